@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tarnwell needs to build, test and run.
+# Idempotent: only packages that are not installed yet are passed to apt-get.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # codecs: libavcodec (with libx264) and the ffmpeg command as a reference decoder
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  # GUI, printing, translations, OpenGL
+  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libgl-dev libgl1-mesa-dri
+  # audio, still images
+  libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+  # a font metric-compatible with Arial for the export overlay
+  fonts-liberation2
+  # headless display for GUI tests
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}" >&2
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

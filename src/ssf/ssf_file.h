@@ -1,0 +1,74 @@
+#pragma once
+// Sequential reader of a backup file: header, data length, then one frame record after another.
+// Single-threaded; owns its file descriptor.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarnwell {
+
+// Texts of the open failures, by cause.
+extern const char* const kTextFileNotFound;      // "File not found !"
+extern const char* const kTextFileInUse;         // sharing violation
+extern const char* const kTextFileOpenFailure;   // anything else
+extern const char* const kTextHeaderCorrupted;   // "File header corrupted\n"
+
+// Maps an errno from opening a file to the text shown for it.
+const char* OpenErrorText(int errorCode);
+
+class CSSFFile {
+public:
+    CSSFFile() = default;
+    virtual ~CSSFFile();
+    CSSFFile(const CSSFFile&) = delete;
+    CSSFFile& operator=(const CSSFFile&) = delete;
+
+    // Opens an existing file for reading; other programs may go on reading and writing it.
+    // 1 on success; 0 keeps the system error code (LastSystemError) and the error text.
+    virtual int Open(const std::filesystem::path& path);
+    virtual void Close();
+
+    // Reads the first 40 bytes and the L - 8 bytes of header chunks behind them into `buffer`,
+    // which must hold 32 + L bytes (`capacity` is checked). Returns L, or 0 with the text
+    // "File header corrupted\n". Afterwards the file position is at the data-length chunk.
+    std::uint32_t ReadHeader(std::uint8_t* buffer, std::size_t capacity);
+    // The same into a vector sized to fit.
+    std::uint32_t ReadHeader(std::vector<std::uint8_t>& buffer);
+
+    // Reads the data-length chunk: D, or -1 when it is short or carries another tag.
+    std::int64_t ReadDataLength();
+
+    // Reads one record whole, length field included. Returns its length, 0 at the end (nothing
+    // left, a zero length, or the index block's mark), -1 on a length shorter than its own
+    // field, a record the buffer cannot hold, or a record cut short by the end of the file.
+    std::int64_t ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version);
+    // The same into a vector sized to fit; a length beyond the end of the file is -1 before
+    // anything is allocated.
+    std::int64_t ReadRecord(std::vector<std::uint8_t>& buffer, int version);
+
+    std::uint32_t HeaderLength() const { return m_headerLength; }
+    std::uint32_t DataLength() const { return m_dataLength; }
+    int LastSystemError() const { return m_lastError; }
+    const std::string& LastErrorText() const { return m_errorText; }
+    const std::filesystem::path& Path() const { return m_path; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Current read position, and the size of the file.
+    std::int64_t Position() const;
+    std::int64_t FileSize() const;
+
+private:
+    // Reads up to n bytes; fewer only at the end of the file or on an error.
+    std::size_t ReadFully(std::uint8_t* out, std::size_t n);
+
+    int m_fd = -1;
+    std::uint32_t m_headerLength = 0;
+    std::uint32_t m_dataLength = 0;
+    int m_lastError = 0;
+    std::string m_errorText;
+    std::filesystem::path m_path;
+};
+
+}  // namespace tarnwell

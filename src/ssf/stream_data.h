@@ -1,0 +1,106 @@
+#pragma once
+// Frame records and the thread-safe frame queue that carries them from the demultiplexer to the
+// decoders.
+//
+// Threads: a queue is filled by the thread that runs the file source's tick and emptied by one
+// consumer thread (a decoder, or the point-of-sale reader). Push, PopHead, Clear, Count, PeekHead
+// and KeepHeadOnly lock for their own duration. Read and PeekPiece touch the read cursor and the
+// head record and must be called with Lock() held; the consumer keeps the lock until it has also
+// read the cached header (CachedTimeStamp, CachedKeyFrame) so that both belong to one record.
+// Ownership: the queue owns every record in it, and a record owns its memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace tarnwell {
+
+class Cst_mm_stm_dat {
+public:
+    // Copying record: allocates and copies `size` bytes when size > 0. On size <= 0 the record
+    // stays empty (data null, header fields 0).
+    Cst_mm_stm_dat(const std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
+                   std::int32_t keyFrame);
+    // Adopting record: `payload` points somewhere inside `buffer`, which the record takes over.
+    // `buffer` must come from new std::uint8_t[].
+    Cst_mm_stm_dat(std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
+                   std::int32_t keyFrame, std::uint8_t* buffer);
+    virtual ~Cst_mm_stm_dat();
+
+    Cst_mm_stm_dat(const Cst_mm_stm_dat&) = delete;
+    Cst_mm_stm_dat& operator=(const Cst_mm_stm_dat&) = delete;
+
+    std::uint8_t* data = nullptr;
+    std::uint8_t* buffer = nullptr;
+    std::int32_t size = 0;
+    std::int32_t ownsCopy = 0;
+    std::uint32_t timeStamp = 0;
+    std::int32_t keyFrame = 0;
+};
+
+class Cst_nw_stm_dat_lst {
+public:
+    Cst_nw_stm_dat_lst();
+    virtual ~Cst_nw_stm_dat_lst();
+
+    Cst_nw_stm_dat_lst(const Cst_nw_stm_dat_lst&) = delete;
+    Cst_nw_stm_dat_lst& operator=(const Cst_nw_stm_dat_lst&) = delete;
+
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+
+    // A null payload adds nothing; the caller keeps `buffer` then. With a buffer the record
+    // adopts it, without one it copies the payload.
+    void Push(const std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
+              std::int32_t keyFrame, std::uint8_t* buffer);
+    void PopHead();
+    void Clear();
+    int Count();
+    void PeekHead(std::uint8_t*& payload, std::int32_t& size);
+    // Start of the head record for probing; the cursor does not move.
+    std::int32_t PeekPiece(std::int32_t max, std::uint8_t*& pointer);
+    // Copies up to `max` bytes of the head record; pops it once it is read completely.
+    std::int32_t Read(std::uint8_t* destination, std::int32_t max, std::int32_t& newFrame,
+                      std::int32_t& frameEnd, std::uint32_t& timeStamp, std::int32_t& keyFrame);
+    // Drops every record except the oldest.
+    void KeepHeadOnly();
+
+    // The header of the record last peeked.
+    std::uint32_t CachedTimeStamp() const { return m_cachedTimeStamp; }
+    std::int32_t CachedKeyFrame() const { return m_cachedKeyFrame; }
+
+private:
+    // List nodes come from blocks of ten, recycled through a free list.
+    struct Node {
+        Node* next;
+        Node* prev;
+        Cst_mm_stm_dat* record;
+    };
+    static constexpr int kNodesPerBlock = 10;
+    struct Block {
+        Block* next;
+        Node nodes[kNodesPerBlock];
+    };
+
+    Node* AllocNode();
+    void FreeNode(Node* node);
+    void Append(Cst_mm_stm_dat* record);
+    void RemoveHeadLocked();
+    void PeekHeadLocked(std::uint8_t*& payload, std::int32_t& size);
+
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    Node* m_free = nullptr;
+    Block* m_blocks = nullptr;
+    int m_count = 0;
+
+    std::uint8_t* m_cursor = nullptr;
+    std::int32_t m_remaining = 0;
+    std::uint32_t m_cachedTimeStamp = 0;
+    std::int32_t m_cachedKeyFrame = 0;
+    Cst_mm_stm_dat* m_headRecord = nullptr;
+
+    std::recursive_mutex m_lock;
+};
+
+}  // namespace tarnwell
