@@ -15,6 +15,8 @@ packages=(
   libgl-dev libgl1-mesa-dri
   # audio, still images
   libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+  # reference colour conversion for benchmarks
+  libyuv-dev
   # a font metric-compatible with Arial for the export overlay
   fonts-liberation2
   # headless display for GUI tests
