@@ -20,4 +20,18 @@ if [[ -z "$folder" ]]; then
   fi
 fi
 
-"$build/tools/tarnwell-cli/tarnwell-cli" summary "$folder"
+# One file per channel: the channel is the two digits after HHMMSS in the file name.
+declare -A seen=()
+status=0
+while IFS= read -r -d '' file; do
+  name=$(basename "$file")
+  channel=${name:6:2}
+  [[ -n "${seen[$channel]:-}" ]] && continue
+  seen[$channel]=1
+  "$build/tools/tarnwell-cli/tarnwell-cli" info "$file" || status=1
+done < <(find "$folder" -iname '*.ssf' -print0 | sort -z)
+if ((${#seen[@]} == 0)); then
+  echo "No backup files (*.ssf) found under $folder" >&2
+  exit 1
+fi
+exit $status

@@ -1,0 +1,155 @@
+#include "ssfgen/video_encoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+namespace tarnwell::ssfgen {
+
+struct VideoEncoder::Impl {
+    VideoEncoderSpec spec;
+    AVCodecContext* ctx = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<std::uint8_t> picture;
+
+    ~Impl() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+    }
+};
+
+VideoCodec ParseVideoCodec(const std::string& name) {
+    if (name == "h264") return VideoCodec::kH264;
+    if (name == "mpeg4") return VideoCodec::kMpeg4;
+    if (name == "mjpeg") return VideoCodec::kMjpeg;
+    throw std::runtime_error("unknown video codec: " + name);
+}
+
+VideoEncoder::VideoEncoder(const VideoEncoderSpec& spec) : m_impl(std::make_unique<Impl>()) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are noise here
+    m_impl->spec = spec;
+    const AVCodec* codec = nullptr;
+    switch (spec.codec) {
+        case VideoCodec::kH264:
+            codec = avcodec_find_encoder_by_name("libx264");
+            break;
+        case VideoCodec::kMpeg4:
+            codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+            break;
+        case VideoCodec::kMjpeg:
+            codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+            break;
+    }
+    if (codec == nullptr) throw std::runtime_error("video encoder not available");
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    m_impl->ctx = c;
+    c->width = spec.width;
+    c->height = spec.height;
+    c->time_base = AVRational{1, spec.fps};
+    c->framerate = AVRational{spec.fps, 1};
+    c->gop_size = spec.gop;
+    c->max_b_frames = 0;
+    c->thread_count = 1;  // one thread keeps the output the same from run to run
+    c->pix_fmt = spec.codec == VideoCodec::kMjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    AVDictionary* opts = nullptr;
+    if (spec.codec == VideoCodec::kH264) {
+        av_dict_set(&opts, "preset", "ultrafast", 0);
+        av_dict_set(&opts, "tune", "zerolatency", 0);
+        // Every key frame can start playback: headers repeated, IDR only, no scene cuts.
+        av_dict_set(&opts, "x264-params", "repeat-headers=1:scenecut=0:keyint-min=1", 0);
+        av_dict_set(&opts, "crf", "28", 0);
+    } else if (spec.codec == VideoCodec::kMpeg4) {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * 6;
+    } else {
+        c->flags |= AV_CODEC_FLAG_QSCALE;
+        c->global_quality = FF_QP2LAMBDA * 4;
+    }
+    const int rc = avcodec_open2(c, codec, &opts);
+    av_dict_free(&opts);
+    if (rc < 0) throw std::runtime_error("cannot open the video encoder");
+
+    m_impl->frame = av_frame_alloc();
+    m_impl->frame->format = c->pix_fmt;
+    m_impl->frame->width = spec.width;
+    m_impl->frame->height = spec.height;
+    if (av_frame_get_buffer(m_impl->frame, 0) < 0) throw std::runtime_error("out of memory");
+    m_impl->packet = av_packet_alloc();
+}
+
+VideoEncoder::~VideoEncoder() = default;
+
+void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
+                               std::vector<std::uint8_t>& i420) {
+    const int w = spec.width;
+    const int h = spec.height;
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    i420.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
+    std::uint8_t* y = i420.data();
+    std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
+    std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    const unsigned s = spec.seed;
+    // A diagonal gradient that drifts, with a bright square moving across it.
+    const int shift = index * 3 + static_cast<int>(s % 97);
+    const int sq = std::max(8, h / 6);
+    const int sx = (index * 5 + static_cast<int>(s % 131)) % std::max(1, w - sq);
+    const int sy = (index * 2 + static_cast<int>(s % 71)) % std::max(1, h - sq);
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            int val = 32 + ((r + c + shift) & 0x7F);
+            if (c >= sx && c < sx + sq && r >= sy && r < sy + sq) val = 220;
+            y[static_cast<std::size_t>(r) * w + c] = static_cast<std::uint8_t>(val);
+        }
+    }
+    for (int r = 0; r < ch; ++r) {
+        for (int c = 0; c < cw; ++c) {
+            u[static_cast<std::size_t>(r) * cw + c] =
+                static_cast<std::uint8_t>(96 + ((c + static_cast<int>(s * 7)) & 0x3F));
+            v[static_cast<std::size_t>(r) * cw + c] =
+                static_cast<std::uint8_t>(96 + ((r + index + static_cast<int>(s * 13)) & 0x3F));
+        }
+    }
+}
+
+EncodedFrame VideoEncoder::Encode(int index) {
+    Impl& m = *m_impl;
+    DrawPicture(m.spec, index, m.picture);
+    if (av_frame_make_writable(m.frame) < 0) throw std::runtime_error("frame not writable");
+    const int w = m.spec.width;
+    const int h = m.spec.height;
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    const std::uint8_t* planes[3] = {m.picture.data(), m.picture.data() + static_cast<std::size_t>(w) * h,
+                                     m.picture.data() + static_cast<std::size_t>(w) * h +
+                                         static_cast<std::size_t>(cw) * ch};
+    const int widths[3] = {w, cw, cw};
+    const int heights[3] = {h, ch, ch};
+    for (int p = 0; p < 3; ++p) {
+        for (int r = 0; r < heights[p]; ++r) {
+            std::copy_n(planes[p] + static_cast<std::size_t>(r) * widths[p], widths[p],
+                        m.frame->data[p] + static_cast<std::ptrdiff_t>(r) * m.frame->linesize[p]);
+        }
+    }
+    m.frame->pts = index;
+    // Key frames at the chosen spacing, whatever the encoder would pick on its own.
+    m.frame->pict_type = (index % m.spec.gop == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (avcodec_send_frame(m.ctx, m.frame) < 0) throw std::runtime_error("encode failed");
+    EncodedFrame out;
+    const int rc = avcodec_receive_packet(m.ctx, m.packet);
+    if (rc < 0) throw std::runtime_error("the encoder held a frame back");
+    out.data.assign(m.packet->data, m.packet->data + m.packet->size);
+    out.keyFrame = (m.packet->flags & AV_PKT_FLAG_KEY) != 0;
+    av_packet_unref(m.packet);
+    return out;
+}
+
+}  // namespace tarnwell::ssfgen

@@ -1,0 +1,20 @@
+#pragma once
+// The subcommands of tarnwell-cli. Each takes its own arguments (after the command name) and
+// returns the process exit status: 0 success, 1 a failure reported on stderr, 2 a usage error.
+
+#include <string>
+#include <vector>
+
+namespace tarnwell::cli {
+
+using Args = std::vector<std::string>;
+
+int InfoCommand(const Args& args);
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const Args& args);
+};
+
+}  // namespace tarnwell::cli

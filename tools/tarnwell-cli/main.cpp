@@ -1,0 +1,44 @@
+// tarnwell-cli: headless and batch work on backups.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+using tarnwell::cli::Command;
+
+// Add new subcommands here.
+const Command kCommands[] = {
+    {"info", "info FILE [--json]        header values and record counts of a backup file",
+     tarnwell::cli::InfoCommand},
+};
+
+void PrintUsage() {
+    std::fputs("usage: tarnwell-cli COMMAND ...\n", stderr);
+    for (const Command& c : kCommands) std::fprintf(stderr, "  tarnwell-cli %s\n", c.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage();
+        return 2;
+    }
+    const std::string name = argv[1];
+    for (const Command& c : kCommands) {
+        if (name == c.name) {
+            try {
+                return c.run(tarnwell::cli::Args(argv + 2, argv + argc));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+        }
+    }
+    PrintUsage();
+    return 2;
+}
