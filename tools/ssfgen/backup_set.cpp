@@ -112,7 +112,7 @@ SetSpec DemoSetSpec() {
                 spec.segments.push_back({ch, hour, 0, 0, 60000});
                 spec.segments.push_back({ch, hour, 2, 0, 60000});
             } else {
-                spec.segments.push_back({ch, hour, 0, 0, kTwoMinutes_ms});
+                spec.segments.push_back({ch, hour, 0, 0, kThreeMinutes_ms});
             }
         }
     }
