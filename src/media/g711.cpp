@@ -3,11 +3,13 @@
 namespace tarnwell::g711 {
 namespace {
 
-constexpr int kSegmentEnds[8] = {0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF};
+// Segment ends of the 13-bit A-law and 14-bit u-law magnitude ranges.
+constexpr int kAlawSegmentEnds[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+constexpr int kUlawSegmentEnds[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
 
-int Segment(int value) {
+int Segment(int value, const int (&ends)[8]) {
     for (int i = 0; i < 8; ++i) {
-        if (value <= kSegmentEnds[i]) return i;
+        if (value <= ends[i]) return i;
     }
     return 8;
 }
@@ -26,7 +28,7 @@ std::uint8_t LinearToAlaw(std::int16_t pcm) {
         mask = 0x55;
         value = -value - 1;
     }
-    const int seg = Segment(value);
+    const int seg = Segment(value, kAlawSegmentEnds);
     if (seg >= 8) return static_cast<std::uint8_t>(0x7F ^ mask);
     int code = seg << 4;
     code |= seg < 2 ? (value >> 1) & 0x0F : (value >> seg) & 0x0F;
@@ -62,7 +64,7 @@ std::uint8_t LinearToUlaw(std::int16_t pcm) {
     }
     if (value > kUlawClip) value = kUlawClip;
     value += kUlawBias >> 2;
-    const int seg = Segment(value);
+    const int seg = Segment(value, kUlawSegmentEnds);
     if (seg >= 8) return static_cast<std::uint8_t>(0x7F ^ mask);
     const int code = (seg << 4) | ((value >> (seg + 1)) & 0x0F);
     return static_cast<std::uint8_t>(code ^ mask);

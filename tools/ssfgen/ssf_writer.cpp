@@ -130,7 +130,12 @@ void SsfWriter::AddUnit(std::uint8_t stream, std::uint32_t time_ms, bool keyFram
                         const std::vector<std::uint8_t>& original) {
     std::vector<std::uint8_t> payload = original;
     if (m_filter != nullptr) m_filter(m_spec, stream, keyFrame, payload, m_filterUser);
-    const std::size_t limit = m_spec.fragmentLimit;
+    std::size_t limit = m_spec.fragmentLimit;
+    if (ssf::LengthFieldSize(m_spec.version) == 2) {
+        // Two-byte lengths: what does not fit one record must be split, as recorders do.
+        const std::size_t room = 0xFFFF - RecordHeaderSize(true, m_spec.recordExtensions && keyFrame);
+        if (limit == 0 || limit > room) limit = room;
+    }
     if (limit == 0 || payload.size() <= limit) {
         AddRawRecord(stream, time_ms, {keyFrame, false}, payload);
         return;

@@ -1,0 +1,112 @@
+// tarnwell-cli info, run as a user runs it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using tarnwell::test::TempDir;
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandResult RunCommand(const std::string& command, const TempDir& dir) {
+    const auto errPath = dir / "stderr.txt";
+    CommandResult r;
+    FILE* p = popen((command + " 2>" + errPath.string()).c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    r.status = WEXITSTATUS(pclose(p));
+    const auto err = tarnwell::test::ReadAll(errPath);
+    r.err.assign(err.begin(), err.end());
+    return r;
+}
+
+std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
+    const std::string path = (dir / name).string();
+    const CommandResult r = RunCommand(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
+}
+
+std::string Info(const TempDir& dir, const std::string& path, int expectedStatus = 0) {
+    const CommandResult r = RunCommand(std::string(CLI_PATH) + " info " + path + " --json", dir);
+    EXPECT_EQ(r.status, expectedStatus) << r.err;
+    return r.out;
+}
+
+// The keys a reader of the same recording in either version must agree on.
+std::string WithoutLayoutKeys(std::string json) {
+    for (const char* key : {"version", "index_offset", "data_length"}) {
+        json = std::regex_replace(json, std::regex(std::string("\"") + key + "\": [0-9]+, "), "");
+    }
+    return json;
+}
+
+TEST(CliInfo, VersionsOfTheSameContentReportTheSameRecording) {
+    TempDir dir;
+    const std::string common =
+        "--codec mpeg4 --size 704x240 --duration-ms 1500 --audio ulaw --pos-ms 500 "
+        "--start '2025-02-28 23:59:30' --channel 11 --title .Backdoor --seed 3";
+    const std::string v15 = Info(dir, Generate(dir, "a.ssf", common + " --version 15"));
+    const std::string v30 = Info(dir, Generate(dir, "b.ssf", common + " --version 30"));
+    EXPECT_NE(v15.find("\"version\": 15"), std::string::npos);
+    EXPECT_NE(v30.find("\"version\": 30"), std::string::npos);
+    EXPECT_EQ(WithoutLayoutKeys(v15), WithoutLayoutKeys(v30));
+    for (const char* expected :
+         {"\"start\": \"2025-02-28 23:59:30\"", "\"duration_ms\": 1500", "\"channel\": 11",
+          "\"title\": \"Backdoor\"", "\"codec\": \"MPEG4\"",
+          "\"guid\": \"{4C49AAB5-0570-4E46-9593-8702AF5C5A77}\"", "\"width\": 704",
+          "\"height\": 240", "\"rate\": 8000", "\"channels\": 1", "\"records\": ",
+          "\"read_error\": null"}) {
+        EXPECT_NE(v30.find(expected), std::string::npos) << expected << " in " << v30;
+    }
+}
+
+TEST(CliInfo, NoAudioIsNullAndDataLengthZeroStillCountsRecords) {
+    TempDir dir;
+    const std::string json = Info(
+        dir, Generate(dir, "c.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --data-length zero --index none"));
+    EXPECT_NE(json.find("\"audio\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"data_length\": 0"), std::string::npos);
+    EXPECT_NE(json.find("\"index_offset\": 0"), std::string::npos);
+    EXPECT_NE(json.find("\"records\": 4, \"key_frames\": 4"), std::string::npos) << json;
+}
+
+TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
+    TempDir dir;
+    CommandResult r = RunCommand(std::string(CLI_PATH) + " info " + (dir / "none.ssf").string(), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "File not found !\n");
+
+    const auto junk = dir.Write("junk.ssf", std::vector<std::uint8_t>(100, 0x41));
+    r = RunCommand(std::string(CLI_PATH) + " info " + junk.string(), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "File header corrupted\n\n");
+
+    // Cut inside the last record: what was read is still reported.
+    const std::string path = Generate(dir, "t.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --index none");
+    auto bytes = tarnwell::test::ReadAll(path);
+    bytes.resize(bytes.size() - 10);
+    const auto cut = dir.Write("cut.ssf", bytes);
+    r = RunCommand(std::string(CLI_PATH) + " info " + cut.string() + " --json", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "File Reading Error 2\n");
+    EXPECT_NE(r.out.find("\"records\": 3"), std::string::npos) << r.out;
+
+    r = RunCommand(std::string(CLI_PATH) + " info", dir);
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
