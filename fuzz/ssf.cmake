@@ -1,0 +1,1 @@
+tarnwell_add_fuzzer(ssf_parser_fuzzer SOURCES ssf_parser_fuzzer.cpp LIBS tarnwell_ssf)
