@@ -1,0 +1,66 @@
+#pragma once
+// Row kernels behind Ccm_mm_clr_cvt. Each kernel converts one row; widths are in pixels, any
+// width >= 0 works and no pointer needs any alignment. The SIMD kernels give exactly the bytes of
+// the plain C++ reference kernels (kScalarKernels), which also finish the tail of every SIMD row.
+//
+// Packed YUY2 rows hold whole pixel pairs only: with an odd width the last pixel is left out.
+//
+// Threads: kernels are pure functions; the tables they read are built before first use.
+
+#include <cstdint>
+
+namespace tarnwell::colour {
+
+// One I420 row (Y, and the chroma row serving it) to 3-byte B, G, R pixels, with the 16-bit
+// studio-range arithmetic of the fast path.
+using I420ToRgbRowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                                std::uint8_t* bgr, int width);
+// One I420 row to YUY2 (Y0 U Y1 V per pixel pair).
+using I420ToYuy2RowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
+                                 const std::uint8_t* v, std::uint8_t* yuy2, int width);
+// One YUY2 row to planar Y and, when u and v are not null, to its U and V samples.
+using Yuy2ToI420RowFn = void (*)(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
+                                 std::uint8_t* v, int width);
+
+struct RowKernels {
+    const char* name;
+    I420ToRgbRowFn i420ToRgb;
+    I420ToYuy2RowFn i420ToYuy2;
+    Yuy2ToI420RowFn yuy2ToI420;
+};
+
+extern const RowKernels kScalarKernels;
+
+// Null when this build or this processor cannot run them.
+const RowKernels* Sse2Kernels();
+const RowKernels* Avx2Kernels();
+// The fastest set this processor runs: AVX2, else SSE2, else the scalar set.
+const RowKernels& BestKernels();
+
+// The plain path: JFIF full-range tables, used when the processor reports no MMX.
+void I420ToRgbRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* bgr, int width);
+
+// The kernels of each instruction set, defined in their own translation units.
+void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                      std::uint8_t* bgr, int width);
+void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* yuy2, int width);
+void Yuy2ToI420RowSse2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                       int width);
+void I420ToRgbRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                      std::uint8_t* bgr, int width);
+void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* yuy2, int width);
+void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                       int width);
+
+// Scalar reference rows, exposed for the SIMD tails.
+void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* bgr, int width);
+void I420ToYuy2RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                         std::uint8_t* yuy2, int width);
+void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
+                         std::uint8_t* v, int width);
+
+}  // namespace tarnwell::colour

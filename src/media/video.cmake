@@ -1,0 +1,24 @@
+# Video side of the media library: codec shims over libavcodec, libjpeg-turbo and libpng, the
+# video decoder family, colour conversion, bitmap pictures and the export contexts.
+
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)
+
+target_sources(tarnwell_media PRIVATE
+  colour_convert.cpp
+  colour_kernels.cpp
+  colour_kernels_scalar.cpp
+  colour_tables.cpp
+  mmx_detector.cpp
+  picture_ops.cpp
+)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i[3-6]86")
+  target_sources(tarnwell_media PRIVATE colour_convert_sse2.cpp colour_convert_avx2.cpp)
+  set_source_files_properties(colour_convert_sse2.cpp PROPERTIES COMPILE_OPTIONS "-msse2")
+  set_source_files_properties(colour_convert_avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2")
+endif()
+
+target_link_libraries(tarnwell_media PUBLIC PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::PNG
+  JPEG::JPEG Threads::Threads)
