@@ -1,0 +1,42 @@
+#pragma once
+// The check a playback site runs before it plays a file that asks for its password.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwell::ssf {
+
+// String table entry shown when the entered password does not match.
+constexpr int kStrPasswordIncorrect = 112;
+constexpr const char* kTextPasswordIncorrect =
+    "Password is incorrect. Please try again after checking the password.";
+
+// What the check needs from the user interface: the password dialog and a message box.
+class IFilePasswordPrompt {
+  public:
+    // "Receive TimeOut" (section "Options") when the setting is absent.
+    static constexpr int kDefaultReceiveTimeout_min = 5;
+
+    // The dialog closes itself as Cancel after this many milliseconds: the setting's minutes
+    // times 60 000, less 5000. 0 means no time-out (a setting of 0 minutes or less).
+    static std::int64_t Timeout_ms(int receiveTimeout_min);
+
+    virtual ~IFilePasswordPrompt();
+
+    // Shows the dialog. True on OK, with the entered text and the save flag; false on Cancel or
+    // when the dialog timed out.
+    virtual bool Ask(std::string& password, bool& save) = 0;
+    // A modal message box with an OK button; `text` is the English form of string `stringId`.
+    virtual void ShowMessage(int stringId, const char* text) = 0;
+};
+
+// Accepts (1) or rejects (0) playing a file whose stored password is `stored`. A remembered
+// password equal to it is accepted without asking; otherwise the prompt asks, a mismatch shows
+// string 112 and rejects, and an accepted entry becomes the remembered password when the dialog
+// asked to save it. Compares bytes exactly.
+int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
+                      IFilePasswordPrompt& prompt);
+
+}  // namespace tarnwell::ssf
