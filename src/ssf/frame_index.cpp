@@ -25,7 +25,7 @@ constexpr std::size_t kHeadSize = 10;
 
 bool FileExists(const std::filesystem::path& p) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec);
+    return std::filesystem::exists(p, ec);
 }
 
 }  // namespace
