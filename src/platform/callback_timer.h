@@ -1,0 +1,45 @@
+#pragma once
+// CCallbackTimer: a plain periodic timer on the high-resolution service that calls a function
+// with a user pointer. The main view runs one at 25 ms as the engine's heartbeat.
+//
+// Threads: the callback runs on the service thread while the process-wide callback-timer lock is
+// held, so a tick never overlaps another callback-timer tick. Initialise and Kill belong to the
+// owner's thread; once Kill (or the destructor) has returned, the callback is not running and
+// will not run again. Do not call Kill while holding a lock that the callback takes.
+// Ownership: the user pointer stays the caller's.
+
+#include <atomic>
+#include <cstdint>
+
+namespace tarnwell {
+
+class CCallbackTimer {
+  public:
+    using Callback = int (*)(void* user);
+
+    CCallbackTimer() = default;
+    ~CCallbackTimer();
+    CCallbackTimer(const CCallbackTimer&) = delete;
+    CCallbackTimer& operator=(const CCallbackTimer&) = delete;
+
+    // Stores the values and creates the periodic event; 1 when the service gave an identifier.
+    // A running timer is killed first.
+    int Initialise(std::uint32_t period_ms, std::uint32_t resolution_ms, void* user,
+                   Callback callback);
+    void Kill();
+
+    std::uint32_t TimerId() const { return m_nTimerId.load(); }
+
+    // The service callback: calls the record's callback (inside the callback-timer lock) only
+    // when `timerId` is the record's current identifier.
+    static void ServiceTick(std::uint32_t timerId, void* record);
+
+  private:
+    Callback m_pCallback = nullptr;
+    void* m_pUser = nullptr;
+    std::uint32_t m_nPeriod_ms = 0;
+    std::uint32_t m_nResolution_ms = 0;
+    std::atomic<std::uint32_t> m_nTimerId{0};
+};
+
+}  // namespace tarnwell
