@@ -6,12 +6,25 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 find_package(JPEG REQUIRED)
 
 target_sources(tarnwell_media PRIVATE
+  avcodec_video.cpp
   colour_convert.cpp
   colour_kernels.cpp
   colour_kernels_scalar.cpp
   colour_tables.cpp
+  fault_guard.cpp
+  h264_decoder.cpp
+  image_export.cpp
+  jpeg_decoder.cpp
   mmx_detector.cpp
+  mpeg4_decoder.cpp
+  mpeg4_encoder.cpp
+  mpeg4_handles.cpp
   picture_ops.cpp
+  stream_decoder_ex.cpp
+  stream_encoder_ex.cpp
+  video_decoder.cpp
+  video_decoder_h264.cpp
+  video_decoder_mpeg4.cpp
 )
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i[3-6]86")

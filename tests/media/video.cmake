@@ -3,3 +3,12 @@
 tarnwell_add_test(colour_convert_test
   SOURCES colour_convert_test.cpp picture_ops_test.cpp
   LIBS tarnwell_media)
+
+add_library(tarnwell_video_test_streams STATIC video_test_streams.cpp)
+target_link_libraries(tarnwell_video_test_streams PUBLIC PkgConfig::FFMPEG)
+target_include_directories(tarnwell_video_test_streams PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+tarnwell_warnings(tarnwell_video_test_streams)
+
+tarnwell_add_test(video_codec_test
+  SOURCES h264_decoder_test.cpp
+  LIBS tarnwell_media tarnwell_video_test_streams)
