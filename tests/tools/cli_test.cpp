@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include "ssf/fragment_assembler.h"
+#include "ssf/record_reader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -107,6 +109,93 @@ TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
 
     r = RunCommand(std::string(CLI_PATH) + " info", dir);
     EXPECT_EQ(r.status, 2);
+}
+
+// Bit by bit, independent of the table the command uses.
+std::uint32_t SlowCrc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+std::string UnitLine(const char* stream, std::uint32_t time, bool key, const std::uint8_t* p,
+                     std::size_t n) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "{\"stream\": \"%s\", \"time\": %u, \"key\": %s, \"size\": %zu, \"crc32\": \"%08x\"}",
+                  stream, time, key ? "true" : "false", n, SlowCrc32(p, n));
+    return line;
+}
+
+// What the plain reader finds in a file: whole frames, by stream, in file order.
+std::vector<std::string> ExpectedUnits(const std::string& path) {
+    tarnwell::ssf::SsfRecordReader reader;
+    EXPECT_TRUE(reader.Open(path));
+    tarnwell::ssf::FragmentAssembler assembler;
+    tarnwell::ssf::Record r;
+    std::vector<std::string> out;
+    while (reader.Next(r) == tarnwell::ssf::ReadResult::kRecord) {
+        const auto& h = r.header;
+        const char* stream = h.stream == 0 ? "video" : h.stream == 1 ? "audio" : h.stream == 2 ? "pos" : nullptr;
+        if (stream == nullptr) continue;
+        if (h.fragmented) {
+            auto whole = assembler.Add(h, r.Payload());
+            if (whole) out.push_back(UnitLine(stream, whole->time_ms, whole->keyFrame, whole->payload.data(), whole->payload.size()));
+            continue;
+        }
+        out.push_back(UnitLine(stream, h.time_ms, h.keyFrame, r.Payload(), h.payloadSize));
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+        out.push_back(text.substr(start, nl - start));
+    }
+    return out;
+}
+
+TEST(CliFrames, ListsExactlyTheUnitsWrittenForwardAndTheKeyFramesBackward) {
+    TempDir dir;
+    for (const char* version : {"15", "30"}) {
+        const std::string path = Generate(
+            dir, std::string("f") + version + ".ssf",
+            std::string("--duration-ms 2500 --gop 10 --audio alaw --pos-ms 600 --other-stream-ms 900 "
+                        "--fragment 1500 --index none --version ") + version);
+        const auto expected = ExpectedUnits(path);
+        ASSERT_GT(expected.size(), 60u);
+        CommandResult r = RunCommand(std::string(CLI_PATH) + " frames " + path + " --json", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Lines(r.out), expected) << version;
+
+        r = RunCommand(std::string(CLI_PATH) + " frames " + path + " --json --backward", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> keys;
+        for (const auto& line : expected) {
+            if (line.find("\"key\": true") != std::string::npos) keys.insert(keys.begin(), line);
+        }
+        ASSERT_EQ(keys.size(), 4u);  // 37 frames, a key frame every 10
+        EXPECT_EQ(Lines(r.out), keys) << version;
+    }
+}
+
+TEST(CliIndex, SaysWhereTheIndexComesFrom) {
+    TempDir dir;
+    const std::pair<const char*, const char*> forms[] = {
+        {"embedded", "embedded"}, {"inx", "inx"}, {"inx-head", "inx"}, {"idx", "idx"}, {"none", "built"}};
+    for (auto [form, source] : forms) {
+        const std::string path = Generate(dir, std::string(form) + ".ssf",
+                                          std::string("--codec mjpeg --size 32x32 --fps 2 --duration-ms 1500 --index ") + form);
+        const CommandResult r = RunCommand(std::string(CLI_PATH) + " index " + path + " --json", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("\"source\": \"") + source + "\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", 500], ["), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace tarnwell::cli {
 using Args = std::vector<std::string>;
 
 int InfoCommand(const Args& args);
+int FramesCommand(const Args& args);
+int IndexCommand(const Args& args);
 
 struct Command {
     const char* name;

@@ -14,6 +14,10 @@ using tarnwell::cli::Command;
 const Command kCommands[] = {
     {"info", "info FILE [--json]        header values and record counts of a backup file",
      tarnwell::cli::InfoCommand},
+    {"frames", "frames FILE [--json] [--backward]  every unit the player routes, with its CRC-32",
+     tarnwell::cli::FramesCommand},
+    {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
+     tarnwell::cli::IndexCommand},
 };
 
 void PrintUsage() {

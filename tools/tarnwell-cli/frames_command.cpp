@@ -1,0 +1,162 @@
+// tarnwell-cli frames FILE [--json] [--backward]
+// Plays a backup through the real file source and demultiplexer and lists every unit routed.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "crc32.h"
+#include "json_writer.h"
+#include "platform/message_ids.h"
+#include "platform/message_receiver.h"
+#include "ssf/demux.h"
+#include "ssf/file_source.h"
+
+namespace tarnwell::cli {
+namespace {
+
+class Listing : public IAudioSink {
+public:
+    explicit Listing(bool json) : m_json(json) {}
+
+    bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpen() const override { return m_open; }
+    int Open(const Guid& g, std::uint32_t, std::uint32_t) override {
+        m_open = true;
+        m_guid = g;
+        return 1;
+    }
+    void Close() override { m_open = false; }
+    void StopAndClear() override {}
+    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+              std::uint32_t time) override {
+        Print("audio", time, false, frame, length);
+        delete[] block;
+    }
+
+    void Drain(Cst_nw_stm_dat_lst& queue, const char* stream) {
+        while (queue.Count() > 0) {
+            std::uint8_t* p = nullptr;
+            std::int32_t n = 0;
+            queue.PeekHead(p, n);
+            Print(stream, queue.CachedTimeStamp(), queue.CachedKeyFrame() != 0, p, n);
+            queue.PopHead();
+        }
+    }
+
+    std::uint64_t units = 0;
+
+private:
+    void Print(const char* stream, std::uint32_t time, bool key, const std::uint8_t* p,
+               std::int32_t n) {
+        ++units;
+        const std::uint32_t crc = Crc32(p, n > 0 ? static_cast<std::size_t>(n) : 0);
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", crc);
+        if (m_json) {
+            JsonWriter j;
+            j.BeginObject();
+            j.Key("stream");
+            j.String(stream);
+            j.Key("time");
+            j.Number(time);
+            j.Key("key");
+            j.Bool(key);
+            j.Key("size");
+            j.Number(n);
+            j.Key("crc32");
+            j.String(hex);
+            j.EndObject();
+            std::printf("%s\n", j.Text().c_str());
+        } else {
+            std::printf("%-5s %10u ms %s %8d bytes crc32 %s\n", stream, time, key ? "key" : "   ",
+                        n, hex);
+        }
+    }
+
+    bool m_json;
+    bool m_open = false;
+    Guid m_guid;
+};
+
+struct Session {
+    ssf::CSSFDemux demux;
+    Cst_nw_stm_dat_lst video;
+    Cst_nw_stm_dat_lst pos;
+    Listing* listing = nullptr;
+
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
+        auto* s = static_cast<Session*>(user);
+        int queued = 0;
+        s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                       code == kDeliverRecord ? bytes : nullptr, queued);
+        s->listing->Drain(s->video, "video");
+        s->listing->Drain(s->pos, "pos");
+        return 1;
+    }
+};
+
+}  // namespace
+
+int FramesCommand(const Args& args) {
+    std::string path;
+    bool json = false;
+    bool backward = false;
+    for (const std::string& a : args) {
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--backward") {
+            backward = true;
+        } else if (path.empty() && !a.empty() && a[0] != '-') {
+            path = a;
+        } else {
+            std::fprintf(stderr, "usage: tarnwell-cli frames FILE [--json] [--backward]\n");
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: tarnwell-cli frames FILE [--json] [--backward]\n");
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "tarnwell-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    int status = 0;
+    MessageReceiver window([&](const PostedMessage& m) {
+        if (m.message == msg::kSourceEnded) status = 1;
+        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
+            m.message == msg::kSourceEndBackward) {
+            QCoreApplication::quit();
+        }
+    });
+    Listing listing(json);
+    Session session;
+    session.listing = &listing;
+    session.demux.Init(&session.video, &session.pos, &listing, nullptr, nullptr, nullptr);
+
+    CSSFFileSource3 source;
+    source.Attach(window.Handle());
+    if (!source.Open(path)) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    if (source.Start(0, &Session::Deliver, &session) != 1) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    const auto play = MakeSourceCommand(kCommandPlay);
+    QTimer::singleShot(0, [&] {
+        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
+                           backward ? kDirectionKeyFramesBackward : kDirectionForward);
+    });
+    app.exec();
+    source.Close();
+    if (status != 0) std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+    return status;
+}
+
+}  // namespace tarnwell::cli

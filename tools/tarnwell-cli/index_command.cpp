@@ -1,0 +1,58 @@
+// tarnwell-cli index FILE [--json]
+// Where a backup's key-frame index comes from, and its entries.
+
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "json_writer.h"
+#include "ssf/file_source.h"
+
+namespace tarnwell::cli {
+
+int IndexCommand(const Args& args) {
+    std::string path;
+    bool json = false;
+    for (const std::string& a : args) {
+        if (a == "--json") {
+            json = true;
+        } else if (path.empty() && !a.empty() && a[0] != '-') {
+            path = a;
+        } else {
+            std::fprintf(stderr, "usage: tarnwell-cli index FILE [--json]\n");
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: tarnwell-cli index FILE [--json]\n");
+        return 2;
+    }
+    CSSFFileSource3 source;
+    if (!source.Open(path)) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    const ssf::FrameIndex& index = source.Index();
+    if (json) {
+        JsonWriter j;
+        j.BeginObject();
+        j.Key("source");
+        j.String(ssf::IndexOriginName(index.Origin()));
+        j.Key("entries");
+        std::string entries = "[";
+        for (std::size_t i = 0; i < index.Count(); ++i) {
+            if (i) entries += ", ";
+            entries += "[" + std::to_string(index.Entries()[i].offset) + ", " +
+                       std::to_string(index.Entries()[i].time_ms) + "]";
+        }
+        entries += "]";
+        std::printf("%s%s}\n", j.Text().c_str(), entries.c_str());
+    } else {
+        std::printf("%s: %zu key frames, index %s, end %u ms\n", path.c_str(), index.Count(),
+                    ssf::IndexOriginName(index.Origin()), source.EndTime());
+        for (const auto& e : index.Entries()) std::printf("  %10u ms  at %u\n", e.time_ms, e.offset);
+    }
+    return 0;
+}
+
+}  // namespace tarnwell::cli
