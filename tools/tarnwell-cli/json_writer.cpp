@@ -19,6 +19,16 @@ void JsonWriter::EndObject() {
     m_needComma = true;
 }
 
+void JsonWriter::BeginArray() {
+    Separate();
+    m_out += '[';
+}
+
+void JsonWriter::EndArray() {
+    m_out += ']';
+    m_needComma = true;
+}
+
 void JsonWriter::Key(std::string_view key) {
     Separate();
     String(key);

@@ -11,6 +11,8 @@ class JsonWriter {
 public:
     void BeginObject();
     void EndObject();
+    void BeginArray();
+    void EndArray();
     void Key(std::string_view key);
     void String(std::string_view value);
     void Number(std::int64_t value);
