@@ -18,6 +18,14 @@ const Command kCommands[] = {
      tarnwell::cli::FramesCommand},
     {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
      tarnwell::cli::IndexCommand},
+    {"search",
+     "search (--folder DIR | --drive MOUNTPOINT | --all-drives) [--json]\n"
+     "                                 places, groups, dates and hours of the backups found",
+     tarnwell::cli::SearchCommand},
+    {"range", "range FILE [--json]       wall-clock span of a backup, first to last key frame",
+     tarnwell::cli::RangeCommand},
+    {"rdx", "rdx FOLDER [--json]       the folder's recording index, minute by minute per channel",
+     tarnwell::cli::RdxCommand},
 };
 
 void PrintUsage() {
