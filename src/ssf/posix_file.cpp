@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tarnwell {
 
@@ -24,6 +26,7 @@ bool PosixFile::Open(const std::filesystem::path& path) {
     m_fd = fd;
     m_position = 0;
     m_error = 0;
+    m_bufferFill = 0;
     return true;
 }
 
@@ -31,14 +34,13 @@ void PosixFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_position = 0;
+    m_bufferFill = 0;
 }
 
-std::size_t PosixFile::Read(void* out, std::size_t n) {
-    if (m_fd < 0) return 0;
-    auto* p = static_cast<std::uint8_t*>(out);
+std::size_t PosixFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
-        const ssize_t r = ::pread(m_fd, p + got, n - got, static_cast<off_t>(m_position + got));
+        const ssize_t r = ::pread(m_fd, out + got, n - got, static_cast<off_t>(offset + got));
         if (r < 0) {
             if (errno == EINTR) continue;
             m_error = errno;
@@ -46,6 +48,29 @@ std::size_t PosixFile::Read(void* out, std::size_t n) {
         }
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+std::size_t PosixFile::Read(void* out, std::size_t n) {
+    if (m_fd < 0) return 0;
+    auto* p = static_cast<std::uint8_t*>(out);
+    std::size_t got = 0;
+    if (n >= kBufferSize) {
+        got = ReadAt(m_position, p, n);
+    } else {
+        const std::int64_t end = m_bufferStart + static_cast<std::int64_t>(m_bufferFill);
+        if (m_position < m_bufferStart || m_position + static_cast<std::int64_t>(n) > end) {
+            // Refill from the position. A short fill is the end of the file as it is now; a
+            // file that is still growing is read afresh next time.
+            m_buffer.resize(kBufferSize);
+            m_bufferStart = m_position;
+            m_bufferFill = ReadAt(m_position, m_buffer.data(), kBufferSize);
+        }
+        const std::int64_t offset = m_position - m_bufferStart;
+        const std::int64_t avail = static_cast<std::int64_t>(m_bufferFill) - offset;
+        got = avail <= 0 ? 0 : std::min(n, static_cast<std::size_t>(avail));
+        if (got > 0) std::memcpy(p, m_buffer.data() + offset, got);
     }
     m_position += static_cast<std::int64_t>(got);
     return got;

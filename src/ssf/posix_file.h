@@ -1,10 +1,12 @@
 #pragma once
-// A plain read-only file with a position, as the backup readers use it. Single-threaded; owns
-// its descriptor.
+// A plain read-only file with a position, as the backup readers use it. Reads go through a
+// read-ahead buffer: the readers fetch a few bytes of every record head, and one system call per
+// head would cost more than the data. Single-threaded; owns its descriptor.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace tarnwell {
 
@@ -30,7 +32,14 @@ public:
     int LastError() const { return m_error; }
 
 private:
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+    // Reads straight from the file, bypassing the buffer.
+    std::size_t ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t n);
+
     int m_fd = -1;
+    std::vector<std::uint8_t> m_buffer;
+    std::int64_t m_bufferStart = 0;  // file offset of m_buffer[0]
+    std::size_t m_bufferFill = 0;
     std::int64_t m_position = 0;
     int m_error = 0;
 };

@@ -1,0 +1,1 @@
+tarnwell_add_bench(ssf_engine_bench SOURCES ssf_engine_bench.cpp LIBS tarnwell_ssf tarnwell_ssfgen)
