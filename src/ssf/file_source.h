@@ -93,6 +93,7 @@ public:
     int Open(const std::filesystem::path& path, const char* user = "", const char* password = "",
              const char* extra = "", int r0 = 0, int r1 = 0) override;
     int Start(int reserved, SourceCallback callback, void* user) override;
+    using CStdTimer::Start;  // the tick's own start, by period
     int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
     void Close(int reserved = 0) override;
     void SetPaused(int flag) override { m_paused = flag != 0; }

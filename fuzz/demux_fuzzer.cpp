@@ -1,0 +1,68 @@
+// Arbitrary deliveries to the demultiplexer: the first byte says how long the header delivery
+// is (in units of 8 bytes), then deliveries follow, each behind a 2-byte length.
+
+#include <cstdint>
+#include <cstring>
+
+#include "ssf/audio_sink.h"
+#include "ssf/demux.h"
+
+namespace {
+
+class NullSink : public tarnwell::IAudioSink {
+public:
+    bool IsOpenFor(const tarnwell::Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpen() const override { return m_open; }
+    int Open(const tarnwell::Guid& g, std::uint32_t, std::uint32_t) override {
+        m_open = true;
+        m_guid = g;
+        return 1;
+    }
+    void Close() override { m_open = false; }
+    void StopAndClear() override {}
+    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+              std::uint32_t) override {
+        if (length > 0) m_sum += frame[length - 1];
+        delete[] block;
+    }
+
+private:
+    bool m_open = false;
+    tarnwell::Guid m_guid;
+    unsigned m_sum = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    tarnwell::Cst_nw_stm_dat_lst video, pos;
+    NullSink sink;
+    tarnwell::ssf::CSSFDemux::TimeCell t1{0}, t2{0}, t3{0};
+    tarnwell::ssf::CSSFDemux demux;
+    demux.Init(&video, &pos, &sink, &t1, &t2, &t3);
+
+    std::size_t headerLength = std::min<std::size_t>(static_cast<std::size_t>(data[0]) * 8, size - 1);
+    std::size_t at = 1;
+    int queued = 0;
+    {
+        std::uint8_t* header = new std::uint8_t[headerLength + 1];
+        std::memcpy(header, data + at, headerLength);
+        demux.Parse(header, headerLength, nullptr, queued);
+        delete[] header;
+        at += headerLength;
+    }
+    while (at + 2 <= size) {
+        std::size_t n = static_cast<std::size_t>(data[at] | (data[at + 1] << 8));
+        at += 2;
+        n = std::min(n, size - at);
+        auto* block = new std::uint8_t[n + 1];
+        std::memcpy(block, data + at, n);
+        demux.Parse(block, n, block, queued);
+        at += n;
+        if (video.Count() > 64) video.Clear();
+        if (pos.Count() > 64) pos.Clear();
+    }
+    demux.RearmTimeMarks(0);
+    return 0;
+}
