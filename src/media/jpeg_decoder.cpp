@@ -38,13 +38,21 @@ bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, Jpeg
         return false;
     }
 
-    const int pitch = (width + 63) & ~63;
+    // The library writes whole sample blocks: the luma plane may be padded beyond the picture
+    // (to an even height for 4:2:0, for example).
+    const int lumaWidth = tjPlaneWidth(0, width, subsampling);
+    const int lumaRows = tjPlaneHeight(0, height, subsampling);
+    if (lumaWidth < width || lumaRows < height) {
+        m_error = "unsupported chroma layout";
+        return false;
+    }
+    const int pitch = (lumaWidth + 63) & ~63;
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + 1) / 2;
-    m_i420.resize(static_cast<std::size_t>(pitch) * height +
+    m_i420.resize(static_cast<std::size_t>(pitch) * lumaRows +
                   static_cast<std::size_t>(pitch) * chromaHeight);
-    std::uint8_t* out[3] = {m_i420.data(), m_i420.data() + static_cast<std::size_t>(pitch) * height,
-                            nullptr};
+    std::uint8_t* out[3] = {m_i420.data(),
+                            m_i420.data() + static_cast<std::size_t>(pitch) * lumaRows, nullptr};
     out[2] = out[1] + static_cast<std::size_t>(pitch / 2) * chromaHeight;
     const int outPitch[3] = {pitch, pitch / 2, pitch / 2};
 

@@ -10,5 +10,9 @@ target_include_directories(tarnwell_video_test_streams PUBLIC ${CMAKE_CURRENT_SO
 tarnwell_warnings(tarnwell_video_test_streams)
 
 tarnwell_add_test(video_codec_test
-  SOURCES h264_decoder_test.cpp
+  SOURCES h264_decoder_test.cpp mpeg4_codec_test.cpp stream_decoder_ex_test.cpp
+  LIBS tarnwell_media tarnwell_video_test_streams)
+
+tarnwell_add_test(video_picture_test
+  SOURCES jpeg_decoder_test.cpp video_decoder_test.cpp image_export_test.cpp
   LIBS tarnwell_media tarnwell_video_test_streams)

@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/md5.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/video_enc_params.h>
 #include <libswscale/swscale.h>
 }
 
@@ -182,10 +183,11 @@ std::vector<std::string> FfmpegFrameMd5(const std::vector<CodedFrame>& frames,
 }
 
 std::vector<Picture> ReferenceDecode(const std::vector<CodedFrame>& frames,
-                                     const std::string& decoder) {
+                                     const std::string& decoder, std::vector<int>* quantisers) {
     const AVCodec* codec = avcodec_find_decoder_by_name(decoder.c_str());
     AVCodecContext* c = avcodec_alloc_context3(codec);
     c->thread_count = 1;
+    if (quantisers != nullptr) c->export_side_data |= AV_CODEC_EXPORT_DATA_VIDEO_ENC_PARAMS;
     avcodec_open2(c, codec, nullptr);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
@@ -194,7 +196,49 @@ std::vector<Picture> ReferenceDecode(const std::vector<CodedFrame>& frames,
         while (avcodec_receive_frame(c, frame) == 0) {
             const std::uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
             const int pitches[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-            out.push_back(Pack(planes, pitches, frame->width, frame->height));
+            const AVPixFmtDescriptor* d =
+                av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+            if (d->nb_components == 1) {
+                Picture p;
+                p.width = frame->width;
+                p.height = frame->height;
+                for (int r = 0; r < frame->height; ++r) {
+                    p.bytes.insert(p.bytes.end(), planes[0] + r * pitches[0],
+                                   planes[0] + r * pitches[0] + frame->width);
+                }
+                out.push_back(p);
+            } else if (d->log2_chroma_w == 1 && d->log2_chroma_h == 1) {
+                out.push_back(Pack(planes, pitches, frame->width, frame->height));
+            } else {
+                // Other layouts: the planes as they are, chroma rows of their own size.
+                Picture p;
+                p.width = frame->width;
+                p.height = frame->height;
+                for (int i = 0; i < 3; ++i) {
+                    const int w =
+                        i == 0 ? frame->width : AV_CEIL_RSHIFT(frame->width, d->log2_chroma_w);
+                    const int h =
+                        i == 0 ? frame->height : AV_CEIL_RSHIFT(frame->height, d->log2_chroma_h);
+                    for (int r = 0; r < h; ++r) {
+                        p.bytes.insert(p.bytes.end(), planes[i] + r * pitches[i],
+                                       planes[i] + r * pitches[i] + w);
+                    }
+                }
+                out.push_back(p);
+            }
+            if (quantisers != nullptr) {
+                const AVFrameSideData* sd =
+                    av_frame_get_side_data(frame, AV_FRAME_DATA_VIDEO_ENC_PARAMS);
+                int qp = -1;
+                if (sd != nullptr) {
+                    const auto* params = reinterpret_cast<const AVVideoEncParams*>(sd->data);
+                    qp = params->qp;
+                    if (params->nb_blocks > 0)
+                        qp += av_video_enc_params_block(const_cast<AVVideoEncParams*>(params), 0)
+                                  ->delta_qp;
+                }
+                quantisers->push_back(qp);
+            }
             av_frame_unref(frame);
         }
     };

@@ -48,9 +48,12 @@ std::vector<std::string> FfmpegFrameMd5(const std::vector<CodedFrame>& frames,
                                         const std::string& format,
                                         const std::string& inputOptions = "");
 
-// libavcodec's own decoding of the frames, pictures in decoder output order, as tight I420.
+// libavcodec's own decoding of the frames, pictures in decoder output order, packed tightly in
+// the decoder's own chroma layout (4:2:0 unless the stream says otherwise; grey: luma only).
+// With `quantisers`, the quantiser of each picture's first macroblock is collected too.
 std::vector<Picture> ReferenceDecode(const std::vector<CodedFrame>& frames,
-                                     const std::string& decoder);
+                                     const std::string& decoder,
+                                     std::vector<int>* quantisers = nullptr);
 
 // MD5 of a plane set packed tightly (Y rows, U rows, V rows).
 std::string PackedMd5(const std::uint8_t* const planes[3], const int pitches[3], int width,
