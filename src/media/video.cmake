@@ -11,6 +11,8 @@ target_sources(tarnwell_media PRIVATE
   colour_kernels.cpp
   colour_kernels_scalar.cpp
   colour_tables.cpp
+  dib_painter.cpp
+  dib_picture.cpp
   fault_guard.cpp
   h264_decoder.cpp
   image_export.cpp
@@ -35,3 +37,25 @@ endif()
 
 target_link_libraries(tarnwell_media PUBLIC PkgConfig::FFMPEG PkgConfig::TURBOJPEG PkgConfig::PNG
   JPEG::JPEG Threads::Threads)
+
+# The built-in bitmaps, compiled in with their resource numbers.
+set(_tarnwell_bitmaps
+  132=${PROJECT_SOURCE_DIR}/res/channel_logo.bmp
+  337=${PROJECT_SOURCE_DIR}/res/print_header.bmp
+  338=${PROJECT_SOURCE_DIR}/res/print_footer.bmp
+  355=${PROJECT_SOURCE_DIR}/res/print_separator.bmp
+)
+set(_tarnwell_bitmap_files "")
+foreach(_entry IN LISTS _tarnwell_bitmaps)
+  string(REGEX REPLACE "^[0-9]+=" "" _file "${_entry}")
+  list(APPEND _tarnwell_bitmap_files "${_file}")
+endforeach()
+set(_tarnwell_bitmap_cpp ${CMAKE_CURRENT_BINARY_DIR}/dib_resources_data.cpp)
+add_custom_command(
+  OUTPUT ${_tarnwell_bitmap_cpp}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${_tarnwell_bitmap_cpp} "-DENTRIES=${_tarnwell_bitmaps}"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/embed_bitmaps.cmake
+  DEPENDS ${_tarnwell_bitmap_files} ${CMAKE_CURRENT_SOURCE_DIR}/embed_bitmaps.cmake
+  COMMENT "Embedding the built-in bitmaps"
+  VERBATIM)
+target_sources(tarnwell_media PRIVATE ${_tarnwell_bitmap_cpp})

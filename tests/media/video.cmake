@@ -16,3 +16,7 @@ tarnwell_add_test(video_codec_test
 tarnwell_add_test(video_picture_test
   SOURCES jpeg_decoder_test.cpp video_decoder_test.cpp image_export_test.cpp
   LIBS tarnwell_media tarnwell_video_test_streams)
+
+tarnwell_add_test(dib_picture_test
+  SOURCES dib_picture_test.cpp
+  LIBS tarnwell_media)

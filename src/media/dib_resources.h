@@ -1,0 +1,25 @@
+#pragma once
+// The program's built-in bitmap resources, by resource number: the bytes of a ".bmp" file each
+// (res/*.bmp, compiled in). Read-only; any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tarnwell {
+
+// Resource numbers the application loads.
+constexpr int kIdbChannelLogo = 132;     // 320 x 240, 24 bits
+constexpr int kIdbPrintHeader = 337;     // 640 wide
+constexpr int kIdbPrintFooter = 338;     // 640 wide
+constexpr int kIdbPrintSeparator = 355;  // 640 wide, 8 bits with a palette
+
+struct BitmapResource {
+    int id;
+    const std::uint8_t* file;  // the whole ".bmp" file, 14-byte file header included
+    std::size_t size;
+};
+
+std::span<const BitmapResource> BitmapResources();
+
+}  // namespace tarnwell
