@@ -26,11 +26,6 @@ std::uint32_t LeadingNumber(std::string_view text) {
     return value;
 }
 
-std::string_view FileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view GroupNameOf(std::string_view parentPath) {
     const std::size_t slash = parentPath.rfind('/');
     return slash == std::string_view::npos ? parentPath : parentPath.substr(slash + 1);
@@ -59,6 +54,19 @@ TreeNode* TreeNode::AddChild(NodeKind kind, std::string text, int image, int sel
     node->parent = this;
     children.push_back(std::move(node));
     return children.back().get();
+}
+
+const HourBlock& DateRecord::Hour(int hour) const {
+    static const HourBlock kEmpty;
+    if (hour < 0 || hour >= kHoursPerDay) return kEmpty;
+    const auto& block = m_hours[static_cast<std::size_t>(hour)];
+    return block ? *block : kEmpty;
+}
+
+HourBlock& DateRecord::MutableHour(int hour) {
+    auto& block = m_hours.at(static_cast<std::size_t>(hour));
+    if (!block) block = std::make_unique<HourBlock>();
+    return *block;
 }
 
 void ResultLists::Clear() {
@@ -144,7 +152,7 @@ void CSearchTrees::SearchPlace(const Place& place) {
 
     std::vector<std::string> files;
     for (std::size_t i = 0; i < found.Size(); ++i) {
-        CSSFSearch::ListDateFolderFiles(found.dateFolders[i], files);
+        CSSFSearch::ListDateFolderNames(found.dateFolders[i], files);
         if (files.empty()) continue;
         AddDate(*groupOf[i], found.dates[i], found.dateFolders[i], files);
         groupOf[i]->expanded = true;
@@ -161,7 +169,7 @@ void CSearchTrees::SearchPlace(const Place& place) {
 
 void CSearchTrees::AddDate(TreeNode& group, const std::string& date,
                            const std::filesystem::path& folder,
-                           const std::vector<std::string>& files) {
+                           const std::vector<std::string>& names) {
     const int k = static_cast<int>(m_results.Size());
     auto record = std::make_unique<DateRecord>();
     record->entryNumber = k;
@@ -173,15 +181,15 @@ void CSearchTrees::AddDate(TreeNode& group, const std::string& date,
 
     std::array<bool, kHoursPerDay> hasNode{};
     int hourNodes = 0;
-    for (const std::string& path : files) {
-        const std::string_view name = FileNameOf(path);
+    for (const std::string& fileName : names) {
+        const std::string_view name = fileName;
         const int channel = static_cast<int>(LeadingNumber(name.substr(6, 2)));
         // Hours come from the name; one that is not 00-23 has no block to go into.
         const bool hourOk =
             IsDigit(name[0]) && IsDigit(name[1]) && LeadingNumber(name.substr(0, 2)) < 24;
         if (channel < kSearchChannels && hourOk) {
             const int hour = static_cast<int>(LeadingNumber(name.substr(0, 2)));
-            HourBlock& block = rec.hours[static_cast<std::size_t>(hour)];
+            HourBlock& block = rec.MutableHour(hour);
             const auto c = static_cast<std::size_t>(channel);
             block.startTimes[c].push_back(LeadingNumber(name.substr(0, 6)));
             block.fileNames[c].emplace_back(name.substr(0, name.find('.')));

@@ -49,7 +49,16 @@ struct HourBlock {
 struct DateRecord {
     int entryNumber = 0;           // k in the result lists
     std::uint32_t dateNumber = 0;  // yyyymmdd
-    std::array<HourBlock, kHoursPerDay> hours;
+
+    // The block of hour `hour` (0..23); an hour without files (or out of range) reads as empty.
+    const HourBlock& Hour(int hour) const;
+    // The block to fill or shorten (the open of an hour leaves unreadable files out).
+    HourBlock& MutableHour(int hour);
+
+  private:
+    // Blocks exist only for hours with files: most dates use a few hours, and a search may
+    // build thousands of records.
+    std::array<std::unique_ptr<HourBlock>, kHoursPerDay> m_hours;
 };
 
 enum class NodeKind {
@@ -145,7 +154,7 @@ class CSearchTrees {
     void SearchPlace(const Place& place);
     void AdvanceProgress();
     void AddDate(TreeNode& group, const std::string& date, const std::filesystem::path& folder,
-                 const std::vector<std::string>& files);
+                 const std::vector<std::string>& names);
 
     VolumeSource m_volumes;
     CSSFSearch m_search;

@@ -307,17 +307,18 @@ int CSSFSearch::ListChannelFiles(const std::filesystem::path& folder, int channe
     return static_cast<int>(files.size());
 }
 
-void CSSFSearch::ListDateFolderFiles(const std::filesystem::path& folder,
-                                     std::vector<std::string>& files) {
-    files.clear();
+void CSSFSearch::ListDateFolderNames(const std::filesystem::path& folder,
+                                     std::vector<std::string>& names) {
+    names.clear();
     FolderListing listing;
     if (!ListFolder(folder, listing, MayBeBackup)) return;
-    for (const FolderEntry& e : listing.entries) {
+    for (FolderEntry& e : listing.entries) {
         if (e.directory || e.size_bytes <= 0) continue;
         const int channel = BackupFileChannel(e.name);
-        if (channel >= 0 && channel < kSearchChannels) files.push_back(JoinPath(folder, e.name));
+        if (channel >= 0 && channel < kSearchChannels) names.push_back(std::move(e.name));
     }
-    std::sort(files.begin(), files.end());
+    // Paths of one folder sort as their names do.
+    std::sort(names.begin(), names.end());
 }
 
 }  // namespace tarnwell::ssf

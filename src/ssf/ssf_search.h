@@ -63,10 +63,10 @@ class CSSFSearch {
     // `channel` directly in `folder`, sorted and without duplicates; returns their number.
     static int ListChannelFiles(const std::filesystem::path& folder, int channel,
                                 std::vector<std::string>& files);
-    // The files of channels 0-15 in one listing, in plain text order: the same as calling
-    // ListChannelFiles for each channel and sorting the union.
-    static void ListDateFolderFiles(const std::filesystem::path& folder,
-                                    std::vector<std::string>& files);
+    // The names of the files of channels 0-15 in one listing, in plain text order: the files
+    // that ListChannelFiles returns for each channel, sorted together.
+    static void ListDateFolderNames(const std::filesystem::path& folder,
+                                    std::vector<std::string>& names);
 
   private:
     std::string m_archiveFolderName = "ArchiveData";

@@ -130,7 +130,7 @@ TEST(SearchTree, DatesAndHoursOfAFolderSearch) {
     ASSERT_TRUE(date.record);
     const DateRecord& record = *date.record;
     EXPECT_EQ(record.dateNumber, 20261216u);
-    const HourBlock& ten = record.hours[10];
+    const HourBlock& ten = record.Hour(10);
     EXPECT_EQ(ten.hour, 10);
     EXPECT_EQ(ten.total, 2);
     EXPECT_EQ(ten.fileNames[0], std::vector<std::string>{"10300000"});
@@ -139,8 +139,8 @@ TEST(SearchTree, DatesAndHoursOfAFolderSearch) {
     EXPECT_EQ(ten.fileCounts[0], 1);
     EXPECT_EQ(ten.fileCounts[3], 1);
     EXPECT_EQ(ten.fileCounts[1], 0);
-    EXPECT_EQ(record.hours[11].fileNames[0], std::vector<std::string>{"11000000"});
-    EXPECT_EQ(record.hours[12].total, 0);
+    EXPECT_EQ(record.Hour(11).fileNames[0], std::vector<std::string>{"11000000"});
+    EXPECT_EQ(record.Hour(12).total, 0);
 
     const ResultLists& lists = trees.Results();
     ASSERT_EQ(lists.Size(), 2u);
@@ -242,7 +242,7 @@ TEST(SearchTree, ProgressCyclesAndOddNamesAreSkipped) {
     EXPECT_EQ(dateNode.children.size(), 24u);
     EXPECT_EQ(dateNode.children.back()->text, "23");
     int total = 0;
-    for (const HourBlock& block : dateNode.record->hours) total += block.total;
+    for (int hour = 0; hour < 30; ++hour) total += dateNode.record->Hour(hour).total;
     EXPECT_EQ(total, kFiles);
 }
 

@@ -217,7 +217,7 @@ TEST_F(ChannelFiles, ListsNonEmptyWellNamedFilesOfTheChannelInNameOrder) {
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(ChannelFiles, DateFolderListingIsTheSortedUnionOfChannelsZeroToFifteen) {
+TEST_F(ChannelFiles, DateFolderNamesAreTheSortedUnionOfChannelsZeroToFifteen) {
     std::vector<std::string> unionOfChannels, one;
     for (int channel = 0; channel < kSearchChannels; ++channel) {
         CSSFSearch::ListChannelFiles(folder, channel, one);
@@ -225,7 +225,8 @@ TEST_F(ChannelFiles, DateFolderListingIsTheSortedUnionOfChannelsZeroToFifteen) {
     }
     std::sort(unionOfChannels.begin(), unionOfChannels.end());
     std::vector<std::string> listed;
-    CSSFSearch::ListDateFolderFiles(folder, listed);
+    CSSFSearch::ListDateFolderNames(folder, listed);
+    for (std::string& name : listed) name = (folder / name).string();
     EXPECT_EQ(listed, unionOfChannels);
     // Channel 16 and the refused names are not there; "0930000D2" reads as channel 0.
     EXPECT_EQ(listed.size(), 5u);

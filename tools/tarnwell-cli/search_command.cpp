@@ -36,9 +36,7 @@ const char* KindName(ssf::NodeKind kind) {
 // The block behind an hour node: its date's record, at the hour its text names.
 const ssf::HourBlock* BlockOf(const ssf::TreeNode& hour) {
     if (hour.parent == nullptr || !hour.parent->record) return nullptr;
-    const int h = std::stoi(hour.text);
-    if (h < 0 || h >= ssf::kHoursPerDay) return nullptr;
-    return &hour.parent->record->hours[static_cast<std::size_t>(h)];
+    return &hour.parent->record->Hour(std::stoi(hour.text));
 }
 
 void WriteNode(const ssf::TreeNode& node, JsonWriter& j) {
