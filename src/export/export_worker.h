@@ -1,0 +1,64 @@
+#pragma once
+// The export's worker loop: reads a channel's backup file from the start of a time range,
+// hands every video frame (and, when asked, every audio frame) inside the range to the export
+// object, and finishes the AVI file, also after a cancel.
+//
+// Threads: Run executes on the calling thread (the export's worker thread); `cancel` may be set
+// from any thread and is checked before every record. The progress callback runs on the worker.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace tarnwell {
+
+extern const char* const kTextConvertComplete;  // "Convert Complete!"
+extern const char* const kTextConvertCanceled;  // "AVI conversion was canceled."
+extern const char* const kTextWaterMarking;     // "Water Marking..."
+
+struct ExportRequest {
+    std::filesystem::path source;
+    std::filesystem::path target;  // as a save dialog names it; the last extension is replaced
+    std::uint32_t rangeStart_ms = 0;  // from the recording start
+    std::uint32_t rangeEnd_ms = 0;    // inclusive
+    bool includeAudio = false;
+    bool realTime = false;
+};
+
+enum class ExportOutcome {
+    kComplete,
+    kCancelled,  // the file holds what was written until then
+    kFailed,     // nothing usable was written; `error` says why
+    kNothing,    // no key frame inside the range: no file
+};
+
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::kNothing;
+    std::string error;
+    std::filesystem::path file;  // the AVI file written
+    std::uint64_t videoFrames = 0;
+    std::uint64_t audioFrames = 0;
+};
+
+struct ExportProgress {
+    std::uint32_t rangeStart_ms = 0;
+    std::uint32_t rangeEnd_ms = 0;
+    std::uint32_t position_ms = 0;
+    const char* status = "";  // "" or "Water Marking..."
+};
+
+using ExportProgressFn = std::function<void(const ExportProgress&)>;
+
+ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& cancel,
+                       const ExportProgressFn& progress = {});
+
+// A range of whole seconds given as times of day within a recording that starts at
+// `recordingStart_s` (seconds since midnight): start and end in ms from the recording start,
+// the end second included. False when the range lies before the recording or ends before it
+// starts.
+bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, std::uint32_t end_s,
+                         std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms);
+
+}  // namespace tarnwell

@@ -1,0 +1,72 @@
+#pragma once
+// Ccm_mm_stm_2_avi: the per-frame video pipeline of the export (decode, enlarge field-sized
+// pictures, draw the clock, convert, encode to MPEG-4) in front of the AVI writer.
+//
+// Threads: the export's worker thread; the lock serialises start and the writes. Ownership: owns
+// the decoding and encoding contexts, the colour converter, the work buffers and the writer.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "export/avi_frame.h"
+#include "export/avi_writer.h"
+#include "media/colour_convert.h"
+#include "media/stream_decoder_ex.h"
+#include "media/stream_encoder_ex.h"
+
+namespace tarnwell {
+
+// Pictures that hold one field of a frame: they are shown and exported at double height.
+bool IsFieldSized(int width, int height);
+
+class Ccm_mm_stm_2_avi {
+public:
+    Ccm_mm_stm_2_avi();
+    ~Ccm_mm_stm_2_avi();
+
+    // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
+    // into temporary files beside `target`. 1 or 0.
+    int Start(const std::filesystem::path& target, const St_avi_frame& record,
+              const std::uint8_t* data, int length);
+    int WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const St_avi_frame& record, const std::uint8_t* pcm, int length,
+                   std::uint16_t sampleRate);
+    // Completes the AVI file. False with the writer's reason, or when nothing was ever written.
+    bool Finish(const std::filesystem::path& target);
+
+    bool Started() const { return m_started; }
+    int AviWidth() const { return m_aviWidth; }
+    int AviHeight() const { return m_aviHeight; }
+    const AviWriter& Writer() const { return m_writer; }
+    std::string Error() const;
+
+private:
+    // Runs one frame through the pipeline; true with coded bytes in m_coded.
+    bool Encode(const St_avi_frame& record, const std::uint8_t* data, int length, int& key);
+    bool Emit(const St_avi_frame& record, int key);
+
+    std::mutex m_lock;
+    std::filesystem::path m_target;
+    Cst_mm_stm_dec_ex m_decoder{Cst_mm_stm_dec_ex::kOutputRgb24};
+    Cst_mm_stm_enc_ex m_encoder;
+    Ccm_mm_clr_cvt m_converter;
+    AviWriter m_writer;
+    bool m_started = false;
+    bool m_failedStart = false;
+    int m_aviWidth = 0;
+    int m_aviHeight = 0;
+    Guid m_videoGuid;
+    std::vector<std::uint8_t> m_picture;  // bottom-up BGR at the AVI size
+    std::vector<std::uint8_t> m_scaleTemp;
+    std::vector<std::uint8_t> m_yuy2;
+    std::vector<std::uint8_t> m_pending;
+    int m_pendingLength = 0;
+    bool m_havePending = false;
+    std::vector<std::uint8_t> m_coded;
+    int m_codedLength = 0;
+    std::string m_error;
+};
+
+}  // namespace tarnwell
