@@ -12,6 +12,8 @@ using Args = std::vector<std::string>;
 int InfoCommand(const Args& args);
 int FramesCommand(const Args& args);
 int IndexCommand(const Args& args);
+int ExportCommand(const Args& args);
+int VerifyCommand(const Args& args);
 int SearchCommand(const Args& args);
 int RangeCommand(const Args& args);
 int RdxCommand(const Args& args);

@@ -18,6 +18,12 @@ const Command kCommands[] = {
      tarnwell::cli::FramesCommand},
     {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
      tarnwell::cli::IndexCommand},
+    {"export",
+     "export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] -o OUT.avi\n"
+     "                            a time range as an AVI file with the clock drawn in",
+     tarnwell::cli::ExportCommand},
+    {"verify", "verify FILE.avi           whether an AVI file is one Tarnwell exported",
+     tarnwell::cli::VerifyCommand},
     {"search",
      "search (--folder DIR | --drive MOUNTPOINT | --all-drives) [--json]\n"
      "                                 places, groups, dates and hours of the backups found",

@@ -1,0 +1,169 @@
+// tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] -o OUT.avi
+// tarnwell-cli verify FILE.avi
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "export/export_worker.h"
+#include "export/watermark.h"
+#include "ssf/header_chunks.h"
+#include "ssf/ssf_file.h"
+
+namespace tarnwell::cli {
+namespace {
+
+std::atomic<bool> g_cancel{false};
+
+void OnInterrupt(int) { g_cancel.store(true); }
+
+bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
+    unsigned h = 0, m = 0, s = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail) != 3 || h > 23 || m > 59 || s > 59) {
+        return false;
+    }
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+void DrawBar(const ExportProgress& p) {
+    const double span = p.rangeEnd_ms > p.rangeStart_ms ? p.rangeEnd_ms - p.rangeStart_ms : 1;
+    double share = (static_cast<double>(p.position_ms) - p.rangeStart_ms) / span;
+    share = share < 0 ? 0 : share > 1 ? 1 : share;
+    const int width = 40;
+    const int filled = static_cast<int>(share * width);
+    std::fprintf(stderr, "\r[%s%s] %3d%% %-16s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
+                 static_cast<int>(share * 100), p.status);
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] "
+                 "[--realtime] -o OUT.avi\n");
+    return 2;
+}
+
+}  // namespace
+
+int ExportCommand(const Args& args) {
+    ExportRequest request;
+    std::string start, end, out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--start") {
+            if (!value(start)) return Usage();
+        } else if (a == "--end") {
+            if (!value(end)) return Usage();
+        } else if (a == "-o") {
+            if (!value(out)) return Usage();
+        } else if (a == "--audio") {
+            request.includeAudio = true;
+        } else if (a == "--realtime") {
+            request.realTime = true;
+        } else if (request.source.empty() && !a.empty() && a[0] != '-') {
+            request.source = a;
+        } else {
+            return Usage();
+        }
+    }
+    std::uint32_t start_s = 0, end_s = 0;
+    if (request.source.empty() || out.empty() || !ParseTimeOfDay(start, start_s) || !ParseTimeOfDay(end, end_s)) {
+        return Usage();
+    }
+    // The recording's start time of day, from the header.
+    CSSFFile file;
+    std::vector<std::uint8_t> header;
+    if (!file.Open(request.source)) {
+        std::fprintf(stderr, "%s\n", file.LastErrorText().c_str());
+        return 1;
+    }
+    const std::uint32_t l = file.ReadHeader(header);
+    const ssf::SsfHeader parsed = ssf::ParseHeader(header.data(), header.size());
+    if (l == 0 || !parsed.fileInfo) {
+        std::fprintf(stderr, "%s", kTextHeaderCorrupted);
+        return 1;
+    }
+    file.Close();
+    const auto& fi = *parsed.fileInfo;
+    const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
+    if (!RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms, request.rangeEnd_ms)) {
+        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", start.c_str(), end.c_str());
+        return 1;
+    }
+    request.target = out;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // What Qt would pick itself, without its warning on every run.
+        const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
+        ::mkdir(runtime.c_str(), 0700);
+        qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+    }
+    int argc = 1;
+    char name[] = "tarnwell-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const bool tty = ::isatty(STDERR_FILENO) != 0;
+    ExportResult result;
+    std::thread worker([&] {
+        result = RunExport(request, g_cancel, tty ? ExportProgressFn(DrawBar) : ExportProgressFn());
+    });
+    worker.join();
+    if (tty) std::fputs("\n", stderr);
+    switch (result.outcome) {
+        case ExportOutcome::kComplete:
+            std::printf("%s\n%s\n", result.file.c_str(), kTextConvertComplete);
+            return 0;
+        case ExportOutcome::kCancelled:
+            if (!result.file.empty()) std::printf("%s\n", result.file.c_str());
+            std::printf("%s\n", kTextConvertCanceled);
+            return 130;
+        case ExportOutcome::kNothing:
+        case ExportOutcome::kFailed:
+            break;
+    }
+    std::fprintf(stderr, "%s\n", result.error.c_str());
+    return 1;
+}
+
+int VerifyCommand(const Args& args) {
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+        std::fprintf(stderr, "usage: tarnwell-cli verify FILE.avi\n");
+        return 2;
+    }
+    switch (VerifyWatermark(args[0])) {
+        case WatermarkResult::kOriginal:
+            std::printf("%s\n", kTextOriginal);
+            return 0;
+        case WatermarkResult::kNotOriginal:
+            std::printf("%s\n", kTextNotOriginal);
+            return 1;
+        case WatermarkResult::kUnreadable:
+            break;
+    }
+    std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+    return 2;
+}
+
+}  // namespace tarnwell::cli
