@@ -30,8 +30,9 @@ struct FolderListing {
 // Decides for which file names the listing reads the size (one stat each).
 using WantSize = std::function<bool(std::string_view name)>;
 
-// Lists `folder` without "." and "..", sorted by name ignoring ASCII case (byte order breaks
-// ties). False, with an empty listing, when the folder cannot be read.
+// Lists `folder` without "." and "..", sorted by name ignoring ASCII case (compared in upper
+// case, as NTFS does; byte order breaks ties). False, with an empty listing, when the folder
+// cannot be read.
 bool ListFolder(const std::filesystem::path& folder, FolderListing& out,
                 const WantSize& wantSize = {});
 

@@ -75,7 +75,7 @@ struct TreeNode {
     std::string text;
     int image = kNoImage;
     int selectedImage = kNoImage;
-    std::int64_t data = 0;               // the data value; date nodes carry `record` instead
+    std::int64_t data = 0;               // the data value; for a date node its entry number k
     std::unique_ptr<DateRecord> record;  // date nodes only; owned by the node
     std::string parentPath;              // group nodes: the full parent path they stand for
     bool expanded = false;
