@@ -1,5 +1,6 @@
 #include "media/g723_codec.h"
 
+#include <bit>
 #include <cstdlib>
 
 namespace tarnwell {
@@ -19,9 +20,7 @@ int Wrap16(int v) {
 }
 
 int BitLength(int v) {
-    int n = 0;
-    while (v >> n) ++n;
-    return n;
+    return std::bit_width(static_cast<unsigned>(v));
 }
 
 // Magnitude and sign to the 11-bit floating form.
@@ -32,14 +31,15 @@ int ToFloat(int magnitude, bool negative) {
 }
 
 // FMULT: a predictor coefficient (16-bit) times a signal in floating form.
-int FloatMultiply(int coefficient, int value) {
+inline int FloatMultiply(int coefficient, int value) {
     const int an = coefficient >> 2;
     const int anMag = an >= 0 ? an : (-an) & 0x1FFF;
     const int anExp = BitLength(anMag);
     const int anMant = anMag == 0 ? 32 : (anMag << 6) >> anExp;
     const int exp = anExp + ((value >> 6) & 15);
-    const int mant = (anMant * (value & 63) + 48) >> 4;
-    const int mag = exp > 19 ? (mant << (exp - 19)) & 0x7FFF : mant >> (19 - exp);
+    const std::uint64_t mant = static_cast<std::uint64_t>((anMant * (value & 63) + 48) >> 4);
+    // Scaled by 2^(exp - 19) either way; only 15 bits of a left shift are kept.
+    const int mag = static_cast<int>(((mant << exp) >> 19) & 0x7FFF);
     const bool negative = (an < 0) != ((value & kSignBit) != 0);
     return negative ? -mag : mag;
 }
@@ -196,6 +196,23 @@ int Cst_mm_aud_codec_g723::State::Encode(std::int16_t sample) {
 
     Decode(code);
     return code;
+}
+
+void Cst_mm_aud_codec_g723::DecodePacked(std::uint32_t bits, int count, std::int16_t* out) {
+    State s = m_decoder;
+    for (int k = 0; k < count; ++k) {
+        out[k] = s.Decode(static_cast<int>(bits & 7));
+        bits >>= 3;
+    }
+    m_decoder = s;
+}
+
+std::uint32_t Cst_mm_aud_codec_g723::EncodePacked(const std::int16_t* samples, int count) {
+    std::uint32_t bits = 0;
+    for (int k = 0; k < count; ++k) {
+        bits |= static_cast<std::uint32_t>(m_encoder.Encode(samples[k])) << 3 * k;
+    }
+    return bits;
 }
 
 }  // namespace tarnwell

@@ -26,6 +26,11 @@ class Cst_mm_aud_codec_g723 {
     // One sample through the encoder state; returns the 3-bit code.
     int Encode(std::int16_t sample) { return m_encoder.Encode(sample); }
 
+    // Up to 8 codes of 3 bits, least significant first in `bits`, through the decoder state.
+    void DecodePacked(std::uint32_t bits, int count, std::int16_t* out);
+    // Up to 8 samples through the encoder state; their codes packed the same way.
+    std::uint32_t EncodePacked(const std::int16_t* samples, int count);
+
     // The coder state of the standard. Coefficients and signals are kept in the standard's
     // fixed-point units; dq and sr are the 11-bit floating form (sign, 4-bit exponent, 6-bit
     // mantissa, zero as mantissa 32).

@@ -30,15 +30,13 @@ int C_st_nw_stm_dec_aud_g723::Decode(St_aud_dec_frame& frame) {
     Cst_mm_aud_codec_g723& codec = *m_decoding;
 
     // Whole groups: 24 bits give 8 codes.
+    std::int16_t pcm[8];
     const std::uint32_t groups = codes / 8;
     for (std::uint32_t g = 0; g < groups; ++g) {
-        std::uint32_t bits = in[0] | in[1] << 8 | static_cast<std::uint32_t>(in[2]) << 16;
-        for (int k = 0; k < 8; ++k) {
-            PutPcm(out, codec.Decode(static_cast<int>(bits & 7)));
-            bits >>= 3;
-            out += 2;
-        }
+        codec.DecodePacked(in[0] | in[1] << 8 | static_cast<std::uint32_t>(in[2]) << 16, 8, pcm);
+        for (int k = 0; k < 8; ++k) PutPcm(out + 2 * k, pcm[k]);
         in += 3;
+        out += 16;
     }
     // The rest: read only the bytes that hold the remaining codes.
     const std::uint32_t rest = codes - groups * 8;
@@ -47,11 +45,8 @@ int C_st_nw_stm_dec_aud_g723::Decode(St_aud_dec_frame& frame) {
         std::uint32_t bits = 0;
         for (std::uint32_t i = 0; i < bytes; ++i)
             bits |= static_cast<std::uint32_t>(in[i]) << 8 * i;
-        for (std::uint32_t k = 0; k < rest; ++k) {
-            PutPcm(out, codec.Decode(static_cast<int>(bits & 7)));
-            bits >>= 3;
-            out += 2;
-        }
+        codec.DecodePacked(bits, static_cast<int>(rest), pcm);
+        for (std::uint32_t k = 0; k < rest; ++k) PutPcm(out + 2 * k, pcm[k]);
     }
     frame.outputLength = codes * 2;
     return codes > 0 ? 1 : 0;
@@ -66,13 +61,11 @@ int C_st_nw_stm_dec_aud_g723::Encode(St_aud_dec_frame& frame) {
     const std::uint32_t samples = std::min(frame.inputLength / 2, G723CodesIn(frame.outputLength));
     Cst_mm_aud_codec_g723& codec = *m_encoding;
     std::uint32_t written = 0;
+    std::int16_t pcm[8];
     for (std::uint32_t first = 0; first < samples; first += 8) {
         const std::uint32_t count = std::min<std::uint32_t>(8, samples - first);
-        std::uint32_t bits = 0;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const int code = codec.Encode(GetPcm(frame.input + 2 * (first + k)));
-            bits |= static_cast<std::uint32_t>(code) << 3 * k;
-        }
+        for (std::uint32_t k = 0; k < count; ++k) pcm[k] = GetPcm(frame.input + 2 * (first + k));
+        const std::uint32_t bits = codec.EncodePacked(pcm, static_cast<int>(count));
         const std::uint32_t bytes = (count * 3 + 7) / 8;
         for (std::uint32_t i = 0; i < bytes; ++i) {
             frame.output[written++] = static_cast<std::uint8_t>(bits >> 8 * i);
