@@ -16,7 +16,12 @@ const char* const kTextWaterMarking = "Water Marking...";
 
 bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, std::uint32_t end_s,
                          std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms) {
-    if (start_s < recordingStart_s || end_s < start_s) return false;
+    constexpr std::uint32_t kDay_s = 86400;
+    if (start_s >= kDay_s || end_s >= kDay_s || recordingStart_s >= kDay_s) return false;
+    // A recording that runs past midnight: earlier times of day belong to the next day.
+    if (start_s < recordingStart_s) start_s += kDay_s;
+    if (end_s < start_s) end_s += kDay_s;
+    if (end_s < start_s) return false;
     rangeStart_ms = (start_s - recordingStart_s) * 1000;
     rangeEnd_ms = (end_s - recordingStart_s) * 1000 + 999;
     return true;

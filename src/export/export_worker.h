@@ -56,8 +56,9 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
 
 // A range of whole seconds given as times of day within a recording that starts at
 // `recordingStart_s` (seconds since midnight): start and end in ms from the recording start,
-// the end second included. False when the range lies before the recording or ends before it
-// starts.
+// the end second included. Times earlier than the recording's start, and an end earlier than
+// the start, belong to the next day (a recording that runs past midnight). False for times that
+// are not times of day.
 bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, std::uint32_t end_s,
                          std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms);
 

@@ -10,29 +10,16 @@
 
 #include "ssf/fragment_assembler.h"
 #include "ssf/record_reader.h"
-#include "support/temp_dir.h"
+#include "support/run_command.h"
 
 namespace {
 
 using tarnwell::test::TempDir;
 
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using tarnwell::test::CommandResult;
 
 CommandResult RunCommand(const std::string& command, const TempDir& dir) {
-    const auto errPath = dir / "stderr.txt";
-    CommandResult r;
-    FILE* p = popen((command + " 2>" + errPath.string()).c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    r.status = WEXITSTATUS(pclose(p));
-    const auto err = tarnwell::test::ReadAll(errPath);
-    r.err.assign(err.begin(), err.end());
-    return r;
+    return tarnwell::test::RunShell(command, dir);
 }
 
 std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
