@@ -41,9 +41,10 @@ int IndexCommand(const Args& args) {
         j.Key("entries");
         std::string entries = "[";
         for (std::size_t i = 0; i < index.Count(); ++i) {
-            if (i) entries += ", ";
-            entries += "[" + std::to_string(index.Entries()[i].offset) + ", " +
-                       std::to_string(index.Entries()[i].time_ms) + "]";
+            char entry[48];
+            std::snprintf(entry, sizeof entry, "%s[%u, %u]", i ? ", " : "", index.Entries()[i].offset,
+                          index.Entries()[i].time_ms);
+            entries.append(entry);
         }
         entries += "]";
         std::printf("%s%s}\n", j.Text().c_str(), entries.c_str());
