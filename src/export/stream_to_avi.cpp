@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kQuality = 1;
 constexpr int kEncoderParameter = 5;
+constexpr std::size_t kQueuedTasks = 4;
 
 bool StartsWithLongStartCode(const std::uint8_t* d, int n) {
     return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1;
@@ -27,7 +28,47 @@ bool IsFieldSized(int w, int h) {
 Ccm_mm_stm_2_avi::Ccm_mm_stm_2_avi() = default;
 
 Ccm_mm_stm_2_avi::~Ccm_mm_stm_2_avi() {
+    StopEncoding();
     if (m_writer.Started()) m_writer.Abort();
+}
+
+void Ccm_mm_stm_2_avi::Enqueue(Task task) {
+    std::unique_lock lock(m_queueLock);
+    m_queueChanged.wait(lock, [&] { return m_queue.size() < kQueuedTasks; });
+    m_queue.push_back(std::move(task));
+    m_queueChanged.notify_all();
+}
+
+void Ccm_mm_stm_2_avi::EncodingLoop() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueChanged.wait(lock, [&] { return m_stopEncoding || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queueChanged.notify_all();
+        }
+        if (task.video) {
+            EncodeAndEmit(task.record, task.bytes.data());
+        } else if (m_writer.Started()) {
+            m_writer.WriteAudio(task.bytes.data(), task.bytes.size(), task.record.time_ms,
+                                task.sampleRate, task.record.realTime != 0);
+            if (m_writer.Failed()) m_writeFailed.store(true);
+        }
+    }
+}
+
+// Lets the encoding thread finish what is queued, then joins it.
+void Ccm_mm_stm_2_avi::StopEncoding() {
+    if (!m_encoding.joinable()) return;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_stopEncoding = true;
+    }
+    m_queueChanged.notify_all();
+    m_encoding.join();
 }
 
 std::string Ccm_mm_stm_2_avi::Error() const {
@@ -65,23 +106,31 @@ int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_fr
     m_writer.SetPictureSize(static_cast<std::uint16_t>(m_aviWidth),
                             static_cast<std::uint16_t>(m_aviHeight));
     m_started = true;
-    int key = 0;
     // A first frame without a picture (the first field of a pair) opens the file with the next.
-    if (Encode(record, data, length, key)) return Emit(record, key) ? 1 : 0;
+    bool ok = true;
+    if (Prepare(record, data, length, m_prepared)) ok = EncodeAndEmit(record, m_prepared.data());
+    if (!ok) return 0;
+    m_stopEncoding = false;
+    m_encoding = std::thread([this] { EncodingLoop(); });
     return 1;
 }
 
-bool Ccm_mm_stm_2_avi::Emit(const St_avi_frame& record, int key) {
+bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* i420) {
+    int key = 0;
+    int coded = static_cast<int>(m_coded.size());
+    if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return true;
+    m_codedLength = coded;
     if (!m_writer.Started()) {
         return m_writer.Start(m_target, m_coded.data(), static_cast<std::size_t>(m_codedLength), key != 0);
     }
     m_writer.WriteVideo(m_coded.data(), static_cast<std::size_t>(m_codedLength), key != 0,
                         record.time_ms, record.realTime != 0);
+    if (m_writer.Failed()) m_writeFailed.store(true);
     return !m_writer.Failed();
 }
 
-bool Ccm_mm_stm_2_avi::Encode(const St_avi_frame& record, const std::uint8_t* data, int length,
-                              int& key) {
+bool Ccm_mm_stm_2_avi::Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
+                               std::vector<std::uint8_t>& out) {
     const std::uint8_t* first = data;
     int firstLength = length;
     const std::uint8_t* second = nullptr;
@@ -134,31 +183,36 @@ bool Ccm_mm_stm_2_avi::Encode(const St_avi_frame& record, const std::uint8_t* da
     const std::uint8_t* i420 =
         m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2, m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
     if (i420 == nullptr) return false;
-    int coded = static_cast<int>(m_coded.size());
-    if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return false;
-    m_codedLength = coded;
+    out.assign(i420, i420 + static_cast<std::size_t>(m_aviWidth) * m_aviHeight * 3 / 2);
     return true;
 }
 
 int Ccm_mm_stm_2_avi::WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length) {
     std::lock_guard guard(m_lock);
-    if (!m_started) return 0;
-    int key = 0;
-    if (!Encode(record, data, length, key)) return 1;  // dropped, not a failure
-    return Emit(record, key) ? 1 : 0;
+    if (!m_started || !m_encoding.joinable()) return 0;
+    Task task;
+    task.record = record;
+    if (!Prepare(record, data, length, task.bytes)) return 1;  // dropped, not a failure
+    Enqueue(std::move(task));
+    return m_writeFailed.load() ? 0 : 1;
 }
 
 int Ccm_mm_stm_2_avi::WriteAudio(const St_avi_frame& record, const std::uint8_t* pcm, int length,
                                  std::uint16_t sampleRate) {
     std::lock_guard guard(m_lock);
-    if (!m_writer.Started()) return 0;
-    m_writer.WriteAudio(pcm, static_cast<std::size_t>(length), record.time_ms, sampleRate,
-                        record.realTime != 0);
-    return m_writer.Failed() ? 0 : 1;
+    if (!m_encoding.joinable() || length < 0) return 0;
+    Task task;
+    task.video = false;
+    task.record = record;
+    task.bytes.assign(pcm, pcm + length);
+    task.sampleRate = sampleRate;
+    Enqueue(std::move(task));
+    return m_writeFailed.load() ? 0 : 1;
 }
 
 bool Ccm_mm_stm_2_avi::Finish(const std::filesystem::path& target) {
     std::lock_guard guard(m_lock);
+    StopEncoding();
     bool ok = false;
     if (m_writer.Started()) {
         ok = m_writer.Finish(target);

@@ -2,12 +2,19 @@
 // Ccm_mm_stm_2_avi: the per-frame video pipeline of the export (decode, enlarge field-sized
 // pictures, draw the clock, convert, encode to MPEG-4) in front of the AVI writer.
 //
-// Threads: the export's worker thread; the lock serialises start and the writes. Ownership: owns
-// the decoding and encoding contexts, the colour converter, the work buffers and the writer.
+// Threads: called on the export's worker thread; the lock serialises start and the writes. After
+// the first frame, encoding and writing run on a second thread of the converter's own, fed
+// through a short queue in call order, so decoding the next frame overlaps encoding this one.
+// Ownership: owns the decoding and encoding contexts, the colour converter, the work buffers, the
+// writer and the encoding thread (joined by Finish or destruction).
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "export/avi_frame.h"
@@ -43,9 +50,22 @@ public:
     std::string Error() const;
 
 private:
-    // Runs one frame through the pipeline; true with coded bytes in m_coded.
-    bool Encode(const St_avi_frame& record, const std::uint8_t* data, int length, int& key);
-    bool Emit(const St_avi_frame& record, int key);
+    struct Task {
+        bool video = true;
+        St_avi_frame record;
+        std::vector<std::uint8_t> bytes;  // I420 picture or PCM
+        std::uint16_t sampleRate = 0;
+    };
+
+    // Decodes one frame and prepares its picture; true with contiguous I420 in `i420`.
+    bool Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
+                 std::vector<std::uint8_t>& i420);
+    // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
+    // runs).
+    bool EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* i420);
+    void Enqueue(Task task);
+    void EncodingLoop();
+    void StopEncoding();
 
     std::mutex m_lock;
     std::filesystem::path m_target;
@@ -66,7 +86,15 @@ private:
     bool m_havePending = false;
     std::vector<std::uint8_t> m_coded;
     int m_codedLength = 0;
+    std::vector<std::uint8_t> m_prepared;
     std::string m_error;
+
+    std::thread m_encoding;
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<Task> m_queue;
+    bool m_stopEncoding = false;
+    std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
 };
 
 }  // namespace tarnwell
