@@ -5,8 +5,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "media/g711.h"
 #include "ssf/stream_types.h"
+#include "ssfgen/audio_codecs.h"
+#include "ssfgen/protection.h"
 
 namespace tarnwell::ssfgen {
 namespace {
@@ -24,14 +25,6 @@ struct Unit {
     std::vector<std::uint8_t> payload;
 };
 
-std::vector<std::uint8_t> EncodeAudioFrame(AudioCodec codec, const std::vector<std::int16_t>& pcm) {
-    std::vector<std::uint8_t> out(pcm.size());
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        out[i] = codec == AudioCodec::kUlaw ? g711::LinearToUlaw(pcm[i]) : g711::LinearToAlaw(pcm[i]);
-    }
-    return out;
-}
-
 }  // namespace
 
 Guid VideoGuidFor(VideoCodec codec) {
@@ -47,15 +40,7 @@ Guid VideoGuidFor(VideoCodec codec) {
 }
 
 Guid AudioGuidFor(AudioCodec codec) {
-    switch (codec) {
-        case AudioCodec::kUlaw:
-            return GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}");
-        case AudioCodec::kAlaw:
-            return GuidLiteral("{FA483C1C-E3E3-4292-9176-3611652B1F25}");
-        case AudioCodec::kNone:
-            break;
-    }
-    return {};
+    return AudioCodecGuid(codec);
 }
 
 void SynthesizeAudio(std::uint32_t seed, std::uint32_t startSample, std::size_t count,
@@ -124,10 +109,12 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
     if (content.audio != AudioCodec::kNone) {
         const std::uint32_t samplesPerFrame = kAudioRate_hz * content.audioFrame_ms / 1000;
         std::vector<std::int16_t> pcm;
+        AudioFrameEncoder encoder(content.audio);
         for (std::uint32_t t = 0; t < content.duration_ms; t += content.audioFrame_ms) {
             SynthesizeAudio(content.seed, t * (kAudioRate_hz / 1000), samplesPerFrame, pcm);
-            units.emplace(std::pair{t, 1},
-                          Unit{kAudioStream, t, false, EncodeAudioFrame(content.audio, pcm)});
+            std::vector<std::uint8_t> frame = encoder.Encode(pcm);
+            if (frame.empty()) continue;  // not yet a whole block
+            units.emplace(std::pair{t, 1}, Unit{kAudioStream, t, false, std::move(frame)});
             ++result.audioFrames;
         }
     }
@@ -149,12 +136,15 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
     }
 
     SsfWriter writer(header);
+    PayloadEncipherer encipherer(header);
+    if (header.encryptionMode != 0) encipherer.Attach(writer);
     for (auto& [key, unit] : units) {
         writer.AddUnit(unit.stream, unit.time_ms, unit.keyFrame, unit.payload);
     }
     std::vector<std::uint8_t> bytes = writer.Finish();
     result.keyFrames = writer.KeyFrames();
     result.records = writer.RecordCount();
+    result.unrecoverableRecords = encipherer.Unrecoverable();
     if (info != nullptr) *info = result;
     return bytes;
 }

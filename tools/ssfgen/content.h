@@ -13,7 +13,20 @@
 
 namespace tarnwell::ssfgen {
 
-enum class AudioCodec { kNone, kUlaw, kAlaw };
+// One per entry of the audio stream-type table (ssfgen/audio_codecs.h has their names).
+enum class AudioCodec {
+    kNone,
+    kUlaw,
+    kAlaw,
+    kAlawSecond,     // the table's second A-law GUID
+    kAdpcm,          // plain nibbles
+    kAdpcm104,       // 104-byte blocks
+    kAdpcm168,       // 168-byte blocks
+    kAdpcm16Header,  // 16-byte frame header
+    kG723,
+    kG723Second,      // the table's second G.723 GUID
+    kG723WithHeader,  // frames start with 4 bytes the audio player skips
+};
 
 enum class IndexForm {
     kNone,
@@ -41,6 +54,8 @@ struct GeneratedFile {
     std::uint64_t videoFrames = 0;
     std::uint64_t audioFrames = 0;
     std::uint64_t posRecords = 0;
+    // Enciphered records a reader will not get back byte for byte (see PayloadEncipherer).
+    std::uint64_t unrecoverableRecords = 0;
 };
 
 // Fills the codec GUIDs, picture size, audio information and stored duration of `header` from

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "ssfgen/audio_codecs.h"
 #include "ssfgen/backup_set.h"
 #include "ssfgen/content.h"
+#include "ssfgen/protection.h"
 
 using namespace tarnwell;
 using namespace tarnwell::ssfgen;
@@ -26,7 +28,14 @@ const char* const kUsage =
     "      --fps N --gop N       frame rate and key-frame spacing (default 15, 15)\n"
     "      --duration-ms N       recorded length (default 2000)\n"
     "      --stored-duration-ms N  duration written in the header (default: the length)\n"
-    "      --audio ulaw|alaw|none\n"
+    "      --audio ulaw|alaw|alaw-37fc|adpcm|adpcm-104|adpcm-168|adpcm-16|g723|g723-d56e|\n"
+    "              g723-header|none\n"
+    "      --encryption MODE     encryption mode byte, e.g. 0x12; records are enciphered to match\n"
+    "      --key XXXXXXXX        the 4 cipher-key bytes in file order, hex\n"
+    "      --password TEXT       a password chunk holding TEXT, enciphered under the key\n"
+    "      --password-plain      the chunk's block stored plain\n"
+    "      --password-presence N  the presence byte (0: nothing follows it)\n"
+    "      --password-set N      the password-set value (default 1)\n"
     "      --pos-ms N            a POS text record every N ms\n"
     "      --other-stream-ms N   a record of stream 7 every N ms\n"
     "      --fragment N          split frames above N bytes\n"
@@ -41,7 +50,7 @@ const char* const kUsage =
 using Options = std::map<std::string, std::string>;
 
 Options ParseOptions(int argc, char** argv, int first) {
-    static const char* const kFlags[] = {"--extensions", "--cell-map"};
+    static const char* const kFlags[] = {"--extensions", "--cell-map", "--password-plain"};
     Options opts;
     for (int i = first; i < argc; ++i) {
         std::string key = argv[i];
@@ -75,6 +84,30 @@ long GetInt(const Options& o, const std::string& key, long def) {
 void ParseSize(const std::string& text, int& w, int& h) {
     if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
         throw std::runtime_error("bad picture size: " + text);
+    }
+}
+
+// --encryption, --key and the password chunk options.
+void ApplyProtection(const Options& o, FileHeaderSpec& header) {
+    const std::string mode = Get(o, "--encryption", "0");
+    char* end = nullptr;
+    const unsigned long m = std::strtoul(mode.c_str(), &end, 0);
+    if (end == mode.c_str() || *end != '\0' || m > 0xFF) {
+        throw std::runtime_error("bad encryption mode: " + mode);
+    }
+    header.encryptionMode = static_cast<std::uint8_t>(m);
+    const std::string key = Get(o, "--key", "00000000");
+    if (key.size() != 8) throw std::runtime_error("the key is 8 hex digits: " + key);
+    for (std::size_t i = 0; i < 4; ++i) {
+        header.cipherKey[i] =
+            static_cast<std::uint8_t>(std::stoul(key.substr(2 * i, 2), nullptr, 16));
+    }
+    if (o.count("--password") || o.count("--password-presence")) {
+        PasswordInfo p = MakePasswordInfo(Get(o, "--password", ""),
+                                          o.count("--password-plain") == 0, header.cipherKey);
+        p.presence = static_cast<std::uint8_t>(GetInt(o, "--password-presence", 1));
+        p.passwordSet = static_cast<std::uint32_t>(GetInt(o, "--password-set", 1));
+        header.password = p;
     }
 }
 
@@ -115,10 +148,10 @@ int CommandFile(const std::string& out, const Options& o) {
         content.video = v;
     }
     const std::string audio = Get(o, "--audio", "none");
-    content.audio = audio == "ulaw"   ? AudioCodec::kUlaw
-                    : audio == "alaw" ? AudioCodec::kAlaw
-                    : audio == "none" ? AudioCodec::kNone
-                                      : throw std::runtime_error("unknown audio codec: " + audio);
+    const auto audioCodec = ParseAudioCodec(audio);
+    if (!audioCodec) throw std::runtime_error("unknown audio codec: " + audio);
+    content.audio = *audioCodec;
+    ApplyProtection(o, header);
     content.posEvery_ms = static_cast<std::uint32_t>(GetInt(o, "--pos-ms", 0));
     content.otherStreamEvery_ms = static_cast<std::uint32_t>(GetInt(o, "--other-stream-ms", 0));
     const std::string index = Get(o, "--index", "embedded");
@@ -133,6 +166,10 @@ int CommandFile(const std::string& out, const Options& o) {
     std::printf("%s: %llu records, %llu video frames, %zu key frames\n", out.c_str(),
                 static_cast<unsigned long long>(f.records),
                 static_cast<unsigned long long>(f.videoFrames), f.keyFrames.size());
+    if (f.unrecoverableRecords != 0) {
+        std::fprintf(stderr, "ssfgen: %llu enciphered records will not read back exactly\n",
+                     static_cast<unsigned long long>(f.unrecoverableRecords));
+    }
     return 0;
 }
 

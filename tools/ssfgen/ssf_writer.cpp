@@ -106,8 +106,15 @@ std::vector<std::uint8_t> SsfWriter::RecordHeaderBytes(std::uint32_t length,
 }
 
 void SsfWriter::AddRawRecord(std::uint8_t stream, std::uint32_t time_ms, RecordFlags flags,
-                             const std::vector<std::uint8_t>& payload,
+                             const std::vector<std::uint8_t>& original,
                              std::optional<std::array<std::uint32_t, 3>> parts) {
+    // Readers decipher record by record, so the filter sees each record's own payload.
+    std::vector<std::uint8_t> filtered;
+    if (m_filter != nullptr) {
+        filtered = original;
+        m_filter(m_spec, stream, flags.keyFrame, filtered, m_filterUser);
+    }
+    const std::vector<std::uint8_t>& payload = m_filter != nullptr ? filtered : original;
     const bool extended = m_spec.recordExtensions && flags.keyFrame;
     const std::size_t headerSize = RecordHeaderSize(parts.has_value(), extended);
     const std::uint32_t length = static_cast<std::uint32_t>(headerSize + payload.size());
@@ -128,8 +135,7 @@ void SsfWriter::AddRawRecord(std::uint8_t stream, std::uint32_t time_ms, RecordF
 
 void SsfWriter::AddUnit(std::uint8_t stream, std::uint32_t time_ms, bool keyFrame,
                         const std::vector<std::uint8_t>& original) {
-    std::vector<std::uint8_t> payload = original;
-    if (m_filter != nullptr) m_filter(m_spec, stream, keyFrame, payload, m_filterUser);
+    const std::vector<std::uint8_t>& payload = original;
     std::size_t limit = m_spec.fragmentLimit;
     if (ssf::LengthFieldSize(m_spec.version) == 2) {
         // Two-byte lengths: what does not fit one record must be split, as recorders do.

@@ -95,7 +95,8 @@ public:
     const FileHeaderSpec& Spec() const { return m_spec; }
     std::uint64_t RecordCount() const { return m_recordCount; }
 
-    // Encrypts or otherwise rewrites a record payload before it is stored; null: unchanged.
+    // Enciphers or otherwise rewrites each record's payload before it is stored (every part of a
+    // fragmented unit separately); null: unchanged.
     using PayloadFilter = void (*)(const FileHeaderSpec&, std::uint8_t stream, bool keyFrame,
                                    std::vector<std::uint8_t>& payload, void* user);
     void SetPayloadFilter(PayloadFilter filter, void* user) {
