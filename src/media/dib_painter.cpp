@@ -1,5 +1,6 @@
 #include "media/dib_painter.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tarnwell {
@@ -101,17 +102,24 @@ const DibPalette* RgbBufferPainter::SelectPalette(const DibPalette* palette) {
 void RgbBufferPainter::StretchDib(int x, int y, int width, int height, const DibView& source) {
     const int sourceHeight = std::abs(source.height);
     if (width <= 0 || height <= 0 || source.width <= 0 || sourceHeight <= 0) return;
-    for (int dy = 0; dy < height; ++dy) {
-        const int ty = y + dy;
-        if (ty < 0 || ty >= m_height) continue;
+    // Only the part of the destination inside the buffer is visited.
+    const auto clip = [](long long origin, long long extent, long long limit, int& first,
+                         int& last) {
+        const long long end = std::max(0LL, std::min(extent, limit - origin));
+        first = static_cast<int>(std::min(std::max(0LL, -origin), end));
+        last = static_cast<int>(end);
+    };
+    int firstY = 0, lastY = 0, firstX = 0, lastX = 0;
+    clip(y, height, m_height, firstY, lastY);
+    clip(x, width, m_width, firstX, lastX);
+    for (int dy = firstY; dy < lastY; ++dy) {
         const int sy = static_cast<int>(static_cast<long long>(dy) * sourceHeight / height);
-        for (int dx = 0; dx < width; ++dx) {
-            const int tx = x + dx;
-            if (tx < 0 || tx >= m_width) continue;
+        for (int dx = firstX; dx < lastX; ++dx) {
             const int sx = static_cast<int>(static_cast<long long>(dx) * source.width / width);
             std::uint8_t rgb[3];
             if (!ReadDibPixel(source, sx, sy, rgb)) continue;
-            std::uint8_t* out = m_rgb.data() + (static_cast<std::size_t>(ty) * m_width + tx) * 3;
+            std::uint8_t* out =
+                m_rgb.data() + (static_cast<std::size_t>(y + dy) * m_width + (x + dx)) * 3;
             out[0] = rgb[0];
             out[1] = rgb[1];
             out[2] = rgb[2];

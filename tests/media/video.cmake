@@ -20,3 +20,10 @@ tarnwell_add_test(video_picture_test
 tarnwell_add_test(dib_picture_test
   SOURCES dib_picture_test.cpp
   LIBS tarnwell_media)
+
+# tarnwell-cli decode, run as a user runs it.
+tarnwell_add_test(decode_cli_test SOURCES decode_cli_test.cpp LIBS tarnwell_media tarnwell_ssf)
+target_compile_definitions(decode_cli_test PRIVATE
+  CLI_PATH="$<TARGET_FILE:tarnwell-cli>"
+  SSFGEN_PATH="$<TARGET_FILE:ssfgen>")
+add_dependencies(decode_cli_test tarnwell-cli ssfgen)

@@ -17,6 +17,7 @@ int VerifyCommand(const Args& args);
 int SearchCommand(const Args& args);
 int RangeCommand(const Args& args);
 int RdxCommand(const Args& args);
+int DecodeCommand(const Args& args);
 
 struct Command {
     const char* name;

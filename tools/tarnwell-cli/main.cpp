@@ -32,6 +32,10 @@ const Command kCommands[] = {
      tarnwell::cli::RangeCommand},
     {"rdx", "rdx FOLDER [--json]       the folder's recording index, minute by minute per channel",
      tarnwell::cli::RdxCommand},
+    {"decode",
+     "decode FILE [--count N] (--framemd5 | --yuv OUT.yuv | -o DIR)\n"
+     "                            the video's pictures: time_ms,md5 lines, raw I420 or PNG files",
+     tarnwell::cli::DecodeCommand},
 };
 
 void PrintUsage() {

@@ -1,0 +1,348 @@
+// tarnwell-cli decode FILE [--count N] (--framemd5 | --yuv OUT.yuv | -o DIR)
+// Plays a backup's video through the file source and demultiplexer and decodes every frame with
+// the video decoder family (motion JPEG with the JPEG frame decoder), then prints one
+// "time_ms,md5" line per picture (MD5 of the tightly packed I420 picture: the bytes
+// `ffmpeg -f framemd5 -pix_fmt yuv420p` hashes), appends the pictures to a raw I420 file, or
+// writes each picture as PNG through the colour converter.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/md5.h>
+#include <libavutil/mem.h>
+}
+
+#include "commands.h"
+#include "media/colour_convert.h"
+#include "media/image_export.h"
+#include "media/jpeg_decoder.h"
+#include "media/video_decoder.h"
+#include "platform/message_ids.h"
+#include "platform/message_receiver.h"
+#include "ssf/demux.h"
+#include "ssf/file_source.h"
+#include "ssf/stream_types.h"
+
+namespace tarnwell::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarnwell-cli decode FILE [--count N] (--framemd5 | --yuv OUT.yuv | -o DIR)\n";
+
+enum class Output { kNone, kFrameMd5, kYuv, kPng };
+
+// Audio goes nowhere: only the video is decoded.
+class NoAudio : public IAudioSink {
+  public:
+    bool IsOpenFor(const Guid&) const override { return false; }
+    bool IsOpen() const override { return false; }
+    int Open(const Guid&, std::uint32_t, std::uint32_t) override { return 0; }
+    void Close() override {}
+    void StopAndClear() override {}
+    void Feed(std::uint8_t* block, const std::uint8_t*, std::int32_t, std::uint32_t) override {
+        delete[] block;
+    }
+};
+
+// One picture in hand: three planes with their pitches.
+struct Picture {
+    const std::uint8_t* plane[3];
+    int pitch[3];
+    int width;
+    int height;
+};
+
+class Decoder {
+  public:
+    Decoder(Output output, std::string target, long count)
+        : m_output(output), m_target(std::move(target)), m_count(count) {}
+    ~Decoder() {
+        if (m_member != nullptr) m_member->Close();
+        ReleaseVidDecoder(m_member);
+        if (m_yuv != nullptr) std::fclose(m_yuv);
+    }
+
+    bool Done() const { return m_failed || (m_count >= 0 && m_pictures >= m_count); }
+    bool Failed() const { return m_failed; }
+    long Pictures() const { return m_pictures; }
+
+    // Every complete video frame, in file order.
+    void Frame(const Guid& type, const std::uint8_t* data, std::int32_t length,
+               std::uint32_t time_ms) {
+        if (Done() || length <= 0) return;
+        if (!m_started && !Start(type, data, length)) return;
+        m_times.push(time_ms);
+        if (m_jpeg) {
+            JpegPicture p;
+            // A frame that does not decode is skipped, as the player skips it.
+            if (m_jpeg->Decode(data, static_cast<std::size_t>(length), p)) {
+                Emit({{p.plane[0], p.plane[1], p.plane[2]},
+                      {p.pitch[0], p.pitch[1], p.pitch[2]},
+                      p.width,
+                      p.height});
+            } else {
+                PopTime();
+            }
+            return;
+        }
+        St_vid_dec_frame frame;
+        frame.data = data;
+        frame.length = length;
+        const int r = m_member->Decode(&frame);
+        if (r == 1) {
+            EmitMember(frame);
+        } else if (r == 2) {
+            std::fprintf(stderr, "frame at %u ms does not decode\n", time_ms);
+            PopTime();
+        }
+    }
+
+    // The pictures the decoder still holds for reordering.
+    void Finish() {
+        if (m_member == nullptr) return;
+        while (!Done()) {
+            St_vid_dec_frame frame;  // an empty frame asks for them
+            if (m_member->Decode(&frame) != 1) break;
+            EmitMember(frame);
+        }
+    }
+
+  private:
+    bool Start(const Guid& type, const std::uint8_t* data, std::int32_t length) {
+        m_started = true;
+        const CodecId codec = type == kGuidMpeg4Playback ? kCodecMpeg4 : VideoCodecFromGuid(type);
+        if (CodecFamily(codec) == kVideoMjpeg) {
+            m_jpeg = std::make_unique<JpegFrameDecoder>();
+        } else if (CodecFamily(codec) == kVideoH264 || CodecFamily(codec) == kVideoMpeg4) {
+            m_member = CreateVidDecoder(codec);
+            St_vid_dec_info info;
+            if (m_member == nullptr || m_member->Open(codec, data, length, &info) != 1) {
+                return Fail("Stream is corrupted, or password is incorrect.");
+            }
+        } else {
+            return Fail(std::string("no decoder for ") + VideoCodecName(codec) + " video");
+        }
+        if (m_output == Output::kYuv) {
+            m_yuv = std::fopen(m_target.c_str(), "wb");
+            if (m_yuv == nullptr) return Fail("cannot write " + m_target);
+        }
+        return true;
+    }
+
+    bool Fail(const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        m_failed = true;
+        return false;
+    }
+
+    std::uint32_t PopTime() {
+        if (m_times.empty()) return 0;
+        const std::uint32_t t = m_times.top();
+        m_times.pop();
+        return t;
+    }
+
+    void EmitMember(const St_vid_dec_frame& f) {
+        Emit({{f.y, f.u, f.v}, {f.lumaPitch, f.chromaPitch, f.chromaPitch}, f.width, f.height});
+    }
+
+    // Pictures come out in presentation order; each takes the earliest time still waiting.
+    void Emit(const Picture& p) {
+        const std::uint32_t time_ms = PopTime();
+        ++m_pictures;
+        switch (m_output) {
+            case Output::kFrameMd5: {
+                AVMD5* md5 = av_md5_alloc();
+                av_md5_init(md5);
+                ForEachRow(p, [&](const std::uint8_t* row, int bytes) {
+                    av_md5_update(md5, row, static_cast<std::size_t>(bytes));
+                });
+                std::uint8_t digest[16];
+                av_md5_final(md5, digest);
+                av_free(md5);
+                std::printf("%u,", time_ms);
+                for (std::uint8_t b : digest) std::printf("%02x", b);
+                std::printf("\n");
+                break;
+            }
+            case Output::kYuv:
+                ForEachRow(p, [&](const std::uint8_t* row, int bytes) {
+                    if (std::fwrite(row, 1, static_cast<std::size_t>(bytes), m_yuv) !=
+                        static_cast<std::size_t>(bytes)) {
+                        Fail("cannot write " + m_target);
+                    }
+                });
+                break;
+            case Output::kPng: {
+                if (m_converter.Primary() == nullptr || m_width != p.width ||
+                    m_height != p.height) {
+                    m_width = p.width;
+                    m_height = p.height;
+                    m_converter.Allocate(p.width, p.height, 0);
+                }
+                const std::uint8_t* rgb =
+                    m_converter.I420ToRgb24(p.width, p.height, p.plane, p.pitch[0], p.pitch[1]);
+                char name[64];
+                std::snprintf(name, sizeof name, "frame%06ld_%010u.png", m_pictures - 1, time_ms);
+                const std::string path = (std::filesystem::path(m_target) / name).string();
+                if (rgb == nullptr ||
+                    ImageExport(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
+                    Fail("cannot write " + path);
+                }
+                break;
+            }
+            case Output::kNone:
+                break;
+        }
+    }
+
+    // Y rows, then U rows, then V rows, without padding (chroma of odd sizes rounds up).
+    template <typename F>
+    static void ForEachRow(const Picture& p, F&& row) {
+        for (int i = 0; i < 3; ++i) {
+            const int w = i == 0 ? p.width : (p.width + 1) / 2;
+            const int h = i == 0 ? p.height : (p.height + 1) / 2;
+            for (int y = 0; y < h; ++y)
+                row(p.plane[i] + static_cast<std::ptrdiff_t>(y) * p.pitch[i], w);
+        }
+    }
+
+    Output m_output;
+    std::string m_target;
+    long m_count;
+    long m_pictures = 0;
+    bool m_started = false;
+    bool m_failed = false;
+    Ist_nw_stm_dec_vid_base* m_member = nullptr;
+    std::unique_ptr<JpegFrameDecoder> m_jpeg;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> m_times;
+    std::FILE* m_yuv = nullptr;
+    Ccm_mm_clr_cvt m_converter;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+struct Session {
+    ssf::CSSFDemux demux;
+    Cst_nw_stm_dat_lst video;
+    Cst_nw_stm_dat_lst pos;
+    Decoder* decoder = nullptr;
+
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
+        auto* s = static_cast<Session*>(user);
+        int queued = 0;
+        s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                       code == kDeliverRecord ? bytes : nullptr, queued);
+        while (s->video.Count() > 0) {
+            std::uint8_t* p = nullptr;
+            std::int32_t n = 0;
+            s->video.PeekHead(p, n);
+            s->decoder->Frame(s->demux.VideoInfo().guid, p, n, s->video.CachedTimeStamp());
+            s->video.PopHead();
+        }
+        s->pos.Clear();
+        return 1;
+    }
+};
+
+}  // namespace
+
+int DecodeCommand(const Args& args) {
+    std::string path, target;
+    Output output = Output::kNone;
+    long count = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--framemd5" && output == Output::kNone) {
+            output = Output::kFrameMd5;
+        } else if (a == "--yuv" && hasValue && output == Output::kNone) {
+            output = Output::kYuv;
+            target = args[++i];
+        } else if (a == "-o" && hasValue && output == Output::kNone) {
+            output = Output::kPng;
+            target = args[++i];
+        } else if (a == "--count" && hasValue) {
+            char* end = nullptr;
+            count = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || count < 0) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else if (path.empty() && !a.empty() && a[0] != '-') {
+            path = a;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (path.empty() || output == Output::kNone) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (output == Output::kPng) {
+        std::error_code ec;
+        std::filesystem::create_directories(target, ec);
+        if (!std::filesystem::is_directory(target)) {
+            std::fprintf(stderr, "cannot write %s\n", target.c_str());
+            return 1;
+        }
+    }
+
+    int argc = 1;
+    char name[] = "tarnwell-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    Decoder decoder(output, target, count);
+    Session session;
+    session.decoder = &decoder;
+    NoAudio audio;
+    session.demux.Init(&session.video, &session.pos, &audio, nullptr, nullptr, nullptr);
+
+    int status = 0;
+    MessageReceiver window([&](const PostedMessage& m) {
+        if (m.message == msg::kSourceEnded) status = 1;
+        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
+            m.message == msg::kSourceEndBackward) {
+            QCoreApplication::quit();
+        }
+    });
+    CSSFFileSource3 source;
+    source.Attach(window.Handle());
+    if (!source.Open(path)) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    if (source.Start(0, &Session::Deliver, &session) != 1) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    const auto play = MakeSourceCommand(kCommandPlay);
+    QTimer::singleShot(0, [&] {
+        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
+    });
+    // Stop early once enough pictures are out.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (decoder.Done()) QCoreApplication::quit();
+    });
+    poll.start(20);
+    app.exec();
+    source.Close();
+    if (status != 0 && !decoder.Done()) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    decoder.Finish();
+    return decoder.Failed() ? 1 : 0;
+}
+
+}  // namespace tarnwell::cli
