@@ -1,0 +1,2 @@
+tarnwell_add_test(ssfgen_protection_test SOURCES ssfgen_protection_test.cpp
+  LIBS tarnwell_ssfgen tarnwell_media)
