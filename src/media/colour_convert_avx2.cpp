@@ -110,9 +110,10 @@ void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::
                        std::uint8_t* yuy2, int width) {
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        const __m128i cu = Load16(u + x / 2);
-        const __m128i cv = Load16(v + x / 2);
-        const __m256i uv = _mm256_set_m128i(_mm_unpackhi_epi8(cu, cv), _mm_unpacklo_epi8(cu, cv));
+        // U0 V0 U1 V1 ...: chroma pairs 0-7 | 8-15, matching luma 0-15 | 16-31.
+        const __m256i uv =
+            _mm256_or_si256(_mm256_cvtepu8_epi16(Load16(u + x / 2)),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(Load16(v + x / 2)), 8));
         const __m256i luma = Load32(y + x);
         const __m256i low = _mm256_unpacklo_epi8(luma, uv);   // pixels 0-7 | 16-23
         const __m256i high = _mm256_unpackhi_epi8(luma, uv);  // pixels 8-15 | 24-31

@@ -1,0 +1,84 @@
+// MPEG-4 encoding frames per second through the export's encoding context (quality 1:
+// quantiser 13) against `ffmpeg -c:v mpeg4 -q:v 13 -threads 1` on the same pictures, in the same
+// run. The ffmpeg figure includes starting the process and reading the raw pictures.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "media/stream_encoder_ex.h"
+#include "ssfgen/video_encoder.h"
+#include "video_ratio.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr int kWidth = 704, kHeight = 480, kFrames = 300;
+
+std::vector<std::vector<std::uint8_t>> Pictures() {
+    ssfgen::VideoEncoderSpec spec;
+    spec.width = kWidth;
+    spec.height = kHeight;
+    std::vector<std::vector<std::uint8_t>> out(kFrames);
+    for (int i = 0; i < kFrames; ++i) ssfgen::VideoEncoder::DrawPicture(spec, i, out[i]);
+    return out;
+}
+
+void Shim(benchmark::State& state, const std::vector<std::vector<std::uint8_t>>& pictures) {
+    std::vector<std::uint8_t> coded(kWidth * kHeight * 2);
+    for (auto _ : state) {
+        Cst_mm_stm_enc_ex encoder;
+        encoder.Init(kWidth, kHeight, 1, 5);
+        for (const auto& p : pictures) {
+            int length = static_cast<int>(coded.size());
+            int key = 0;
+            encoder.Encode(p.data(), coded.data(), &length, 0, &key);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void Ffmpeg(benchmark::State& state, const std::filesystem::path& raw) {
+    const std::string command = "ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " +
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i '" +
+                                raw.string() + "' -c:v mpeg4 -q:v 13 -threads 1 -f null -";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+}  // namespace
+}  // namespace tarnwell
+
+int main(int argc, char** argv) {
+    using namespace tarnwell;
+    static const auto pictures = Pictures();
+    static const std::filesystem::path raw =
+        std::filesystem::temp_directory_path() /
+        ("tarnwell_encode_bench_" + std::to_string(::getpid()) + ".yuv");
+    {
+        std::FILE* f = std::fopen(raw.c_str(), "wb");
+        for (const auto& p : pictures) std::fwrite(p.data(), 1, p.size(), f);
+        std::fclose(f);
+    }
+    benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/shim",
+                                 [](benchmark::State& s) { Shim(s, pictures); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/ffmpeg",
+                                 [](benchmark::State& s) { Ffmpeg(s, raw); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    const int result = bench::RunWithRatios(argc, argv, "ffmpeg");
+    std::filesystem::remove(raw);
+    return result;
+}

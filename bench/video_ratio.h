@@ -1,0 +1,62 @@
+#pragma once
+// A console reporter for the video benchmarks: benchmarks named "<case>/<path>" are compared with
+// "<case>/<baseline>" of the same run, and the ratio baseline time / path time is printed at the
+// end (above 1.0: the path is faster than the baseline).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarnwell::bench {
+
+class VideoRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit VideoRatioReporter(std::string baseline) : m_baseline(std::move(baseline)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.run_name.str();
+            const std::size_t slash = name.rfind('/');
+            if (slash == std::string::npos) continue;
+            const std::string group = name.substr(0, slash);
+            if (m_times.find(group) == m_times.end()) m_order.push_back(group);
+            m_times[group][name.substr(slash + 1)] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatio against %s (its time / our time; 1.0 or more: as fast or faster):\n",
+                    m_baseline.c_str());
+        for (const std::string& group : m_order) {
+            const auto& paths = m_times[group];
+            const auto base = paths.find(m_baseline);
+            if (base == paths.end() || base->second <= 0) continue;
+            for (const auto& [path, time] : paths) {
+                if (path == m_baseline || time <= 0) continue;
+                std::printf("  %-32s %-14s %6.3f\n", group.c_str(), path.c_str(),
+                            base->second / time);
+            }
+        }
+    }
+
+  private:
+    std::string m_baseline;
+    std::vector<std::string> m_order;
+    std::map<std::string, std::map<std::string, double>> m_times;
+};
+
+inline int RunWithRatios(int argc, char** argv, const std::string& baseline) {
+    benchmark::Initialize(&argc, argv);
+    VideoRatioReporter reporter(baseline);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace tarnwell::bench
