@@ -1,6 +1,7 @@
 // H.264 704x480 decoding through C_st_nw_stm_dec_vid_h264 against plain libavcodec on the same
 // stream in the same run (the member's cost: its lock, the fault guard, the header record).
-// A two-thread libavcodec run shows what libavcodec's own threading would give one decoder.
+// A two-thread libavcodec run (timed in real time: its work runs on other threads) shows what
+// libavcodec's own threading would give one decoder.
 
 #include <vector>
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("H264Decode/704x480/libavcodec-2-threads",
                                  [](benchmark::State& s) { Plain(s, frames, 2); })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return bench::RunWithRatios(argc, argv, "libavcodec");
 }

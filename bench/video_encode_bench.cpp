@@ -1,10 +1,11 @@
 // MPEG-4 encoding frames per second through the export's encoding context (quality 1:
 // quantiser 13) against `ffmpeg -c:v mpeg4 -q:v 13 -threads 1` on the same pictures, in the same
-// run. The ffmpeg figure includes starting the process and reading the raw pictures.
+// run. Both are timed in CPU seconds (the ffmpeg process's user and system time, which includes
+// its start and the reading of the raw pictures).
 
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,15 +44,24 @@ void Shim(benchmark::State& state, const std::vector<std::vector<std::uint8_t>>&
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
-void Ffmpeg(benchmark::State& state, const std::filesystem::path& raw) {
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// `codec` "mpeg4" encodes; "copy" only starts the process and reads the pictures, which shows
+// how much of the ffmpeg figure is not encoding.
+void Ffmpeg(benchmark::State& state, const std::filesystem::path& raw, const std::string& codec) {
     const std::string command = "ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " +
                                 std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i '" +
-                                raw.string() + "' -c:v mpeg4 -q:v 13 -threads 1 -f null -";
+                                raw.string() + "' -c:v " + codec +
+                                (codec == "copy" ? "" : " -q:v 13") + " -threads 1 -f null -";
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
         if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        getrusage(RUSAGE_CHILDREN, &after);
+        state.SetIterationTime(Seconds(after.ru_utime) + Seconds(after.ru_stime) -
+                               Seconds(before.ru_utime) - Seconds(before.ru_stime));
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -70,12 +80,15 @@ int main(int argc, char** argv) {
         for (const auto& p : pictures) std::fwrite(p.data(), 1, p.size(), f);
         std::fclose(f);
     }
-    benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/shim",
-                                 [](benchmark::State& s) { Shim(s, pictures); })
+    benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/shim", [](benchmark::State& s) {
+        Shim(s, pictures);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/ffmpeg-read-only",
+                                 [](benchmark::State& s) { Ffmpeg(s, raw, "copy"); })
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseManualTime();
     benchmark::RegisterBenchmark("Mpeg4Encode/704x480x300/ffmpeg",
-                                 [](benchmark::State& s) { Ffmpeg(s, raw); })
+                                 [](benchmark::State& s) { Ffmpeg(s, raw, "mpeg4"); })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
     const int result = bench::RunWithRatios(argc, argv, "ffmpeg");

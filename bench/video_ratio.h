@@ -1,7 +1,9 @@
 #pragma once
 // A console reporter for the video benchmarks: benchmarks named "<case>/<path>" are compared with
 // "<case>/<baseline>" of the same run, and the ratio baseline time / path time is printed at the
-// end (above 1.0: the path is faster than the baseline).
+// end (above 1.0: the path is faster than the baseline). Times are CPU seconds of the measured
+// thread, so that a machine shared with other work still compares like with like; benchmarks
+// that keep their own time (manual or real time) are taken as they report it.
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +21,14 @@ class VideoRatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string name = r.run_name.str();
+            const std::string name = r.run_name.function_name;
             const std::size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
             const std::string group = name.substr(0, slash);
             if (m_times.find(group) == m_times.end()) m_order.push_back(group);
-            m_times[group][name.substr(slash + 1)] = r.GetAdjustedRealTime();
+            const bool ownTime = !r.run_name.time_type.empty();
+            m_times[group][name.substr(slash + 1)] =
+                ownTime ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
