@@ -115,7 +115,11 @@ int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_fr
     return 1;
 }
 
-bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* i420) {
+bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb) {
+    m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, rgb, m_yuy2.data());
+    const std::uint8_t* i420 =
+        m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2, m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
+    if (i420 == nullptr) return true;  // nothing to write for this frame
     int key = 0;
     int coded = static_cast<int>(m_coded.size());
     if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return true;
@@ -179,11 +183,7 @@ bool Ccm_mm_stm_2_avi::Prepare(const St_avi_frame& record, const std::uint8_t* d
         return false;
     }
     DrawOverlay(m_picture.data(), m_aviWidth, m_aviHeight, record);
-    m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, m_picture.data(), m_yuy2.data());
-    const std::uint8_t* i420 =
-        m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2, m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
-    if (i420 == nullptr) return false;
-    out.assign(i420, i420 + static_cast<std::size_t>(m_aviWidth) * m_aviHeight * 3 / 2);
+    out = m_picture;
     return true;
 }
 

@@ -53,16 +53,17 @@ private:
     struct Task {
         bool video = true;
         St_avi_frame record;
-        std::vector<std::uint8_t> bytes;  // I420 picture or PCM
+        std::vector<std::uint8_t> bytes;  // bottom-up BGR picture, or PCM
         std::uint16_t sampleRate = 0;
     };
 
-    // Decodes one frame and prepares its picture; true with contiguous I420 in `i420`.
+    // Decodes one frame and prepares its picture: true with the bottom-up BGR picture, clock
+    // drawn in, in `rgb`.
     bool Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
-                 std::vector<std::uint8_t>& i420);
-    // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
-    // runs).
-    bool EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* i420);
+                 std::vector<std::uint8_t>& rgb);
+    // Converts a prepared picture to I420, encodes and writes it (the encoding thread, or the
+    // caller before it runs). The colour converter belongs to this side.
+    bool EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb);
     void Enqueue(Task task);
     void EncodingLoop();
     void StopEncoding();
