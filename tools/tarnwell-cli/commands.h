@@ -18,6 +18,7 @@ int SearchCommand(const Args& args);
 int RangeCommand(const Args& args);
 int RdxCommand(const Args& args);
 int DecodeCommand(const Args& args);
+int AudioCommand(const Args& args);
 
 struct Command {
     const char* name;

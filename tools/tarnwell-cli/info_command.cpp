@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "json_writer.h"
+#include "password_flags.h"
 #include "ssf/codec_id.h"
 #include "ssf/file_summary.h"
 #include "ssf/stream_types.h"
@@ -16,7 +17,7 @@ std::uint32_t DurationOf(const ssf::FileSummary& s) {
     return s.header.fileInfo ? s.header.fileInfo->duration_ms : 0;
 }
 
-void PrintJson(const ssf::FileSummary& s) {
+void PrintJson(const ssf::FileSummary& s, const PasswordFlags& password) {
     const ssf::FileInfoChunk& fi = *s.header.fileInfo;
     JsonWriter j;
     j.BeginObject();
@@ -74,6 +75,10 @@ void PrintJson(const ssf::FileSummary& s) {
     j.Number(static_cast<std::int64_t>(s.records));
     j.Key("key_frames");
     j.Number(static_cast<std::int64_t>(s.keyFrames));
+    j.Key("password_required");
+    j.Bool(password.required);
+    j.Key("protected");
+    j.Bool(password.isProtected);
     j.Key("read_error");
     if (s.readError.empty()) {
         j.Null();
@@ -84,7 +89,8 @@ void PrintJson(const ssf::FileSummary& s) {
     std::printf("%s\n", j.Text().c_str());
 }
 
-void PrintText(const std::string& path, const ssf::FileSummary& s) {
+void PrintText(const std::string& path, const ssf::FileSummary& s,
+               const PasswordFlags& password) {
     const ssf::FileInfoChunk& fi = *s.header.fileInfo;
     std::printf("%s\n", path.c_str());
     std::printf("  version      %u\n", unsigned{fi.version});
@@ -94,6 +100,8 @@ void PrintText(const std::string& path, const ssf::FileSummary& s) {
     std::printf("  channel      %u (CH%02u)\n", unsigned{fi.channel}, fi.channel + 1u);
     std::printf("  title        %s\n", fi.DisplayTitle().c_str());
     std::printf("  encryption   0x%02X\n", unsigned{fi.encryptionMode});
+    std::printf("  password     %s%s\n", password.required ? "asked for" : "not asked for",
+                password.isProtected ? ", protected" : "");
     if (s.header.videoInfo) {
         const auto& v = *s.header.videoInfo;
         std::printf("  video        %s %ux%u, stream %u, %s\n",
@@ -149,10 +157,12 @@ int InfoCommand(const Args& args) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    PasswordFlags password;
+    ReadPasswordFlags(path, password);
     if (json) {
-        PrintJson(summary);
+        PrintJson(summary, password);
     } else {
-        PrintText(path, summary);
+        PrintText(path, summary, password);
     }
     if (!summary.readError.empty()) {
         std::fprintf(stderr, "%s\n", summary.readError.c_str());

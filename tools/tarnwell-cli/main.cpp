@@ -36,6 +36,8 @@ const Command kCommands[] = {
      "decode FILE [--count N] (--framemd5 | --yuv OUT.yuv | -o DIR)\n"
      "                            the video's pictures: time_ms,md5 lines, raw I420 or PNG files",
      tarnwell::cli::DecodeCommand},
+    {"audio", "audio FILE -o OUT.wav     the audio stream decoded as the player feeds it, as a WAV",
+     tarnwell::cli::AudioCommand},
 };
 
 void PrintUsage() {

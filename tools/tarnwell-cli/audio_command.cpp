@@ -1,0 +1,197 @@
+// tarnwell-cli audio FILE -o OUT.wav
+// Plays a backup through the real file source and demultiplexer and decodes its audio frames as
+// the audio player does (the 4-byte frame header of the {4096D92A-...} stream skipped, a second
+// of PCM as the decoder's capacity), writing the sound as a mono 16-bit WAV at the stream's rate.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "media/audio_decoder.h"
+#include "platform/message_ids.h"
+#include "platform/message_receiver.h"
+#include "ssf/demux.h"
+#include "ssf/file_source.h"
+
+namespace tarnwell::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: tarnwell-cli audio FILE -o OUT.wav\n";
+constexpr std::uint32_t kWorkBufferBytes = 44100;  // the player's PCM work buffer
+
+class PcmCollector : public IAudioSink {
+  public:
+    bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpen() const override { return m_open; }
+    int Open(const Guid& g, std::uint32_t rate, std::uint32_t channels) override {
+        if ((rate & 0xFFFF) == 0 || channels == 0) return 0;
+        m_open = true;
+        m_guid = g;
+        m_rate = rate;
+        m_skip = AudioFrameHeaderBytes(g);
+        const CodecId codec = AudioCodecForStream(g);
+        m_decoder.reset(CreateAudDecoder(codec));
+        if (m_decoder && m_decoder->Open(codec, {codec, kAudDecode}) != 1) m_decoder.reset();
+        m_capacity = rate * channels * 2;
+        m_pcm.assign(std::max(kWorkBufferBytes, m_capacity), 0);
+        return 1;
+    }
+    void Close() override { m_open = false; }
+    void StopAndClear() override {}
+    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+              std::uint32_t /*time*/) override {
+        std::unique_ptr<std::uint8_t[]> owned(block);
+        ++m_frames;
+        if (!m_decoder || frame == nullptr || length <= static_cast<std::int32_t>(m_skip)) return;
+        St_aud_dec_frame f;
+        f.input = frame + m_skip;
+        f.inputLength = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(m_skip);
+        f.output = m_pcm.data();
+        f.outputLength = m_capacity;
+        if (m_decoder->Decode(f) == 1) {
+            m_samples.insert(m_samples.end(), m_pcm.begin(), m_pcm.begin() + f.outputLength);
+        }
+    }
+
+    bool Opened() const { return m_rate != 0; }
+    bool Decodable() const { return m_decoder != nullptr; }
+    std::uint32_t Rate() const { return m_rate; }
+    std::uint64_t Frames() const { return m_frames; }
+    const std::vector<std::uint8_t>& Samples() const { return m_samples; }
+
+  private:
+    bool m_open = false;
+    Guid m_guid;
+    std::uint32_t m_rate = 0;
+    std::size_t m_skip = 0;
+    std::uint32_t m_capacity = 0;
+    AudDecoderPtr m_decoder;
+    std::vector<std::uint8_t> m_pcm;
+    std::vector<std::uint8_t> m_samples;  // 16-bit little-endian
+    std::uint64_t m_frames = 0;
+};
+
+struct Session {
+    ssf::CSSFDemux demux;
+    Cst_nw_stm_dat_lst video;
+    Cst_nw_stm_dat_lst pos;
+
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
+        auto* s = static_cast<Session*>(user);
+        int queued = 0;
+        s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                       code == kDeliverRecord ? bytes : nullptr, queued);
+        s->video.Clear();
+        s->pos.Clear();
+        return 1;
+    }
+};
+
+void Put16(std::ofstream& out, std::uint16_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.write(b, 2);
+}
+
+void Put32(std::ofstream& out, std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.write(b, 4);
+}
+
+bool WriteWav(const std::string& path, std::uint32_t rate, const std::vector<std::uint8_t>& pcm) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const auto bytes = static_cast<std::uint32_t>(pcm.size());
+    out.write("RIFF", 4);
+    Put32(out, 36 + bytes);
+    out.write("WAVEfmt ", 8);
+    Put32(out, 16);
+    Put16(out, 1);  // PCM
+    Put16(out, 1);  // mono
+    Put32(out, rate);
+    Put32(out, rate * 2);
+    Put16(out, 2);
+    Put16(out, 16);
+    out.write("data", 4);
+    Put32(out, bytes);
+    out.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(bytes));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int AudioCommand(const Args& args) {
+    std::string path;
+    std::string output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) {
+            output = args[++i];
+        } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
+            path = args[i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (path.empty() || output.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "tarnwell-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    int status = 0;
+    MessageReceiver window([&](const PostedMessage& m) {
+        if (m.message == msg::kSourceEnded) status = 1;
+        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
+            m.message == msg::kSourceEndBackward) {
+            QCoreApplication::quit();
+        }
+    });
+    PcmCollector collector;
+    Session session;
+    session.demux.Init(&session.video, &session.pos, &collector, nullptr, nullptr, nullptr);
+
+    CSSFFileSource3 source;
+    source.Attach(window.Handle());
+    if (!source.Open(path) || source.Start(0, &Session::Deliver, &session) != 1) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    const auto play = MakeSourceCommand(kCommandPlay);
+    QTimer::singleShot(0, [&] {
+        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
+    });
+    app.exec();
+    source.Close();
+    if (status != 0) {
+        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        return 1;
+    }
+    if (!collector.Opened()) {
+        std::fprintf(stderr, "%s: no playable audio stream\n", path.c_str());
+        return 1;
+    }
+    if (!collector.Decodable()) {
+        std::fprintf(stderr, "%s: the audio stream's format has no decoder\n", path.c_str());
+        return 1;
+    }
+    if (!WriteWav(output, collector.Rate(), collector.Samples())) {
+        std::fprintf(stderr, "%s: cannot write\n", output.c_str());
+        return 1;
+    }
+    std::printf("%s: %llu audio frames, %zu samples at %u Hz\n", output.c_str(),
+                static_cast<unsigned long long>(collector.Frames()), collector.Samples().size() / 2,
+                collector.Rate());
+    return 0;
+}
+
+}  // namespace tarnwell::cli

@@ -1,0 +1,33 @@
+#include "password_flags.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "ssf/demux.h"
+#include "ssf/file_protection.h"
+#include "ssf/file_source.h"
+#include "ssf/ssf_layout.h"
+
+namespace tarnwell::cli {
+
+bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
+    CSSFFileSource3 source;
+    if (!source.Open(path)) return false;
+    std::int32_t length = 0;
+    const std::uint8_t* head = source.GetHeader(length);
+    if (head == nullptr || length <= 0) return false;
+    // The header as the first delivery reaches the demultiplexer: it skips 32 bytes first.
+    std::vector<std::uint8_t> delivery(ssf::kPreambleSize, 0);
+    delivery.insert(delivery.end(), head, head + length);
+    ssf::CSSFDemux demux;
+    Cst_nw_stm_dat_lst video;
+    Cst_nw_stm_dat_lst pos;
+    demux.Init(&video, &pos, nullptr, nullptr, nullptr, nullptr);
+    int queued = 0;
+    demux.Parse(delivery.data(), delivery.size(), nullptr, queued);
+    out.required = demux.PasswordRequired() != 0;
+    out.isProtected = ssf::IsFileProtected(path);
+    return true;
+}
+
+}  // namespace tarnwell::cli
