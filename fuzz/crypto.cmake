@@ -1,0 +1,1 @@
+tarnwell_add_fuzzer(record_decipher_fuzzer SOURCES record_decipher_fuzzer.cpp LIBS tarnwell_ssf)
