@@ -47,6 +47,7 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
         bool audio;
         const char* video;  // expected video stream line
         int frames;         // decodable pictures: one for every source frame
+        int rate = 8000;    // the audio stream's rate
     };
     const Case cases[] = {
         {"--codec h264 --size 352x288 --audio ulaw", true, "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
@@ -54,6 +55,11 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
         // A field-sized picture is exported at twice its height.
         {"--codec mpeg4 --size 704x240 --audio alaw", true, "codec_name=mpeg4|codec_type=video|width=704|height=480", 30},
         {"--codec h264 --size 720x576 --version 15", false, "codec_name=mpeg4|codec_type=video|width=720|height=576", 30},
+        // The 16-byte-header ADPCM form plays at 16 kHz; key frames enciphered by the recorder.
+        {"--codec h264 --size 352x288 --audio adpcm-16 --encryption 0x13 --key 0A0B0C0D", true,
+         "codec_name=mpeg4|codec_type=video|width=352|height=288", 30, 16000},
+        {"--codec mpeg4 --size 352x288 --audio g723-header --encryption 0x10 --key 01020304", true,
+         "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
     };
     TempDir dir;
     int i = 0;
@@ -71,7 +77,13 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
         EXPECT_EQ(check.err, "");
         const std::string probe = Probe(dir, target);
         EXPECT_NE(probe.find(std::string(c.video) + "|nb_read_frames=" + std::to_string(c.frames)), std::string::npos) << probe;
-        EXPECT_NE(probe.find("codec_name=pcm_s16le|codec_type=audio|sample_rate=8000"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("codec_name=pcm_s16le|codec_type=audio|sample_rate=" + std::to_string(c.rate)),
+                  std::string::npos) << probe;
+        if (c.audio) {
+            // Sound was written, not just declared.
+            EXPECT_EQ(probe.find("sample_rate=" + std::to_string(c.rate) + "|nb_read_frames=0"), std::string::npos)
+                << probe;
+        }
         const auto verify = Shell(std::string(CLI_PATH) + " verify " + target, dir);
         EXPECT_EQ(verify.status, 0);
         EXPECT_EQ(verify.out, "This file is original AVI File\n");
