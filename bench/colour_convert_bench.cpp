@@ -49,8 +49,10 @@ void Converter(benchmark::State& state, const Planes& p, Op op, bool fast) {
 void Kernels(benchmark::State& state, const Planes& p, Op op, const colour::RowKernels* k) {
     const int bytes = op == Op::kRgb24 ? 3 : 2;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(p.width) * p.height * bytes);
+    const std::size_t rowBytes = static_cast<std::size_t>(p.width) * bytes;
     for (auto _ : state) {
-        for (int r = 0; r < p.height; ++r) {
+        // YUY2 rows go in pairs that share their chroma row.
+        for (int r = 0; r < p.height; r += op == Op::kYuy2 ? 2 : 1) {
             const std::uint8_t* y = p.plane(0) + r * p.width;
             const std::uint8_t* u = p.plane(1) + r / 2 * (p.width / 2);
             const std::uint8_t* v = p.plane(2) + r / 2 * (p.width / 2);
@@ -58,7 +60,7 @@ void Kernels(benchmark::State& state, const Planes& p, Op op, const colour::RowK
             if (op == Op::kRgb24) {
                 k->i420ToRgb(y, u, v, o, p.width);
             } else {
-                k->i420ToYuy2(y, u, v, o, p.width);
+                k->i420ToYuy2Pair(y, y + p.width, u, v, o, o + rowBytes, p.width);
             }
         }
         benchmark::ClobberMemory();

@@ -81,14 +81,19 @@ std::uint8_t* Ccm_mm_clr_cvt::I420ToYuy2(int width, int height, const std::uint8
     if (!ValidSize(width, height)) return nullptr;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 2;
     if (!Fits(rowBytes * height)) return nullptr;
-    // Both paths give the same bytes; the kernels only differ in speed.
-    const colour::I420ToYuy2RowFn row =
-        m_fastPath ? m_kernels->i420ToYuy2 : colour::I420ToYuy2RowScalar;
-    for (int y = 0; y < height; ++y) {
-        row(planes[0] + static_cast<std::ptrdiff_t>(y) * lumaPitch,
-            planes[1] + static_cast<std::ptrdiff_t>(y / 2) * chromaPitch,
-            planes[2] + static_cast<std::ptrdiff_t>(y / 2) * chromaPitch, m_primary + rowBytes * y,
-            width);
+    // Both paths give the same bytes; the kernels only differ in speed. Rows 2k and 2k + 1 share
+    // their chroma row, so they are converted together.
+    const colour::RowKernels& k = m_fastPath ? *m_kernels : colour::kScalarKernels;
+    for (int y = 0; y < height; y += 2) {
+        const std::uint8_t* luma = planes[0] + static_cast<std::ptrdiff_t>(y) * lumaPitch;
+        const std::uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * chromaPitch;
+        const std::uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * chromaPitch;
+        std::uint8_t* out = m_primary + rowBytes * y;
+        if (y + 1 < height) {
+            k.i420ToYuy2Pair(luma, luma + lumaPitch, u, v, out, out + rowBytes, width);
+        } else {
+            k.i420ToYuy2(luma, u, v, out, width);
+        }
     }
     return m_primary;
 }

@@ -123,6 +123,29 @@ void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::
     I420ToYuy2RowScalar(y + x, u + x / 2, v + x / 2, yuy2 + 2 * x, width - x);
 }
 
+void I420ToYuy2PairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i uv =
+            _mm256_or_si256(_mm256_cvtepu8_epi16(Load16(u + x / 2)),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(Load16(v + x / 2)), 8));
+        const __m256i luma0 = Load32(y0 + x);
+        const __m256i low0 = _mm256_unpacklo_epi8(luma0, uv);
+        const __m256i high0 = _mm256_unpackhi_epi8(luma0, uv);
+        Store32(yuy2Row0 + 2 * x, _mm256_permute2x128_si256(low0, high0, 0x20));
+        Store32(yuy2Row0 + 2 * x + 32, _mm256_permute2x128_si256(low0, high0, 0x31));
+        const __m256i luma1 = Load32(y1 + x);
+        const __m256i low1 = _mm256_unpacklo_epi8(luma1, uv);
+        const __m256i high1 = _mm256_unpackhi_epi8(luma1, uv);
+        Store32(yuy2Row1 + 2 * x, _mm256_permute2x128_si256(low1, high1, 0x20));
+        Store32(yuy2Row1 + 2 * x + 32, _mm256_permute2x128_si256(low1, high1, 0x31));
+    }
+    I420ToYuy2PairScalar(y0 + x, y1 + x, u + x / 2, v + x / 2, yuy2Row0 + 2 * x, yuy2Row1 + 2 * x,
+                         width - x);
+}
+
 void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
                        int width) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);

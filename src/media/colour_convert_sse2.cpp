@@ -103,6 +103,23 @@ void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::
     I420ToYuy2RowScalar(y + x, u + x / 2, v + x / 2, yuy2 + 2 * x, width - x);
 }
 
+void I420ToYuy2PairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i uv = _mm_unpacklo_epi8(Load8(u + x / 2), Load8(v + x / 2));
+        const __m128i luma0 = Load(y0 + x);
+        Store(yuy2Row0 + 2 * x, _mm_unpacklo_epi8(luma0, uv));
+        Store(yuy2Row0 + 2 * x + 16, _mm_unpackhi_epi8(luma0, uv));
+        const __m128i luma1 = Load(y1 + x);
+        Store(yuy2Row1 + 2 * x, _mm_unpacklo_epi8(luma1, uv));
+        Store(yuy2Row1 + 2 * x + 16, _mm_unpackhi_epi8(luma1, uv));
+    }
+    I420ToYuy2PairScalar(y0 + x, y1 + x, u + x / 2, v + x / 2, yuy2Row0 + 2 * x, yuy2Row1 + 2 * x,
+                         width - x);
+}
+
 void Yuy2ToI420RowSse2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
                        int width) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);

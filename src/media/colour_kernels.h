@@ -18,6 +18,11 @@ using I420ToRgbRowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u, co
 // One I420 row to YUY2 (Y0 U Y1 V per pixel pair).
 using I420ToYuy2RowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
                                  const std::uint8_t* v, std::uint8_t* yuy2, int width);
+// Two I420 rows that share one chroma row (rows 2k and 2k + 1) to YUY2: the chroma is read and
+// interleaved once for both.
+using I420ToYuy2PairFn = void (*)(const std::uint8_t* y0, const std::uint8_t* y1,
+                                  const std::uint8_t* u, const std::uint8_t* v,
+                                  std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1, int width);
 // One YUY2 row to planar Y and, when u and v are not null, to its U and V samples.
 using Yuy2ToI420RowFn = void (*)(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                                  std::uint8_t* v, int width);
@@ -26,6 +31,7 @@ struct RowKernels {
     const char* name;
     I420ToRgbRowFn i420ToRgb;
     I420ToYuy2RowFn i420ToYuy2;
+    I420ToYuy2PairFn i420ToYuy2Pair;
     Yuy2ToI420RowFn yuy2ToI420;
 };
 
@@ -46,12 +52,18 @@ void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::u
                       std::uint8_t* bgr, int width);
 void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                        std::uint8_t* yuy2, int width);
+void I420ToYuy2PairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width);
 void Yuy2ToI420RowSse2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
                        int width);
 void I420ToRgbRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                       std::uint8_t* bgr, int width);
 void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                        std::uint8_t* yuy2, int width);
+void I420ToYuy2PairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width);
 void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
                        int width);
 
@@ -60,6 +72,9 @@ void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std:
                         std::uint8_t* bgr, int width);
 void I420ToYuy2RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                          std::uint8_t* yuy2, int width);
+void I420ToYuy2PairScalar(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                          const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                          int width);
 void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                          std::uint8_t* v, int width);
 

@@ -65,6 +65,13 @@ void I420ToYuy2RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std
     }
 }
 
+void I420ToYuy2PairScalar(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                          const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                          int width) {
+    I420ToYuy2RowScalar(y0, u, v, yuy2Row0, width);
+    I420ToYuy2RowScalar(y1, u, v, yuy2Row1, width);
+}
+
 void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                          std::uint8_t* v, int width) {
     for (int k = 0; k < width / 2; ++k) {
@@ -78,6 +85,6 @@ void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t
 }
 
 const RowKernels kScalarKernels = {"scalar", I420ToRgbRowScalar, I420ToYuy2RowScalar,
-                                   Yuy2ToI420RowScalar};
+                                   I420ToYuy2PairScalar, Yuy2ToI420RowScalar};
 
 }  // namespace tarnwell::colour

@@ -63,6 +63,17 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
                 k->i420ToYuy2(ys, us, vs, gotYuy2.data() + offset, width);
                 ASSERT_EQ(wantYuy2, gotYuy2) << "I420 to YUY2";
 
+                // Two rows on one chroma row: the second row's luma starts elsewhere.
+                const auto y1 = RandomBytes(width + 4, seed + 4000);
+                std::vector<std::uint8_t> want1(2 * width + 8, 0xCD), got0(2 * width + 8, 0xCD),
+                    got1(2 * width + 8, 0xCD);
+                colour::I420ToYuy2RowScalar(y1.data() + offset, us, vs, want1.data() + offset,
+                                            width);
+                k->i420ToYuy2Pair(ys, y1.data() + offset, us, vs, got0.data() + offset,
+                                  got1.data() + offset, width);
+                ASSERT_EQ(wantYuy2, got0) << "I420 to YUY2, first of a pair";
+                ASSERT_EQ(want1, got1) << "I420 to YUY2, second of a pair";
+
                 const auto packed = RandomBytes(2 * width + 4, seed + 3000);
                 for (bool chroma : {true, false}) {
                     std::vector<std::uint8_t> wy(width + 8, 0xCD), gy(width + 8, 0xCD);
