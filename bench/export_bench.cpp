@@ -35,7 +35,8 @@ void Prepare() {
         tarnwell::ssfgen::FileHeaderSpec header;
         header.start = {2026, 12, 16, 10, 0, 0};
         tarnwell::ssfgen::ContentSpec content;
-        content.video = tarnwell::ssfgen::VideoEncoderSpec{tarnwell::ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 3};
+        content.video = tarnwell::ssfgen::VideoEncoderSpec{
+            tarnwell::ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 3};
         content.duration_ms = kFrames * 1000 / 30;
         content.index = tarnwell::ssfgen::IndexForm::kEmbedded;
         tarnwell::ssfgen::GenerateFile(ssf, header, content);
@@ -53,26 +54,33 @@ void Prepare() {
 }
 
 void BM_FfmpegDrawtextMpeg4(benchmark::State& state) {
-    const std::string cmd = "ffmpeg -v error -y -threads 1 -r 30 -i " + (g_dir / "channel.h264").string() +
-                            " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=6:y=6:fontcolor=white:fontsize=17\""
-                            " -c:v mpeg4 -vtag DX50 -q:v 13 -threads 1 " + (g_dir / "ffmpeg.avi").string();
+    const std::string cmd =
+        "ffmpeg -v error -y -threads 1 -r 30 -i " + (g_dir / "channel.h264").string() +
+        " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=6:y=6:fontcolor=white:fontsize=17\""
+        " -c:v mpeg4 -vtag DX50 -q:v 13 -threads 1 " +
+        (g_dir / "ffmpeg.avi").string();
     for (auto _ : state) {
         const double s = TimeCommand(cmd);
         state.SetIterationTime(s);
         g_ffmpegSeconds = s;
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_TarnwellExport(benchmark::State& state) {
-    const std::string cmd = std::string(TARNWELL_CLI) + " export " + (g_dir / "channel.ssf").string() +
-                            " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
+    const std::string cmd =
+        std::string(TARNWELL_CLI) + " export " + (g_dir / "channel.ssf").string() +
+        " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
     double seconds = 0;
     for (auto _ : state) {
         seconds = TimeCommand(cmd);
         state.SetIterationTime(seconds);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     if (g_ffmpegSeconds > 0) state.counters["vs_ffmpeg"] = g_ffmpegSeconds / seconds;
 }
 

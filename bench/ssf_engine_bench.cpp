@@ -37,7 +37,8 @@ void WriteHourFile(const std::filesystem::path& path) {
     std::vector<ssfgen::EncodedFrame> frames;
     for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
     ssfgen::FileHeaderSpec spec;
-    spec.video = ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
+    spec.video =
+        ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
     spec.duration_ms = 3599000;
     spec.index = ssfgen::IndexPlacement::kEmbedded;
     ssfgen::SsfWriter w(spec);
@@ -53,7 +54,8 @@ double ReadSequentially() {
     const int fd = ::open(g_file.c_str(), O_RDONLY);
     std::vector<char> buffer(1 << 20);
     std::size_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(n);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        total += static_cast<std::size_t>(n);
     ::close(fd);
     benchmark::DoNotOptimize(total);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -61,9 +63,9 @@ double ReadSequentially() {
 
 // Time per iteration over the sequential read's time.
 void ReportRatio(benchmark::State& state) {
-    state.counters["vs_sequential_read"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * g_sequential_s,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["vs_sequential_read"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * g_sequential_s,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_SequentialRead1MiB(benchmark::State& state) {
@@ -97,7 +99,8 @@ struct Sink {
     static int Deliver(std::uint8_t* b, std::int32_t n, int code, void* user) {
         auto* s = static_cast<Sink*>(user);
         int queued = 0;
-        s->demux.Parse(b, static_cast<std::size_t>(n), code == kDeliverRecord ? b : nullptr, queued);
+        s->demux.Parse(b, static_cast<std::size_t>(n), code == kDeliverRecord ? b : nullptr,
+                       queued);
         if (code == kDeliverRecord) s->bytes += static_cast<std::uint64_t>(n);
         while (s->video.Count() > 0) s->video.PopHead();
         return 1;

@@ -10,7 +10,7 @@
 namespace {
 
 class NullSink : public tarnwell::IAudioSink {
-public:
+  public:
     bool IsOpenFor(const tarnwell::Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
     int Open(const tarnwell::Guid& g, std::uint32_t, std::uint32_t) override {
@@ -26,7 +26,7 @@ public:
         delete[] block;
     }
 
-private:
+  private:
     bool m_open = false;
     tarnwell::Guid m_guid;
     unsigned m_sum = 0;
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarnwell::ssf::CSSFDemux demux;
     demux.Init(&video, &pos, &sink, &t1, &t2, &t3);
 
-    std::size_t headerLength = std::min<std::size_t>(static_cast<std::size_t>(data[0]) * 8, size - 1);
+    std::size_t headerLength =
+        std::min<std::size_t>(static_cast<std::size_t>(data[0]) * 8, size - 1);
     std::size_t at = 1;
     int queued = 0;
     {

@@ -18,7 +18,9 @@ bool BeginsWithStartCode(const std::uint8_t* d, int n) {
 
 }  // namespace
 
-Cst_mm_avi_file_ext::~Cst_mm_avi_file_ext() { Close(); }
+Cst_mm_avi_file_ext::~Cst_mm_avi_file_ext() {
+    Close();
+}
 
 int Cst_mm_avi_file_ext::Open(const std::filesystem::path& base, const St_avi_frame& streams) {
     m_target = base.string() + ".avi";
@@ -70,7 +72,8 @@ int Cst_mm_avi_file_ext::WriteAudio(const St_avi_frame& record, const std::uint8
     frame.input = data;
     frame.inputLength = static_cast<std::uint32_t>(std::max(length, 0));
     frame.output = m_pcm.data();
-    frame.outputLength = std::min<std::uint32_t>(rate * channels * 2, static_cast<std::uint32_t>(m_pcm.size()));
+    frame.outputLength =
+        std::min<std::uint32_t>(rate * channels * 2, static_cast<std::uint32_t>(m_pcm.size()));
     if (m_decoder->Decode(frame) != 1) return 0;
     const std::size_t n = std::min<std::size_t>(frame.outputLength, m_chunk.size());
     std::memcpy(m_chunk.data(), m_pcm.data(), n);

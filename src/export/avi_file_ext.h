@@ -16,7 +16,7 @@
 namespace tarnwell {
 
 class Cst_mm_avi_file_ext {
-public:
+  public:
     Cst_mm_avi_file_ext() = default;
     virtual ~Cst_mm_avi_file_ext();
 
@@ -32,7 +32,7 @@ public:
     const Ccm_mm_stm_2_avi& Converter() const { return m_converter; }
     std::string Error() const { return m_converter.Error(); }
 
-private:
+  private:
     std::filesystem::path m_target;
     St_avi_frame m_streams;
     Ccm_mm_stm_2_avi m_converter;

@@ -21,7 +21,7 @@ constexpr std::uint32_t kKeyFrameFlag = 0x10;
 constexpr std::uint32_t kAudioNearVideo_ms = 255;
 
 class Bytes {
-public:
+  public:
     explicit Bytes(std::vector<std::uint8_t>& out) : m_out(out) {}
     void Tag(const char* t) { m_out.insert(m_out.end(), t, t + 4); }
     void U32(std::uint32_t v) {
@@ -39,7 +39,7 @@ public:
     }
     std::size_t Size() const { return m_out.size(); }
 
-private:
+  private:
     std::vector<std::uint8_t>& m_out;
 };
 
@@ -155,7 +155,9 @@ std::vector<std::uint8_t> BuildHeader(std::uint32_t moviBytes, std::uint32_t vid
     return out;
 }
 
-std::uint32_t Even(std::size_t n) { return static_cast<std::uint32_t>((n + 1) & ~std::size_t{1}); }
+std::uint32_t Even(std::size_t n) {
+    return static_cast<std::uint32_t>((n + 1) & ~std::size_t{1});
+}
 
 }  // namespace
 
@@ -190,7 +192,8 @@ bool AviWriter::WriteAll(int fd, const void* bytes, std::size_t n) {
 
 void AviWriter::WriteData(const void* bytes, std::size_t n) {
     if (m_failed) return;
-    if (!WriteAll(m_dataFd, bytes, n)) Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
+    if (!WriteAll(m_dataFd, bytes, n))
+        Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
 }
 
 void AviWriter::WriteIndex(const char fourcc[4], std::uint32_t flags, std::uint32_t offset,
@@ -203,7 +206,8 @@ void AviWriter::WriteIndex(const char fourcc[4], std::uint32_t flags, std::uint3
         e[8 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
         e[12 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     }
-    if (!WriteAll(m_indexFd, e, sizeof e)) Fail(std::string("cannot write ") + m_indexPath.string() + ": " + std::strerror(errno));
+    if (!WriteAll(m_indexFd, e, sizeof e))
+        Fail(std::string("cannot write ") + m_indexPath.string() + ": " + std::strerror(errno));
 }
 
 void AviWriter::AppendChunk(const char fourcc[4], const std::uint8_t* data, std::size_t length,
@@ -330,7 +334,8 @@ std::uint32_t AviWriter::AudioInitialFrames() const {
     std::uint32_t bestDistance = kAudioNearVideo_ms;
     for (std::uint32_t k = 0; k < m_frameTimes.size(); ++k) {
         const std::uint32_t t = m_frameTimes[k];
-        const std::uint32_t distance = t > m_firstAudioTime ? t - m_firstAudioTime : m_firstAudioTime - t;
+        const std::uint32_t distance =
+            t > m_firstAudioTime ? t - m_firstAudioTime : m_firstAudioTime - t;
         if (distance < bestDistance) {
             bestDistance = distance;
             best = k;
@@ -358,7 +363,8 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
     if (!m_failed) {
         const auto header = BuildHeader(m_moviBytes, m_videoCount, m_audioCount, m_width, m_height,
                                         m_sampleRate, AudioInitialFrames());
-        if (::pwrite(m_dataFd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+        if (::pwrite(m_dataFd, header.data(), header.size(), 0) !=
+            static_cast<ssize_t>(header.size())) {
             Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
         }
     }

@@ -18,7 +18,7 @@ namespace tarnwell {
 constexpr std::uint32_t kAviHeaderBytes = 10386;
 
 class AviWriter {
-public:
+  public:
     AviWriter() = default;
     ~AviWriter();
     AviWriter(const AviWriter&) = delete;
@@ -58,7 +58,7 @@ public:
     // Index size of a chunk: its length less up to three trailing zero bytes.
     static std::uint32_t TrimmedSize(const std::uint8_t* data, std::size_t length);
 
-private:
+  private:
     void AppendChunk(const char fourcc[4], const std::uint8_t* data, std::size_t length,
                      std::uint32_t lengthField, std::uint32_t flags);
     void AppendEmpty(const char fourcc[4]);

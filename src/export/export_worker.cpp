@@ -39,7 +39,7 @@ struct Unit {
 };
 
 class Reader {
-public:
+  public:
     bool Open(const std::filesystem::path& path, std::string& error) {
         if (!m_file.Open(path)) {
             error = m_file.LastErrorText();
@@ -66,7 +66,8 @@ public:
             if (n < 0) return -1;
             m_consumed += static_cast<std::uint64_t>(n);
             atEnd = m_file.Position() >= m_file.FileSize();
-            if (m_parser.ParseChunk(m_record.data(), static_cast<std::size_t>(n)) != ssf::kTagFrameRecord) {
+            if (m_parser.ParseChunk(m_record.data(), static_cast<std::size_t>(n)) !=
+                ssf::kTagFrameRecord) {
                 return -1;
             }
             const ssf::ParsedFrame& f = m_parser.Frame();
@@ -101,7 +102,7 @@ public:
     }
     const ssf::CSSFChunkParser& Parser() const { return m_parser; }
 
-private:
+  private:
     CSSFFile m_file;
     ssf::CSSFChunkParser m_parser;
     ssf::FragmentAssembler m_assembler;
@@ -150,7 +151,9 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     }
     report(request.rangeStart_ms);
     const St_avi_frame base = RecordFor(reader.Parser(), request);
-    auto inRange = [&](std::uint32_t t) { return t >= request.rangeStart_ms && t <= request.rangeEnd_ms; };
+    auto inRange = [&](std::uint32_t t) {
+        return t >= request.rangeStart_ms && t <= request.rangeEnd_ms;
+    };
 
     Cst_mm_avi_file_ext exporter;
     exporter.Open(WithoutExtension(request.target), base);
@@ -168,7 +171,8 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             break;
         }
         report(unit.time_ms);
-        if (unit.stream != reader.VideoStream() || !unit.keyFrame || !inRange(unit.time_ms)) continue;
+        if (unit.stream != reader.VideoStream() || !unit.keyFrame || !inRange(unit.time_ms))
+            continue;
         St_avi_frame record = base;
         record.frameKind = 1;
         record.time_ms = unit.time_ms;

@@ -20,7 +20,7 @@ extern const char* const kTextWaterMarking;     // "Water Marking..."
 
 struct ExportRequest {
     std::filesystem::path source;
-    std::filesystem::path target;  // as a save dialog names it; the last extension is replaced
+    std::filesystem::path target;     // as a save dialog names it; the last extension is replaced
     std::uint32_t rangeStart_ms = 0;  // from the recording start
     std::uint32_t rangeEnd_ms = 0;    // inclusive
     bool includeAudio = false;

@@ -31,7 +31,8 @@ void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     p.setPen(QColor::fromRgb(kShadow));
     for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) p.drawText(QRect(x + dx, y + dy, w, kTextBoxHeight), flags, text);
+        for (int dx = -1; dx <= 1; ++dx)
+            p.drawText(QRect(x + dx, y + dy, w, kTextBoxHeight), flags, text);
     }
     p.setPen(Qt::white);
     p.drawText(QRect(x, y, w, kTextBoxHeight), flags, text);
@@ -54,7 +55,9 @@ std::string ClockText(const AviDateTime& start, std::uint32_t frameTime_ms) {
 
 int OverlayFontHeight(int width) {
     if (width < 177) return 13;
-    return ByWidth(width, {{352, 15}, {720, 17}, {1280, 20}, {1360, 22}, {1920, 25}, {2048, 27}, {2592, 30}}, 13);
+    return ByWidth(
+        width, {{352, 15}, {720, 17}, {1280, 20}, {1360, 22}, {1920, 25}, {2048, 27}, {2592, 30}},
+        13);
 }
 
 int ClockOffset(int width) {
@@ -83,18 +86,22 @@ void DrawOverlay(std::uint8_t* bgr, int width, int height, const St_avi_frame& f
         font.setWeight(QFont::Normal);
         p.setFont(font);
         const int clock = 5 + ClockOffset(width);
-        DrawShadowed(p, clock, clock, QString::fromStdString(ClockText(frame.recordingStart, frame.time_ms)));
+        DrawShadowed(p, clock, clock,
+                     QString::fromStdString(ClockText(frame.recordingStart, frame.time_ms)));
 
         int captionY = 20;
         if (frame.showTitle != 0 && !frame.title.empty()) {
-            const int right = ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 4}, {2048, 4}, {2592, 6}}, 0);
-            const int up = ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 6}, {2048, 6}, {2592, 8}}, 0);
+            const int right = ByWidth(
+                width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 4}, {2048, 4}, {2592, 6}}, 0);
+            const int up = ByWidth(
+                width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 6}, {2048, 6}, {2592, 8}}, 0);
             const int y = (frame.titleAtBottom != 0 ? height - 23 : 23) - up;
             DrawShadowed(p, 5 + right, y, QString::fromLatin1(frame.title.substr(0, 1023).c_str()));
             if (frame.titleAtBottom == 0) captionY = y + 10;
         }
         int step = 14;
-        if (width >= 177) step += ByWidth(width, {{352, 1}, {720, 3}, {1360, 5}, {2048, 7}, {2592, 9}}, 0);
+        if (width >= 177)
+            step += ByWidth(width, {{352, 1}, {720, 3}, {1360, 5}, {2048, 7}, {2592, 9}}, 0);
         for (const std::string& line : frame.captions) {
             if (line.empty()) continue;
             captionY += step;

@@ -89,7 +89,7 @@ int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_fr
     }
     m_aviWidth = m_decoder.Width();
     m_aviHeight = IsFieldSized(m_decoder.Width(), m_decoder.Height()) ? m_decoder.Height() * 2
-                                                                       : m_decoder.Height();
+                                                                      : m_decoder.Height();
     const std::size_t pixels = static_cast<std::size_t>(m_aviWidth) * m_aviHeight;
     m_picture.assign(pixels * 3, 0);
     m_scaleTemp.assign(pixels * 3 + 64 * 3 * static_cast<std::size_t>(m_aviHeight), 0);
@@ -117,15 +117,16 @@ int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_fr
 
 bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb) {
     m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, rgb, m_yuy2.data());
-    const std::uint8_t* i420 =
-        m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2, m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
+    const std::uint8_t* i420 = m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2,
+                                                      m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
     if (i420 == nullptr) return true;  // nothing to write for this frame
     int key = 0;
     int coded = static_cast<int>(m_coded.size());
     if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return true;
     m_codedLength = coded;
     if (!m_writer.Started()) {
-        return m_writer.Start(m_target, m_coded.data(), static_cast<std::size_t>(m_codedLength), key != 0);
+        return m_writer.Start(m_target, m_coded.data(), static_cast<std::size_t>(m_codedLength),
+                              key != 0);
     }
     m_writer.WriteVideo(m_coded.data(), static_cast<std::size_t>(m_codedLength), key != 0,
                         record.time_ms, record.realTime != 0);
@@ -140,7 +141,8 @@ bool Ccm_mm_stm_2_avi::Prepare(const St_avi_frame& record, const std::uint8_t* d
     const std::uint8_t* second = nullptr;
     int secondLength = 0;
     if (m_videoGuid == kGuidH264FieldPair && record.height >= 480) {
-        const int parity = length >= 20 && StartsWithLongStartCode(data, length) && (data[11] & 0x10) ? 1 : 0;
+        const int parity =
+            length >= 20 && StartsWithLongStartCode(data, length) && (data[11] & 0x10) ? 1 : 0;
         if (parity == 0) {
             if (m_havePending) return false;
             if (length <= static_cast<int>(m_pending.size())) {

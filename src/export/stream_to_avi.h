@@ -29,7 +29,7 @@ namespace tarnwell {
 bool IsFieldSized(int width, int height);
 
 class Ccm_mm_stm_2_avi {
-public:
+  public:
     Ccm_mm_stm_2_avi();
     ~Ccm_mm_stm_2_avi();
 
@@ -49,7 +49,7 @@ public:
     const AviWriter& Writer() const { return m_writer; }
     std::string Error() const;
 
-private:
+  private:
     struct Task {
         bool video = true;
         St_avi_frame record;

@@ -13,7 +13,7 @@
 namespace tarnwell {
 
 class IAudioSink {
-public:
+  public:
     virtual ~IAudioSink() = default;
 
     // True while a sound device is open for a stream of `guid`.

@@ -59,7 +59,8 @@ std::uint32_t CSSFChunkParser::ParseChunk(std::uint8_t* bytes, std::size_t avail
                 m_videoInfo = vi;
                 m_seenVideoInfo = true;
                 if (vi.cellMapFlag != 0) {
-                    const std::size_t cells = static_cast<std::size_t>(vi.width / 16) * (vi.height / 16);
+                    const std::size_t cells =
+                        static_cast<std::size_t>(vi.width / 16) * (vi.height / 16);
                     m_cellMap.assign(cells, 0);
                     for (std::size_t i = 0; i < cells; ++i) {
                         m_cellMap[i] = (vi.cellMap[i / 8] >> (7 - i % 8)) & 1;

@@ -23,7 +23,7 @@ struct ParsedFrame {
 };
 
 class CSSFChunkParser {
-public:
+  public:
     CSSFChunkParser() = default;
 
     // Parses what starts at `bytes` (`available` bytes readable). A frame record (low 16 bits of
@@ -57,7 +57,7 @@ public:
     bool SeenFileInfo() const { return m_seenFileInfo; }
     bool SeenVideoInfo() const { return m_seenVideoInfo; }
 
-private:
+  private:
     FileInfoChunk m_fileInfo;
     VideoInfoChunk m_videoInfo;
     AudioInfoChunk m_audioInfo;

@@ -7,8 +7,12 @@ namespace tarnwell {
 
 using CodecId = std::uint32_t;
 
-constexpr std::uint16_t CodecFamily(CodecId id) { return static_cast<std::uint16_t>(id >> 16); }
-constexpr std::uint16_t CodecVariant(CodecId id) { return static_cast<std::uint16_t>(id & 0xFFFF); }
+constexpr std::uint16_t CodecFamily(CodecId id) {
+    return static_cast<std::uint16_t>(id >> 16);
+}
+constexpr std::uint16_t CodecVariant(CodecId id) {
+    return static_cast<std::uint16_t>(id & 0xFFFF);
+}
 constexpr CodecId MakeCodecId(std::uint16_t family, std::uint16_t variant) {
     return (static_cast<CodecId>(family) << 16) | variant;
 }
@@ -49,7 +53,9 @@ constexpr CodecId kCodecG723 = MakeCodecId(kAudioG723, 0);
 extern const char* const kVideoCodecNames[6];
 
 // True for ids 0x10000..0x5FFFF, the only values that name a video codec.
-constexpr bool IsVideoCodec(CodecId id) { return id >= 0x10000 && id <= 0x5FFFF; }
+constexpr bool IsVideoCodec(CodecId id) {
+    return id >= 0x10000 && id <= 0x5FFFF;
+}
 
 // "UNKNOWN" for anything outside the table.
 const char* VideoCodecName(CodecId id);

@@ -33,15 +33,16 @@ const std::uint8_t* Mpeg2SequenceHeaderFor(std::uint16_t width, std::uint16_t he
 }
 
 CSSFDemux::CSSFDemux() = default;
-CSSFDemux::~CSSFDemux() { Reset(); }
+CSSFDemux::~CSSFDemux() {
+    Reset();
+}
 
 void CSSFDemux::Store(TimeCell* cell, std::uint32_t value) {
     if (cell != nullptr) cell->store(value, std::memory_order_relaxed);
 }
 
-int CSSFDemux::Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue,
-                    IAudioSink* audio, TimeCell* videoTime, TimeCell* audioTime,
-                    TimeCell* posTime) {
+int CSSFDemux::Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue, IAudioSink* audio,
+                    TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
     m_videoQueue = videoQueue;
     m_posQueue = posQueue;
     m_audio = audio;
@@ -269,7 +270,8 @@ int CSSFDemux::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* blo
                 const std::uint8_t* seq = nullptr;
                 if (frame.header.keyFrame && frame.header.payloadSize >= 4 &&
                     frame.payload[3] == 0xB8 &&
-                    (seq = Mpeg2SequenceHeaderFor(m_videoInfo.width, m_videoInfo.height)) != nullptr) {
+                    (seq = Mpeg2SequenceHeaderFor(m_videoInfo.width, m_videoInfo.height)) !=
+                        nullptr) {
                     // A group without its sequence header: put one in front for the decoder.
                     const std::size_t headerSize = frame.header.headerSize;
                     const std::size_t total = frame.header.length + kSequenceHeaderSize;

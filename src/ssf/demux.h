@@ -34,7 +34,7 @@ enum DemuxResult : int {
 };
 
 class CSSFDemux {
-public:
+  public:
     using TimeCell = std::atomic<std::uint32_t>;
 
     CSSFDemux();
@@ -79,7 +79,7 @@ public:
     std::uint32_t LatestOther() const { return m_latestOther; }
     CSSFChunkParser* ChunkParser() { return m_parser.get(); }
 
-private:
+  private:
     void TimeMarks(std::uint8_t stream, std::uint32_t time);
     // Routes one record; `owned` is a block the record may hand on (null: the payload is
     // copied). Returns true when the block was handed on.

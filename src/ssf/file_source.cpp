@@ -69,9 +69,13 @@ bool IsFileBeingWritten(const std::filesystem::path& path) {
     return writing;
 }
 
-CSSFFileSource3::CSSFFileSource3() { m_kind = 1; }
+CSSFFileSource3::CSSFFileSource3() {
+    m_kind = 1;
+}
 
-CSSFFileSource3::~CSSFFileSource3() { Close(0); }
+CSSFFileSource3::~CSSFFileSource3() {
+    Close(0);
+}
 
 void CSSFFileSource3::Post(std::uint32_t message, std::intptr_t lParam) {
     PostMessage(m_window, message, 0, lParam);
@@ -120,8 +124,8 @@ std::uint32_t CSSFFileSource3::FindRealEnd() {
     return m_stop ? 0 : end;
 }
 
-int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const char*,
-                          const char*, int, int) {
+int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const char*, const char*,
+                          int, int) {
     m_path = path;
     if (!m_file.Open(path)) {
         m_errorText = OpenErrorText(m_file.LastError());
@@ -154,8 +158,7 @@ int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const 
         const bool present = ReadDuration(duration);
         m_index.LoadIndex(m_file, path, present, m_firstRecordOffset, m_version);
         m_endTime_ms = duration;
-        if (!m_index.Empty() &&
-            (duration < m_index.Entries().back().time_ms || duration == 0)) {
+        if (!m_index.Empty() && (duration < m_index.Entries().back().time_ms || duration == 0)) {
             m_endTime_ms = FindRealEnd();
         }
     }

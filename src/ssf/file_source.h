@@ -56,7 +56,7 @@ std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
 std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag);
 
 class CSSFSource {
-public:
+  public:
     virtual ~CSSFSource() = default;
 
     virtual int Attach(WindowHandle window, int r0, int r1, int r2, int r3) = 0;
@@ -76,7 +76,7 @@ public:
     virtual const std::uint8_t* GetHeader(std::int32_t& length) = 0;
     virtual int IsAtEnd() { return 1; }
 
-protected:
+  protected:
     int m_kind = 0;
     WindowHandle m_window = kNoWindow;
     std::string m_errorText;
@@ -85,7 +85,7 @@ protected:
 };
 
 class CSSFFileSource3 : public CStdTimer, public CSSFSource {
-public:
+  public:
     CSSFFileSource3();
     ~CSSFFileSource3() override;
 
@@ -120,7 +120,7 @@ public:
         m_index.SetProgress(std::move(progress));
     }
 
-private:
+  private:
     bool ReadDuration(std::uint32_t& duration_ms);
     std::uint32_t FindRealEnd();
     // 1 read or the data ended (end flag), 0 a read error with the error text set.

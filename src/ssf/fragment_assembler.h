@@ -18,14 +18,14 @@ struct AssembledFrame {
 };
 
 class FragmentAssembler {
-public:
+  public:
     // Feeds one fragmented part; returns the frame when this part completes it.
     std::optional<AssembledFrame> Add(const RecordHeader& header, const std::uint8_t* payload);
     // Drops a half-assembled frame (a whole record of the stream arrived in between).
     void Discard();
     bool InProgress() const { return m_active; }
 
-private:
+  private:
     bool m_active = false;
     RecordHeader m_first;
     std::vector<std::uint8_t> m_buffer;

@@ -68,8 +68,8 @@ void FrameIndex::Clear() {
     m_origin = IndexOrigin::kNone;
 }
 
-void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf,
-                           bool preferCompanion, std::uint32_t firstRecordOffset, int version) {
+void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bool preferCompanion,
+                           std::uint32_t firstRecordOffset, int version) {
     Clear();
     if (preferCompanion && FileExists(CompanionIndexPath(ssf, "inx")) && LoadIndexFile(ssf, true)) {
         return;

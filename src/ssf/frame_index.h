@@ -43,7 +43,7 @@ std::filesystem::path CompanionIndexPath(const std::filesystem::path& ssf, const
 bool CanWriteCompanion(const std::filesystem::path& ssf);
 
 class FrameIndex {
-public:
+  public:
     using Progress = std::function<void(int counter)>;
 
     // Called once per open. `file` is the open backup, `version` its format version,
@@ -77,7 +77,7 @@ public:
     // For tests and read-only media: never write a companion file.
     void SetCompanionWrites(bool allowed) { m_companionWrites = allowed; }
 
-private:
+  private:
     FrameIndexHead m_head;
     std::vector<FrameIndexEntry> m_entries;
     IndexOrigin m_origin = IndexOrigin::kNone;

@@ -23,8 +23,8 @@ RecordStatus ParseRecordHeader(const std::uint8_t* record, std::size_t available
     out.length = RecordLengthField(record, available, version);
 
     std::size_t pos = field;
-    if (!fits(pos, 5)) return available < out.length ? RecordStatus::kTruncated
-                                                     : RecordStatus::kCorrupt;
+    if (!fits(pos, 5))
+        return available < out.length ? RecordStatus::kTruncated : RecordStatus::kCorrupt;
     out.flags = record[pos];
     out.keyFrame = (out.flags & kRecordKeyFrame) != 0;
     out.fragmented = (out.flags & kRecordFragment) != 0;

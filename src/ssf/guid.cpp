@@ -21,7 +21,8 @@ std::optional<Guid> Guid::FromString(std::string_view text) {
         text = text.substr(1, 36);
     }
     if (text.size() != 36) return std::nullopt;
-    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     // The printed digits in display order.
     std::array<std::uint8_t, 16> display{};
     std::size_t n = 0;

@@ -10,7 +10,7 @@ namespace {
 
 // Bounds-checked cursor over one chunk.
 class ChunkCursor {
-public:
+  public:
     ChunkCursor(const std::uint8_t* p, std::size_t size, std::size_t start)
         : m_p(p), m_size(size), m_pos(start) {}
 
@@ -41,7 +41,7 @@ public:
     }
     void Seek(std::size_t pos) { m_pos = pos; }
 
-private:
+  private:
     const std::uint8_t* m_p;
     std::size_t m_size;
     std::size_t m_pos;
@@ -59,7 +59,9 @@ std::size_t PackedCellMapBytes(std::uint16_t width, std::uint16_t height) {
     return (bits + 7) / 8;
 }
 
-std::size_t VideoInfoChunk::CellMapBytes() const { return PackedCellMapBytes(width, height); }
+std::size_t VideoInfoChunk::CellMapBytes() const {
+    return PackedCellMapBytes(width, height);
+}
 
 bool ParseFileInfo(const std::uint8_t* chunk, std::size_t size, FileInfoChunk& out) {
     ChunkCursor c(chunk, size, 8);
@@ -166,7 +168,9 @@ bool HasPreamble(const std::uint8_t* data, std::size_t size) {
     return size >= 5 && std::memcmp(data, "ZEMPA", 5) == 0;
 }
 
-int SsfHeader::Version() const { return fileInfo ? fileInfo->version : kDefaultVersion; }
+int SsfHeader::Version() const {
+    return fileInfo ? fileInfo->version : kDefaultVersion;
+}
 
 SsfHeader ParseHeader(const std::uint8_t* data, std::size_t size) {
     SsfHeader h;

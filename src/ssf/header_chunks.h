@@ -79,7 +79,7 @@ struct ChunkFFF9 {
 };
 
 struct PasswordChunk {
-    bool present = false;          // the presence byte was 1
+    bool present = false;           // the presence byte was 1
     std::uint32_t passwordSet = 0;  // non-zero when a password is set
     std::uint32_t enciphered = 0;   // 1 when the block is enciphered
     std::array<std::uint8_t, 32> block{};

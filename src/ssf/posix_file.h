@@ -11,7 +11,7 @@
 namespace tarnwell {
 
 class PosixFile {
-public:
+  public:
     PosixFile() = default;
     ~PosixFile() { Close(); }
     PosixFile(const PosixFile&) = delete;
@@ -31,7 +31,7 @@ public:
     int Descriptor() const { return m_fd; }
     int LastError() const { return m_error; }
 
-private:
+  private:
     static constexpr std::size_t kBufferSize = 256 * 1024;
     // Reads straight from the file, bypassing the buffer.
     std::size_t ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t n);

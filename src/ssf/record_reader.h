@@ -27,7 +27,7 @@ struct Record {
 enum class ReadResult { kRecord, kEnd, kError };
 
 class SsfRecordReader {
-public:
+  public:
     // Opens the file and reads its header and data length. False with ErrorText() set.
     bool Open(const std::filesystem::path& path);
     // The next record; kEnd at the end of the data; kError with ErrorText() set.
@@ -38,7 +38,7 @@ public:
     std::uint32_t DataLength() const { return m_file.DataLength(); }
     const std::string& ErrorText() const { return m_error; }
 
-private:
+  private:
     CSSFFile m_file;
     SsfHeader m_header;
     std::vector<std::uint8_t> m_headerBytes;

@@ -31,7 +31,9 @@ const char* OpenErrorText(int errorCode) {
     }
 }
 
-CSSFFile::~CSSFFile() { Close(); }
+CSSFFile::~CSSFFile() {
+    Close();
+}
 
 int CSSFFile::Open(const std::filesystem::path& path) {
     Close();

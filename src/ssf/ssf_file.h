@@ -11,16 +11,16 @@
 namespace tarnwell {
 
 // Texts of the open failures, by cause.
-extern const char* const kTextFileNotFound;      // "File not found !"
-extern const char* const kTextFileInUse;         // sharing violation
-extern const char* const kTextFileOpenFailure;   // anything else
-extern const char* const kTextHeaderCorrupted;   // "File header corrupted\n"
+extern const char* const kTextFileNotFound;     // "File not found !"
+extern const char* const kTextFileInUse;        // sharing violation
+extern const char* const kTextFileOpenFailure;  // anything else
+extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
 
 // Maps an errno from opening a file to the text shown for it.
 const char* OpenErrorText(int errorCode);
 
 class CSSFFile {
-public:
+  public:
     CSSFFile() = default;
     virtual ~CSSFFile();
     CSSFFile(const CSSFFile&) = delete;
@@ -59,7 +59,7 @@ public:
     std::int64_t Position() const;
     std::int64_t FileSize() const;
 
-private:
+  private:
     // Reads up to n bytes; fewer only at the end of the file or on an error.
     std::size_t ReadFully(std::uint8_t* out, std::size_t n);
 

@@ -39,6 +39,8 @@ constexpr std::uint8_t kRecordStreamMask = 0x0F;
 
 constexpr std::uint8_t kPosStream = 2;
 
-inline int LengthFieldSize(int version) { return version < kFirstWideLengthVersion ? 2 : 4; }
+inline int LengthFieldSize(int version) {
+    return version < kFirstWideLengthVersion ? 2 : 4;
+}
 
 }  // namespace tarnwell::ssf

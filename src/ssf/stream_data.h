@@ -16,7 +16,7 @@
 namespace tarnwell {
 
 class Cst_mm_stm_dat {
-public:
+  public:
     // Copying record: allocates and copies `size` bytes when size > 0. On size <= 0 the record
     // stays empty (data null, header fields 0).
     Cst_mm_stm_dat(const std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
@@ -39,7 +39,7 @@ public:
 };
 
 class Cst_nw_stm_dat_lst {
-public:
+  public:
     Cst_nw_stm_dat_lst();
     virtual ~Cst_nw_stm_dat_lst();
 
@@ -69,7 +69,7 @@ public:
     std::uint32_t CachedTimeStamp() const { return m_cachedTimeStamp; }
     std::int32_t CachedKeyFrame() const { return m_cachedKeyFrame; }
 
-private:
+  private:
     // List nodes come from blocks of ten, recycled through a free list.
     struct Node {
         Node* next;

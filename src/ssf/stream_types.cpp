@@ -57,9 +57,17 @@ CodecId Lookup(std::span<const StreamTypeEntry> table, const Guid& guid) {
 
 }  // namespace
 
-std::span<const StreamTypeEntry> VideoStreamTypes() { return VideoTable(); }
-std::span<const StreamTypeEntry> AudioStreamTypes() { return AudioTable(); }
-CodecId VideoCodecFromGuid(const Guid& guid) { return Lookup(VideoTable(), guid); }
-CodecId AudioCodecFromGuid(const Guid& guid) { return Lookup(AudioTable(), guid); }
+std::span<const StreamTypeEntry> VideoStreamTypes() {
+    return VideoTable();
+}
+std::span<const StreamTypeEntry> AudioStreamTypes() {
+    return AudioTable();
+}
+CodecId VideoCodecFromGuid(const Guid& guid) {
+    return Lookup(VideoTable(), guid);
+}
+CodecId AudioCodecFromGuid(const Guid& guid) {
+    return Lookup(AudioTable(), guid);
+}
 
 }  // namespace tarnwell

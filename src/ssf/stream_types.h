@@ -21,8 +21,9 @@ CodecId VideoCodecFromGuid(const Guid& guid);
 CodecId AudioCodecFromGuid(const Guid& guid);
 
 // Video GUIDs that other parts of the system single out.
-extern const Guid kGuidH264FieldPair;     // each field a separate coded stream at 480 lines and up
-extern const Guid kGuidH264NoWaitOnEmpty;  // a frame without picture does not force a key-frame wait
+extern const Guid kGuidH264FieldPair;  // each field a separate coded stream at 480 lines and up
+extern const Guid
+    kGuidH264NoWaitOnEmpty;               // a frame without picture does not force a key-frame wait
 extern const Guid kGuidH264Progressive;   // never deinterlaced
 extern const Guid kGuidMpeg4Progressive;  // never deinterlaced
 extern const Guid kGuidMpeg4Playback;     // not in the table; playback treats it as MPEG-4

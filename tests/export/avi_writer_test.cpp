@@ -14,7 +14,8 @@ namespace {
 using test::TempDir;
 
 std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                       b.begin() + static_cast<std::ptrdiff_t>(at + 4));
 }
 
 struct Chunk {
@@ -68,11 +69,11 @@ TEST(AviWriter, LayoutOfAFileWithoutAudio) {
     const auto b = test::ReadAll(dir / "a.avi");
 
     const std::pair<std::size_t, const char*> tags[] = {
-        {0, "RIFF"},   {8, "AVI "},   {12, "LIST"},   {20, "hdrl"},   {24, "avih"},
-        {88, "LIST"},  {96, "strl"},  {100, "strh"},  {108, "vids"},  {112, "divx"},
-        {164, "strf"}, {188, "DX50"}, {212, "JUNK"},  {4340, "LIST"}, {4348, "strl"},
-        {4356 - 4, "strh"}, {4360, "auds"}, {4416, "strf"}, {4442, "JUNK"}, {8570, "LIST"},
-        {8578, "odml"}, {8582, "dmlh"}, {8838, "JUNK"}, {10374, "LIST"}, {10382, "movi"}};
+        {0, "RIFF"},        {8, "AVI "},    {12, "LIST"},   {20, "hdrl"},    {24, "avih"},
+        {88, "LIST"},       {96, "strl"},   {100, "strh"},  {108, "vids"},   {112, "divx"},
+        {164, "strf"},      {188, "DX50"},  {212, "JUNK"},  {4340, "LIST"},  {4348, "strl"},
+        {4356 - 4, "strh"}, {4360, "auds"}, {4416, "strf"}, {4442, "JUNK"},  {8570, "LIST"},
+        {8578, "odml"},     {8582, "dmlh"}, {8838, "JUNK"}, {10374, "LIST"}, {10382, "movi"}};
     for (auto [at, tag] : tags) EXPECT_EQ(Tag(b, at), tag) << at;
     for (long at : kWatermarkOffsets) {
         EXPECT_EQ(std::memcmp(b.data() + at, kWatermarkText, 80), 0) << at;
@@ -114,8 +115,8 @@ TEST(AviWriter, GapsBecomeEmptyFramesOnTheThirtyPerSecondGrid) {
         bool realTime;
         std::uint32_t empties;
     };
-    const Case cases[] = {{2000, true, 59}, {2000, false, 29}, {33, false, 0},
-                          {50, true, 1},    {66, true, 1},     {83, true, 1}, {84, true, 2}};
+    const Case cases[] = {{2000, true, 59}, {2000, false, 29}, {33, false, 0}, {50, true, 1},
+                          {66, true, 1},    {83, true, 1},     {84, true, 2}};
     for (const Case& c : cases) {
         TempDir dir;
         AviWriter w;
@@ -150,14 +151,15 @@ TEST(AviWriter, AudioChunksRateAndInitialFrames) {
     w.WriteAudio(pcm.data(), pcm.size(), 1040, 16000, true);  // sets the 40 ms interval
     w.WriteAudio(pcm.data(), pcm.size(), 1120, 16000, true);  // two intervals: one empty block
     EXPECT_EQ(w.AudioChunks(), 4u);
-    for (std::uint32_t t = 1043; t < 1200; t += 33) w.WriteVideo(f.data(), f.size(), false, t, true);
+    for (std::uint32_t t = 1043; t < 1200; t += 33)
+        w.WriteVideo(f.data(), f.size(), false, t, true);
     EXPECT_EQ(w.AudioInitialFrames(), 2u);  // the frame at 1010, written with one frame before it
     ASSERT_TRUE(w.Finish(dir / "s.avi"));
     const auto b = test::ReadAll(dir / "s.avi");
     EXPECT_EQ(LoadU32(b.data() + 4424 + 4), 16000u);
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 16), 2u);   // initial frames
+    EXPECT_EQ(LoadU32(b.data() + 4360 + 16), 2u);      // initial frames
     EXPECT_EQ(LoadU32(b.data() + 4360 + 24), 32000u);  // rate = sample rate x 2
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 32), 4u);   // length
+    EXPECT_EQ(LoadU32(b.data() + 4360 + 32), 4u);      // length
 }
 
 TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {

@@ -35,8 +35,10 @@ std::string Generate(const TempDir& dir, const std::string& name, const std::str
 }
 
 std::string Probe(const TempDir& dir, const std::string& avi) {
-    return Shell("ffprobe -v error -count_frames -show_entries "
-               "stream=codec_type,codec_name,width,height,sample_rate,nb_read_frames -of compact " + avi,
+    return Shell(
+               "ffprobe -v error -count_frames -show_entries "
+               "stream=codec_type,codec_name,width,height,sample_rate,nb_read_frames -of compact " +
+                   avi,
                dir)
         .out;
 }
@@ -50,11 +52,15 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
         int rate = 8000;    // the audio stream's rate
     };
     const Case cases[] = {
-        {"--codec h264 --size 352x288 --audio ulaw", true, "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
-        {"--codec h264 --size 352x288 --fragment 3000", false, "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
+        {"--codec h264 --size 352x288 --audio ulaw", true,
+         "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
+        {"--codec h264 --size 352x288 --fragment 3000", false,
+         "codec_name=mpeg4|codec_type=video|width=352|height=288", 30},
         // A field-sized picture is exported at twice its height.
-        {"--codec mpeg4 --size 704x240 --audio alaw", true, "codec_name=mpeg4|codec_type=video|width=704|height=480", 30},
-        {"--codec h264 --size 720x576 --version 15", false, "codec_name=mpeg4|codec_type=video|width=720|height=576", 30},
+        {"--codec mpeg4 --size 704x240 --audio alaw", true,
+         "codec_name=mpeg4|codec_type=video|width=704|height=480", 30},
+        {"--codec h264 --size 720x576 --version 15", false,
+         "codec_name=mpeg4|codec_type=video|width=720|height=576", 30},
         // The 16-byte-header ADPCM form plays at 16 kHz; key frames enciphered by the recorder.
         {"--codec h264 --size 352x288 --audio adpcm-16 --encryption 0x13 --key 0A0B0C0D", true,
          "codec_name=mpeg4|codec_type=video|width=352|height=288", 30, 16000},
@@ -65,23 +71,31 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        const std::string src = Generate(dir, "s" + std::to_string(i) + ".ssf",
-                                         std::string(c.source) + " --duration-ms 2000 --start '2026-03-01 08:00:00'");
+        const std::string src =
+            Generate(dir, "s" + std::to_string(i) + ".ssf",
+                     std::string(c.source) + " --duration-ms 2000 --start '2026-03-01 08:00:00'");
         const std::string target = (dir / ("out" + std::to_string(i++) + ".avi")).string();
-        const auto r = Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:00 --end 08:00:01 " +
-                               (c.audio ? "--audio " : "") + "-o " + target, dir);
+        const auto r =
+            Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:00 --end 08:00:01 " +
+                      (c.audio ? "--audio " : "") + "-o " + target,
+                  dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("Convert Complete!"), std::string::npos);
         const auto check = Shell("ffmpeg -v error -i " + target + " -f null -", dir);
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
         const std::string probe = Probe(dir, target);
-        EXPECT_NE(probe.find(std::string(c.video) + "|nb_read_frames=" + std::to_string(c.frames)), std::string::npos) << probe;
-        EXPECT_NE(probe.find("codec_name=pcm_s16le|codec_type=audio|sample_rate=" + std::to_string(c.rate)),
-                  std::string::npos) << probe;
+        EXPECT_NE(probe.find(std::string(c.video) + "|nb_read_frames=" + std::to_string(c.frames)),
+                  std::string::npos)
+            << probe;
+        EXPECT_NE(probe.find("codec_name=pcm_s16le|codec_type=audio|sample_rate=" +
+                             std::to_string(c.rate)),
+                  std::string::npos)
+            << probe;
         if (c.audio) {
             // Sound was written, not just declared.
-            EXPECT_EQ(probe.find("sample_rate=" + std::to_string(c.rate) + "|nb_read_frames=0"), std::string::npos)
+            EXPECT_EQ(probe.find("sample_rate=" + std::to_string(c.rate) + "|nb_read_frames=0"),
+                      std::string::npos)
                 << probe;
         }
         const auto verify = Shell(std::string(CLI_PATH) + " verify " + target, dir);
@@ -105,7 +119,8 @@ std::vector<bool> TextMask(const std::string& text) {
     p.end();
     std::vector<bool> mask(704 * 480);
     for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 704; ++x) mask[static_cast<std::size_t>(y) * 704 + x] = image.constScanLine(y)[x] > 200;
+        for (int x = 0; x < 704; ++x)
+            mask[static_cast<std::size_t>(y) * 704 + x] = image.constScanLine(y)[x] > 200;
     }
     return mask;
 }
@@ -114,7 +129,8 @@ std::vector<bool> TextMask(const std::string& text) {
 std::vector<std::uint8_t> GreyFrameAt(const TempDir& dir, const std::string& avi, double seconds) {
     const std::string raw = (dir / "frame.gray").string();
     Shell("ffmpeg -v error -y -ss " + std::to_string(seconds) + " -i " + avi +
-            " -frames:v 1 -f rawvideo -pix_fmt gray " + raw, dir);
+              " -frames:v 1 -f rawvideo -pix_fmt gray " + raw,
+          dir);
     return tarnwell::test::ReadAll(raw);
 }
 
@@ -124,7 +140,9 @@ TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
                                      "--codec h264 --size 704x480 --fps 10 --duration-ms 10500 "
                                      "--start '2026-12-31 23:59:55'");
     const std::string target = (dir / "clock.avi").string();
-    const auto r = Shell(std::string(CLI_PATH) + " export " + src + " --start 23:59:55 --end 00:00:04 -o " + target, dir);
+    const auto r = Shell(
+        std::string(CLI_PATH) + " export " + src + " --start 23:59:55 --end 00:00:04 -o " + target,
+        dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> texts;
     for (int s = 55; s <= 59; ++s) texts.push_back("2026/12/31 23:59:" + std::to_string(s));
@@ -152,7 +170,8 @@ TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
                 best = static_cast<int>(c);
             }
         }
-        EXPECT_EQ(best, k) << "at " << k + 0.5 << " s the clock reads " << texts[static_cast<std::size_t>(best)];
+        EXPECT_EQ(best, k) << "at " << k + 0.5 << " s the clock reads "
+                           << texts[static_cast<std::size_t>(best)];
         EXPECT_GT(bestMean, 200);
     }
 }
@@ -160,25 +179,36 @@ TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
 TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
     // Motion JPEG has no decoder on the export path: a clear failure, nothing written.
-    const std::string mjpeg = Generate(dir, "m.ssf", "--codec mjpeg --size 64x48 --duration-ms 1000 --start '2026-03-01 08:00:00'");
-    auto r = Shell(std::string(CLI_PATH) + " export " + mjpeg + " --start 08:00:00 --end 08:00:01 -o " + (dir / "m.avi").string(), dir);
+    const std::string mjpeg =
+        Generate(dir, "m.ssf",
+                 "--codec mjpeg --size 64x48 --duration-ms 1000 --start '2026-03-01 08:00:00'");
+    auto r = Shell(std::string(CLI_PATH) + " export " + mjpeg +
+                       " --start 08:00:00 --end 08:00:01 -o " + (dir / "m.avi").string(),
+                   dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
 
     // A range without a key frame, and a range outside the recording.
-    const std::string src = Generate(dir, "s.ssf", "--size 352x288 --duration-ms 3000 --gop 100 --start '2026-03-01 08:00:00'");
-    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:01 --end 08:00:02 -o " + (dir / "n.avi").string(), dir);
+    const std::string src = Generate(
+        dir, "s.ssf", "--size 352x288 --duration-ms 3000 --gop 100 --start '2026-03-01 08:00:00'");
+    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:01 --end 08:00:02 -o " +
+                  (dir / "n.avi").string(),
+              dir);
     EXPECT_EQ(r.status, 1);
-    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 7:00:00 --end 7:00:01 -o " + (dir / "n.avi").string(), dir);
+    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 7:00:00 --end 7:00:01 -o " +
+                  (dir / "n.avi").string(),
+              dir);
     EXPECT_EQ(r.status, 1);
 
     // A disk that fills up: the export fails and takes its temporary files with it.
-    const std::string big = Generate(dir, "big.ssf", "--size 704x480 --duration-ms 6000 --start '2026-03-01 08:00:00'");
+    const std::string big =
+        Generate(dir, "big.ssf", "--size 704x480 --duration-ms 6000 --start '2026-03-01 08:00:00'");
     const std::string full = (dir / "full").string();
     std::filesystem::create_directory(full);
-    r = Shell("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(CLI_PATH) + " export " + big +
-                  " --start 08:00:00 --end 08:00:05 -o " + full + "/f.avi\"", dir);
+    r = Shell("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(CLI_PATH) + " export " +
+                  big + " --start 08:00:00 --end 08:00:05 -o " + full + "/f.avi\"",
+              dir);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(full)) << "left behind in " << full;
@@ -191,27 +221,34 @@ TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
 
 TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
     TempDir dir;
-    const std::string src = Generate(dir, "long.ssf", "--size 704x480 --fps 30 --duration-ms 40000 --start '2026-03-01 08:00:00'");
+    const std::string src =
+        Generate(dir, "long.ssf",
+                 "--size 704x480 --fps 30 --duration-ms 40000 --start '2026-03-01 08:00:00'");
     const std::string target = (dir / "cut.avi").string();
     const std::string done = (dir / "done").string();
-    const std::string cmd = "(" + std::string(CLI_PATH) + " export " + src + " --start 08:00:00 --end 08:00:39 -o " + target +
-                            " > " + (dir / "out.txt").string() + "; echo $? > " + done + ") 2>/dev/null &";
+    const std::string cmd = "(" + std::string(CLI_PATH) + " export " + src +
+                            " --start 08:00:00 --end 08:00:39 -o " + target + " > " +
+                            (dir / "out.txt").string() + "; echo $? > " + done + ") 2>/dev/null &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     // Wait until the export has written something, then interrupt it.
     bool writing = false;
     for (int i = 0; i < 600 && !writing; ++i) {
         for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
-            if (e.path().filename().string().find("_TMP_STREAM_") != std::string::npos && e.file_size() > 200000) writing = true;
+            if (e.path().filename().string().find("_TMP_STREAM_") != std::string::npos &&
+                e.file_size() > 200000)
+                writing = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(writing);
     Shell("pkill -INT -f 'tarnwell-cli export " + src + "'", dir);
-    for (int i = 0; i < 600 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 600 && !std::filesystem::exists(done); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto status = tarnwell::test::ReadAll(done);
     EXPECT_EQ(std::string(status.begin(), status.end()), "130\n");
     const auto out = tarnwell::test::ReadAll(dir / "out.txt");
-    EXPECT_NE(std::string(out.begin(), out.end()).find("AVI conversion was canceled."), std::string::npos);
+    EXPECT_NE(std::string(out.begin(), out.end()).find("AVI conversion was canceled."),
+              std::string::npos);
     const auto check = Shell("ffmpeg -v error -i " + target + " -f null -", dir);
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.err, "");

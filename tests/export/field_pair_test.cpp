@@ -47,15 +47,19 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
 
     const std::string target = (dir / "fields.avi").string();
     const auto r = test::RunShell(std::string(CLI_PATH) + " export " + src.string() +
-                                      " --start 12:00:00 --end 12:00:01 -o " + target, dir);
+                                      " --start 12:00:00 --end 12:00:01 -o " + target,
+                                  dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto check = test::RunShell("ffmpeg -v error -i " + target + " -f null -", dir);
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.err, "");
     const auto probe = test::RunShell(
         "ffprobe -v error -count_frames -select_streams v -show_entries "
-        "stream=codec_name,width,height,nb_read_frames -of compact " + target, dir);
-    EXPECT_NE(probe.out.find("codec_name=mpeg4|width=704|height=480|nb_read_frames=30"), std::string::npos)
+        "stream=codec_name,width,height,nb_read_frames -of compact " +
+            target,
+        dir);
+    EXPECT_NE(probe.out.find("codec_name=mpeg4|width=704|height=480|nb_read_frames=30"),
+              std::string::npos)
         << probe.out;
 }
 

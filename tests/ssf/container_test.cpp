@@ -29,9 +29,10 @@ FileHeaderSpec SmallSpec(int version) {
     spec.duration_ms = 9000;
     spec.channel = 5;
     spec.title = ".Lobby";
-    spec.video = ssfgen::VideoInfo{GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}"), 0, 0x20,
-                                   352, 288, false};
-    spec.audio = ssfgen::AudioInfo{GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}"), 1, 800, 1};
+    spec.video = ssfgen::VideoInfo{
+        GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}"), 0, 0x20, 352, 288, false};
+    spec.audio =
+        ssfgen::AudioInfo{GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}"), 1, 800, 1};
     return spec;
 }
 
@@ -457,7 +458,8 @@ TEST(Truncation, EveryCutGivesTheDocumentedResult) {
     ASSERT_EQ(boundaries.back(), bytes.size());
 
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-        const auto path = dir.Write("cut.ssf", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut));
+        const auto path =
+            dir.Write("cut.ssf", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut));
         std::string error;
         const auto units = ReadAllRecords(path, &error);
         if (cut < first) {

@@ -16,7 +16,7 @@ using ssfgen::FileHeaderSpec;
 using ssfgen::SsfWriter;
 
 class FakeSink : public IAudioSink {
-public:
+  public:
     bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
     bool IsOpen() const override { return open; }
     int Open(const Guid& g, std::uint32_t rate, std::uint32_t ch) override {
@@ -69,16 +69,16 @@ FileHeaderSpec Spec(int version = 30) {
     spec.version = version;
     spec.start = {2025, 7, 4, 8, 30, 0};
     spec.title = ".Gate";
-    spec.video = ssfgen::VideoInfo{GuidLiteral("{18D3BCD3-3778-4323-A019-85DCA7CF6CEC}"), 0, 0, 640, 480, true};
-    spec.audio = ssfgen::AudioInfo{GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}"), 1, 800, 1};
+    spec.video = ssfgen::VideoInfo{
+        GuidLiteral("{18D3BCD3-3778-4323-A019-85DCA7CF6CEC}"), 0, 0, 640, 480, true};
+    spec.audio =
+        ssfgen::AudioInfo{GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}"), 1, 800, 1};
     return spec;
 }
 
 class DemuxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
-    }
+  protected:
+    void SetUp() override { demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime); }
     int ParseHeader(std::vector<std::uint8_t>& header) {
         int queued = -1;
         return demux.Parse(header.data(), header.size(), nullptr, queued);
@@ -274,7 +274,8 @@ TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
     auto d = Split(w.Finish(), 30);
     ParseHeader(d.header);
     int queued = 0;
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
     ASSERT_EQ(sink.frames.size(), 1u);
     EXPECT_EQ(sink.frames[0], (std::vector<std::uint8_t>{0xAA, 0xBB}));
     EXPECT_EQ(sink.times[0], 10u);
@@ -331,8 +332,8 @@ TEST_F(DemuxTest, PasswordRequiredByModeOrByAnEncipheredStoredPassword) {
         bool storedEnciphered;
         int required;
     };
-    for (const Case c : {Case{0x00, false, 0}, Case{0x80, false, 1}, Case{0x11, false, 0},
-                         Case{0x00, true, 1}}) {
+    for (const Case c :
+         {Case{0x00, false, 0}, Case{0x80, false, 1}, Case{0x11, false, 0}, Case{0x00, true, 1}}) {
         FileHeaderSpec spec = Spec();
         spec.encryptionMode = c.mode;
         spec.cipherKey = {1, 2, 3, 4};

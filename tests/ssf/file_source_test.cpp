@@ -25,7 +25,7 @@ struct Unit {
 
 // A window that collects what it is posted, and a source attached to it.
 class Harness {
-public:
+  public:
     Harness() : receiver([this](const PostedMessage& m) { messages.push_back(m); }) {}
 
     static int Callback(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
@@ -40,7 +40,8 @@ public:
         if (!source.Open(p)) return false;
         return source.Start(0, &Callback, this) == 1;
     }
-    int Command(std::uint32_t code, const std::vector<std::uint8_t>& payload = {}, int direction = 0) {
+    int Command(std::uint32_t code, const std::vector<std::uint8_t>& payload = {},
+                int direction = 0) {
         const auto rec = MakeSourceCommand(code, payload);
         return source.SendCommand(rec.data(), static_cast<std::int32_t>(rec.size()), direction);
     }
@@ -95,7 +96,8 @@ std::vector<std::uint8_t> KeyFrameFile(FileHeaderSpec spec, int keys, std::uint3
     return w.Finish();
 }
 
-std::vector<std::vector<std::uint8_t>> RecordsOf(const std::vector<std::uint8_t>& file, int version) {
+std::vector<std::vector<std::uint8_t>> RecordsOf(const std::vector<std::uint8_t>& file,
+                                                 int version) {
     std::vector<std::vector<std::uint8_t>> out;
     std::size_t pos = ssf::kFirstChunkOffset + LoadU32(file.data() + 36);
     const std::size_t end = pos + LoadU32(file.data() + pos - 4);
@@ -193,7 +195,8 @@ TEST(FileSource, SeekLandsOnTheNearerKeyFrameWithOrWithoutAnIndex) {
         // Past the last key frame: the index gives the last one; a scan that runs off the end
         // starts again from the first record.
         h.Command(kCommandSeek, SeekPayload(9000, 0));
-        EXPECT_EQ(h.source.Position(), withIndex ? keyOffsets[2] : static_cast<std::int64_t>(first));
+        EXPECT_EQ(h.source.Position(),
+                  withIndex ? keyOffsets[2] : static_cast<std::int64_t>(first));
     }
 }
 

@@ -122,7 +122,8 @@ TEST(FrameIndex, CompanionFileForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        // A file without an embedded index and whose build finds nothing: only the companion counts.
+        // A file without an embedded index and whose build finds nothing: only the companion
+        // counts.
         const auto p = dir.Write("b.ssf", SsfWriter(Spec(30, false)).Finish());
         dir.Write(std::string("b.") + c.ext, c.bytes);
         Opened o;
@@ -202,7 +203,8 @@ std::vector<std::filesystem::path> ReadOnlyMounts() {
         std::istringstream fields(line);
         std::string id, parent, dev, root, mountPoint, options;
         fields >> id >> parent >> dev >> root >> mountPoint >> options;
-        if ((options == "ro" || options.rfind("ro,", 0) == 0) && std::filesystem::is_directory(mountPoint)) {
+        if ((options == "ro" || options.rfind("ro,", 0) == 0) &&
+            std::filesystem::is_directory(mountPoint)) {
             out.emplace_back(mountPoint);
         }
     }
@@ -238,9 +240,9 @@ TEST(FrameIndex, FindEntryTakesTheNearestAndTiesGoEarlier) {
         std::uint32_t end;
         int entry;
     };
-    const Case cases[] = {{2900, 4000, 1}, {3000, 4000, 1}, {3100, 4000, 2}, {0, 4000, 0},
-                          {2000, 6000, 1}, {9999, 6000, 2}, {1000, 0, 0},    {1001, 4000, 1},
-                          {3100, 60000, 2}};
+    const Case cases[] = {{2900, 4000, 1}, {3000, 4000, 1}, {3100, 4000, 2},
+                          {0, 4000, 0},    {2000, 6000, 1}, {9999, 6000, 2},
+                          {1000, 0, 0},    {1001, 4000, 1}, {3100, 60000, 2}};
     for (const Case& c : cases) {
         const auto found = index.FindEntry(c.time, c.end, 40);
         EXPECT_EQ(found.entry, c.entry) << c.time << " end " << c.end;
@@ -266,8 +268,10 @@ TEST(FrameIndex, FindEntryAgreesWithABruteForceSearch) {
             const std::uint32_t time = rng() % (end + 1000);
             int best = 0;
             for (int i = 1; i < n; ++i) {
-                const auto di = std::llabs(static_cast<long long>(times[static_cast<std::size_t>(i)]) - time);
-                const auto db = std::llabs(static_cast<long long>(times[static_cast<std::size_t>(best)]) - time);
+                const auto di =
+                    std::llabs(static_cast<long long>(times[static_cast<std::size_t>(i)]) - time);
+                const auto db = std::llabs(
+                    static_cast<long long>(times[static_cast<std::size_t>(best)]) - time);
                 if (di < db) best = i;
             }
             ASSERT_EQ(index.FindEntry(time, end, 40).entry, best) << "time " << time;

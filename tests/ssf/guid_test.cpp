@@ -15,8 +15,9 @@ TEST(Guid, StoredLittleEndianAndPrintedUpperCase) {
                                                  0xB9, 0x69, 0x08, 0xB9, 0xCA, 0xF2, 0x6D, 0xA1};
     EXPECT_EQ(g->bytes, stored);
     EXPECT_EQ(g->ToString(), "{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}");
-    for (const char* bad : {"", "{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA}", "7E098AAE 9E8E 4D3F B969 08B9CAF26DA1",
-                            "{7E098AAE-9E8E-4D3F-B969-08B9CAF26DAZ}"}) {
+    for (const char* bad :
+         {"", "{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA}", "7E098AAE 9E8E 4D3F B969 08B9CAF26DA1",
+          "{7E098AAE-9E8E-4D3F-B969-08B9CAF26DAZ}"}) {
         EXPECT_FALSE(Guid::FromString(bad).has_value()) << bad;
     }
 }
@@ -46,8 +47,10 @@ TEST(StreamTypes, VideoGuidsMapToFamiliesAndNames) {
 }
 
 TEST(StreamTypes, AudioGuidsAndCodecIdRanges) {
-    EXPECT_EQ(AudioCodecFromGuid(GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}")), kCodecG711Ulaw);
-    EXPECT_EQ(AudioCodecFromGuid(GuidLiteral("{37FC3C31-08C3-4319-A648-5E054E7408A7}")), kCodecG711Alaw);
+    EXPECT_EQ(AudioCodecFromGuid(GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}")),
+              kCodecG711Ulaw);
+    EXPECT_EQ(AudioCodecFromGuid(GuidLiteral("{37FC3C31-08C3-4319-A648-5E054E7408A7}")),
+              kCodecG711Alaw);
     EXPECT_EQ(AudioCodecFromGuid(GuidLiteral("{522C5A24-7800-4C1A-A6E8-7CFBB982A208}")),
               kCodecAdpcm16Header);
     EXPECT_EQ(AudioCodecFromGuid(kGuidG723WithHeader), kCodecAdpcm);

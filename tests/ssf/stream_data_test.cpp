@@ -71,7 +71,9 @@ TEST(FrameQueue, ReadsInPieces) {
         {"max larger than the record leaves the next at the head",
          {3, 6},
          {{100, 3, 1, 1, 100}, {100, 6, 1, 1, 101}}},
-        {"exact fit ends the frame", {4, 2}, {{4, 4, 1, 1, 100}, {1, 1, 1, 0, 101}, {1, 1, 0, 1, 101}}},
+        {"exact fit ends the frame",
+         {4, 2},
+         {{4, 4, 1, 1, 100}, {1, 1, 1, 0, 101}, {1, 1, 0, 1, 101}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +219,8 @@ TEST(FrameQueue, KeepHeadOnlyKeepsTheOldest) {
     q.KeepHeadOnly();
     EXPECT_EQ(q.Count(), 0);
     auto a = Bytes(4);
-    for (std::uint32_t t = 0; t < 25; ++t) q.Push(a.data(), 4, t, 0, nullptr);  // several node blocks
+    for (std::uint32_t t = 0; t < 25; ++t)
+        q.Push(a.data(), 4, t, 0, nullptr);  // several node blocks
     EXPECT_EQ(q.Count(), 25);
     q.KeepHeadOnly();
     EXPECT_EQ(q.Count(), 1);

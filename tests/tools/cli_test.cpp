@@ -1,7 +1,6 @@
 // tarnwell-cli info, run as a user runs it.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -24,7 +23,8 @@ CommandResult RunCommand(const std::string& command, const TempDir& dir) {
 
 std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
     const std::string path = (dir / name).string();
-    const CommandResult r = RunCommand(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
+    const CommandResult r =
+        RunCommand(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     return path;
 }
@@ -57,16 +57,17 @@ TEST(CliInfo, VersionsOfTheSameContentReportTheSameRecording) {
          {"\"start\": \"2025-02-28 23:59:30\"", "\"duration_ms\": 1500", "\"channel\": 11",
           "\"title\": \"Backdoor\"", "\"codec\": \"MPEG4\"",
           "\"guid\": \"{4C49AAB5-0570-4E46-9593-8702AF5C5A77}\"", "\"width\": 704",
-          "\"height\": 240", "\"rate\": 8000", "\"channels\": 1", "\"records\": ",
-          "\"read_error\": null"}) {
+          "\"height\": 240", "\"rate\": 8000", "\"channels\": 1",
+          "\"records\": ", "\"read_error\": null"}) {
         EXPECT_NE(v30.find(expected), std::string::npos) << expected << " in " << v30;
     }
 }
 
 TEST(CliInfo, NoAudioIsNullAndDataLengthZeroStillCountsRecords) {
     TempDir dir;
-    const std::string json = Info(
-        dir, Generate(dir, "c.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --data-length zero --index none"));
+    const std::string json = Info(dir, Generate(dir, "c.ssf",
+                                                "--codec mjpeg --size 64x48 --fps 4 --duration-ms "
+                                                "1000 --data-length zero --index none"));
     EXPECT_NE(json.find("\"audio\": null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"data_length\": 0"), std::string::npos);
     EXPECT_NE(json.find("\"index_offset\": 0"), std::string::npos);
@@ -75,7 +76,8 @@ TEST(CliInfo, NoAudioIsNullAndDataLengthZeroStillCountsRecords) {
 
 TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
     TempDir dir;
-    CommandResult r = RunCommand(std::string(CLI_PATH) + " info " + (dir / "none.ssf").string(), dir);
+    CommandResult r =
+        RunCommand(std::string(CLI_PATH) + " info " + (dir / "none.ssf").string(), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "File not found !\n");
 
@@ -85,7 +87,8 @@ TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
     EXPECT_EQ(r.err, "File header corrupted\n\n");
 
     // Cut inside the last record: what was read is still reported.
-    const std::string path = Generate(dir, "t.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --index none");
+    const std::string path = Generate(
+        dir, "t.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --index none");
     auto bytes = tarnwell::test::ReadAll(path);
     bytes.resize(bytes.size() - 10);
     const auto cut = dir.Write("cut.ssf", bytes);
@@ -111,9 +114,10 @@ std::uint32_t SlowCrc32(const std::uint8_t* p, std::size_t n) {
 std::string UnitLine(const char* stream, std::uint32_t time, bool key, const std::uint8_t* p,
                      std::size_t n) {
     char line[160];
-    std::snprintf(line, sizeof line,
-                  "{\"stream\": \"%s\", \"time\": %u, \"key\": %s, \"size\": %zu, \"crc32\": \"%08x\"}",
-                  stream, time, key ? "true" : "false", n, SlowCrc32(p, n));
+    std::snprintf(
+        line, sizeof line,
+        "{\"stream\": \"%s\", \"time\": %u, \"key\": %s, \"size\": %zu, \"crc32\": \"%08x\"}",
+        stream, time, key ? "true" : "false", n, SlowCrc32(p, n));
     return line;
 }
 
@@ -126,11 +130,16 @@ std::vector<std::string> ExpectedUnits(const std::string& path) {
     std::vector<std::string> out;
     while (reader.Next(r) == tarnwell::ssf::ReadResult::kRecord) {
         const auto& h = r.header;
-        const char* stream = h.stream == 0 ? "video" : h.stream == 1 ? "audio" : h.stream == 2 ? "pos" : nullptr;
+        const char* stream = h.stream == 0   ? "video"
+                             : h.stream == 1 ? "audio"
+                             : h.stream == 2 ? "pos"
+                                             : nullptr;
         if (stream == nullptr) continue;
         if (h.fragmented) {
             auto whole = assembler.Add(h, r.Payload());
-            if (whole) out.push_back(UnitLine(stream, whole->time_ms, whole->keyFrame, whole->payload.data(), whole->payload.size()));
+            if (whole)
+                out.push_back(UnitLine(stream, whole->time_ms, whole->keyFrame,
+                                       whole->payload.data(), whole->payload.size()));
             continue;
         }
         out.push_back(UnitLine(stream, h.time_ms, h.keyFrame, r.Payload(), h.payloadSize));
@@ -152,8 +161,10 @@ TEST(CliFrames, ListsExactlyTheUnitsWrittenForwardAndTheKeyFramesBackward) {
     for (const char* version : {"15", "30"}) {
         const std::string path = Generate(
             dir, std::string("f") + version + ".ssf",
-            std::string("--duration-ms 2500 --gop 10 --audio alaw --pos-ms 600 --other-stream-ms 900 "
-                        "--fragment 1500 --index none --version ") + version);
+            std::string(
+                "--duration-ms 2500 --gop 10 --audio alaw --pos-ms 600 --other-stream-ms 900 "
+                "--fragment 1500 --index none --version ") +
+                version);
         const auto expected = ExpectedUnits(path);
         ASSERT_GT(expected.size(), 60u);
         CommandResult r = RunCommand(std::string(CLI_PATH) + " frames " + path + " --json", dir);
@@ -173,14 +184,20 @@ TEST(CliFrames, ListsExactlyTheUnitsWrittenForwardAndTheKeyFramesBackward) {
 
 TEST(CliIndex, SaysWhereTheIndexComesFrom) {
     TempDir dir;
-    const std::pair<const char*, const char*> forms[] = {
-        {"embedded", "embedded"}, {"inx", "inx"}, {"inx-head", "inx"}, {"idx", "idx"}, {"none", "built"}};
+    const std::pair<const char*, const char*> forms[] = {{"embedded", "embedded"},
+                                                         {"inx", "inx"},
+                                                         {"inx-head", "inx"},
+                                                         {"idx", "idx"},
+                                                         {"none", "built"}};
     for (auto [form, source] : forms) {
-        const std::string path = Generate(dir, std::string(form) + ".ssf",
-                                          std::string("--codec mjpeg --size 32x32 --fps 2 --duration-ms 1500 --index ") + form);
-        const CommandResult r = RunCommand(std::string(CLI_PATH) + " index " + path + " --json", dir);
+        const std::string path = Generate(
+            dir, std::string(form) + ".ssf",
+            std::string("--codec mjpeg --size 32x32 --fps 2 --duration-ms 1500 --index ") + form);
+        const CommandResult r =
+            RunCommand(std::string(CLI_PATH) + " index " + path + " --json", dir);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(std::string("\"source\": \"") + source + "\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("\"source\": \"") + source + "\""), std::string::npos)
+            << r.out;
         EXPECT_NE(r.out.find(", 500], ["), std::string::npos) << r.out;
     }
 }

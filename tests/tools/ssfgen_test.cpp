@@ -129,7 +129,8 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
         std::vector<std::uint32_t> expectedKeys;
         // Motion JPEG has only key frames.
         const int step = c.codec == VideoCodec::kMjpeg ? 1 : c.gop;
-        for (int i = 0; i < 12; i += step) expectedKeys.push_back(static_cast<std::uint32_t>(i * 100));
+        for (int i = 0; i < 12; i += step)
+            expectedKeys.push_back(static_cast<std::uint32_t>(i * 100));
         EXPECT_EQ(keyTimes, expectedKeys);
         EXPECT_EQ(f.keyFrames.size(), expectedKeys.size());
 
@@ -145,7 +146,8 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
             EXPECT_EQ(k[3], 1);
             EXPECT_EQ(k[4] & 0x1F, 7);
             int decodedFromSecondKey = DecodePictures(
-                c.id, std::vector<std::vector<std::uint8_t>>(frames.begin() + c.gop, frames.end()), w, h);
+                c.id, std::vector<std::vector<std::uint8_t>>(frames.begin() + c.gop, frames.end()),
+                w, h);
             EXPECT_EQ(decodedFromSecondKey, 12 - c.gop);
         }
     }

@@ -77,7 +77,8 @@ GeneratedSet GenerateSet(const std::filesystem::path& root, const SetSpec& spec)
         header.title = spec.titlePrefix + std::to_string(s.channel + 1);
         ContentSpec content;
         content.video = spec.video;
-        content.video->seed = spec.video.seed + static_cast<std::uint32_t>(s.channel * 1000 + s.hour);
+        content.video->seed =
+            spec.video.seed + static_cast<std::uint32_t>(s.channel * 1000 + s.hour);
         content.duration_ms = s.duration_ms;
         content.index = spec.index;
         content.seed = static_cast<std::uint32_t>(s.channel + 1);

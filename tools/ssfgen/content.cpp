@@ -89,8 +89,8 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
         header.audio = a;
     }
     if (header.duration_ms == 0) header.duration_ms = content.duration_ms;
-    header.index = content.index == IndexForm::kEmbedded ? IndexPlacement::kEmbedded
-                                                         : IndexPlacement::kNone;
+    header.index =
+        content.index == IndexForm::kEmbedded ? IndexPlacement::kEmbedded : IndexPlacement::kNone;
 
     // Units ordered by time; video first at equal times so a key frame opens the file.
     std::multimap<std::pair<std::uint32_t, int>, Unit> units;
@@ -98,7 +98,8 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
     if (content.video) {
         VideoEncoder encoder(*content.video);
         const int fps = content.video->fps;
-        const int frames = static_cast<int>(static_cast<std::uint64_t>(content.duration_ms) * fps / 1000);
+        const int frames =
+            static_cast<int>(static_cast<std::uint64_t>(content.duration_ms) * fps / 1000);
         for (int i = 0; i < frames; ++i) {
             EncodedFrame f = encoder.Encode(i);
             const auto t = static_cast<std::uint32_t>(static_cast<std::uint64_t>(i) * 1000 / fps);
@@ -122,8 +123,9 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
         for (std::uint32_t t = content.posEvery_ms / 2; t < content.duration_ms;
              t += content.posEvery_ms) {
             const std::string text = PosText(content.seed, t);
-            units.emplace(std::pair{t, 2},
-                          Unit{kPosStream, t, false, std::vector<std::uint8_t>(text.begin(), text.end())});
+            units.emplace(
+                std::pair{t, 2},
+                Unit{kPosStream, t, false, std::vector<std::uint8_t>(text.begin(), text.end())});
             ++result.posRecords;
         }
     }

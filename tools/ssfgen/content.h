@@ -41,7 +41,7 @@ struct ContentSpec {
     std::uint32_t duration_ms = 2000;
     AudioCodec audio = AudioCodec::kNone;
     std::uint32_t audioFrame_ms = 40;
-    std::uint32_t posEvery_ms = 0;      // 0: no POS records
+    std::uint32_t posEvery_ms = 0;          // 0: no POS records
     std::uint32_t otherStreamEvery_ms = 0;  // records of stream 7 that readers skip
     IndexForm index = IndexForm::kNone;
     std::uint32_t seed = 1;

@@ -77,12 +77,14 @@ long GetInt(const Options& o, const std::string& key, long def) {
     if (it == o.end()) return def;
     char* end = nullptr;
     const long v = std::strtol(it->second.c_str(), &end, 10);
-    if (end == it->second.c_str() || *end != '\0') throw std::runtime_error("bad number for " + key);
+    if (end == it->second.c_str() || *end != '\0')
+        throw std::runtime_error("bad number for " + key);
     return v;
 }
 
 void ParseSize(const std::string& text, int& w, int& h) {
-    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 4096 ||
+        h > 4096) {
         throw std::runtime_error("bad picture size: " + text);
     }
 }
@@ -155,9 +157,11 @@ int CommandFile(const std::string& out, const Options& o) {
     content.posEvery_ms = static_cast<std::uint32_t>(GetInt(o, "--pos-ms", 0));
     content.otherStreamEvery_ms = static_cast<std::uint32_t>(GetInt(o, "--other-stream-ms", 0));
     const std::string index = Get(o, "--index", "embedded");
-    static const std::map<std::string, IndexForm> kForms = {
-        {"embedded", IndexForm::kEmbedded}, {"inx", IndexForm::kInx},
-        {"inx-head", IndexForm::kInxWithHead}, {"idx", IndexForm::kIdx}, {"none", IndexForm::kNone}};
+    static const std::map<std::string, IndexForm> kForms = {{"embedded", IndexForm::kEmbedded},
+                                                            {"inx", IndexForm::kInx},
+                                                            {"inx-head", IndexForm::kInxWithHead},
+                                                            {"idx", IndexForm::kIdx},
+                                                            {"none", IndexForm::kNone}};
     auto it = kForms.find(index);
     if (it == kForms.end()) throw std::runtime_error("unknown index form: " + index);
     content.index = it->second;
@@ -198,7 +202,8 @@ int CommandSet(const std::string& dir, const Options& o, bool demo) {
         }
         if (channels < 1 || channels > 16) throw std::runtime_error("channels must be 1..16");
         for (int hour : hours) {
-            for (int ch = 0; ch < channels; ++ch) spec.segments.push_back({ch, hour, 0, 0, perFile * 60000});
+            for (int ch = 0; ch < channels; ++ch)
+                spec.segments.push_back({ch, hour, 0, 0, perFile * 60000});
         }
         spec.audioChannel = 0;
     }

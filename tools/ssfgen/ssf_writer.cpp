@@ -12,7 +12,7 @@ namespace tarnwell::ssfgen {
 namespace {
 
 class ByteSink {
-public:
+  public:
     explicit ByteSink(std::vector<std::uint8_t>& out) : m_out(out) {}
     void U8(std::uint8_t v) { m_out.push_back(v); }
     void U16(std::uint16_t v) {
@@ -31,7 +31,7 @@ public:
     }
     void Zeros(std::size_t n) { m_out.insert(m_out.end(), n, 0); }
 
-private:
+  private:
     std::vector<std::uint8_t>& m_out;
 };
 
@@ -69,8 +69,7 @@ std::size_t SsfWriter::RecordHeaderSize(bool fragmented, bool extended) const {
     return n;
 }
 
-std::vector<std::uint8_t> SsfWriter::RecordHeaderBytes(std::uint32_t length,
-                                                       std::uint8_t flagsByte,
+std::vector<std::uint8_t> SsfWriter::RecordHeaderBytes(std::uint32_t length, std::uint8_t flagsByte,
                                                        std::uint32_t time_ms,
                                                        const std::array<std::uint32_t, 3>* parts,
                                                        bool extended) const {
@@ -139,7 +138,8 @@ void SsfWriter::AddUnit(std::uint8_t stream, std::uint32_t time_ms, bool keyFram
     std::size_t limit = m_spec.fragmentLimit;
     if (ssf::LengthFieldSize(m_spec.version) == 2) {
         // Two-byte lengths: what does not fit one record must be split, as recorders do.
-        const std::size_t room = 0xFFFF - RecordHeaderSize(true, m_spec.recordExtensions && keyFrame);
+        const std::size_t room =
+            0xFFFF - RecordHeaderSize(true, m_spec.recordExtensions && keyFrame);
         if (limit == 0 || limit > room) limit = room;
     }
     if (limit == 0 || payload.size() <= limit) {
@@ -156,9 +156,8 @@ void SsfWriter::AddUnit(std::uint8_t stream, std::uint32_t time_ms, bool keyFram
     std::uint32_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t n = std::min(partSize, payload.size() - i * partSize);
-        total += static_cast<std::uint32_t>(RecordHeaderSize(true, m_spec.recordExtensions &&
-                                                                       keyFrame) +
-                                            n);
+        total += static_cast<std::uint32_t>(
+            RecordHeaderSize(true, m_spec.recordExtensions && keyFrame) + n);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t begin = i * partSize;
@@ -302,7 +301,8 @@ std::filesystem::path CompanionPath(const std::filesystem::path& ssf, const char
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -34,7 +34,7 @@ struct AudioInfo {
 };
 
 struct PasswordInfo {
-    std::uint8_t presence = 1;      // 0: the chunk ends after the presence byte
+    std::uint8_t presence = 1;  // 0: the chunk ends after the presence byte
     std::uint32_t passwordSet = 1;
     std::uint32_t enciphered = 0;
     std::array<std::uint8_t, 32> block{};  // as stored (already enciphered when enciphered = 1)
@@ -58,7 +58,7 @@ struct FileHeaderSpec {
     bool withFFF9 = false;
     bool withIndexPointer = true;  // the chunk is written even when its offset stays 0
     IndexPlacement index = IndexPlacement::kNone;
-    bool dataLengthKnown = true;  // false writes D = 0
+    bool dataLengthKnown = true;    // false writes D = 0
     std::size_t fragmentLimit = 0;  // payloads above this many bytes are split; 0: never
     bool recordExtensions = false;  // key frames carry an extension with a cell map
     std::string trailerText;        // written into every record
@@ -76,7 +76,7 @@ struct RecordFlags {
 
 // Builds one file in memory. Frames are appended in recording order.
 class SsfWriter {
-public:
+  public:
     explicit SsfWriter(FileHeaderSpec spec);
 
     // Appends one unit of `stream`, split into parts when it exceeds the fragment limit.
@@ -104,7 +104,7 @@ public:
         m_filterUser = user;
     }
 
-private:
+  private:
     std::vector<std::uint8_t> BuildHeader(std::uint32_t indexOffset) const;
     std::vector<std::uint8_t> RecordHeaderBytes(std::uint32_t length, std::uint8_t flagsByte,
                                                 std::uint32_t time_ms,

@@ -128,9 +128,9 @@ EncodedFrame VideoEncoder::Encode(int index) {
     const int h = m.spec.height;
     const int cw = (w + 1) / 2;
     const int ch = (h + 1) / 2;
-    const std::uint8_t* planes[3] = {m.picture.data(), m.picture.data() + static_cast<std::size_t>(w) * h,
-                                     m.picture.data() + static_cast<std::size_t>(w) * h +
-                                         static_cast<std::size_t>(cw) * ch};
+    const std::uint8_t* planes[3] = {
+        m.picture.data(), m.picture.data() + static_cast<std::size_t>(w) * h,
+        m.picture.data() + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(cw) * ch};
     const int widths[3] = {w, cw, cw};
     const int heights[3] = {h, ch, ch};
     for (int p = 0; p < 3; ++p) {

@@ -27,7 +27,7 @@ struct EncodedFrame {
 };
 
 class VideoEncoder {
-public:
+  public:
     // Throws std::runtime_error when the codec cannot be opened.
     explicit VideoEncoder(const VideoEncoderSpec& spec);
     ~VideoEncoder();
@@ -39,9 +39,10 @@ public:
     EncodedFrame Encode(int index);
 
     // The synthetic picture of frame `index` as tightly packed I420.
-    static void DrawPicture(const VideoEncoderSpec& spec, int index, std::vector<std::uint8_t>& i420);
+    static void DrawPicture(const VideoEncoderSpec& spec, int index,
+                            std::vector<std::uint8_t>& i420);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

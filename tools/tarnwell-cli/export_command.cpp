@@ -22,12 +22,15 @@ namespace {
 
 std::atomic<bool> g_cancel{false};
 
-void OnInterrupt(int) { g_cancel.store(true); }
+void OnInterrupt(int) {
+    g_cancel.store(true);
+}
 
 bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
     unsigned h = 0, m = 0, s = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail) != 3 || h > 23 || m > 59 || s > 59) {
+    if (std::sscanf(text.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail) != 3 || h > 23 || m > 59 ||
+        s > 59) {
         return false;
     }
     seconds = h * 3600 + m * 60 + s;
@@ -40,7 +43,8 @@ void DrawBar(const ExportProgress& p) {
     share = share < 0 ? 0 : share > 1 ? 1 : share;
     const int width = 40;
     const int filled = static_cast<int>(share * width);
-    std::fprintf(stderr, "\r[%s%s] %3d%% %-16s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+    std::fprintf(stderr, "\r[%s%s] %3d%% %-16s",
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
                  static_cast<int>(share * 100), p.status);
 }
@@ -81,7 +85,8 @@ int ExportCommand(const Args& args) {
         }
     }
     std::uint32_t start_s = 0, end_s = 0;
-    if (request.source.empty() || out.empty() || !ParseTimeOfDay(start, start_s) || !ParseTimeOfDay(end, end_s)) {
+    if (request.source.empty() || out.empty() || !ParseTimeOfDay(start, start_s) ||
+        !ParseTimeOfDay(end, end_s)) {
         return Usage();
     }
     // The recording's start time of day, from the header.
@@ -100,8 +105,10 @@ int ExportCommand(const Args& args) {
     file.Close();
     const auto& fi = *parsed.fileInfo;
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
-    if (!RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms, request.rangeEnd_ms)) {
-        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", start.c_str(), end.c_str());
+    if (!RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms,
+                             request.rangeEnd_ms)) {
+        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", start.c_str(),
+                     end.c_str());
         return 1;
     }
     request.target = out;

@@ -18,7 +18,7 @@ namespace tarnwell::cli {
 namespace {
 
 class Listing : public IAudioSink {
-public:
+  public:
     explicit Listing(bool json) : m_json(json) {}
 
     bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
@@ -48,7 +48,7 @@ public:
 
     std::uint64_t units = 0;
 
-private:
+  private:
     void Print(const char* stream, std::uint32_t time, bool key, const std::uint8_t* p,
                std::int32_t n) {
         ++units;

@@ -42,8 +42,8 @@ int IndexCommand(const Args& args) {
         std::string entries = "[";
         for (std::size_t i = 0; i < index.Count(); ++i) {
             char entry[48];
-            std::snprintf(entry, sizeof entry, "%s[%u, %u]", i ? ", " : "", index.Entries()[i].offset,
-                          index.Entries()[i].time_ms);
+            std::snprintf(entry, sizeof entry, "%s[%u, %u]", i ? ", " : "",
+                          index.Entries()[i].offset, index.Entries()[i].time_ms);
             entries.append(entry);
         }
         entries += "]";
@@ -51,7 +51,8 @@ int IndexCommand(const Args& args) {
     } else {
         std::printf("%s: %zu key frames, index %s, end %u ms\n", path.c_str(), index.Count(),
                     ssf::IndexOriginName(index.Origin()), source.EndTime());
-        for (const auto& e : index.Entries()) std::printf("  %10u ms  at %u\n", e.time_ms, e.offset);
+        for (const auto& e : index.Entries())
+            std::printf("  %10u ms  at %u\n", e.time_ms, e.offset);
     }
     return 0;
 }

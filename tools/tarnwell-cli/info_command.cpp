@@ -89,8 +89,7 @@ void PrintJson(const ssf::FileSummary& s, const PasswordFlags& password) {
     std::printf("%s\n", j.Text().c_str());
 }
 
-void PrintText(const std::string& path, const ssf::FileSummary& s,
-               const PasswordFlags& password) {
+void PrintText(const std::string& path, const ssf::FileSummary& s, const PasswordFlags& password) {
     const ssf::FileInfoChunk& fi = *s.header.fileInfo;
     std::printf("%s\n", path.c_str());
     std::printf("  version      %u\n", unsigned{fi.version});
@@ -122,13 +121,13 @@ void PrintText(const std::string& path, const ssf::FileSummary& s,
                     ? ("embedded at " + std::to_string(s.header.indexPointer->offset)).c_str()
                     : "not embedded");
     std::printf("  data length  %u%s\n", s.dataLength, s.dataLength == 0 ? " (to the end)" : "");
-    std::printf("  records      %llu (%llu key frames; %llu video, %llu audio, %llu POS, %llu other)\n",
-                static_cast<unsigned long long>(s.records),
-                static_cast<unsigned long long>(s.keyFrames),
-                static_cast<unsigned long long>(s.videoRecords),
-                static_cast<unsigned long long>(s.audioRecords),
-                static_cast<unsigned long long>(s.posRecords),
-                static_cast<unsigned long long>(s.otherRecords));
+    std::printf(
+        "  records      %llu (%llu key frames; %llu video, %llu audio, %llu POS, %llu other)\n",
+        static_cast<unsigned long long>(s.records), static_cast<unsigned long long>(s.keyFrames),
+        static_cast<unsigned long long>(s.videoRecords),
+        static_cast<unsigned long long>(s.audioRecords),
+        static_cast<unsigned long long>(s.posRecords),
+        static_cast<unsigned long long>(s.otherRecords));
     std::printf("  times        %u .. %u ms\n", s.firstTime_ms, s.lastTime_ms);
 }
 

@@ -8,7 +8,7 @@
 namespace tarnwell::cli {
 
 class JsonWriter {
-public:
+  public:
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -21,7 +21,7 @@ public:
 
     const std::string& Text() const { return m_out; }
 
-private:
+  private:
     void Separate();
 
     std::string m_out;
