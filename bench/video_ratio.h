@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ class VideoRatioReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            // With repetitions the median stands for the case; otherwise the single run does.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && (r.run_type != Run::RT_Iteration || r.iterations == 0)) continue;
             const std::string name = r.run_name.function_name;
             const std::size_t slash = name.rfind('/');
             if (slash == std::string::npos) continue;
             const std::string group = name.substr(0, slash);
             if (m_times.find(group) == m_times.end()) m_order.push_back(group);
+            if (!median && m_hasMedian.count(name) != 0) continue;
+            if (median) m_hasMedian.insert(name);
             const bool ownTime = !r.run_name.time_type.empty();
             m_times[group][name.substr(slash + 1)] =
                 ownTime ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
@@ -52,6 +57,7 @@ class VideoRatioReporter : public benchmark::ConsoleReporter {
   private:
     std::string m_baseline;
     std::vector<std::string> m_order;
+    std::set<std::string> m_hasMedian;
     std::map<std::string, std::map<std::string, double>> m_times;
 };
 
