@@ -59,11 +59,13 @@ void BM_FfmpegDrawtextMpeg4(benchmark::State& state) {
         " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=6:y=6:fontcolor=white:fontsize=17\""
         " -c:v mpeg4 -vtag DX50 -q:v 13 -threads 1 " +
         (g_dir / "ffmpeg.avi").string();
+    double total = 0;
     for (auto _ : state) {
         const double s = TimeCommand(cmd);
         state.SetIterationTime(s);
-        g_ffmpegSeconds = s;
+        total += s;
     }
+    g_ffmpegSeconds = total / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
@@ -73,11 +75,13 @@ void BM_TarnwellExport(benchmark::State& state) {
     const std::string cmd =
         std::string(TARNWELL_CLI) + " export " + (g_dir / "channel.ssf").string() +
         " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
-    double seconds = 0;
+    double total = 0;
     for (auto _ : state) {
-        seconds = TimeCommand(cmd);
-        state.SetIterationTime(seconds);
+        const double s = TimeCommand(cmd);
+        state.SetIterationTime(s);
+        total += s;
     }
+    const double seconds = total / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
