@@ -3,23 +3,10 @@
 #include <cstring>
 
 #include "ssf/blowfish_tables.h"
+#include "ssf/bytes.h"
 
 namespace tarnwell {
-namespace {
-
-std::uint32_t LoadBE32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-
-void StoreBE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Ccm_im_ssl_blowfish::Ccm_im_ssl_blowfish() {
     std::memcpy(m_p, blowfish::kInitialP, sizeof m_p);

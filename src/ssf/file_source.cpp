@@ -23,18 +23,6 @@ constexpr int kUnitsPerTick = 3;
 constexpr int kUnitsToTheEnd = 1000;
 constexpr std::int64_t kDurationFieldOffset = 78;  // file information at 40, duration at +38
 
-std::uint32_t LoadBE32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
-}
-
-void StoreBE32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,

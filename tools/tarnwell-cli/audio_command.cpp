@@ -3,8 +3,6 @@
 // the audio player does (the 4-byte frame header of the {4096D92A-...} stream skipped, a second
 // of PCM as the decoder's capacity), writing the sound as a mono 16-bit WAV at the stream's rate.
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,8 +12,7 @@
 
 #include "commands.h"
 #include "media/audio_decoder.h"
-#include "platform/message_ids.h"
-#include "platform/message_receiver.h"
+#include "source_playback.h"
 #include "ssf/demux.h"
 #include "ssf/file_source.h"
 
@@ -143,37 +140,13 @@ int AudioCommand(const Args& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    int argc = 1;
-    char name[] = "tarnwell-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    int status = 0;
-    MessageReceiver window([&](const PostedMessage& m) {
-        if (m.message == msg::kSourceEnded) status = 1;
-        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
-            m.message == msg::kSourceEndBackward) {
-            QCoreApplication::quit();
-        }
-    });
     PcmCollector collector;
     Session session;
     session.demux.Init(&session.video, &session.pos, &collector, nullptr, nullptr, nullptr);
-
-    CSSFFileSource3 source;
-    source.Attach(window.Handle());
-    if (!source.Open(path) || source.Start(0, &Session::Deliver, &session) != 1) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
-        return 1;
-    }
-    const auto play = MakeSourceCommand(kCommandPlay);
-    QTimer::singleShot(0, [&] {
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
-    });
-    app.exec();
-    source.Close();
-    if (status != 0) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+    const PlaybackOutcome outcome =
+        PlayThroughSource(path, kDirectionForward, &Session::Deliver, &session);
+    if (!outcome.opened || outcome.readError) {
+        std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;
     }
     if (!collector.Opened()) {

@@ -5,8 +5,6 @@
 // `ffmpeg -f framemd5 -pix_fmt yuv420p` hashes), appends the pictures to a raw I420 file, or
 // writes each picture as PNG through the colour converter.
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,8 +22,7 @@ extern "C" {
 #include "media/image_export.h"
 #include "media/jpeg_decoder.h"
 #include "media/video_decoder.h"
-#include "platform/message_ids.h"
-#include "platform/message_receiver.h"
+#include "source_playback.h"
 #include "ssf/demux.h"
 #include "ssf/file_source.h"
 #include "ssf/stream_types.h"
@@ -296,49 +293,16 @@ int DecodeCommand(const Args& args) {
         }
     }
 
-    int argc = 1;
-    char name[] = "tarnwell-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
     Decoder decoder(output, target, count);
     Session session;
     session.decoder = &decoder;
     NoAudio audio;
     session.demux.Init(&session.video, &session.pos, &audio, nullptr, nullptr, nullptr);
-
-    int status = 0;
-    MessageReceiver window([&](const PostedMessage& m) {
-        if (m.message == msg::kSourceEnded) status = 1;
-        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
-            m.message == msg::kSourceEndBackward) {
-            QCoreApplication::quit();
-        }
-    });
-    CSSFFileSource3 source;
-    source.Attach(window.Handle());
-    if (!source.Open(path)) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
-        return 1;
-    }
-    if (source.Start(0, &Session::Deliver, &session) != 1) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
-        return 1;
-    }
-    const auto play = MakeSourceCommand(kCommandPlay);
-    QTimer::singleShot(0, [&] {
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
-    });
-    // Stop early once enough pictures are out.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (decoder.Done()) QCoreApplication::quit();
-    });
-    poll.start(20);
-    app.exec();
-    source.Close();
-    if (status != 0 && !decoder.Done()) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+    // Stops early once enough pictures are out.
+    const PlaybackOutcome outcome = PlayThroughSource(path, kDirectionForward, &Session::Deliver,
+                                                      &session, [&] { return decoder.Done(); });
+    if (!outcome.opened || (outcome.readError && !decoder.Done())) {
+        std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;
     }
     decoder.Finish();

@@ -1,16 +1,13 @@
 // tarnwell-cli frames FILE [--json] [--backward]
 // Plays a backup through the real file source and demultiplexer and lists every unit routed.
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "commands.h"
 #include "crc32.h"
 #include "json_writer.h"
-#include "platform/message_ids.h"
-#include "platform/message_receiver.h"
+#include "source_playback.h"
 #include "ssf/demux.h"
 #include "ssf/file_source.h"
 
@@ -120,43 +117,18 @@ int FramesCommand(const Args& args) {
         std::fprintf(stderr, "usage: tarnwell-cli frames FILE [--json] [--backward]\n");
         return 2;
     }
-    int argc = 1;
-    char name[] = "tarnwell-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    int status = 0;
-    MessageReceiver window([&](const PostedMessage& m) {
-        if (m.message == msg::kSourceEnded) status = 1;
-        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
-            m.message == msg::kSourceEndBackward) {
-            QCoreApplication::quit();
-        }
-    });
     Listing listing(json);
     Session session;
     session.listing = &listing;
     session.demux.Init(&session.video, &session.pos, &listing, nullptr, nullptr, nullptr);
-
-    CSSFFileSource3 source;
-    source.Attach(window.Handle());
-    if (!source.Open(path)) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+    const PlaybackOutcome outcome =
+        PlayThroughSource(path, backward ? kDirectionKeyFramesBackward : kDirectionForward,
+                          &Session::Deliver, &session);
+    if (!outcome.opened || outcome.readError) {
+        std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;
     }
-    if (source.Start(0, &Session::Deliver, &session) != 1) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
-        return 1;
-    }
-    const auto play = MakeSourceCommand(kCommandPlay);
-    QTimer::singleShot(0, [&] {
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
-                           backward ? kDirectionKeyFramesBackward : kDirectionForward);
-    });
-    app.exec();
-    source.Close();
-    if (status != 0) std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
-    return status;
+    return 0;
 }
 
 }  // namespace tarnwell::cli
