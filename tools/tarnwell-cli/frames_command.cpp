@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "crc32.h"
+#include "file_args.h"
 #include "json_writer.h"
 #include "source_playback.h"
 #include "ssf/demux.h"
@@ -98,25 +99,14 @@ struct Session {
 }  // namespace
 
 int FramesCommand(const Args& args) {
-    std::string path;
-    bool json = false;
-    bool backward = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--backward") {
-            backward = true;
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
-            path = a;
-        } else {
-            std::fprintf(stderr, "usage: tarnwell-cli frames FILE [--json] [--backward]\n");
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::fprintf(stderr, "usage: tarnwell-cli frames FILE [--json] [--backward]\n");
+    FileArgs parsed;
+    if (!ParseFileArgs(args, "usage: tarnwell-cli frames FILE [--json] [--backward]\n", parsed,
+                       {"--backward"})) {
         return 2;
     }
+    const std::string& path = parsed.path;
+    const bool json = parsed.json;
+    const bool backward = parsed.flags.count("--backward") != 0;
     Listing listing(json);
     Session session;
     session.listing = &listing;

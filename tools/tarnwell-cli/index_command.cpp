@@ -5,28 +5,17 @@
 #include <string>
 
 #include "commands.h"
+#include "file_args.h"
 #include "json_writer.h"
 #include "ssf/file_source.h"
 
 namespace tarnwell::cli {
 
 int IndexCommand(const Args& args) {
-    std::string path;
-    bool json = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
-            path = a;
-        } else {
-            std::fprintf(stderr, "usage: tarnwell-cli index FILE [--json]\n");
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::fprintf(stderr, "usage: tarnwell-cli index FILE [--json]\n");
-        return 2;
-    }
+    FileArgs parsed;
+    if (!ParseFileArgs(args, "usage: tarnwell-cli index FILE [--json]\n", parsed)) return 2;
+    const std::string& path = parsed.path;
+    const bool json = parsed.json;
     CSSFFileSource3 source;
     if (!source.Open(path)) {
         std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());

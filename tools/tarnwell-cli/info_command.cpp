@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "file_args.h"
 #include "json_writer.h"
 #include "password_flags.h"
 #include "ssf/codec_id.h"
@@ -134,22 +135,10 @@ void PrintText(const std::string& path, const ssf::FileSummary& s, const Passwor
 }  // namespace
 
 int InfoCommand(const Args& args) {
-    std::string path;
-    bool json = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
-            path = a;
-        } else {
-            std::fprintf(stderr, "usage: tarnwell-cli info FILE [--json]\n");
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::fprintf(stderr, "usage: tarnwell-cli info FILE [--json]\n");
-        return 2;
-    }
+    FileArgs parsed;
+    if (!ParseFileArgs(args, "usage: tarnwell-cli info FILE [--json]\n", parsed)) return 2;
+    const std::string& path = parsed.path;
+    const bool json = parsed.json;
     ssf::FileSummary summary;
     std::string error;
     if (!ssf::SummarizeFile(path, summary, error)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "file_args.h"
 #include "json_writer.h"
 #include "ssf/file_time_range.h"
 
@@ -12,22 +13,10 @@ namespace tarnwell::cli {
 
 int RangeCommand(const Args& args) {
     constexpr const char* kUsage = "usage: tarnwell-cli range FILE [--json]\n";
-    std::string path;
-    bool json = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
-            path = a;
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    FileArgs parsed;
+    if (!ParseFileArgs(args, kUsage, parsed)) return 2;
+    const std::string& path = parsed.path;
+    const bool json = parsed.json;
     ssf::FileTimeRange range;
     if (!ssf::ReadFileTimeRange(path, range)) {
         std::fprintf(stderr, "cannot read the time range of %s\n", path.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "file_args.h"
 #include "json_writer.h"
 #include "ssf/recording_index.h"
 
@@ -57,22 +58,10 @@ void PrintText(const std::string& path, const ssf::RecordingIndex& table) {
 }  // namespace
 
 int RdxCommand(const Args& args) {
-    std::string folder;
-    bool json = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
-            json = true;
-        } else if (folder.empty() && !a.empty() && a[0] != '-') {
-            folder = a;
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-    }
-    if (folder.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    FileArgs parsed;
+    if (!ParseFileArgs(args, kUsage, parsed)) return 2;
+    const std::string& folder = parsed.path;
+    const bool json = parsed.json;
     const int number = ssf::FolderNumber(folder);
     const std::string path = ssf::RecordingIndexPath(folder, number).string();
     auto table = std::make_unique<ssf::RecordingIndex>();
