@@ -6,8 +6,6 @@
 #include "ssf/bytes.h"
 
 namespace tarnwell {
-namespace {}  // namespace
-
 Ccm_im_ssl_blowfish::Ccm_im_ssl_blowfish() {
     std::memcpy(m_p, blowfish::kInitialP, sizeof m_p);
     std::memcpy(m_s, blowfish::kInitialS, sizeof m_s);
@@ -20,16 +18,7 @@ void Ccm_im_ssl_blowfish::SetKey(const std::uint8_t* key, std::size_t length) {
     std::memcpy(m_s, blowfish::kInitialS, sizeof m_s);
     if (length > kMaxKeyBytes) length = kMaxKeyBytes;
     if (key == nullptr || length == 0) return;
-
-    std::size_t k = 0;
-    for (auto& word : m_p) {
-        std::uint32_t data = 0;
-        for (int i = 0; i < 4; ++i) {
-            data = (data << 8) | key[k];
-            k = (k + 1) % length;
-        }
-        word ^= data;
-    }
+    blowfish::MixKeyIntoP(m_p, 18, key, length);
 
     std::uint32_t left = 0;
     std::uint32_t right = 0;

@@ -16,17 +16,7 @@ void LightCipher::SetKey(const std::uint8_t* key, std::size_t length) {
     m_key.assign(key, key + length);
     m_keyed = true;
 
-    if (length > 0) {
-        std::size_t k = 0;
-        for (auto& word : m_p) {
-            std::uint32_t data = 0;
-            for (int i = 0; i < 4; ++i) {
-                data = (data << 8) | key[k];
-                k = (k + 1) % length;
-            }
-            word ^= data;
-        }
-    }
+    blowfish::MixKeyIntoP(m_p.data(), m_p.size(), key, length);
 
     // Each step reads the current P[0] and P[9], so the first step already feeds the next.
     std::uint32_t left = 0;
