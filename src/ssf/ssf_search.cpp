@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ssf/folder_listing.h"
 #include "ssf/volumes.h"
@@ -237,12 +239,17 @@ void CSSFSearch::DriveSearch(const std::string& mountPoint, SearchResults& resul
         if (IsNamed(e, archiveUpper)) walker.WalkArchive(RelativePath{}.Join(e.name), true);
     }
 
-    // 3. Date folders one and two levels below each top-level folder, LOG and DATA left out.
+    // Passes 3 and 4 both look inside every top-level folder: list each once.
+    std::vector<std::pair<RelativePath, FolderListing>> tops;
     for (const FolderEntry& t : root.entries) {
         if (!t.directory) continue;
-        const RelativePath top = RelativePath{}.Join(t.name);
+        RelativePath top = RelativePath{}.Join(t.name);
         FolderListing listing;
-        if (!walker.List(top, listing)) continue;
+        if (walker.List(top, listing)) tops.emplace_back(std::move(top), std::move(listing));
+    }
+
+    // 3. Date folders one and two levels below each top-level folder, LOG and DATA left out.
+    for (const auto& [top, listing] : tops) {
         for (const FolderEntry& s : listing.entries) {
             if (!s.directory || IsNamed(s, "LOG") || IsNamed(s, "DATA")) continue;
             if (IsDateFolderName(s.name)) {
@@ -254,11 +261,7 @@ void CSSFSearch::DriveSearch(const std::string& mountPoint, SearchResults& resul
     }
 
     // 4. DATA and archive folders inside each top-level folder.
-    for (const FolderEntry& t : root.entries) {
-        if (!t.directory) continue;
-        const RelativePath top = RelativePath{}.Join(t.name);
-        FolderListing listing;
-        if (!walker.List(top, listing)) continue;
+    for (const auto& [top, listing] : tops) {
         for (const FolderEntry& s : listing.entries) {
             if (IsNamed(s, "DATA") || IsNamed(s, archiveUpper))
                 walker.WalkArchive(top.Join(s.name), true);
