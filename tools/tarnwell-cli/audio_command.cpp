@@ -74,22 +74,6 @@ class PcmCollector : public IAudioSink {
     std::uint64_t m_frames = 0;
 };
 
-struct Session {
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video;
-    Cst_nw_stm_dat_lst pos;
-
-    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
-        auto* s = static_cast<Session*>(user);
-        int queued = 0;
-        s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                       code == kDeliverRecord ? bytes : nullptr, queued);
-        s->video.Clear();
-        s->pos.Clear();
-        return 1;
-    }
-};
-
 void Put16(std::ofstream& out, std::uint16_t v) {
     const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
     out.write(b, 2);
@@ -141,10 +125,9 @@ int AudioCommand(const Args& args) {
         return 2;
     }
     PcmCollector collector;
-    Session session;
-    session.demux.Init(&session.video, &session.pos, &collector, nullptr, nullptr, nullptr);
+    DemuxSession session(&collector);
     const PlaybackOutcome outcome =
-        PlayThroughSource(path, kDirectionForward, &Session::Deliver, &session);
+        PlayThroughSource(path, kDirectionForward, &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

@@ -226,29 +226,6 @@ class Decoder {
     int m_height = 0;
 };
 
-struct Session {
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video;
-    Cst_nw_stm_dat_lst pos;
-    Decoder* decoder = nullptr;
-
-    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
-        auto* s = static_cast<Session*>(user);
-        int queued = 0;
-        s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                       code == kDeliverRecord ? bytes : nullptr, queued);
-        while (s->video.Count() > 0) {
-            std::uint8_t* p = nullptr;
-            std::int32_t n = 0;
-            s->video.PeekHead(p, n);
-            s->decoder->Frame(s->demux.VideoInfo().guid, p, n, s->video.CachedTimeStamp());
-            s->video.PopHead();
-        }
-        s->pos.Clear();
-        return 1;
-    }
-};
-
 }  // namespace
 
 int DecodeCommand(const Args& args) {
@@ -294,13 +271,20 @@ int DecodeCommand(const Args& args) {
     }
 
     Decoder decoder(output, target, count);
-    Session session;
-    session.decoder = &decoder;
     NoAudio audio;
-    session.demux.Init(&session.video, &session.pos, &audio, nullptr, nullptr, nullptr);
+    DemuxSession session(&audio);
+    session.drain = [&](DemuxSession& d) {
+        while (d.video.Count() > 0) {
+            std::uint8_t* p = nullptr;
+            std::int32_t n = 0;
+            d.video.PeekHead(p, n);
+            decoder.Frame(d.demux.VideoInfo().guid, p, n, d.video.CachedTimeStamp());
+            d.video.PopHead();
+        }
+    };
     // Stops early once enough pictures are out.
-    const PlaybackOutcome outcome = PlayThroughSource(path, kDirectionForward, &Session::Deliver,
-                                                      &session, [&] { return decoder.Done(); });
+    const PlaybackOutcome outcome = PlayThroughSource(
+        path, kDirectionForward, &DemuxSession::Deliver, &session, [&] { return decoder.Done(); });
     if (!outcome.opened || (outcome.readError && !decoder.Done())) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

@@ -79,23 +79,6 @@ class Listing : public IAudioSink {
     Guid m_guid;
 };
 
-struct Session {
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video;
-    Cst_nw_stm_dat_lst pos;
-    Listing* listing = nullptr;
-
-    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
-        auto* s = static_cast<Session*>(user);
-        int queued = 0;
-        s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                       code == kDeliverRecord ? bytes : nullptr, queued);
-        s->listing->Drain(s->video, "video");
-        s->listing->Drain(s->pos, "pos");
-        return 1;
-    }
-};
-
 }  // namespace
 
 int FramesCommand(const Args& args) {
@@ -108,12 +91,14 @@ int FramesCommand(const Args& args) {
     const bool json = parsed.json;
     const bool backward = parsed.flags.count("--backward") != 0;
     Listing listing(json);
-    Session session;
-    session.listing = &listing;
-    session.demux.Init(&session.video, &session.pos, &listing, nullptr, nullptr, nullptr);
+    DemuxSession session(&listing);
+    session.drain = [&](DemuxSession& d) {
+        listing.Drain(d.video, "video");
+        listing.Drain(d.pos, "pos");
+    };
     const PlaybackOutcome outcome =
         PlayThroughSource(path, backward ? kDirectionKeyFramesBackward : kDirectionForward,
-                          &Session::Deliver, &session);
+                          &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

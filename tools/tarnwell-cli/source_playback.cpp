@@ -8,6 +8,17 @@
 
 namespace tarnwell::cli {
 
+int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
+    auto* s = static_cast<DemuxSession*>(user);
+    int queued = 0;
+    s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                   code == kDeliverRecord ? bytes : nullptr, queued);
+    if (s->drain) s->drain(*s);
+    s->video.Clear();
+    s->pos.Clear();
+    return 1;
+}
+
 PlaybackOutcome PlayThroughSource(const std::string& path, int direction, SourceCallback deliver,
                                   void* user, const std::function<bool()>& stop) {
     int argc = 1;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ssf/demux.h"
 #include "ssf/file_source.h"
 
 namespace tarnwell::cli {
@@ -20,5 +21,21 @@ struct PlaybackOutcome {
 // Every delivery goes to `deliver` with `user`, on this thread.
 PlaybackOutcome PlayThroughSource(const std::string& path, int direction, SourceCallback deliver,
                                   void* user, const std::function<bool()>& stop = {});
+
+// A demultiplexer with its video and POS queues, fed by the file source. After every delivery
+// `drain` takes what it queued; the queues are emptied afterwards either way.
+struct DemuxSession {
+    explicit DemuxSession(IAudioSink* audio) {
+        demux.Init(&video, &pos, audio, nullptr, nullptr, nullptr);
+    }
+
+    // The file source's callback, with the session as `user`.
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
+
+    ssf::CSSFDemux demux;
+    Cst_nw_stm_dat_lst video;
+    Cst_nw_stm_dat_lst pos;
+    std::function<void(DemuxSession&)> drain;
+};
 
 }  // namespace tarnwell::cli
