@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "media/audio_decoder.h"
+#include "media/audio/audio_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

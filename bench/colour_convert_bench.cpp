@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "media/colour_convert.h"
-#include "media/colour_kernels.h"
+#include "media/colour/colour_converter.h"
+#include "media/colour/colour_kernels.h"
 #include "video_ratio.h"
 
 namespace tarnwell {

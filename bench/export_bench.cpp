@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ssf/fragment_assembler.h"
-#include "ssf/record_reader.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/format/record_reader.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 

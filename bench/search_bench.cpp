@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ssf/search_tree.h"
+#include "ssf/search/search_trees.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <random>
 
 #include "platform/message_receiver.h"
-#include "ssf/demux.h"
-#include "ssf/file_source.h"
-#include "ssf/frame_index.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
+#include "ssf/index/frame_index.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "media/video_decoder_h264.h"
+#include "media/video/h264_video_decoder.h"
 #include "ssfgen/video_encoder.h"
 #include "video_ratio.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "media/audio_decoder.h"
+#include "media/audio/audio_decoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/dib_picture.h"
+#include "media/image/bitmap_picture.h"
 
 namespace {
 void Quiet(const std::string&) {}

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ssf/audio_sink.h"
-#include "ssf/demux.h"
+#include "ssf/source/audio_sink.h"
+#include "ssf/source/demuxer.h"
 
 namespace {
 

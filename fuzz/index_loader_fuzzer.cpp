@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "ssf/frame_index.h"
-#include "ssf/posix_file.h"
+#include "ssf/index/frame_index.h"
+#include "ssf/format/posix_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ssf/record_decipher.h"
-#include "ssf/stored_password.h"
+#include "ssf/crypto/record_decipher.h"
+#include "ssf/crypto/stored_password.h"
 
 namespace {
 

@@ -16,10 +16,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "media/jpeg_decoder.h"
-#include "media/stream_decoder_ex.h"
-#include "media/video_decoder.h"
-#include "ssf/stream_types.h"
+#include "media/codecs/jpeg_decoder.h"
+#include "export/export_decoder.h"
+#include "media/video/video_decoder.h"
+#include "ssf/format/stream_types.h"
 
 namespace {
 

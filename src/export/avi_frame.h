@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ssf/guid.h"
+#include "ssf/format/guid.h"
 
 namespace tarnwell {
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "export/avi_file_ext.h"
-#include "ssf/chunk_parser.h"
-#include "ssf/fragment_assembler.h"
-#include "ssf/ssf_file.h"
-#include "ssf/ssf_layout.h"
+#include "export/avi_export_file.h"
+#include "ssf/source/header_chunk_parser.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/format/backup_file.h"
+#include "ssf/format/container_layout.h"
 
 namespace tarnwell {
 

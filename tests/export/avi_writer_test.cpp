@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "export/watermark.h"
-#include "ssf/bytes.h"
+#include "ssf/format/bytes.h"
 #include "support/temp_dir.h"
 
 namespace tarnwell {

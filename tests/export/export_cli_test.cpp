@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "export/overlay.h"
-#include "ssf/bytes.h"
+#include "ssf/format/bytes.h"
 #include "support/run_command.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ssf/stream_types.h"
+#include "ssf/format/stream_types.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"
 #include "support/run_command.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/message_ids.h"
-#include "platform/wait_until.h"
+#include "support/wait_until.h"
 
 namespace tarnwell {
 namespace {

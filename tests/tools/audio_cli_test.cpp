@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "media/audio_decoder.h"
-#include "ssf/record_reader.h"
-#include "ssf/ssf_layout.h"
+#include "media/audio/audio_decoder.h"
+#include "ssf/format/record_reader.h"
+#include "ssf/format/container_layout.h"
 #include "support/run_command.h"
 
 namespace {

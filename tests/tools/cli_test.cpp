@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "ssf/fragment_assembler.h"
-#include "ssf/record_reader.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/format/record_reader.h"
 #include "support/run_command.h"
 
 namespace {

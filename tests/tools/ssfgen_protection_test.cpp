@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "media/audio_decoder.h"
-#include "ssf/demux.h"
-#include "ssf/record_reader.h"
-#include "ssf/stored_password.h"
+#include "media/audio/audio_decoder.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/format/record_reader.h"
+#include "ssf/crypto/stored_password.h"
 #include "ssfgen/audio_codecs.h"
 #include "ssfgen/content.h"
 #include "ssfgen/protection.h"

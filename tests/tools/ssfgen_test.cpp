@@ -11,12 +11,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "media/g711.h"
-#include "ssf/bytes.h"
-#include "ssf/file_summary.h"
-#include "ssf/fragment_assembler.h"
-#include "ssf/record_reader.h"
-#include "ssf/stream_types.h"
+#include "media/audio/g711.h"
+#include "ssf/format/bytes.h"
+#include "ssf/format/file_summary.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/format/record_reader.h"
+#include "ssf/format/stream_types.h"
 #include "ssfgen/backup_set.h"
 #include "ssfgen/content.h"
 #include "support/temp_dir.h"

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "media/adpcm_decoders.h"
-#include "ssf/stream_types.h"
+#include "media/audio/ima_adpcm_decoders.h"
+#include "ssf/format/stream_types.h"
 
 namespace tarnwell::ssfgen {
 namespace {

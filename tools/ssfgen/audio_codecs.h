@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "media/audio_decoder.h"
-#include "ssf/guid.h"
+#include "media/audio/audio_decoder.h"
+#include "ssf/format/guid.h"
 #include "ssfgen/content.h"
 
 namespace tarnwell::ssfgen {

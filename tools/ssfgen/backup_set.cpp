@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ssf/bytes.h"
+#include "ssf/format/bytes.h"
 
 namespace tarnwell::ssfgen {
 namespace {

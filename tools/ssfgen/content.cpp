@@ -5,7 +5,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "ssf/stream_types.h"
+#include "ssf/format/stream_types.h"
 #include "ssfgen/audio_codecs.h"
 #include "ssfgen/protection.h"
 

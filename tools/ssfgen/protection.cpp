@@ -1,6 +1,6 @@
 #include "ssfgen/protection.h"
 
-#include "ssf/stored_password.h"
+#include "ssf/crypto/stored_password.h"
 
 namespace tarnwell::ssfgen {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ssf/record_decipher.h"
+#include "ssf/crypto/record_decipher.h"
 #include "ssfgen/ssf_writer.h"
 
 namespace tarnwell::ssfgen {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ssf/bytes.h"
-#include "ssf/header_chunks.h"
-#include "ssf/ssf_layout.h"
+#include "ssf/format/bytes.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/container_layout.h"
 
 namespace tarnwell::ssfgen {
 namespace {

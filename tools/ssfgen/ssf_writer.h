@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ssf/guid.h"
+#include "ssf/format/guid.h"
 
 namespace tarnwell::ssfgen {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "media/audio_decoder.h"
+#include "media/audio/audio_decoder.h"
 #include "source_playback.h"
-#include "ssf/demux.h"
-#include "ssf/file_source.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::cli {
 namespace {

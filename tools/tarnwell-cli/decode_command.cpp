@@ -18,14 +18,14 @@ extern "C" {
 }
 
 #include "commands.h"
-#include "media/colour_convert.h"
-#include "media/image_export.h"
-#include "media/jpeg_decoder.h"
-#include "media/video_decoder.h"
+#include "media/colour/colour_converter.h"
+#include "media/image/still_image_writer.h"
+#include "media/codecs/jpeg_decoder.h"
+#include "media/video/video_decoder.h"
 #include "source_playback.h"
-#include "ssf/demux.h"
-#include "ssf/file_source.h"
-#include "ssf/stream_types.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
+#include "ssf/format/stream_types.h"
 
 namespace tarnwell::cli {
 namespace {

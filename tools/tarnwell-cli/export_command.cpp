@@ -14,8 +14,8 @@
 #include "commands.h"
 #include "export/export_worker.h"
 #include "export/watermark.h"
-#include "ssf/header_chunks.h"
-#include "ssf/ssf_file.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/backup_file.h"
 
 namespace tarnwell::cli {
 namespace {

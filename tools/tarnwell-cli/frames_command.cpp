@@ -9,8 +9,8 @@
 #include "file_args.h"
 #include "json_writer.h"
 #include "source_playback.h"
-#include "ssf/demux.h"
-#include "ssf/file_source.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::cli {
 namespace {

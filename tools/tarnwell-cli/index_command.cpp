@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "file_args.h"
 #include "json_writer.h"
-#include "ssf/file_source.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::cli {
 

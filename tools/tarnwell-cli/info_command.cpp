@@ -7,9 +7,9 @@
 #include "file_args.h"
 #include "json_writer.h"
 #include "password_flags.h"
-#include "ssf/codec_id.h"
-#include "ssf/file_summary.h"
-#include "ssf/stream_types.h"
+#include "ssf/format/codec_id.h"
+#include "ssf/format/file_summary.h"
+#include "ssf/format/stream_types.h"
 
 namespace tarnwell::cli {
 namespace {

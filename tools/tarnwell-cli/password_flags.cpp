@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ssf/demux.h"
-#include "ssf/file_protection.h"
-#include "ssf/file_source.h"
-#include "ssf/ssf_layout.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/search/file_protection.h"
+#include "ssf/source/frame_source.h"
+#include "ssf/format/container_layout.h"
 
 namespace tarnwell::cli {
 

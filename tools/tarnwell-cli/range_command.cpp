@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "file_args.h"
 #include "json_writer.h"
-#include "ssf/file_time_range.h"
+#include "ssf/search/file_time_range.h"
 
 namespace tarnwell::cli {
 

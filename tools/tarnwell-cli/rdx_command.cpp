@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "file_args.h"
 #include "json_writer.h"
-#include "ssf/recording_index.h"
+#include "ssf/search/recording_index.h"
 
 namespace tarnwell::cli {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "json_writer.h"
-#include "ssf/search_tree.h"
+#include "ssf/search/search_trees.h"
 
 namespace tarnwell::cli {
 namespace {

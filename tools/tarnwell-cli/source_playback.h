@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "ssf/demux.h"
-#include "ssf/file_source.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::cli {
 

@@ -1,1 +1,0 @@
-tarnwell_add_bench(search_bench SOURCES search_bench.cpp LIBS tarnwell_ssf)

@@ -1,1 +1,0 @@
-tarnwell_add_bench(ssf_engine_bench SOURCES ssf_engine_bench.cpp LIBS tarnwell_ssf tarnwell_ssfgen)

@@ -1,1 +1,0 @@
-tarnwell_add_fuzzer(audio_decoder_fuzzer SOURCES audio_decoder_fuzzer.cpp LIBS tarnwell_media)

@@ -1,1 +1,0 @@
-tarnwell_add_fuzzer(record_decipher_fuzzer SOURCES record_decipher_fuzzer.cpp LIBS tarnwell_ssf)

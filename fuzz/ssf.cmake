@@ -1,3 +1,0 @@
-tarnwell_add_fuzzer(ssf_parser_fuzzer SOURCES ssf_parser_fuzzer.cpp LIBS tarnwell_ssf)
-tarnwell_add_fuzzer(demux_fuzzer SOURCES demux_fuzzer.cpp LIBS tarnwell_ssf)
-tarnwell_add_fuzzer(index_loader_fuzzer SOURCES index_loader_fuzzer.cpp LIBS tarnwell_ssf)

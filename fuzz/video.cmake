@@ -1,2 +1,0 @@
-tarnwell_add_fuzzer(video_decoder_fuzzer SOURCES video_decoder_fuzzer.cpp LIBS tarnwell_media)
-tarnwell_add_fuzzer(bmp_loader_fuzzer SOURCES bmp_loader_fuzzer.cpp LIBS tarnwell_media)

@@ -1,0 +1,93 @@
+#include "export/avi_export_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ssf/format/stream_types.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr std::size_t kPcmBufferBytes = 44100;
+constexpr std::size_t kChunkBufferBytes = 32768;
+
+bool BeginsWithStartCode(const std::uint8_t* d, int n) {
+    if (n >= 3 && d[0] == 0 && d[1] == 0 && d[2] == 1) return true;
+    return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1;
+}
+
+}  // namespace
+
+Cst_mm_avi_file_ext::~Cst_mm_avi_file_ext() {
+    Close();
+}
+
+int Cst_mm_avi_file_ext::Open(const std::filesystem::path& base, const St_avi_frame& streams) {
+    m_target = base.string() + ".avi";
+    m_streams = streams;
+    m_pcm.assign(kPcmBufferBytes, 0);
+    m_chunk.assign(kChunkBufferBytes, 0);
+    m_createDecoder = true;
+    m_closed = false;
+    return 1;
+}
+
+int Cst_mm_avi_file_ext::Start(const St_avi_frame& record, const std::uint8_t* data, int length) {
+    const Guid audio = record.audioGuid == kGuidG723WithHeader ? kGuidG723 : record.audioGuid;
+    m_audioCodec = AudioCodecFromGuid(audio);
+    m_firstVideoTime = record.time_ms;
+    return m_converter.Start(m_target, record, data, length);
+}
+
+int Cst_mm_avi_file_ext::WriteVideo(const St_avi_frame& record, const std::uint8_t* data,
+                                    int length) {
+    // Start-code streams carry junk between frames that must not reach the decoder; motion JPEG
+    // frames have no start code and always go on.
+    const CodecId codec = VideoCodecFromGuid(record.videoGuid);
+    const bool jpeg = CodecFamily(codec) == kVideoJpeg || CodecFamily(codec) == kVideoMjpeg;
+    if (!jpeg && !BeginsWithStartCode(data, length)) return 1;
+    const int r = m_converter.WriteVideo(record, data, length);
+    m_lastVideoTime = record.time_ms;
+    return r;
+}
+
+int Cst_mm_avi_file_ext::WriteAudio(const St_avi_frame& record, const std::uint8_t* data,
+                                    int length) {
+    const std::uint32_t rate = m_audioCodec == kCodecAdpcm16Header ? 16000 : 8000;
+    const std::uint32_t channels = 1;
+    if (m_createDecoder) {
+        m_decoder.reset(CreateAudDecoder(m_audioCodec));
+        if (!m_decoder) return 0;
+        St_aud_dec_param param;
+        param.codecId = m_audioCodec;
+        param.direction = kAudDecode;
+        if (!m_decoder->Open(m_audioCodec, param)) {
+            m_decoder.reset();
+            return 0;
+        }
+        m_createDecoder = false;
+    }
+    if (!m_decoder) return 0;
+    St_aud_dec_frame frame;
+    frame.input = data;
+    frame.inputLength = static_cast<std::uint32_t>(std::max(length, 0));
+    frame.output = m_pcm.data();
+    frame.outputLength =
+        std::min<std::uint32_t>(rate * channels * 2, static_cast<std::uint32_t>(m_pcm.size()));
+    if (m_decoder->Decode(frame) != 1) return 0;
+    const std::size_t n = std::min<std::size_t>(frame.outputLength, m_chunk.size());
+    std::memcpy(m_chunk.data(), m_pcm.data(), n);
+    return m_converter.WriteAudio(record, m_chunk.data(), static_cast<int>(n),
+                                  static_cast<std::uint16_t>(rate));
+}
+
+bool Cst_mm_avi_file_ext::Close() {
+    if (m_closed) return m_result;
+    m_closed = true;
+    m_result = m_converter.Finish(m_target);
+    m_decoder.reset();
+    m_pcm.clear();
+    return m_result;
+}
+
+}  // namespace tarnwell

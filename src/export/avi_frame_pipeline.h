@@ -1,0 +1,101 @@
+#pragma once
+// Ccm_mm_stm_2_avi: the per-frame video pipeline of the export (decode, enlarge field-sized
+// pictures, draw the clock, convert, encode to MPEG-4) in front of the AVI writer.
+//
+// Threads: called on the export's worker thread; the lock serialises start and the writes. After
+// the first frame, encoding and writing run on a second thread of the converter's own, fed
+// through a short queue in call order, so decoding the next frame overlaps encoding this one.
+// Ownership: owns the decoding and encoding contexts, the colour converter, the work buffers, the
+// writer and the encoding thread (joined by Finish or destruction).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "export/avi_frame.h"
+#include "export/avi_writer.h"
+#include "media/colour/colour_converter.h"
+#include "export/export_decoder.h"
+#include "export/export_encoder.h"
+
+namespace tarnwell {
+
+// Pictures that hold one field of a frame: they are shown and exported at double height.
+bool IsFieldSized(int width, int height);
+
+class Ccm_mm_stm_2_avi {
+  public:
+    Ccm_mm_stm_2_avi();
+    ~Ccm_mm_stm_2_avi();
+
+    // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
+    // into temporary files beside `target`. 1 or 0.
+    int Start(const std::filesystem::path& target, const St_avi_frame& record,
+              const std::uint8_t* data, int length);
+    int WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const St_avi_frame& record, const std::uint8_t* pcm, int length,
+                   std::uint16_t sampleRate);
+    // Completes the AVI file. False with the writer's reason, or when nothing was ever written.
+    bool Finish(const std::filesystem::path& target);
+
+    bool Started() const { return m_started; }
+    int AviWidth() const { return m_aviWidth; }
+    int AviHeight() const { return m_aviHeight; }
+    const AviWriter& Writer() const { return m_writer; }
+    std::string Error() const;
+
+  private:
+    struct Task {
+        bool video = true;
+        St_avi_frame record;
+        std::vector<std::uint8_t> bytes;  // bottom-up BGR picture, or PCM
+        std::uint16_t sampleRate = 0;
+    };
+
+    // Decodes one frame and prepares its picture: true with the bottom-up BGR picture, clock
+    // drawn in, in `rgb`.
+    bool Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
+                 std::vector<std::uint8_t>& rgb);
+    // Converts a prepared picture to I420, encodes and writes it (the encoding thread, or the
+    // caller before it runs). The colour converter belongs to this side.
+    bool EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb);
+    void Enqueue(Task task);
+    void EncodingLoop();
+    void StopEncoding();
+
+    std::mutex m_lock;
+    std::filesystem::path m_target;
+    Cst_mm_stm_dec_ex m_decoder{Cst_mm_stm_dec_ex::kOutputRgb24};
+    Cst_mm_stm_enc_ex m_encoder;
+    Ccm_mm_clr_cvt m_converter;
+    AviWriter m_writer;
+    bool m_started = false;
+    bool m_failedStart = false;
+    int m_aviWidth = 0;
+    int m_aviHeight = 0;
+    Guid m_videoGuid;
+    std::vector<std::uint8_t> m_picture;  // bottom-up BGR at the AVI size
+    std::vector<std::uint8_t> m_scaleTemp;
+    std::vector<std::uint8_t> m_yuy2;
+    std::vector<std::uint8_t> m_pending;
+    int m_pendingLength = 0;
+    bool m_havePending = false;
+    std::vector<std::uint8_t> m_coded;
+    int m_codedLength = 0;
+    std::vector<std::uint8_t> m_prepared;
+    std::string m_error;
+
+    std::thread m_encoding;
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<Task> m_queue;
+    bool m_stopEncoding = false;
+    std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,227 @@
+#include "export/export_decoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "ssf/format/stream_types.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr int kDeinterlaceHeight = 480;
+
+void CopyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int bytes,
+              int rows) {
+    for (int r = 0; r < rows; ++r) {
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dstPitch,
+                    src + static_cast<std::ptrdiff_t>(r) * srcPitch,
+                    static_cast<std::size_t>(bytes));
+    }
+}
+
+}  // namespace
+
+Cst_mm_stm_dec_ex::Cst_mm_stm_dec_ex(int outputMode) : m_mode(outputMode) {}
+
+Cst_mm_stm_dec_ex::~Cst_mm_stm_dec_ex() {
+    Close();
+    ReleaseDecoders();
+}
+
+void Cst_mm_stm_dec_ex::ReleaseDecoders() {
+    for (auto*& d : m_decoder) {
+        ReleaseVidDecoder(d);
+        d = nullptr;
+    }
+}
+
+void Cst_mm_stm_dec_ex::FreePlanes() {
+    for (auto& p : m_work) std::vector<std::uint8_t>().swap(p);
+    for (auto& p : m_deinterlace) std::vector<std::uint8_t>().swap(p);
+    m_workSize = 0;
+    m_hasCurrent = false;
+    m_deinterlaced = false;
+}
+
+int Cst_mm_stm_dec_ex::Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
+                            const Guid& streamType) {
+    m_single = !(streamType == kGuidH264FieldPair && heightHint >= kDeinterlaceHeight);
+    m_resync = false;
+    m_codec = VideoCodecFromGuid(streamType);
+    m_family = CodecFamily(m_codec);
+    m_streamType = streamType;
+
+    ReleaseDecoders();
+    m_decoder[0] = CreateVidDecoder(m_codec);
+    if (!m_single) m_decoder[1] = CreateVidDecoder(m_codec);
+    if (m_decoder[0] == nullptr) return 0;
+    if (m_decoder[0]->Open(m_codec, data, length, &m_info[0]) != 1) {
+        m_decoder[0]->Close();
+        ReleaseVidDecoder(m_decoder[0]);
+        m_decoder[0] = nullptr;
+        return 0;
+    }
+    int height = m_info[0].height;
+    if (!m_single) {
+        if (m_decoder[1] == nullptr || m_decoder[1]->Open(m_codec, data, length, &m_info[1]) != 1) {
+            if (m_decoder[1] != nullptr) m_decoder[1]->Close();
+            ReleaseVidDecoder(m_decoder[1]);
+            m_decoder[1] = nullptr;
+            return 0;
+        }
+        height *= 2;
+    }
+
+    const int oldWidth = m_width, oldHeight = m_height;
+    m_width = m_info[0].width;
+    m_height = height;
+    m_chromaWidth = m_width / 2;
+    m_chromaHeight = m_height / 2;
+    m_reportedPitch = m_info[0].lumaPitch != 0 ? m_info[0].lumaPitch : m_width;
+
+    FreePlanes();
+    const std::size_t w = static_cast<std::size_t>(std::max(std::max(widthHint, m_width), 0));
+    const std::size_t h = static_cast<std::size_t>(std::max(std::max(heightHint, m_height), 0));
+    m_workSize = w * h;
+    m_work[0].assign(m_workSize, 0);
+    m_work[1].assign(m_workSize / 4, 128);
+    m_work[2].assign(m_workSize / 4, 128);
+
+    if (m_width != oldWidth || m_height != oldHeight) {
+        m_output = nullptr;
+        m_converter.Free();
+    }
+    if (!m_converter.HasBuffers()) m_converter.Allocate(m_width, m_height, 0);
+    m_rowPitch = m_width;
+    return 1;
+}
+
+void Cst_mm_stm_dec_ex::FailedDecode() {
+    m_resync = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool Cst_mm_stm_dec_ex::Repack(const St_vid_dec_frame& f) {
+    if (f.width != m_width || f.height != m_height || m_work[0].empty()) return false;
+    CopyRows(m_work[0].data(), m_rowPitch, f.y, f.lumaPitch, m_width, m_height);
+    CopyRows(m_work[1].data(), m_rowPitch / 2, f.u, f.chromaPitch, m_chromaWidth, m_chromaHeight);
+    CopyRows(m_work[2].data(), m_rowPitch / 2, f.v, f.chromaPitch, m_chromaWidth, m_chromaHeight);
+    return true;
+}
+
+bool Cst_mm_stm_dec_ex::Interleave(const St_vid_dec_frame& a, const St_vid_dec_frame& b) {
+    const int fieldHeight = m_height / 2;
+    if (a.width != m_width || b.width != m_width || a.height != fieldHeight ||
+        b.height != fieldHeight || m_work[0].empty()) {
+        return false;
+    }
+    // Work line 2k from the first field's line k, line 2k + 1 from the second's.
+    CopyRows(m_work[0].data(), 2 * m_rowPitch, a.y, a.lumaPitch, m_width, fieldHeight);
+    CopyRows(m_work[0].data() + m_rowPitch, 2 * m_rowPitch, b.y, b.lumaPitch, m_width, fieldHeight);
+    const int chromaPitch = m_rowPitch / 2;
+    const int chromaFieldRows = m_chromaHeight / 2;
+    for (int p = 1; p < 3; ++p) {
+        const std::uint8_t* ap = p == 1 ? a.u : a.v;
+        const std::uint8_t* bp = p == 1 ? b.u : b.v;
+        CopyRows(m_work[p].data(), 2 * chromaPitch, ap, a.chromaPitch, m_chromaWidth,
+                 chromaFieldRows);
+        CopyRows(m_work[p].data() + chromaPitch, 2 * chromaPitch, bp, b.chromaPitch, m_chromaWidth,
+                 chromaFieldRows);
+    }
+    return true;
+}
+
+int Cst_mm_stm_dec_ex::Decode(const std::uint8_t* data, int length, const std::uint8_t* second,
+                              int secondLength, std::uint8_t** outPicture, int* outPictureSize,
+                              std::uint8_t** outY, int* outYSize, int keyFrame) {
+    if (m_resync) {
+        if (keyFrame == 0) return 0;
+        m_resync = false;
+    }
+    if (m_decoder[0] == nullptr) return 0;
+
+    St_vid_dec_frame first;
+    first.data = data;
+    first.length = length;
+    if (m_decoder[0]->Decode(&first) != 1) {
+        if (!(m_streamType == kGuidH264NoWaitOnEmpty)) FailedDecode();
+        return 0;
+    }
+    St_vid_dec_frame secondFrame;
+    bool pair = false;
+    if (!m_single && second != nullptr && m_decoder[1] != nullptr) {
+        secondFrame.data = second;
+        secondFrame.length = secondLength;
+        if (m_decoder[1]->Decode(&secondFrame) != 1) {
+            FailedDecode();
+            return 0;
+        }
+        pair = true;
+    }
+    if (m_closed) return 1;
+
+    if (m_single) {
+        if (!Repack(first)) return 0;
+        m_hasCurrent = true;
+    } else if (pair) {
+        if (!Interleave(first, secondFrame)) return 0;
+        m_hasCurrent = true;
+    }
+    if (!m_hasCurrent) return 0;  // a first field alone before any complete pair
+
+    ConstYuvPlanes current;
+    for (int p = 0; p < 3; ++p) {
+        current.plane[p] = m_work[p].data();
+        current.pitch[p] = p == 0 ? m_rowPitch : m_rowPitch / 2;
+    }
+    m_deinterlaced = m_height >= kDeinterlaceHeight && !(m_streamType == kGuidH264Progressive) &&
+                     !(m_streamType == kGuidMpeg4Progressive);
+    ConstYuvPlanes source = current;
+    if (m_deinterlaced) {
+        const std::size_t luma = static_cast<std::size_t>(m_width) * m_height;
+        if (m_deinterlace[0].size() != luma) {
+            m_deinterlace[0].assign(luma, 0);
+            m_deinterlace[1].assign(luma / 4, 128);
+            m_deinterlace[2].assign(luma / 4, 128);
+        }
+        YuvPlanes doubled;
+        for (int p = 0; p < 3; ++p) {
+            doubled.plane[p] = m_deinterlace[p].data();
+            doubled.pitch[p] = current.pitch[p];
+            source.plane[p] = m_deinterlace[p].data();
+        }
+        DoubleField(m_width, m_height, current, doubled, 0);
+    }
+
+    if (outPicture == nullptr) {
+        if (outPictureSize != nullptr) *outPictureSize = 0;
+        return 1;
+    }
+    if (m_mode == kOutputRgb24) {
+        m_output =
+            m_converter.I420ToRgb24(m_width, m_height, source.plane, m_rowPitch, m_rowPitch / 2);
+        if (m_output == nullptr) return 0;
+        *outPicture = m_output;
+        if (outPictureSize != nullptr) *outPictureSize = m_width * m_height * 3;
+        if (outY != nullptr) *outY = const_cast<std::uint8_t*>(source.plane[0]);
+        if (outYSize != nullptr) *outYSize = m_width * m_height;
+    } else {
+        m_output = m_converter.ToContiguousI420(m_width, m_height, source.plane);
+        if (m_output == nullptr) return 0;
+        *outPicture = m_output;
+        if (outPictureSize != nullptr) *outPictureSize = m_width * m_height * 3 / 2;
+    }
+    return 1;
+}
+
+void Cst_mm_stm_dec_ex::Close() {
+    if (m_closed) return;
+    m_closed = true;
+    m_converter.Free();
+    m_output = nullptr;
+    FreePlanes();
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,87 @@
+#pragma once
+// Cst_mm_stm_dec_ex: the export's video decoding context. Picks and opens the decoder(s) for a
+// stream type, decodes frames (two decoders at once for field-pair streams), repacks each picture
+// into tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands
+// the picture out as bottom-up RGB24 or contiguous I420.
+//
+// After a failed decode the context skips frames until the next key frame, except for the stream
+// type whose frames may legitimately yield no picture.
+//
+// Threads: the export's worker thread only. Ownership: the context owns its decoders, planes and
+// converter; the picture it hands out stays valid until the next Decode, Open or Close.
+
+#include <cstdint>
+#include <vector>
+
+#include "media/colour/colour_converter.h"
+#include "media/image/picture_ops.h"
+#include "media/video/video_decoder.h"
+#include "ssf/format/guid.h"
+
+namespace tarnwell {
+
+class Cst_mm_stm_dec_ex {
+  public:
+    enum OutputMode { kOutputRgb24 = 1, kOutputI420 = 2 };
+
+    explicit Cst_mm_stm_dec_ex(int outputMode = kOutputRgb24);
+    ~Cst_mm_stm_dec_ex();
+
+    Cst_mm_stm_dec_ex(const Cst_mm_stm_dec_ex&) = delete;
+    Cst_mm_stm_dec_ex& operator=(const Cst_mm_stm_dec_ex&) = delete;
+
+    // `data` is the stream's first key frame; the hints are the stream header's picture size.
+    // 1 ready, 0 failed.
+    int Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
+             const Guid& streamType);
+
+    // Decodes one frame (and, for a field pair, the second field's frame). 1 when a picture is
+    // ready: *outPicture is the RGB24 or I420 picture of *outPictureSize bytes, *outY its luma
+    // plane of *outYSize bytes (width x height, rows width bytes apart). With outPicture null
+    // only *outPictureSize is set, to 0. After Close it still feeds the decoders and returns 1
+    // without touching the outputs. 0 when no picture is ready: a frame skipped while waiting
+    // for a key frame, a frame without picture, a failed decode, or a picture whose size differs
+    // from the size the stream opened with.
+    int Decode(const std::uint8_t* data, int length, const std::uint8_t* second, int secondLength,
+               std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
+               int keyFrame);
+
+    // Sets the closed state and frees the converter's buffers and all planes; once.
+    void Close();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool SingleDecoder() const { return m_single; }
+    bool Deinterlaced() const { return m_deinterlaced; }
+    bool WaitingForKeyFrame() const { return m_resync; }
+
+  private:
+    void ReleaseDecoders();
+    void FreePlanes();
+    bool Repack(const St_vid_dec_frame& first);
+    bool Interleave(const St_vid_dec_frame& first, const St_vid_dec_frame& second);
+    void FailedDecode();
+
+    int m_family = 0;
+    CodecId m_codec = 0;
+    bool m_single = true;
+    bool m_closed = false;
+    int m_mode;
+    int m_width = 0, m_height = 0;
+    int m_chromaWidth = 0, m_chromaHeight = 0;
+    int m_reportedPitch = 0;
+    int m_rowPitch = 0;
+    Ccm_mm_clr_cvt m_converter;
+    bool m_deinterlaced = false;
+    std::vector<std::uint8_t> m_deinterlace[3];
+    std::uint8_t* m_output = nullptr;
+    std::vector<std::uint8_t> m_work[3];
+    std::size_t m_workSize = 0;
+    bool m_hasCurrent = false;  // the work planes hold a picture
+    bool m_resync = false;
+    St_vid_dec_info m_info[2];
+    Ist_nw_stm_dec_vid_base* m_decoder[2] = {nullptr, nullptr};
+    Guid m_streamType;
+};
+
+}  // namespace tarnwell

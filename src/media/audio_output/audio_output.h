@@ -1,0 +1,118 @@
+#pragma once
+// Cmf_mm_dxsnd: the audio output. Decoded PCM chunks wait in a queue; the pump moves them into a
+// looping sound buffer ahead of the play position that the device advances, pads with silence
+// when the queue runs dry, and, as each chunk finishes, writes the owner's clock with the stream
+// time the listener hears.
+//
+// Threads: Create, Start, Stop, Restart, Close, Mute, Unmute and SetVolumeNow come from the
+// owner's thread (the user-interface thread), Enqueue from the decoding thread, Pump from the
+// heartbeat thread. The buffer and the positions are guarded by one output lock, so a pump never
+// runs into a buffer that is being stopped or released; the queue has its own lock.
+// Ownership: the output owns its device, buffer and queued chunks; the clock-sync record and
+// the cells it points to stay the owner's and must outlive the output.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "media/audio_output/sound_device.h"
+#include "media/audio_output/pcm_chunk_queue.h"
+
+namespace tarnwell {
+
+// What the owner lends the output so that audio can drive the owner's clock. The clock is written
+// only while `enable` is non-zero, `hold` is 0, flags[0] and flags[1] are 0 and flags[2] is
+// non-zero (all three flag addresses present).
+struct ClockSyncRecord {
+    std::atomic<std::int32_t> enable{0};
+    std::atomic<std::int32_t> hold{0};
+    std::atomic<std::uint32_t>* clock_ms = nullptr;  // milliseconds of stream time
+    const std::atomic<std::int32_t>* flags[3] = {nullptr, nullptr, nullptr};
+};
+
+class Cmf_mm_dxsnd {
+  public:
+    // Create results.
+    static constexpr int kCreateOk = 0;
+    static constexpr int kCreateInvalidOrNoDriver = 1;
+    static constexpr int kCreateAllocated = 2;
+    static constexpr int kCreateOther = 3;
+    static constexpr int kCreateOutOfMemory = 5;
+
+    // States.
+    static constexpr int kNoDevice = 0;
+    static constexpr int kCreated = 1;  // stopped, pre-filled
+    static constexpr int kPlaying = 2;
+    static constexpr int kStopped = 3;
+
+    static constexpr std::int32_t kSilentVolume = -10000;
+
+    // `system` null: the process-wide SDL system.
+    explicit Cmf_mm_dxsnd(const ClockSyncRecord* clockSync = nullptr,
+                          ISoundSystem* system = nullptr);
+    ~Cmf_mm_dxsnd();
+    Cmf_mm_dxsnd(const Cmf_mm_dxsnd&) = delete;
+    Cmf_mm_dxsnd& operator=(const Cmf_mm_dxsnd&) = delete;
+
+    // 0 success, else one of the kCreate codes. Closes a previous device first.
+    int Create(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bits,
+               std::uint32_t buffer_ms, bool playInBackground);
+    int Start();  // 1 started, 0 not
+    void Stop();
+    int Restart();  // rewind, pre-fill and start again; as Start
+    void Close();
+    void Mute();
+    void Unmute();
+    void SetVolumeNow(std::int32_t volume);
+    // Copies the PCM into a new chunk at the end of the queue; nothing while there is no device,
+    // since nothing would ever drain it.
+    void Enqueue(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp);
+    void Pump();
+    // Drops every queued chunk, the one being read included.
+    void ClearQueue();
+
+    int State() const;
+    std::uint32_t BufferSize() const;
+    std::uint32_t WriteOffset() const;
+    std::uint32_t LastPlayPosition() const;
+    std::uint32_t LowWaterMark() const;
+    std::uint32_t LargestAdvance() const;
+    std::uint32_t LastTimeStamp() const;
+    int Underrun() const;
+    std::int32_t StoredVolume() const { return m_nVolume; }
+    const WaveFormat& Format() const { return m_format; }
+    const Cmf_mm_dxsnd_buf_lst& Queue() const { return m_queue; }
+
+  private:
+    void CloseLocked();
+    int StartLocked();
+    void PumpLocked();
+    void PrefillLocked();
+    void WriteClockLocked(std::uint32_t timeStamp);
+    void WriteLocked(const std::uint8_t* bytes, std::uint32_t length);
+    void WriteSilenceLocked(std::uint32_t length);
+
+    mutable std::mutex m_outputLock;
+    std::uint32_t m_nLastTimeStamp = 0;
+    std::unique_ptr<ISoundDevice> m_pDevice;
+    std::unique_ptr<ISoundBuffer> m_pBuffer;
+    SoundBufferDesc m_desc;
+    WaveFormat m_format;
+    Cmf_mm_dxsnd_buf_lst m_queue;
+    std::uint32_t m_nBufferSize = 0;
+    std::uint32_t m_nWriteOffset = 0;
+    std::uint32_t m_nPrefill_permille = 50;
+    int m_bUnderrun = 0;
+    std::atomic<int> m_nState{kNoDevice};
+    int m_bBackground = 0;
+    std::int32_t m_nVolume = 0;
+    std::uint32_t m_nLowWater = 0;
+    std::uint32_t m_nLastPlay = 0;
+    std::uint32_t m_nMaxAdvance = 0;
+    const ClockSyncRecord* m_pClockSync;
+    int m_bClockSync = 1;
+    ISoundSystem* m_pSystem;
+};
+
+}  // namespace tarnwell

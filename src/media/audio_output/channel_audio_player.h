@@ -1,0 +1,91 @@
+#pragma once
+// Cst_mm_aud_plr: a channel's audio player. It decodes the coded audio frames the demultiplexer
+// hands it into 16-bit PCM, queues them on its output (Cmf_mm_dxsnd), and the heartbeat's pump
+// moves them into the sound buffer.
+//
+// Threads: Open, Feed and Close come from the thread that runs the file source's tick (the
+// user-interface thread), as do Start, Stop, Resume, SetVolume, Mute, Unmute and StopAndClear;
+// Pump comes from the heartbeat thread. Open, Close and destruction are serialised by the
+// open/close lock; Feed shares their thread and takes no lock. Mute, Unmute and SetVolume are
+// serialised by the volume lock.
+// Ownership: the player owns its decoder, output and PCM work buffer. Feed takes over the frame's
+// block (new std::uint8_t[]) and frees it in every case. The clock-sync record stays the owner's
+// and must outlive the player.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "media/audio/audio_decoder.h"
+#include "media/audio_output/audio_output.h"
+#include "ssf/source/audio_sink.h"
+#include "ssf/format/guid.h"
+
+namespace tarnwell {
+
+class Cst_mm_aud_plr final : public IAudioSink {
+  public:
+    static constexpr std::uint32_t kWorkBufferBytes = 44100;
+    static constexpr std::uint32_t kOutputBuffer_ms = 2000;
+    static constexpr int kModeNormal = 1;
+    static constexpr int kModeFrameHeader = 2;  // every frame starts with 4 bytes to skip
+
+    // `system` null: the process-wide SDL sound system.
+    explicit Cst_mm_aud_plr(const ClockSyncRecord* clockSync = nullptr,
+                            ISoundSystem* system = nullptr);
+    ~Cst_mm_aud_plr() override;
+    Cst_mm_aud_plr(const Cst_mm_aud_plr&) = delete;
+    Cst_mm_aud_plr& operator=(const Cst_mm_aud_plr&) = delete;
+
+    // 1 when a device is open (also when it already was); 0 for a sample rate whose low 16 bits
+    // are 0, a decoder that does not open, or a device that cannot be set up. An unknown format
+    // opens and plays silence.
+    int Open(const Guid& guid, std::uint32_t samplesPerSecond, std::uint32_t channels) override;
+    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+              std::uint32_t time_ms) override;
+    int Start();
+    void Stop();
+    int Resume();
+    // -1 silences at once without remembering; any other value (hundredths of a decibel,
+    // 0 = full) is remembered and applied at once.
+    void SetVolume(std::int32_t volume);
+    void Mute();
+    // Only when the remembered volume is 0; otherwise the owner's volume stays as it is.
+    void Unmute();
+    void Close() override;
+
+    bool IsOpenFor(const Guid& guid) const override;
+    bool IsOpen() const override;
+    void StopAndClear() override;
+
+    // The heartbeat's call.
+    void Pump() { m_output.Pump(); }
+
+    Cmf_mm_dxsnd& Output() { return m_output; }
+    int IsStopped() const { return m_bStopped; }
+    int IsAudible() const { return m_bAudible; }
+    std::int32_t Volume() const { return m_nVolume; }
+    int StreamMode() const { return m_nMode; }
+    CodecId Codec() const { return m_nCodecId; }
+
+  private:
+    std::mutex m_openCloseLock;
+    std::mutex m_volumeLock;
+    std::atomic<int> m_bAudible{1};
+    Cmf_mm_dxsnd m_output;
+    std::atomic<int> m_bStopped{0};  // the heartbeat reads it
+    std::unique_ptr<std::uint8_t[]> m_pPcm;
+    std::uint32_t m_nPcmBytes = 0;  // size of m_pPcm
+    std::uint32_t m_nCapacity = 0;  // PCM bytes per second of the stream
+    int m_nMode = kModeNormal;
+    std::int32_t m_nVolume = 0;
+    AudDecoderPtr m_pDecoder;
+    CodecId m_nCodecId = kCodecAdpcm;
+    St_aud_dec_param m_param;
+    Guid m_guid;
+    std::uint32_t m_nSamplesPerSecond = 0;
+    std::uint32_t m_nChannels = 0;
+};
+
+}  // namespace tarnwell

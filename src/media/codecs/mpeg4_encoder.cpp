@@ -1,0 +1,127 @@
+// The MPEG-4 library's encoder: fixed quantiser, no B-frames, one coded frame per picture.
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include "media/codecs/mpeg4_library.h"
+#include "media/codecs/mpeg4_handles.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr int kDefaultQuantiser = 7;
+
+class Encoder : public m4vs::Session {
+  public:
+    ~Encoder() override {
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_context);
+    }
+
+    bool Open(const M4V_VID_ENC_INI& init) {
+        if (init.width <= 0 || init.height <= 0 || init.width % 2 != 0 || init.height % 2 != 0 ||
+            init.width > 8192 || init.height > 8192) {
+            return false;
+        }
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        if (codec == nullptr) return false;
+        m_context = avcodec_alloc_context3(codec);
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        if (m_context == nullptr || m_frame == nullptr || m_packet == nullptr) return false;
+        m_context->width = init.width;
+        m_context->height = init.height;
+        m_context->pix_fmt = AV_PIX_FMT_YUV420P;
+        m_context->time_base = AVRational{1, 30};
+        m_context->framerate = AVRational{30, 1};
+        m_context->gop_size = kM4vsKeyFrameInterval;
+        m_context->max_b_frames = 0;
+        m_context->thread_count = 1;
+        m_context->flags |= AV_CODEC_FLAG_QSCALE;
+        m_context->codec_tag = MKTAG('D', 'X', '5', '0');
+        m_context->profile = FF_PROFILE_MPEG4_ADVANCED_SIMPLE;
+        if (init.level > 0 && init.level < 16) m_context->level = init.level;
+        if (avcodec_open2(m_context, codec, nullptr) < 0) return false;
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = init.width;
+        m_frame->height = init.height;
+        return av_frame_get_buffer(m_frame, 0) >= 0;
+    }
+
+    bool SetQuantiser(int quantiser) {
+        if (quantiser < 1 || quantiser > 31) return false;
+        m_quantiser = quantiser;
+        return true;
+    }
+
+    bool Encode(M4V_VID_ENC_PR2& io) {
+        if (io.picture == nullptr || av_frame_make_writable(m_frame) < 0) return false;
+        const int w = m_context->width, h = m_context->height;
+        const std::uint8_t* src = io.picture;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pw = plane == 0 ? w : w / 2;
+            const int ph = plane == 0 ? h : h / 2;
+            for (int y = 0; y < ph; ++y, src += pw) {
+                std::memcpy(m_frame->data[plane] +
+                                static_cast<std::ptrdiff_t>(y) * m_frame->linesize[plane],
+                            src, pw);
+            }
+        }
+        m_frame->pts = m_pts++;
+        m_frame->quality = m_quantiser * FF_QP2LAMBDA;
+        m_frame->pict_type = AV_PICTURE_TYPE_NONE;
+        av_packet_unref(m_packet);
+        if (avcodec_send_frame(m_context, m_frame) < 0) return false;
+        if (avcodec_receive_packet(m_context, m_packet) < 0) return false;
+        io.coded = m_packet->data;
+        io.codedLength = m_packet->size;
+        io.keyFrame = (m_packet->flags & AV_PKT_FLAG_KEY) != 0 ? 1 : 0;
+        return true;
+    }
+
+    std::mutex& Lock() { return m_lock; }
+
+  private:
+    std::mutex m_lock;
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_quantiser = kDefaultQuantiser;
+    std::int64_t m_pts = 0;
+};
+
+}  // namespace
+
+std::uint16_t _M4VS_IniEnc(void* /*owner*/, const M4V_VID_ENC_INI* init) {
+    if (init == nullptr) return 0;
+    auto encoder = std::make_shared<Encoder>();
+    if (!encoder->Open(*init)) return 0;
+    return m4vs::Register(std::move(encoder));
+}
+
+int _M4VS_EncChzPrm(void* /*owner*/, std::uint16_t handle, const M4V_VID_ENC_CHZ_FRM* parameters) {
+    const auto encoder = m4vs::FindAs<Encoder>(handle);
+    if (!encoder || parameters == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(encoder->Lock());
+    return encoder->SetQuantiser(parameters->quantiser) ? 1 : 0;
+}
+
+int _M4VS_En2(void* /*owner*/, std::uint16_t handle, M4V_VID_ENC_PR2* frame) {
+    const auto encoder = m4vs::FindAs<Encoder>(handle);
+    if (!encoder || frame == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(encoder->Lock());
+    return encoder->Encode(*frame) ? 1 : 0;
+}
+
+void _M4VS_ClzEnc(void* /*owner*/, std::uint16_t handle) {
+    if (m4vs::FindAs<Encoder>(handle)) m4vs::Unregister(handle);
+}
+
+}  // namespace tarnwell

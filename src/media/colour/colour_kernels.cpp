@@ -1,0 +1,45 @@
+// Picks the row kernels for this processor.
+
+#include "media/colour/colour_kernels.h"
+
+namespace tarnwell::colour {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+const RowKernels kSse2 = {"sse2", I420ToRgbRowSse2, I420ToYuy2RowSse2, I420ToYuy2PairSse2,
+                          Yuy2ToI420RowSse2};
+const RowKernels kAvx2 = {"avx2", I420ToRgbRowAvx2, I420ToYuy2RowAvx2, I420ToYuy2PairAvx2,
+                          Yuy2ToI420RowAvx2};
+}  // namespace
+
+const RowKernels* Sse2Kernels() {
+    return __builtin_cpu_supports("sse2") ? &kSse2 : nullptr;
+}
+
+// The compiler's check includes the operating system's consent to save the AVX registers.
+const RowKernels* Avx2Kernels() {
+    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+}
+
+#else
+
+const RowKernels* Sse2Kernels() {
+    return nullptr;
+}
+const RowKernels* Avx2Kernels() {
+    return nullptr;
+}
+
+#endif
+
+const RowKernels& BestKernels() {
+    static const RowKernels* const best = [] {
+        if (const RowKernels* k = Avx2Kernels()) return k;
+        if (const RowKernels* k = Sse2Kernels()) return k;
+        return &kScalarKernels;
+    }();
+    return *best;
+}
+
+}  // namespace tarnwell::colour

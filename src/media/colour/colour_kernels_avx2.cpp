@@ -1,0 +1,176 @@
+// AVX2 row kernels (built with -mavx2; chosen at run time when the processor and the operating
+// system support them). 32 pixels per step; the scalar reference finishes each row.
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "media/colour/colour_kernels.h"
+
+namespace tarnwell::colour {
+namespace {
+
+inline __m256i Load32(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline __m128i Load16(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store32(std::uint8_t* p, __m256i x) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
+}
+inline void Store16(std::uint8_t* p, __m128i x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+}
+
+// Byte shuffles that place channel `channel` of 16 pixels into 16-byte chunk `chunk` of their
+// 48-byte B, G, R sequence; 0x80 leaves a zero.
+constexpr std::array<std::uint8_t, 16> ChunkShuffle(int chunk, int channel) {
+    std::array<std::uint8_t, 16> m{};
+    for (int i = 0; i < 16; ++i) {
+        const int j = 16 * chunk + i;
+        m[i] = (j % 3 == channel) ? static_cast<std::uint8_t>(j / 3) : 0x80;
+    }
+    return m;
+}
+
+inline __m256i Broadcast(const std::array<std::uint8_t, 16>& m) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.data())));
+}
+
+constexpr std::array<std::uint8_t, 16> kShuffle[3][3] = {
+    {ChunkShuffle(0, 0), ChunkShuffle(0, 1), ChunkShuffle(0, 2)},
+    {ChunkShuffle(1, 0), ChunkShuffle(1, 1), ChunkShuffle(1, 2)},
+    {ChunkShuffle(2, 0), ChunkShuffle(2, 1), ChunkShuffle(2, 2)},
+};
+
+}  // namespace
+
+void I420ToRgbRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                      std::uint8_t* bgr, int width) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    const __m256i bias = _mm256_set1_epi16(128);
+    const __m256i kY = _mm256_set1_epi16(9576);
+    const __m256i kRv = _mm256_set1_epi16(13123);
+    const __m256i kGu = _mm256_set1_epi16(-3218);
+    const __m256i kGv = _mm256_set1_epi16(-6686);
+    const __m256i kBu = _mm256_set1_epi16(16591);
+    __m256i shuffle[3][3];
+    for (int c = 0; c < 3; ++c) {
+        for (int ch = 0; ch < 3; ++ch) shuffle[c][ch] = Broadcast(kShuffle[c][ch]);
+    }
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // 16-bit lanes: "low" holds pixels 0-7 | 16-23, "high" 8-15 | 24-31, so that the final
+        // pack puts the bytes back in pixel order.
+        const __m256i ys = _mm256_subs_epu8(Load32(y + x), sixteen);
+        const __m256i yLow =
+            _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(ys, zero), 3), kY);
+        const __m256i yHigh =
+            _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(ys, zero), 3), kY);
+        // Chroma 0-7 | 8-15; unpacking a term with itself pairs it with the luma lanes above.
+        const __m256i us =
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(Load16(u + x / 2)), bias), 3);
+        const __m256i vs =
+            _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(Load16(v + x / 2)), bias), 3);
+        const __m256i bu = _mm256_mulhi_epi16(us, kBu);
+        const __m256i gu = _mm256_mulhi_epi16(us, kGu);
+        const __m256i gv = _mm256_mulhi_epi16(vs, kGv);
+        const __m256i rv = _mm256_mulhi_epi16(vs, kRv);
+        const __m256i bLow = _mm256_adds_epi16(yLow, _mm256_unpacklo_epi16(bu, bu));
+        const __m256i bHigh = _mm256_adds_epi16(yHigh, _mm256_unpackhi_epi16(bu, bu));
+        const __m256i gLow = _mm256_adds_epi16(
+            _mm256_adds_epi16(yLow, _mm256_unpacklo_epi16(gu, gu)), _mm256_unpacklo_epi16(gv, gv));
+        const __m256i gHigh = _mm256_adds_epi16(
+            _mm256_adds_epi16(yHigh, _mm256_unpackhi_epi16(gu, gu)), _mm256_unpackhi_epi16(gv, gv));
+        const __m256i rLow = _mm256_adds_epi16(yLow, _mm256_unpacklo_epi16(rv, rv));
+        const __m256i rHigh = _mm256_adds_epi16(yHigh, _mm256_unpackhi_epi16(rv, rv));
+        // Bytes of pixels 0-15 | 16-31.
+        const __m256i b = _mm256_packus_epi16(bLow, bHigh);
+        const __m256i g = _mm256_packus_epi16(gLow, gHigh);
+        const __m256i r = _mm256_packus_epi16(rLow, rHigh);
+        __m256i chunk[3];
+        for (int c = 0; c < 3; ++c) {
+            chunk[c] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, shuffle[c][0]),
+                                                       _mm256_shuffle_epi8(g, shuffle[c][1])),
+                                       _mm256_shuffle_epi8(r, shuffle[c][2]));
+        }
+        // Lane 0 of the chunks is bytes 0-47, lane 1 bytes 48-95.
+        std::uint8_t* out = bgr + 3 * x;
+        Store32(out, _mm256_permute2x128_si256(chunk[0], chunk[1], 0x20));
+        Store32(out + 32, _mm256_permute2x128_si256(chunk[2], chunk[0], 0x30));
+        Store32(out + 64, _mm256_permute2x128_si256(chunk[1], chunk[2], 0x31));
+    }
+    I420ToRgbRowScalar(y + x, u + x / 2, v + x / 2, bgr + 3 * x, width - x);
+}
+
+void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* yuy2, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // U0 V0 U1 V1 ...: chroma pairs 0-7 | 8-15, matching luma 0-15 | 16-31.
+        const __m256i uv =
+            _mm256_or_si256(_mm256_cvtepu8_epi16(Load16(u + x / 2)),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(Load16(v + x / 2)), 8));
+        const __m256i luma = Load32(y + x);
+        const __m256i low = _mm256_unpacklo_epi8(luma, uv);   // pixels 0-7 | 16-23
+        const __m256i high = _mm256_unpackhi_epi8(luma, uv);  // pixels 8-15 | 24-31
+        Store32(yuy2 + 2 * x, _mm256_permute2x128_si256(low, high, 0x20));
+        Store32(yuy2 + 2 * x + 32, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    I420ToYuy2RowScalar(y + x, u + x / 2, v + x / 2, yuy2 + 2 * x, width - x);
+}
+
+void I420ToYuy2PairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i uv =
+            _mm256_or_si256(_mm256_cvtepu8_epi16(Load16(u + x / 2)),
+                            _mm256_slli_epi16(_mm256_cvtepu8_epi16(Load16(v + x / 2)), 8));
+        const __m256i luma0 = Load32(y0 + x);
+        const __m256i low0 = _mm256_unpacklo_epi8(luma0, uv);
+        const __m256i high0 = _mm256_unpackhi_epi8(luma0, uv);
+        Store32(yuy2Row0 + 2 * x, _mm256_permute2x128_si256(low0, high0, 0x20));
+        Store32(yuy2Row0 + 2 * x + 32, _mm256_permute2x128_si256(low0, high0, 0x31));
+        const __m256i luma1 = Load32(y1 + x);
+        const __m256i low1 = _mm256_unpacklo_epi8(luma1, uv);
+        const __m256i high1 = _mm256_unpackhi_epi8(luma1, uv);
+        Store32(yuy2Row1 + 2 * x, _mm256_permute2x128_si256(low1, high1, 0x20));
+        Store32(yuy2Row1 + 2 * x + 32, _mm256_permute2x128_si256(low1, high1, 0x31));
+    }
+    I420ToYuy2PairScalar(y0 + x, y1 + x, u + x / 2, v + x / 2, yuy2Row0 + 2 * x, yuy2Row1 + 2 * x,
+                         width - x);
+}
+
+void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                       int width) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i a = Load32(yuy2 + 2 * x);
+        const __m256i b = Load32(yuy2 + 2 * x + 32);
+        // Packing works per lane; the permute restores pixel order.
+        const __m256i luma =
+            _mm256_packus_epi16(_mm256_and_si256(a, lowBytes), _mm256_and_si256(b, lowBytes));
+        Store32(y + x, _mm256_permute4x64_epi64(luma, 0xD8));
+        if (u != nullptr) {
+            const __m256i uv = _mm256_permute4x64_epi64(
+                _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i cu = _mm256_permute4x64_epi64(
+                _mm256_packus_epi16(_mm256_and_si256(uv, lowBytes), zero), 0x08);
+            const __m256i cv =
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(uv, 8), zero), 0x08);
+            Store16(u + x / 2, _mm256_castsi256_si128(cu));
+            Store16(v + x / 2, _mm256_castsi256_si128(cv));
+        }
+    }
+    Yuy2ToI420RowScalar(yuy2 + 2 * x, y + x, u != nullptr ? u + x / 2 : nullptr,
+                        v != nullptr ? v + x / 2 : nullptr, width - x);
+}
+
+}  // namespace tarnwell::colour

@@ -1,0 +1,90 @@
+// Plain C++ row kernels: the reference every SIMD kernel must match byte for byte.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "media/colour/colour_kernels.h"
+#include "media/colour/colour_tables.h"
+
+namespace tarnwell::colour {
+namespace {
+
+// The 16-bit lane operations of the fast path, one lane at a time.
+inline std::int16_t MulHigh(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>((static_cast<std::int32_t>(a) * b) >> 16);
+}
+inline std::int16_t AddSaturate(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(a + b, -32768, 32767));
+}
+inline std::uint8_t PackUnsigned(std::int16_t x) {
+    return static_cast<std::uint8_t>(std::clamp<std::int16_t>(x, 0, 255));
+}
+inline std::uint8_t Clamp255(std::int32_t x) {
+    return static_cast<std::uint8_t>(std::clamp(x, 0, 255));
+}
+
+}  // namespace
+
+void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* bgr, int width) {
+    for (int x = 0; x < width; ++x) {
+        const auto ys = static_cast<std::int16_t>(std::max(y[x] - 16, 0) * 8);
+        const auto us = static_cast<std::int16_t>((u[x / 2] - 128) * 8);
+        const auto vs = static_cast<std::int16_t>((v[x / 2] - 128) * 8);
+        const std::int16_t yTerm = MulHigh(ys, 9576);
+        const std::int16_t r = AddSaturate(yTerm, MulHigh(vs, 13123));
+        const std::int16_t g =
+            AddSaturate(AddSaturate(yTerm, MulHigh(us, -3218)), MulHigh(vs, -6686));
+        const std::int16_t b = AddSaturate(yTerm, MulHigh(us, 16591));
+        bgr[3 * x + 0] = PackUnsigned(b);
+        bgr[3 * x + 1] = PackUnsigned(g);
+        bgr[3 * x + 2] = PackUnsigned(r);
+    }
+}
+
+void I420ToRgbRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* bgr, int width) {
+    const JfifTables& t = Tables();
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t luma = y[x];
+        const std::uint8_t cb = u[x / 2];
+        const std::uint8_t cr = v[x / 2];
+        bgr[3 * x + 0] = Clamp255(luma + t.cbToB[cb]);
+        bgr[3 * x + 1] = Clamp255(luma + ((t.cbToG[cb] + t.crToG[cr]) >> 16));
+        bgr[3 * x + 2] = Clamp255(luma + t.crToR[cr]);
+    }
+}
+
+void I420ToYuy2RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                         std::uint8_t* yuy2, int width) {
+    for (int k = 0; k < width / 2; ++k) {
+        yuy2[4 * k + 0] = y[2 * k];
+        yuy2[4 * k + 1] = u[k];
+        yuy2[4 * k + 2] = y[2 * k + 1];
+        yuy2[4 * k + 3] = v[k];
+    }
+}
+
+void I420ToYuy2PairScalar(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                          const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                          int width) {
+    I420ToYuy2RowScalar(y0, u, v, yuy2Row0, width);
+    I420ToYuy2RowScalar(y1, u, v, yuy2Row1, width);
+}
+
+void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
+                         std::uint8_t* v, int width) {
+    for (int k = 0; k < width / 2; ++k) {
+        y[2 * k] = yuy2[4 * k + 0];
+        y[2 * k + 1] = yuy2[4 * k + 2];
+        if (u != nullptr) {
+            u[k] = yuy2[4 * k + 1];
+            v[k] = yuy2[4 * k + 3];
+        }
+    }
+}
+
+const RowKernels kScalarKernels = {"scalar", I420ToRgbRowScalar, I420ToYuy2RowScalar,
+                                   I420ToYuy2PairScalar, Yuy2ToI420RowScalar};
+
+}  // namespace tarnwell::colour

@@ -1,0 +1,142 @@
+// SSE2 row kernels (built with -msse2; every x86-64 processor runs them). 16 pixels per step;
+// the scalar reference finishes each row.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "media/colour/colour_kernels.h"
+
+namespace tarnwell::colour {
+namespace {
+
+inline __m128i Load(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i Load8(const std::uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(std::uint8_t* p, __m128i x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+}
+inline void Store8(std::uint8_t* p, __m128i x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), x);
+}
+
+// Four B, G, R, 0 pixels (one per 32-bit lane) to 12 packed bytes in the low end; the top four
+// bytes are zero.
+inline __m128i PackFourPixels(__m128i p) {
+    const __m128i keepFirst = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i keepSecond = _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u), 0x0000FFFF,
+                                             static_cast<int>(0xFF000000u));
+    // Each 64-bit lane: 6 bytes of two pixels, then two zero bytes.
+    const __m128i q =
+        _mm_or_si128(_mm_and_si128(p, keepFirst), _mm_and_si128(_mm_srli_epi64(p, 8), keepSecond));
+    return _mm_or_si128(_mm_move_epi64(q), _mm_slli_si128(_mm_srli_si128(q, 8), 6));
+}
+
+// 16 pixels of B, G and R bytes to 48 bytes of B, G, R triples.
+inline void StoreBgr48(std::uint8_t* out, __m128i b, __m128i g, __m128i r) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i rLow = _mm_unpacklo_epi8(r, zero);
+    const __m128i rHigh = _mm_unpackhi_epi8(r, zero);
+    const __m128i p0 = PackFourPixels(_mm_unpacklo_epi16(bgLow, rLow));
+    const __m128i p1 = PackFourPixels(_mm_unpackhi_epi16(bgLow, rLow));
+    const __m128i p2 = PackFourPixels(_mm_unpacklo_epi16(bgHigh, rHigh));
+    const __m128i p3 = PackFourPixels(_mm_unpackhi_epi16(bgHigh, rHigh));
+    Store(out, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+    Store(out + 16, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+    Store(out + 32, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+}
+
+}  // namespace
+
+void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                      std::uint8_t* bgr, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sixteen = _mm_set1_epi8(16);
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i kY = _mm_set1_epi16(9576);
+    const __m128i kRv = _mm_set1_epi16(13123);
+    const __m128i kGu = _mm_set1_epi16(-3218);
+    const __m128i kGv = _mm_set1_epi16(-6686);
+    const __m128i kBu = _mm_set1_epi16(16591);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i ys = _mm_subs_epu8(Load(y + x), sixteen);
+        const __m128i yLow = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(ys, zero), 3), kY);
+        const __m128i yHigh = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(ys, zero), 3), kY);
+        const __m128i us =
+            _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(Load8(u + x / 2), zero), bias), 3);
+        const __m128i vs =
+            _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(Load8(v + x / 2), zero), bias), 3);
+        const __m128i bu = _mm_mulhi_epi16(us, kBu);
+        const __m128i gu = _mm_mulhi_epi16(us, kGu);
+        const __m128i gv = _mm_mulhi_epi16(vs, kGv);
+        const __m128i rv = _mm_mulhi_epi16(vs, kRv);
+        // Each chroma term serves two neighbouring pixels.
+        const __m128i bLow = _mm_adds_epi16(yLow, _mm_unpacklo_epi16(bu, bu));
+        const __m128i bHigh = _mm_adds_epi16(yHigh, _mm_unpackhi_epi16(bu, bu));
+        const __m128i gLow = _mm_adds_epi16(_mm_adds_epi16(yLow, _mm_unpacklo_epi16(gu, gu)),
+                                            _mm_unpacklo_epi16(gv, gv));
+        const __m128i gHigh = _mm_adds_epi16(_mm_adds_epi16(yHigh, _mm_unpackhi_epi16(gu, gu)),
+                                             _mm_unpackhi_epi16(gv, gv));
+        const __m128i rLow = _mm_adds_epi16(yLow, _mm_unpacklo_epi16(rv, rv));
+        const __m128i rHigh = _mm_adds_epi16(yHigh, _mm_unpackhi_epi16(rv, rv));
+        StoreBgr48(bgr + 3 * x, _mm_packus_epi16(bLow, bHigh), _mm_packus_epi16(gLow, gHigh),
+                   _mm_packus_epi16(rLow, rHigh));
+    }
+    I420ToRgbRowScalar(y + x, u + x / 2, v + x / 2, bgr + 3 * x, width - x);
+}
+
+void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                       std::uint8_t* yuy2, int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i luma = Load(y + x);
+        const __m128i uv = _mm_unpacklo_epi8(Load8(u + x / 2), Load8(v + x / 2));
+        Store(yuy2 + 2 * x, _mm_unpacklo_epi8(luma, uv));
+        Store(yuy2 + 2 * x + 16, _mm_unpackhi_epi8(luma, uv));
+    }
+    I420ToYuy2RowScalar(y + x, u + x / 2, v + x / 2, yuy2 + 2 * x, width - x);
+}
+
+void I420ToYuy2PairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                        const std::uint8_t* v, std::uint8_t* yuy2Row0, std::uint8_t* yuy2Row1,
+                        int width) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i uv = _mm_unpacklo_epi8(Load8(u + x / 2), Load8(v + x / 2));
+        const __m128i luma0 = Load(y0 + x);
+        Store(yuy2Row0 + 2 * x, _mm_unpacklo_epi8(luma0, uv));
+        Store(yuy2Row0 + 2 * x + 16, _mm_unpackhi_epi8(luma0, uv));
+        const __m128i luma1 = Load(y1 + x);
+        Store(yuy2Row1 + 2 * x, _mm_unpacklo_epi8(luma1, uv));
+        Store(yuy2Row1 + 2 * x + 16, _mm_unpackhi_epi8(luma1, uv));
+    }
+    I420ToYuy2PairScalar(y0 + x, y1 + x, u + x / 2, v + x / 2, yuy2Row0 + 2 * x, yuy2Row1 + 2 * x,
+                         width - x);
+}
+
+void Yuy2ToI420RowSse2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                       int width) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = Load(yuy2 + 2 * x);
+        const __m128i b = Load(yuy2 + 2 * x + 16);
+        Store(y + x, _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes)));
+        if (u != nullptr) {
+            const __m128i uv = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+            const __m128i zero = _mm_setzero_si128();
+            Store8(u + x / 2, _mm_packus_epi16(_mm_and_si128(uv, lowBytes), zero));
+            Store8(v + x / 2, _mm_packus_epi16(_mm_srli_epi16(uv, 8), zero));
+        }
+    }
+    Yuy2ToI420RowScalar(yuy2 + 2 * x, y + x, u != nullptr ? u + x / 2 : nullptr,
+                        v != nullptr ? v + x / 2 : nullptr, width - x);
+}
+
+}  // namespace tarnwell::colour

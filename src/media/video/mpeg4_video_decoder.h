@@ -1,0 +1,33 @@
+#pragma once
+// C_st_nw_stm_dec_vid_mpeg4: the MPEG-4 Part 2 member of the video decoder family, over the
+// MPEG-4 library's frame decoder.
+//
+// Threads: no lock; its owner calls it from one thread at a time.
+
+#include <cstdint>
+
+#include "media/codecs/mpeg4_library.h"
+#include "media/video/video_decoder.h"
+
+namespace tarnwell {
+
+class C_st_nw_stm_dec_vid_mpeg4 : public Ist_nw_stm_dec_vid_base {
+  public:
+    C_st_nw_stm_dec_vid_mpeg4();
+    ~C_st_nw_stm_dec_vid_mpeg4() override;
+
+    int Open(CodecId codec, const std::uint8_t* data, int length, St_vid_dec_info* info) override;
+    int Control(int option, int value) override;
+    void Close() override;
+    int IsOpen() override;
+    void Release() override;
+    int Decode(St_vid_dec_frame* frame) override;
+
+  private:
+    std::uint16_t m_handle = 0;  // 0 when closed
+    VID_PIC_INF m_picture;       // the library refreshes it with every picture
+    int m_width = 0;
+    int m_height = 0;
+};
+
+}  // namespace tarnwell

@@ -1,0 +1,47 @@
+#include "ssf/crypto/password_check.h"
+
+#include <algorithm>
+
+namespace tarnwell::ssf {
+namespace {
+
+// Overwrites a password copy that is about to be dropped.
+void Wipe(std::string& text) {
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+}  // namespace
+
+std::int64_t IFilePasswordPrompt::Timeout_ms(int receiveTimeout_min) {
+    const std::int64_t period = static_cast<std::int64_t>(receiveTimeout_min) * 60000 - 5000;
+    return period > 0 ? period : 0;
+}
+
+IFilePasswordPrompt::~IFilePasswordPrompt() = default;
+
+int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
+                      IFilePasswordPrompt& prompt) {
+    if (remembered && *remembered == stored) return 1;
+
+    std::string entered;
+    bool save = false;
+    if (!prompt.Ask(entered, save)) {
+        Wipe(entered);
+        return 0;
+    }
+    if (entered != stored) {
+        Wipe(entered);
+        prompt.ShowMessage(kStrPasswordIncorrect, kTextPasswordIncorrect);
+        return 0;
+    }
+    if (save) {
+        if (remembered) Wipe(*remembered);
+        remembered = std::move(entered);
+    } else {
+        Wipe(entered);
+    }
+    return 1;
+}
+
+}  // namespace tarnwell::ssf

@@ -1,0 +1,78 @@
+#include "ssf/format/record_head.h"
+
+#include "ssf/format/bytes.h"
+#include "ssf/format/container_layout.h"
+
+namespace tarnwell::ssf {
+
+std::uint32_t RecordLengthField(const std::uint8_t* record, std::size_t available, int version) {
+    const int field = LengthFieldSize(version);
+    if (available < static_cast<std::size_t>(field)) return 0;
+    return field == 2 ? LoadU16(record) : LoadU32(record);
+}
+
+RecordStatus ParseRecordHeader(const std::uint8_t* record, std::size_t available, int version,
+                               std::size_t cellMapBytes, RecordHeader& out) {
+    out = RecordHeader{};
+    const std::size_t field = static_cast<std::size_t>(LengthFieldSize(version));
+    // Everything the header can hold lies inside the announced length and the readable bytes.
+    auto fits = [&](std::size_t pos, std::size_t n) {
+        return pos + n <= available && pos + n <= out.length;
+    };
+    if (available < field) return RecordStatus::kTruncated;
+    out.length = RecordLengthField(record, available, version);
+
+    std::size_t pos = field;
+    if (!fits(pos, 5))
+        return available < out.length ? RecordStatus::kTruncated : RecordStatus::kCorrupt;
+    out.flags = record[pos];
+    out.keyFrame = (out.flags & kRecordKeyFrame) != 0;
+    out.fragmented = (out.flags & kRecordFragment) != 0;
+    out.bit5 = (out.flags & kRecordBit5) != 0;
+    out.stream = out.flags & kRecordStreamMask;
+    out.time_ms = LoadU32(record + pos + 1);
+    pos += 5;
+
+    auto shortfall = [&]() {
+        return available < out.length ? RecordStatus::kTruncated : RecordStatus::kCorrupt;
+    };
+    if (out.fragmented) {
+        if (!fits(pos, 5)) return shortfall();
+        out.partCount = record[pos] >> 4;
+        out.partNumber = record[pos] & 0x0F;
+        out.total = LoadU32(record + pos + 1);
+        pos += 5;
+    }
+    if (!fits(pos, 1)) return shortfall();
+    out.extensionFlag = record[pos++];
+    if (out.extensionFlag != 0) {
+        if (!fits(pos, 4)) return shortfall();
+        out.extension0 = record[pos];
+        out.extension1 = record[pos + 1];
+        out.extensionCellMapFlag = LoadU16(record + pos + 2);
+        pos += 4;
+        if (out.extensionCellMapFlag != 0) {
+            if (!fits(pos, cellMapBytes)) return shortfall();
+            out.cellMapOffset = static_cast<std::uint32_t>(pos);
+            out.cellMapSize = static_cast<std::uint32_t>(cellMapBytes);
+            pos += cellMapBytes;
+        }
+        if (!fits(pos, 1)) return shortfall();
+        out.extensionTextOffset = static_cast<std::uint32_t>(pos);
+        const std::size_t n = record[pos];
+        if (!fits(pos + 1, n)) return shortfall();
+        pos += 1 + n;
+    }
+    if (!fits(pos, 1)) return shortfall();
+    out.trailerTextOffset = static_cast<std::uint32_t>(pos);
+    const std::size_t n = record[pos];
+    if (!fits(pos + 1, n)) return shortfall();
+    pos += 1 + n;
+
+    out.headerSize = static_cast<std::uint16_t>(pos);
+    out.payloadSize = out.length - out.headerSize;
+    if (available < out.length) return RecordStatus::kTruncated;
+    return RecordStatus::kOk;
+}
+
+}  // namespace tarnwell::ssf

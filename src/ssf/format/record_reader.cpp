@@ -1,0 +1,56 @@
+#include "ssf/format/record_reader.h"
+
+#include "ssf/format/container_layout.h"
+
+namespace tarnwell::ssf {
+
+const char* const kTextReadingError1 = "File Reading Error 1";
+const char* const kTextReadingError2 = "File Reading Error 2";
+
+bool SsfRecordReader::Open(const std::filesystem::path& path) {
+    m_consumed = 0;
+    m_error.clear();
+    if (!m_file.Open(path)) {
+        m_error = m_file.LastErrorText();
+        return false;
+    }
+    if (m_file.ReadHeader(m_headerBytes) == 0) {
+        m_error = kTextHeaderCorrupted;
+        return false;
+    }
+    m_header = ParseHeader(m_headerBytes.data(), m_headerBytes.size());
+    if (m_header.status == HeaderStatus::kCorrupted || !m_header.fileInfo) {
+        m_error = kTextHeaderCorrupted;
+        return false;
+    }
+    if (m_file.ReadDataLength() < 0) {
+        m_error = kTextHeaderCorrupted;
+        return false;
+    }
+    m_cellMapBytes = m_header.videoInfo ? m_header.videoInfo->CellMapBytes() : 0;
+    return true;
+}
+
+ReadResult SsfRecordReader::Next(Record& out) {
+    const std::uint32_t d = m_file.DataLength();
+    if (d != 0 && m_consumed >= d) return ReadResult::kEnd;
+    const int version = m_header.Version();
+    out.fileOffset = m_file.Position();
+    const std::int64_t n = m_file.ReadRecord(out.bytes, version);
+    if (n == 0) return ReadResult::kEnd;
+    if (n < 0) {
+        m_error = kTextReadingError2;
+        return ReadResult::kError;
+    }
+    const RecordStatus status = ParseRecordHeader(out.bytes.data(), static_cast<std::size_t>(n),
+                                                  version, m_cellMapBytes, out.header);
+    if (status != RecordStatus::kOk) {
+        m_error = kTextReadingError2;
+        return ReadResult::kError;
+    }
+    out.bytes.resize(static_cast<std::size_t>(n));
+    m_consumed += static_cast<std::uint64_t>(n);
+    return ReadResult::kRecord;
+}
+
+}  // namespace tarnwell::ssf

@@ -1,0 +1,332 @@
+#include "ssf/source/demuxer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ssf/format/container_layout.h"
+#include "ssf/crypto/stored_password.h"
+
+namespace tarnwell::ssf {
+namespace {
+
+constexpr std::size_t kSequenceHeaderSize = 12;
+
+struct SequenceHeader {
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint8_t bytes[kSequenceHeaderSize];
+};
+
+constexpr SequenceHeader kSequenceHeaders[] = {
+    {640, 240, {0x00, 0x00, 0x01, 0xB3, 0x28, 0x00, 0xF0, 0x85, 0x01, 0x00, 0x20, 0xA4}},
+    {320, 240, {0x00, 0x00, 0x01, 0xB3, 0x14, 0x00, 0xF0, 0x85, 0x01, 0x00, 0x20, 0xA4}},
+    {640, 480, {0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0, 0x25, 0x02, 0x71, 0x20, 0xA0}},
+};
+
+}  // namespace
+
+const std::uint8_t* Mpeg2SequenceHeaderFor(std::uint16_t width, std::uint16_t height) {
+    for (const auto& h : kSequenceHeaders) {
+        if (h.width == width && h.height == height) return h.bytes;
+    }
+    return nullptr;
+}
+
+CSSFDemux::CSSFDemux() = default;
+CSSFDemux::~CSSFDemux() {
+    Reset();
+}
+
+void CSSFDemux::Store(TimeCell* cell, std::uint32_t value) {
+    if (cell != nullptr) cell->store(value, std::memory_order_relaxed);
+}
+
+int CSSFDemux::Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue, IAudioSink* audio,
+                    TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
+    m_videoQueue = videoQueue;
+    m_posQueue = posQueue;
+    m_audio = audio;
+    m_videoTime = videoTime;
+    m_audioTime = audioTime;
+    m_posTime = posTime;
+    m_parser = std::make_unique<CSSFChunkParser>();
+    m_parser->Decipher().SetEnabled(true);
+    m_fileInfo = {};
+    m_videoInfo = {};
+    m_audioInfo = {};
+    m_indexPointer = {};
+    m_fff5 = {};
+    m_fff9 = {};
+    m_password = {};
+    m_dataLength = 0;
+    m_awaitingKeyFrame = true;
+    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = true;
+    m_videoEnabled = true;
+    m_firstStream = 255;
+    m_firstTime = m_firstVideoTimeEver = 0;
+    m_videoEverSeen = false;
+    m_videoBegin = m_audioBegin = m_posBegin = 0;
+    m_latestVideo = m_latestAudio = m_latestOther = 0;
+    m_headerComplete = false;
+    return 1;
+}
+
+void CSSFDemux::Reset() {
+    m_parser.reset();
+    m_assembly.Discard();
+    m_cellMap.clear();
+    m_headerComplete = false;
+    m_passwordRequired = 0;
+    m_awaitingKeyFrame = true;
+}
+
+void CSSFDemux::TimeMarks(std::uint8_t s, std::uint32_t t) {
+    if (m_firstRecordPending) {
+        if (s == m_videoStream) {
+            m_firstStream = s;
+            m_firstTime = t;
+            if (!m_videoEverSeen) {
+                m_firstVideoTimeEver = t;
+                m_videoEverSeen = true;
+            }
+            Store(m_videoTime, t);
+        } else if (s == m_audioStream) {
+            m_firstStream = s;
+            m_firstTime = t;
+            Store(m_audioTime, t);
+        }
+        m_firstRecordPending = false;
+    }
+    if (m_videoBeginPending && s == m_videoStream) {
+        m_videoBegin = t;
+        m_videoBeginPending = false;
+        Store(m_videoTime, t);
+    }
+    if (m_audioBeginPending && s == m_audioStream) {
+        m_audioBegin = t;
+        m_audioBeginPending = false;
+        Store(m_audioTime, t);
+    }
+    if (m_posBeginPending && s == kPos) {
+        m_posBegin = t;
+        m_posBeginPending = false;
+        Store(m_posTime, t);
+    }
+    if (s == m_videoStream) {
+        m_latestVideo = t;
+    } else if (s == m_audioStream) {
+        m_latestAudio = t;
+    } else {
+        m_latestOther = t;
+    }
+}
+
+bool CSSFDemux::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued) {
+    const RecordHeader& h = frame.header;
+    const std::uint8_t s = h.stream;
+    const std::uint32_t t = h.time_ms;
+    const auto size = static_cast<std::int32_t>(h.payloadSize);
+    videoQueued = 0;
+    if (s == m_videoStream) {
+        Store(m_videoTime, t);
+        if (!h.fragmented) {
+            m_assembly.Discard();
+            videoQueued = 1;
+            if (!m_videoEnabled || m_videoQueue == nullptr) return false;
+            m_videoQueue->Lock();
+            m_videoQueue->Push(frame.payload, size, t, h.keyFrame ? 1 : 0, owned);
+            m_videoQueue->Unlock();
+            return owned != nullptr;
+        }
+        auto whole = m_assembly.Add(h, frame.payload);
+        if (!whole) return false;
+        videoQueued = 1;
+        if (!m_videoEnabled || m_videoQueue == nullptr || whole->payload.empty()) return false;
+        m_videoQueue->Lock();
+        m_videoQueue->Push(whole->payload.data(), static_cast<std::int32_t>(whole->payload.size()),
+                           whole->time_ms, whole->keyFrame ? 1 : 0, nullptr);
+        m_videoQueue->Unlock();
+        return false;
+    }
+    if (s == m_audioStream) {
+        Store(m_audioTime, t);
+        if (m_audioMuted || m_audio == nullptr) return false;
+        if (owned != nullptr) {
+            m_audio->Feed(owned, frame.payload, size, t);
+            return true;
+        }
+        // The sink takes over a block: give it a copy of the frame.
+        auto* copy = new std::uint8_t[h.payloadSize > 0 ? h.payloadSize : 1];
+        if (h.payloadSize > 0) std::memcpy(copy, frame.payload, h.payloadSize);
+        m_audio->Feed(copy, copy, size, t);
+        return false;
+    }
+    if (s == kPos) {
+        Store(m_posTime, t);
+        if (m_posOff || m_posQueue == nullptr) return false;
+        m_posQueue->Lock();
+        m_posQueue->Push(frame.payload, size, t, h.keyFrame ? 1 : 0, owned);
+        m_posQueue->Unlock();
+        return owned != nullptr;
+    }
+    return false;
+}
+
+int CSSFDemux::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                     int& videoQueued) {
+    videoQueued = 0;
+    // Frees the delivery's block unless it was handed on.
+    struct BlockGuard {
+        std::uint8_t* block;
+        ~BlockGuard() { delete[] block; }
+    } guard{block};
+    if (!m_parser) return kDemuxUnknownTag;
+
+    std::uint8_t* cursor = buffer;
+    if (!m_headerComplete || HasPreamble(buffer, length)) {
+        if (length < kPreambleSize) return kDemuxNothing;
+        cursor += kPreambleSize;
+        length -= kPreambleSize;
+    }
+    bool recordSeen = false;
+    bool headSeen = false;
+    bool repairedElsewhere = false;
+    std::size_t consumed = 0;
+    while (consumed < length) {
+        std::uint8_t* at = cursor + consumed;
+        const std::size_t available = length - consumed;
+        const std::uint32_t kind = m_parser->ParseChunk(at, available);
+        const std::size_t advance = m_parser->LastLength();
+        switch (kind) {
+            case kTagFileInfo: {
+                m_fileInfo = m_parser->FileInfo();
+                std::string title = m_fileInfo.title;
+                if (!title.empty() && title[0] == '.') title.erase(0, 1);
+                if (!title.empty()) m_title = title;
+                m_passwordRequired =
+                    PasswordRequiredByMode(m_fileInfo.encryptionMode, m_parser->KeyChanged());
+                char date[16];
+                std::snprintf(date, sizeof date, "%4d%.2d%.2d", int{m_fileInfo.year},
+                              int{m_fileInfo.month}, int{m_fileInfo.day});
+                m_compactDate = date;
+                break;
+            }
+            case kTagVideoInfo:
+                m_videoInfo = m_parser->VideoInfo();
+                m_videoStream = m_videoInfo.stream;
+                if (m_videoInfo.cellMapFlag != 0) m_cellMap = m_parser->CellMap();
+                break;
+            case kTagAudioInfo:
+                m_audioInfo = m_parser->AudioInfo();
+                m_audioStream = m_audioInfo.stream;
+                if (m_audio != nullptr && !m_audio->IsOpenFor(m_audioInfo.guid)) {
+                    if (m_audio->IsOpen()) m_audio->Close();
+                    m_audio->Open(m_audioInfo.guid, m_audioInfo.Rate_hz(), m_audioInfo.channels);
+                }
+                break;
+            case kTagIndexPointer:
+                m_headerComplete = true;
+                m_indexPointer = m_parser->IndexPointer();
+                break;
+            case kTagFFF5:
+                m_fff5 = m_parser->FFF5();
+                break;
+            case kTagFFF9:
+                m_fff9 = m_parser->FFF9();
+                break;
+            case kTagDataLength:
+                m_dataLength = m_parser->DataLength().length;
+                break;
+            case kTagPassword: {
+                m_password = m_parser->Password();
+                if (RecoverStoredPassword(m_password, m_fileInfo.cipherKey) == 1) {
+                    m_passwordRequired = 1;
+                }
+                break;
+            }
+            case kTagContainer:
+                headSeen = true;
+                m_firstRecordPending = true;
+                m_awaitingKeyFrame = true;
+                m_assembly.Discard();
+                if (m_videoQueue != nullptr) m_videoQueue->Clear();
+                if (m_posQueue != nullptr) m_posQueue->Clear();
+                if (m_audio != nullptr) m_audio->StopAndClear();
+                break;
+            case kTagFrameRecord: {
+                recordSeen = true;
+                ParsedFrame frame = m_parser->Frame();
+                m_lastRecordTime = frame.header.time_ms;
+                TimeMarks(frame.header.stream, frame.header.time_ms);
+                if (m_awaitingKeyFrame) {
+                    if (!frame.header.keyFrame) return kDemuxAwaitingKeyFrame;
+                    m_awaitingKeyFrame = false;
+                }
+                // Only the record that ends the delivery may take the block with it: anything
+                // parsed after a hand-over would read memory the consumer may already have freed.
+                const bool last = consumed + advance >= length;
+                std::uint8_t* owned = last ? guard.block : nullptr;
+                std::uint8_t* repaired = nullptr;
+                const std::uint8_t* seq = nullptr;
+                if (frame.header.keyFrame && frame.header.payloadSize >= 4 &&
+                    frame.payload[3] == 0xB8 &&
+                    (seq = Mpeg2SequenceHeaderFor(m_videoInfo.width, m_videoInfo.height)) !=
+                        nullptr) {
+                    // A group without its sequence header: put one in front for the decoder.
+                    const std::size_t headerSize = frame.header.headerSize;
+                    const std::size_t total = frame.header.length + kSequenceHeaderSize;
+                    repaired = new std::uint8_t[total];
+                    std::memcpy(repaired, at, headerSize);
+                    std::memcpy(repaired + headerSize, seq, kSequenceHeaderSize);
+                    std::memcpy(repaired + headerSize + kSequenceHeaderSize, frame.payload,
+                                frame.header.payloadSize);
+                    frame.payload = repaired + headerSize;
+                    frame.header.payloadSize += kSequenceHeaderSize;
+                    frame.header.length += kSequenceHeaderSize;
+                    owned = repaired;
+                    if (frame.header.stream == m_audioStream || frame.header.stream == kPos) {
+                        repairedElsewhere = true;
+                    }
+                }
+                const bool handed = Route(frame, owned, videoQueued);
+                if (repaired != nullptr) {
+                    if (!handed) delete[] repaired;
+                } else if (handed) {
+                    guard.block = nullptr;
+                }
+                break;
+            }
+            default:
+                return kDemuxUnknownTag;
+        }
+        if (advance == 0) return kDemuxUnknownTag;
+        consumed += advance;
+    }
+    if (repairedElsewhere) return kDemuxRepairedElsewhere;
+    if (recordSeen) return kDemuxRecordSeen;
+    return headSeen ? kDemuxHeadOnly : kDemuxNothing;
+}
+
+void CSSFDemux::RearmTimeMarks(int clear) {
+    const bool on = clear != 0;
+    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = on;
+    const std::uint32_t value = on ? 0 : m_lastRecordTime;
+    if (m_videoTime != nullptr && m_audioTime != nullptr) {
+        m_videoBegin = m_audioBegin = m_latestVideo = m_latestAudio = value;
+        Store(m_videoTime, value);
+        Store(m_audioTime, value);
+    }
+    if (m_posTime != nullptr) {
+        m_posBegin = m_latestOther = value;
+        Store(m_posTime, value);
+    }
+}
+
+int CSSFDemux::FirstStreamKind() const {
+    if (m_firstStream == 255) return 0;
+    if (m_firstStream == m_videoStream) return 1;
+    if (m_firstStream == m_audioStream) return 2;
+    return 0;
+}
+
+}  // namespace tarnwell::ssf

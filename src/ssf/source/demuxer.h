@@ -1,0 +1,142 @@
+#pragma once
+// Turns the deliveries of a file source (first the header, then frame records) into frames: it
+// interprets the header chunks, deciphers and reassembles records, and routes them by stream
+// into the video queue, the point-of-sale queue and the audio sink, keeping the time marks that
+// the playback clock reads.
+//
+// Threads: Parse, Init, Reset and RearmTimeMarks run on the thread of the file source's tick.
+// The queues are locked only around each push; their consumers run on other threads. The time
+// cells are written with relaxed atomic stores and read by the site's clock without a lock.
+// Ownership: the queues, the sink and the time cells belong to the site and outlive Init..Reset.
+// A record delivery's block is taken over by Parse (queued, handed to the sink, or freed).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ssf/source/audio_sink.h"
+#include "ssf/source/header_chunk_parser.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/format/frame_queue.h"
+
+namespace tarnwell::ssf {
+
+// Results of CSSFDemux::Parse.
+enum DemuxResult : int {
+    kDemuxUnknownTag = 0,
+    kDemuxHeadOnly = 1,
+    kDemuxRecordSeen = 2,
+    kDemuxNothing = 3,
+    kDemuxAwaitingKeyFrame = 10,
+    kDemuxRepairedElsewhere = -2,
+};
+
+class CSSFDemux {
+  public:
+    using TimeCell = std::atomic<std::uint32_t>;
+
+    CSSFDemux();
+    ~CSSFDemux();
+    CSSFDemux(const CSSFDemux&) = delete;
+    CSSFDemux& operator=(const CSSFDemux&) = delete;
+
+    int Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue, IAudioSink* audio,
+             TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime);
+    void Reset();
+    // `block` is the heap block (new[]) holding a record delivery, or null for the header.
+    int Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block, int& videoQueued);
+    void RearmTimeMarks(int clear);
+    int FirstStreamKind() const;
+    std::string CompactDate() const { return m_compactDate; }
+
+    // Site switches.
+    void SetVideoEnabled(bool on) { m_videoEnabled = on; }
+    void SetAudioMuted(bool muted) { m_audioMuted = muted; }
+    void SetPosOff(bool off) { m_posOff = off; }
+
+    const std::string& Title() const { return m_title; }
+    int PasswordRequired() const { return m_passwordRequired; }
+    bool HeaderComplete() const { return m_headerComplete; }
+    bool AwaitingKeyFrame() const { return m_awaitingKeyFrame; }
+    std::uint8_t VideoStream() const { return m_videoStream; }
+    std::uint8_t AudioStream() const { return m_audioStream; }
+    const FileInfoChunk& FileInfo() const { return m_fileInfo; }
+    const VideoInfoChunk& VideoInfo() const { return m_videoInfo; }
+    const AudioInfoChunk& AudioInfo() const { return m_audioInfo; }
+    const IndexPointerChunk& IndexPointer() const { return m_indexPointer; }
+    const PasswordChunk& Password() const { return m_password; }
+    std::uint32_t DataLength() const { return m_dataLength; }
+    const std::vector<std::uint8_t>& CellMap() const { return m_cellMap; }
+    std::uint32_t FirstTime() const { return m_firstTime; }
+    std::uint32_t FirstVideoTimeEver() const { return m_firstVideoTimeEver; }
+    std::uint32_t VideoBegin() const { return m_videoBegin; }
+    std::uint32_t AudioBegin() const { return m_audioBegin; }
+    std::uint32_t PosBegin() const { return m_posBegin; }
+    std::uint32_t LatestVideo() const { return m_latestVideo; }
+    std::uint32_t LatestAudio() const { return m_latestAudio; }
+    std::uint32_t LatestOther() const { return m_latestOther; }
+    CSSFChunkParser* ChunkParser() { return m_parser.get(); }
+
+  private:
+    void TimeMarks(std::uint8_t stream, std::uint32_t time);
+    // Routes one record; `owned` is a block the record may hand on (null: the payload is
+    // copied). Returns true when the block was handed on.
+    bool Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued);
+    static void Store(TimeCell* cell, std::uint32_t value);
+
+    std::unique_ptr<CSSFChunkParser> m_parser;
+    Cst_nw_stm_dat_lst* m_videoQueue = nullptr;
+    Cst_nw_stm_dat_lst* m_posQueue = nullptr;
+    IAudioSink* m_audio = nullptr;
+    TimeCell* m_videoTime = nullptr;
+    TimeCell* m_audioTime = nullptr;
+    TimeCell* m_posTime = nullptr;
+
+    FileInfoChunk m_fileInfo;
+    VideoInfoChunk m_videoInfo;
+    AudioInfoChunk m_audioInfo;
+    IndexPointerChunk m_indexPointer;
+    ChunkFFF5 m_fff5;
+    ChunkFFF9 m_fff9;
+    PasswordChunk m_password;
+    std::uint32_t m_dataLength = 0;
+    std::string m_title;
+    std::string m_compactDate;
+    std::vector<std::uint8_t> m_cellMap;
+
+    std::uint8_t m_videoStream = 255;
+    std::uint8_t m_audioStream = 255;
+    static constexpr std::uint8_t kPos = 2;
+    int m_passwordRequired = 0;
+    bool m_headerComplete = false;
+
+    bool m_firstRecordPending = true;
+    bool m_videoBeginPending = true;
+    bool m_audioBeginPending = true;
+    bool m_posBeginPending = true;
+    std::uint8_t m_firstStream = 255;
+    std::uint32_t m_firstTime = 0;
+    std::uint32_t m_firstVideoTimeEver = 0;
+    bool m_videoEverSeen = false;
+    std::uint32_t m_videoBegin = 0;
+    std::uint32_t m_audioBegin = 0;
+    std::uint32_t m_posBegin = 0;
+    std::uint32_t m_latestVideo = 0;
+    std::uint32_t m_latestAudio = 0;
+    std::uint32_t m_latestOther = 0;
+    std::uint32_t m_lastRecordTime = 0;
+
+    bool m_awaitingKeyFrame = true;
+    FragmentAssembler m_assembly;
+    bool m_videoEnabled = true;
+    bool m_audioMuted = false;
+    bool m_posOff = false;
+};
+
+// The 12-byte MPEG-2 sequence header put in front of a key frame that starts with a group
+// start code, for the picture sizes recorders use; null for any other size.
+const std::uint8_t* Mpeg2SequenceHeaderFor(std::uint16_t width, std::uint16_t height);
+
+}  // namespace tarnwell::ssf

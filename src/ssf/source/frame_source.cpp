@@ -1,0 +1,475 @@
+#include "ssf/source/frame_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/message_ids.h"
+#include "ssf/format/bytes.h"
+#include "ssf/format/record_reader.h"
+#include "ssf/format/backup_file.h"
+#include "ssf/format/container_layout.h"
+
+namespace tarnwell {
+namespace {
+
+constexpr std::size_t kHeaderBufferSize = 4096;
+constexpr std::size_t kUnitHeadSize = 8;
+constexpr std::size_t kWalkHeadSize = 9;
+constexpr int kTick_ms = 20;
+constexpr int kUnitsPerTick = 3;
+constexpr int kUnitsToTheEnd = 1000;
+constexpr std::int64_t kDurationFieldOffset = 78;  // file information at 40, duration at +38
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
+                                            const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> out(12 + payload.size());
+    StoreBE32(out.data(), code);
+    StoreBE32(out.data() + 4, 0);
+    StoreBE32(out.data() + 8, static_cast<std::uint32_t>(payload.size()));
+    std::copy(payload.begin(), payload.end(), out.begin() + 12);
+    return out;
+}
+
+std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag) {
+    std::vector<std::uint8_t> out(5);
+    StoreBE32(out.data(), time_ms);
+    out[4] = flag;
+    return out;
+}
+
+bool IsFileBeingWritten(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool writing = false;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else {
+        // EAGAIN: someone has it open for writing. Other errors (a file system without leases)
+        // tell nothing; such files count as finished.
+        writing = errno == EAGAIN;
+    }
+    ::close(fd);
+    return writing;
+}
+
+CSSFFileSource3::CSSFFileSource3() {
+    m_kind = 1;
+}
+
+CSSFFileSource3::~CSSFFileSource3() {
+    Close(0);
+}
+
+void CSSFFileSource3::Post(std::uint32_t message, std::intptr_t lParam) {
+    PostMessage(m_window, message, 0, lParam);
+}
+
+int CSSFFileSource3::Attach(WindowHandle window, int, int, int, int) {
+    if (!IsWindow(window)) {
+        m_errorText = kInvalidWindowHandleText;
+        return 0;
+    }
+    m_stop = false;
+    m_end = false;
+    m_beginning = false;
+    m_window = window;
+    m_atStart = true;
+    return 1;
+}
+
+bool CSSFFileSource3::ReadDuration(std::uint32_t& duration_ms) {
+    duration_ms = 0;
+    std::uint8_t head[8];
+    m_file.Seek(ssf::kFirstChunkOffset);
+    if (m_file.Read(head, sizeof head) != sizeof head) return true;
+    if (LoadU32(head) != ssf::kTagFileInfo) return true;
+    std::uint8_t rest[34];
+    if (m_file.Read(rest, sizeof rest) != sizeof rest) return true;
+    duration_ms = LoadU32(rest + 30);  // chunk offset 38
+    return duration_ms != 0;
+}
+
+std::uint32_t CSSFFileSource3::FindRealEnd() {
+    if (m_stop || m_index.Empty()) return 0;
+    const bool wide = ssf::LengthFieldSize(m_version) == 4;
+    std::int64_t pos = m_index.Entries().back().offset;
+    std::uint32_t end = 0;
+    while (!m_stop) {
+        std::uint8_t head[kWalkHeadSize];
+        m_file.Seek(pos);
+        if (m_file.Read(head, sizeof head) != sizeof head) break;
+        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
+        if (length == 0 || length == ssf::kTagIndexBlock) break;
+        end = wide ? LoadU32(head + 5) : LoadU32(head + 3);
+        pos += length;
+        if (pos == m_fileLength || pos > m_fileLength) break;
+    }
+    return m_stop ? 0 : end;
+}
+
+int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const char*, const char*,
+                          int, int) {
+    m_path = path;
+    if (!m_file.Open(path)) {
+        m_errorText = OpenErrorText(m_file.LastError());
+        return 0;
+    }
+    m_fileLength = m_file.Size();
+    std::uint8_t head[ssf::kFirstChunkOffset];
+    if (m_file.Read(head, sizeof head) != sizeof head ||
+        LoadU32(head + ssf::kContainerHeadOffset) != ssf::kTagContainer) {
+        m_errorText = kTextHeaderCorrupted;
+        m_file.Close();
+        return 0;
+    }
+    const std::uint32_t l = LoadU32(head + ssf::kContainerHeadOffset + 4);
+    m_firstRecordOffset = l + static_cast<std::uint32_t>(ssf::kFirstChunkOffset);
+    std::uint8_t info[9];
+    if (m_file.Read(info, sizeof info) != sizeof info) {
+        m_errorText = kTextHeaderCorrupted;
+        m_file.Close();
+        return 0;
+    }
+    m_version = info[8];
+
+    m_live = IsFileBeingWritten(path);
+    if (m_live) {
+        m_index.LoadIndex(m_file, path, true, m_firstRecordOffset, m_version);
+        m_endTime_ms = m_index.Empty() ? 0 : m_index.Entries().back().time_ms;
+    } else {
+        std::uint32_t duration = 0;
+        const bool present = ReadDuration(duration);
+        m_index.LoadIndex(m_file, path, present, m_firstRecordOffset, m_version);
+        m_endTime_ms = duration;
+        if (!m_index.Empty() && (duration < m_index.Entries().back().time_ms || duration == 0)) {
+            m_endTime_ms = FindRealEnd();
+        }
+    }
+    m_indexCursor = 0;
+    m_file.Seek(0);
+    m_end = m_beginning = m_endPosted = m_beginningPosted = false;
+    return 1;
+}
+
+int CSSFFileSource3::Start(int, SourceCallback callback, void* user) {
+    m_callback = callback;
+    m_user = user;
+    m_header.assign(kHeaderBufferSize, 0);
+    if (m_file.Read(m_header.data(), ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) {
+        m_errorText = kTextHeaderCorrupted;
+        return 0;
+    }
+    const std::uint32_t l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+    if (static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset > kHeaderBufferSize ||
+        m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) != l) {
+        m_errorText = kTextHeaderCorrupted;
+        return 0;
+    }
+    if (m_live) StoreU32(m_header.data() + kDurationFieldOffset, m_endTime_ms);
+    if (m_callback == nullptr) return 0;
+    return m_callback(m_header.data(), static_cast<std::int32_t>(l + ssf::kFirstChunkOffset),
+                      kDeliverHeader, m_user);
+}
+
+const std::uint8_t* CSSFFileSource3::GetHeader(std::int32_t& length) {
+    const std::int64_t back = m_file.Position();
+    m_header.assign(kHeaderBufferSize, 0);
+    m_file.Seek(0);
+    bool ok = m_file.Read(m_header.data(), ssf::kFirstChunkOffset) == ssf::kFirstChunkOffset;
+    std::uint32_t l = 0;
+    if (ok) {
+        l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+        ok = static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset <= kHeaderBufferSize &&
+             m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) == l;
+    }
+    m_file.Seek(back);
+    if (!ok) {
+        m_errorText = kTextHeaderCorrupted;
+        return nullptr;
+    }
+    length = static_cast<std::int32_t>(l + 8);
+    return m_header.data() + ssf::kContainerHeadOffset;
+}
+
+void CSSFFileSource3::Close(int) {
+    m_stop = true;
+    m_end = true;
+    m_beginning = true;
+    m_version = 15;
+    m_file.Close();
+    if (IsActive()) Stop();
+    m_index.Clear();
+}
+
+void CSSFFileSource3::SeekTo(std::uint32_t t) {
+    if (!m_index.Empty()) {
+        const auto found = m_index.FindEntry(t, m_endTime_ms, m_firstRecordOffset);
+        m_indexCursor = found.entry;
+        m_file.Seek(found.offset);
+        return;
+    }
+    // No index: scan the key frames from the first record for the nearest.
+    const bool wide = ssf::LengthFieldSize(m_version) == 4;
+    std::int64_t pos = m_firstRecordOffset;
+    std::int64_t chosen = m_firstRecordOffset;
+    bool havePrevious = false;
+    std::int64_t previousDiff = 0;
+    std::int64_t previousPos = 0;
+    for (;;) {
+        std::uint8_t head[kWalkHeadSize];
+        m_file.Seek(pos);
+        if (m_file.Read(head, sizeof head) != sizeof head) break;
+        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
+        if (length == 0 || length == ssf::kTagIndexBlock) break;
+        const std::uint8_t flags = wide ? head[4] : head[2];
+        if ((flags & ssf::kRecordKeyFrame) != 0) {
+            const std::uint32_t time = wide ? LoadU32(head + 5) : LoadU32(head + 3);
+            const std::int64_t diff = static_cast<std::int64_t>(time) - t;
+            if (diff == 0) {
+                chosen = pos;
+                break;
+            }
+            if (havePrevious && previousDiff < 0 && diff >= 0) {
+                chosen = diff < -previousDiff ? pos : previousPos;
+                break;
+            }
+            havePrevious = true;
+            previousDiff = diff;
+            previousPos = pos;
+        }
+        pos += length;
+    }
+    m_file.Seek(chosen);
+}
+
+int CSSFFileSource3::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
+    m_endPosted = false;
+    m_beginningPosted = false;
+    if (record == nullptr || length < 12) return 0;
+    const std::uint32_t code = LoadBE32(record);
+    const std::uint32_t payloadLength = LoadBE32(record + 8);
+    const std::uint8_t* payload = record + 12;
+    const std::size_t available = static_cast<std::size_t>(length) - 12;
+    auto payloadU32 = [&](std::size_t at) -> std::uint32_t {
+        return at + 4 <= available && at + 4 <= payloadLength ? LoadBE32(payload + at) : 0;
+    };
+    auto payloadByte = [&](std::size_t at) -> std::uint8_t {
+        return at < available && at < payloadLength ? payload[at] : 0;
+    };
+    switch (code) {
+        case kCommandPlay: {
+            const bool open = m_file.IsOpen();
+            if (direction == kDirectionKeyFramesBackward) {
+                if (open && m_atStart && !m_index.Empty()) {
+                    m_indexCursor = static_cast<int>(m_index.Count()) - 1;
+                    const std::uint32_t offset = m_index.Entries().back().offset;
+                    if (m_file.Size() < offset) return 0;
+                    m_file.Seek(offset);
+                    m_atStart = false;
+                }
+                m_mode = kModeKeyFramesBackward;
+            } else if (direction == 0 || direction == kDirectionForward ||
+                       direction == kDirectionKeyFramesForward) {
+                if (open && m_atStart && !m_index.Empty()) {
+                    const std::uint32_t offset = m_index.Entries().front().offset;
+                    if (m_file.Size() < offset) return 0;
+                    m_file.Seek(offset);
+                    m_indexCursor = 0;
+                    m_atStart = false;
+                }
+                if (direction != 0) m_mode = direction - 100;
+            }
+            OnTimer();
+            CStdTimer::Start(kTick_ms);
+            m_paused = false;
+            return 1;
+        }
+        case kCommandSeek:
+            m_end = m_beginning = false;
+            m_paused = true;
+            SeekTo(payloadU32(0));
+            return 1;
+        case kCommandPause:
+            if (m_end || m_beginning) return 0;
+            m_paused = payloadByte(0) == 0;
+            return 1;
+        case kCommandSeekBackward:
+            m_end = m_beginning = false;
+            m_paused = true;
+            m_mode = payloadByte(4) == 0 ? kModeKeyFramesBackward : kModeKeyFramesForward;
+            SeekTo(payloadU32(0));
+            return 1;
+        case kCommandSeekForward:
+            m_end = m_beginning = false;
+            m_paused = true;
+            m_mode = payloadByte(4) == 0 ? kModeNoReading : kModeForward;
+            SeekTo(payloadU32(0));
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+int CSSFFileSource3::DeliverRecord(std::uint32_t length, const std::uint8_t head[8],
+                                   bool forwardReader, bool furtherPart) {
+    // A length that cannot hold its own head, or runs past the end of the file, is a record
+    // that cannot be read whole: nothing is allocated for it.
+    const std::int64_t start = m_file.Position() - static_cast<std::int64_t>(kUnitHeadSize);
+    if (length < kUnitHeadSize || static_cast<std::int64_t>(length) > m_file.Size() - start) {
+        if (furtherPart && forwardReader) {
+            m_end = true;
+            return 1;
+        }
+        m_errorText = ssf::kTextReadingError2;
+        return 0;
+    }
+    auto* block = new std::uint8_t[length];
+    std::memcpy(block, head, kUnitHeadSize);
+    const std::size_t rest = length - kUnitHeadSize;
+    if (m_file.Read(block + kUnitHeadSize, rest) != rest) {
+        delete[] block;
+        if (furtherPart && forwardReader) {
+            m_end = true;
+            return 1;
+        }
+        m_errorText = ssf::kTextReadingError2;
+        return 0;
+    }
+    const bool wide = ssf::LengthFieldSize(m_version) == 4;
+    const std::uint8_t flags = block[wide ? 4 : 2];
+    const int parts = (flags & ssf::kRecordFragment) != 0 && length > (wide ? 9u : 7u)
+                          ? block[wide ? 9 : 7] >> 4
+                          : 0;
+    if (m_callback != nullptr) {
+        m_callback(block, static_cast<std::int32_t>(length), kDeliverRecord, m_user);
+    } else {
+        delete[] block;
+    }
+    if (furtherPart) return 1;
+    // The rest of a fragmented frame comes in the same go.
+    for (int i = 1; i < parts && !m_stop; ++i) {
+        std::uint8_t next[kUnitHeadSize];
+        if (m_file.Read(next, sizeof next) < sizeof next) {
+            // The forward reader takes a missing part as the end of the data; the key-frame
+            // reader treats it as it treats any record.
+            if (forwardReader || m_file.Position() == m_file.Size()) {
+                m_end = true;
+                return 1;
+            }
+            m_errorText = ssf::kTextReadingError1;
+            return 0;
+        }
+        const std::uint32_t nextLength = wide ? LoadU32(next) : LoadU16(next);
+        if (nextLength == 0 || nextLength == ssf::kTagIndexBlock) {
+            m_end = true;
+            return 1;
+        }
+        const int r = DeliverRecord(nextLength, next, forwardReader, true);
+        if (r == 0 || m_end) return r;
+    }
+    return 1;
+}
+
+int CSSFFileSource3::ReadUnit(bool forwardReader) {
+    std::uint8_t head[kUnitHeadSize];
+    const std::size_t got = m_file.Read(head, sizeof head);
+    if (got < sizeof head) {
+        if (m_file.Position() == m_file.Size()) {
+            m_end = true;
+            return 1;
+        }
+        m_errorText = ssf::kTextReadingError1;
+        return 0;
+    }
+    const bool wide = ssf::LengthFieldSize(m_version) == 4;
+    const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
+    if (length == 0 || length == ssf::kTagIndexBlock) {
+        m_end = true;
+        return 1;
+    }
+    return DeliverRecord(length, head, forwardReader, false);
+}
+
+int CSSFFileSource3::ReadForward(int count) {
+    for (int i = 0; i < count; ++i) {
+        const int r = ReadUnit(true);
+        if (r == 0) return 0;
+        if (m_end || m_stop) return 1;
+    }
+    return 1;
+}
+
+int CSSFFileSource3::ReadKeyFrames(int step) {
+    if (m_index.Empty()) {
+        // Without key-frame entries there is nothing to step through: forward plays the records
+        // as they come, backward has reached its beginning.
+        if (step > 0) return ReadForward(kUnitsPerTick);
+        m_beginning = true;
+        return 1;
+    }
+    const int n = static_cast<int>(m_index.Count());
+    for (int unit = 0; unit < kUnitsPerTick; ++unit) {
+        const int r = ReadUnit(false);
+        if (r == 0) return 0;
+        if (m_stop || m_end) return 1;
+        m_indexCursor += step;
+        if (m_indexCursor >= n) {
+            m_indexCursor = n - 1;
+            const int rest = ReadForward(kUnitsToTheEnd);
+            m_end = true;
+            return rest;
+        }
+        if (m_indexCursor < 0) {
+            m_indexCursor = 0;
+            m_beginning = true;
+            return 1;
+        }
+        m_file.Seek(m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].offset);
+    }
+    return 1;
+}
+
+void CSSFFileSource3::OnTimer() {
+    if (!m_paused && !m_end && !m_beginning) {
+        int r = 1;
+        switch (m_mode) {
+            case kModeForward:
+                r = ReadForward(kUnitsPerTick);
+                break;
+            case kModeKeyFramesForward:
+                r = ReadKeyFrames(+1);
+                break;
+            case kModeKeyFramesBackward:
+                r = ReadKeyFrames(-1);
+                break;
+            default:
+                return;
+        }
+        if (r == 1) return;
+        Stop();
+        if (m_mode == kModeKeyFramesBackward) {
+            m_beginning = true;
+        } else {
+            m_end = true;
+        }
+        Post(msg::kSourceEnded, kReadErrorNotice);
+        return;
+    }
+    if (m_end && !m_endPosted) {
+        Post(msg::kSourceEndForward, 0);
+        m_endPosted = true;
+        return;
+    }
+    if (m_beginning && !m_beginningPosted) {
+        Post(msg::kSourceEndBackward, 0);
+        m_beginningPosted = true;
+        m_beginning = false;
+    }
+}
+
+}  // namespace tarnwell

@@ -1,0 +1,158 @@
+#pragma once
+// Frame sources: what a playback site reads a recording through. CSSFFileSource3 plays a backup
+// file from disk on a 20 ms tick: every record forward (mode 13), key frames forward (15) or
+// backward (16), steered by big-endian command records, and reports the end or the beginning of
+// the data by posting messages to the attached window.
+//
+// Threads: every operation, the tick included, runs on the thread that sends the play command;
+// that thread must run a Qt event loop for the tick to come. The callback runs synchronously
+// inside Start and the tick. Ownership: a frame record's block (new std::uint8_t[]) passes to
+// the callback, which must free it; the header bytes stay the source's.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/message_receiver.h"
+#include "platform/event_loop_timer.h"
+#include "ssf/index/frame_index.h"
+#include "ssf/format/posix_file.h"
+
+namespace tarnwell {
+
+// Delivery codes of the source callback.
+constexpr int kDeliverHeader = 10001;
+constexpr int kDeliverRecord = 10000;
+
+// Command codes of the site's command records.
+constexpr std::uint32_t kCommandPlay = 0x00020006;
+constexpr std::uint32_t kCommandSeek = 0x00020007;
+constexpr std::uint32_t kCommandPause = 0x00020008;
+constexpr std::uint32_t kCommandSeekBackward = 0x00060005;
+constexpr std::uint32_t kCommandSeekForward = 0x00060007;
+
+// Reading modes.
+constexpr int kModeForward = 13;
+constexpr int kModeNoReading = 14;
+constexpr int kModeKeyFramesForward = 15;
+constexpr int kModeKeyFramesBackward = 16;
+
+// Play directions of the play command.
+constexpr int kDirectionForward = 113;
+constexpr int kDirectionKeyFramesForward = 115;
+constexpr int kDirectionKeyFramesBackward = 116;
+
+// lParam of message 0x402 after a read error.
+constexpr std::intptr_t kReadErrorNotice = 5;
+
+using SourceCallback = int (*)(std::uint8_t* bytes, std::int32_t length, int code, void* user);
+
+// Builds a command record: code, reserved, payload length, payload, in network byte order.
+std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
+                                            const std::vector<std::uint8_t>& payload = {});
+// Payload of the seek commands: the time, and for the 0x6000x commands the speed byte.
+std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag);
+
+class CSSFSource {
+  public:
+    virtual ~CSSFSource() = default;
+
+    virtual int Attach(WindowHandle window, int r0, int r1, int r2, int r3) = 0;
+    virtual int Open(const std::filesystem::path& path, const char* user, const char* password,
+                     const char* extra, int r0, int r1) = 0;
+    virtual int Start(int reserved, SourceCallback callback, void* user) = 0;
+    virtual int Reserved3(const char*, int, int) { return 1; }
+    virtual int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) = 0;
+    virtual void Close(int reserved) = 0;
+    virtual void Reserved6() {}
+    virtual const std::string& GetErrorText() const { return m_errorText; }
+    virtual int GetKind() const { return m_kind; }
+    virtual void SetPaused(int flag) = 0;
+    virtual int Reserved10() { return 0; }
+    virtual void Reserved11(const char*, int) {}
+    virtual void Reserved12(int) {}
+    virtual const std::uint8_t* GetHeader(std::int32_t& length) = 0;
+    virtual int IsAtEnd() { return 1; }
+
+  protected:
+    int m_kind = 0;
+    WindowHandle m_window = kNoWindow;
+    std::string m_errorText;
+    bool m_stop = false;
+    std::filesystem::path m_path;
+};
+
+class CSSFFileSource3 : public CStdTimer, public CSSFSource {
+  public:
+    CSSFFileSource3();
+    ~CSSFFileSource3() override;
+
+    int Attach(WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0, int r3 = 0) override;
+    int Open(const std::filesystem::path& path, const char* user = "", const char* password = "",
+             const char* extra = "", int r0 = 0, int r1 = 0) override;
+    int Start(int reserved, SourceCallback callback, void* user) override;
+    using CStdTimer::Start;  // the tick's own start, by period
+    int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
+    void Close(int reserved = 0) override;
+    void SetPaused(int flag) override { m_paused = flag != 0; }
+    const std::uint8_t* GetHeader(std::int32_t& length) override;
+    int IsAtEnd() override { return m_end ? 1 : 0; }
+
+    // The reading tick.
+    void OnTimer() override;
+
+    // What the site and the main view read back.
+    std::uint32_t EndTime() const { return m_endTime_ms; }
+    bool IsLive() const { return m_live; }
+    int Version() const { return m_version; }
+    int Mode() const { return m_mode; }
+    bool IsPaused() const { return m_paused; }
+    bool AtBeginning() const { return m_beginning; }
+    std::uint32_t FirstRecordOffset() const { return m_firstRecordOffset; }
+    const ssf::FrameIndex& Index() const { return m_index; }
+    int IndexCursor() const { return m_indexCursor; }
+    std::int64_t Position() const { return m_file.Position(); }
+
+    // Progress of an index build (the loading dialog).
+    void SetIndexProgress(ssf::FrameIndex::Progress progress) {
+        m_index.SetProgress(std::move(progress));
+    }
+
+  private:
+    bool ReadDuration(std::uint32_t& duration_ms);
+    std::uint32_t FindRealEnd();
+    // 1 read or the data ended (end flag), 0 a read error with the error text set.
+    int ReadUnit(bool forwardReader);
+    int ReadForward(int count);
+    int ReadKeyFrames(int step);
+    int DeliverRecord(std::uint32_t length, const std::uint8_t head[8], bool forwardReader,
+                      bool furtherPart);
+    void SeekTo(std::uint32_t time_ms);
+    void Post(std::uint32_t message, std::intptr_t lParam);
+
+    PosixFile m_file;
+    std::vector<std::uint8_t> m_header;  // 4096 bytes
+    bool m_end = false;
+    bool m_beginning = false;
+    bool m_endPosted = false;
+    bool m_beginningPosted = false;
+    bool m_paused = false;
+    int m_mode = kModeForward;
+    bool m_atStart = true;
+    std::uint32_t m_firstRecordOffset = 0;
+    std::int64_t m_fileLength = 0;
+    std::uint32_t m_endTime_ms = 0;
+    bool m_live = false;
+    int m_version = 15;
+    ssf::FrameIndex m_index;
+    int m_indexCursor = 0;
+    SourceCallback m_callback = nullptr;
+    void* m_user = nullptr;
+};
+
+// True when another process holds `path` open for writing (a read lease cannot be taken then).
+bool IsFileBeingWritten(const std::filesystem::path& path);
+
+}  // namespace tarnwell

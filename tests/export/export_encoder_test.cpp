@@ -1,0 +1,102 @@
+// The export's encoding context around the MPEG-4 library's encoder, against libavcodec and the
+// ffmpeg command.
+
+#include "export/export_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "media/codecs/mpeg4_library.h"
+#include "support/video_test_streams.h"
+
+namespace tarnwell {
+namespace {
+
+using test::CodedFrame;
+
+struct Encoded {
+    std::vector<CodedFrame> frames;
+    std::vector<test::Picture> inputs;
+};
+
+Encoded EncodeWithContext(int width, int height, int count, int quality) {
+    Encoded out;
+    Cst_mm_stm_enc_ex encoder;
+    EXPECT_EQ(encoder.Init(width, height, quality, 5), 1);
+    std::vector<std::uint8_t> coded(width * height * 2);
+    for (int i = 0; i < count; ++i) {
+        out.inputs.push_back(test::SyntheticPicture(width, height, i, 3));
+        int length = static_cast<int>(coded.size());
+        int key = -1;
+        EXPECT_EQ(encoder.Encode(out.inputs.back().bytes.data(), coded.data(), &length, 0, &key),
+                  1);
+        EXPECT_TRUE(key == 0 || key == 1);
+        out.frames.push_back(
+            {std::vector<std::uint8_t>(coded.begin(), coded.begin() + length), key == 1});
+    }
+    encoder.Close();
+    return out;
+}
+
+// The coded frame is an I-VOP exactly when the key flag says so.
+bool IsIntraVop(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB6) {
+            return (bytes[i + 4] >> 6) == 0;
+        }
+    }
+    ADD_FAILURE() << "no VOP start code";
+    return false;
+}
+
+TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
+    constexpr int kFrames = kM4vsKeyFrameInterval + 5;
+    const Encoded e = EncodeWithContext(704, 480, kFrames, 1);
+    std::vector<int> quantisers;
+    const auto decoded = test::ReferenceDecode(e.frames, "mpeg4", &quantisers);
+    ASSERT_EQ(decoded.size(), e.inputs.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        EXPECT_GE(test::Psnr(decoded[i], e.inputs[i]), 30.0) << "picture " << i;
+        // libavcodec exports MPEG-4 quantisers doubled, on the H.264 scale.
+        EXPECT_EQ(quantisers[i], 2 * 13) << "quality 1 codes with quantiser 13";
+        EXPECT_EQ(e.frames[i].key, IsIntraVop(e.frames[i].bytes)) << "frame " << i;
+        EXPECT_EQ(e.frames[i].key, i % kM4vsKeyFrameInterval == 0) << "frame " << i;
+    }
+    // The ffmpeg command reads the stream as well, picture for picture.
+    EXPECT_EQ(test::FfmpegFrameMd5(e.frames, "m4v").size(), e.frames.size());
+}
+
+TEST(Mpeg4Encoder, QualityChoosesTheQuantiser) {
+    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(1), 13);
+    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(2), 10);
+    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(3), 7);
+    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(0), 7);
+    for (const int quality : {2, 3}) {
+        const Encoded e = EncodeWithContext(176, 144, 2, quality);
+        std::vector<int> quantisers;
+        test::ReferenceDecode(e.frames, "mpeg4", &quantisers);
+        ASSERT_EQ(quantisers.size(), 2u);
+        EXPECT_EQ(quantisers[0], 2 * Cst_mm_stm_enc_ex::QuantiserForQuality(quality));
+    }
+}
+
+TEST(Mpeg4Encoder, RefusesWhatDoesNotFitOrIsNotInitialised) {
+    Cst_mm_stm_enc_ex encoder;
+    const auto picture = test::SyntheticPicture(176, 144, 0, 1);
+    std::vector<std::uint8_t> coded(64);
+    int length = static_cast<int>(coded.size());
+    int key = 0;
+    EXPECT_EQ(encoder.Encode(picture.bytes.data(), coded.data(), &length, 0, &key), 0)
+        << "not initialised";
+    ASSERT_EQ(encoder.Init(176, 144, 1, 5), 1);
+    length = static_cast<int>(coded.size());
+    EXPECT_EQ(encoder.Encode(picture.bytes.data(), coded.data(), &length, 0, &key), 0)
+        << "64 bytes hold no key frame";
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(Cst_mm_stm_enc_ex().Init(175, 144, 1, 5), 0) << "odd width";
+}
+
+}  // namespace
+}  // namespace tarnwell

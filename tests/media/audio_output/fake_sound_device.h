@@ -1,0 +1,112 @@
+#pragma once
+// A sound system whose buffer keeps its bytes in a SoundRing and whose play position moves only
+// when a test moves it, so the output's pump can be driven step by step.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/audio_output/sound_device.h"
+#include "media/audio_output/sound_ring.h"
+
+namespace tarnwell::test {
+
+struct FakeSoundState {
+    // What the next calls answer.
+    SoundResult deviceResult = SoundResult::kOk;
+    SoundResult bufferResult = SoundResult::kOk;
+    std::vector<SoundResult> playResults;  // consumed first to last; then kOk
+    SoundResult restoreResult = SoundResult::kOk;
+    bool positionFails = false;
+
+    // What the output did.
+    std::unique_ptr<SoundRing> ring;
+    SoundBufferDesc desc;
+    bool playing = false;
+    int plays = 0;
+    int restores = 0;
+    std::int32_t volume = 1;  // 1: never set
+    bool released = false;
+};
+
+class FakeSoundBuffer final : public ISoundBuffer {
+  public:
+    explicit FakeSoundBuffer(FakeSoundState& state) : m_state(state) {}
+    ~FakeSoundBuffer() override { m_state.released = true; }
+
+    SoundResult GetCurrentPosition(std::uint32_t& play) override {
+        if (m_state.positionFails) return SoundResult::kFailed;
+        play = m_state.ring->PlayPosition();
+        return SoundResult::kOk;
+    }
+    SoundResult SetCurrentPosition(std::uint32_t play) override {
+        m_state.ring->SetPlayPosition(play);
+        return SoundResult::kOk;
+    }
+    SoundResult Write(std::uint32_t offset, const std::uint8_t* bytes,
+                      std::uint32_t length) override {
+        m_state.ring->Write(offset, bytes, length);
+        return SoundResult::kOk;
+    }
+    SoundResult Fill(std::uint32_t offset, std::uint8_t value, std::uint32_t length) override {
+        m_state.ring->Fill(offset, value, length);
+        return SoundResult::kOk;
+    }
+    SoundResult Play() override {
+        ++m_state.plays;
+        SoundResult r = SoundResult::kOk;
+        if (!m_state.playResults.empty()) {
+            r = m_state.playResults.front();
+            m_state.playResults.erase(m_state.playResults.begin());
+        }
+        if (r == SoundResult::kOk) m_state.playing = true;
+        return r;
+    }
+    SoundResult Stop() override {
+        m_state.playing = false;
+        return SoundResult::kOk;
+    }
+    SoundResult Restore() override {
+        ++m_state.restores;
+        return m_state.restoreResult;
+    }
+    SoundResult SetVolume(std::int32_t volume) override {
+        m_state.volume = volume;
+        return SoundResult::kOk;
+    }
+
+  private:
+    FakeSoundState& m_state;
+};
+
+class FakeSoundDevice final : public ISoundDevice {
+  public:
+    explicit FakeSoundDevice(FakeSoundState& state) : m_state(state) {}
+    SoundResult CreateBuffer(const SoundBufferDesc& desc,
+                             std::unique_ptr<ISoundBuffer>& buffer) override {
+        if (m_state.bufferResult != SoundResult::kOk) return m_state.bufferResult;
+        m_state.desc = desc;
+        m_state.ring =
+            std::make_unique<SoundRing>(desc.dwBufferBytes, desc.lpwfxFormat->wBitsPerSample);
+        // Not silence, so that the test sees what the output fills in.
+        m_state.ring->Fill(0, 0x5A, desc.dwBufferBytes);
+        m_state.released = false;
+        buffer = std::make_unique<FakeSoundBuffer>(m_state);
+        return SoundResult::kOk;
+    }
+
+  private:
+    FakeSoundState& m_state;
+};
+
+class FakeSoundSystem final : public ISoundSystem {
+  public:
+    SoundResult CreateDevice(std::unique_ptr<ISoundDevice>& device) override {
+        if (state.deviceResult != SoundResult::kOk) return state.deviceResult;
+        device = std::make_unique<FakeSoundDevice>(state);
+        return SoundResult::kOk;
+    }
+    FakeSoundState state;
+};
+
+}  // namespace tarnwell::test

@@ -1,0 +1,302 @@
+// Colour conversion: SIMD kernels against the scalar reference, the value cases of both paths,
+// picture orientation and buffer handling of Ccm_mm_clr_cvt.
+
+#include "media/colour/colour_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "media/colour/colour_kernels.h"
+
+namespace tarnwell {
+namespace {
+
+using colour::RowKernels;
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) b = static_cast<std::uint8_t>(rng());
+    return v;
+}
+
+std::vector<const RowKernels*> SimdKernelSets() {
+    std::vector<const RowKernels*> sets;
+    if (const RowKernels* k = colour::Sse2Kernels()) sets.push_back(k);
+    if (const RowKernels* k = colour::Avx2Kernels()) sets.push_back(k);
+    return sets;
+}
+
+// Every SIMD row kernel equals the scalar one for widths 1..130 (the 8..64 range and past two
+// 32-pixel blocks) and for source and destination starting 0..3 bytes off alignment.
+TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
+    const auto sets = SimdKernelSets();
+#if defined(__x86_64__)
+    ASSERT_FALSE(sets.empty()) << "every x86-64 processor runs SSE2";
+#endif
+    for (const RowKernels* k : sets) {
+        for (int width = 1; width <= 130; ++width) {
+            for (int offset = 0; offset < 4; ++offset) {
+                SCOPED_TRACE(std::string(k->name) + " width " + std::to_string(width) + " offset " +
+                             std::to_string(offset));
+                const auto seed = static_cast<std::uint32_t>(width * 4 + offset);
+                const auto y = RandomBytes(width + 4, seed);
+                const auto u = RandomBytes(width / 2 + 5, seed + 1000);
+                const auto v = RandomBytes(width / 2 + 5, seed + 2000);
+                const std::uint8_t* ys = y.data() + offset;
+                const std::uint8_t* us = u.data() + offset;
+                const std::uint8_t* vs = v.data() + offset;
+
+                std::vector<std::uint8_t> want(3 * width + 8, 0xCD), got(3 * width + 8, 0xCD);
+                colour::I420ToRgbRowScalar(ys, us, vs, want.data() + offset, width);
+                k->i420ToRgb(ys, us, vs, got.data() + offset, width);
+                ASSERT_EQ(want, got) << "I420 to RGB24";
+
+                std::vector<std::uint8_t> wantYuy2(2 * width + 8, 0xCD),
+                    gotYuy2(2 * width + 8, 0xCD);
+                colour::I420ToYuy2RowScalar(ys, us, vs, wantYuy2.data() + offset, width);
+                k->i420ToYuy2(ys, us, vs, gotYuy2.data() + offset, width);
+                ASSERT_EQ(wantYuy2, gotYuy2) << "I420 to YUY2";
+
+                // Two rows on one chroma row: the second row's luma starts elsewhere.
+                const auto y1 = RandomBytes(width + 4, seed + 4000);
+                std::vector<std::uint8_t> want1(2 * width + 8, 0xCD), got0(2 * width + 8, 0xCD),
+                    got1(2 * width + 8, 0xCD);
+                colour::I420ToYuy2RowScalar(y1.data() + offset, us, vs, want1.data() + offset,
+                                            width);
+                k->i420ToYuy2Pair(ys, y1.data() + offset, us, vs, got0.data() + offset,
+                                  got1.data() + offset, width);
+                ASSERT_EQ(wantYuy2, got0) << "I420 to YUY2, first of a pair";
+                ASSERT_EQ(want1, got1) << "I420 to YUY2, second of a pair";
+
+                const auto packed = RandomBytes(2 * width + 4, seed + 3000);
+                for (bool chroma : {true, false}) {
+                    std::vector<std::uint8_t> wy(width + 8, 0xCD), gy(width + 8, 0xCD);
+                    std::vector<std::uint8_t> wu(width + 8, 0xCD), gu(width + 8, 0xCD);
+                    std::vector<std::uint8_t> wv(width + 8, 0xCD), gv(width + 8, 0xCD);
+                    colour::Yuy2ToI420RowScalar(packed.data() + offset, wy.data() + offset,
+                                                chroma ? wu.data() + offset : nullptr,
+                                                chroma ? wv.data() + offset : nullptr, width);
+                    k->yuy2ToI420(packed.data() + offset, gy.data() + offset,
+                                  chroma ? gu.data() + offset : nullptr,
+                                  chroma ? gv.data() + offset : nullptr, width);
+                    ASSERT_EQ(wy, gy) << "YUY2 to I420, Y";
+                    ASSERT_EQ(wu, gu) << "YUY2 to I420, U";
+                    ASSERT_EQ(wv, gv) << "YUY2 to I420, V";
+                }
+            }
+        }
+    }
+}
+
+struct PixelCase {
+    const char* name;
+    bool fastPath;
+    std::uint8_t y, u, v;
+    std::uint8_t b, g, r;
+};
+
+// Single-colour pictures through the whole converter. The middle cases are worked by hand from
+// the 16-bit arithmetic (fast) and the JFIF equations (plain).
+TEST(ColourConvert, I420ToRgb24ValueCases) {
+    const PixelCase cases[] = {
+        {"fast black", true, 16, 128, 128, 0, 0, 0},
+        {"fast white", true, 235, 128, 128, 255, 255, 255},
+        {"fast below black saturates", true, 3, 128, 128, 0, 0, 0},
+        {"fast colour", true, 100, 200, 50, 243, 132, 0},
+        {"plain studio black is grey", false, 16, 128, 128, 16, 16, 16},
+        {"plain full white", false, 255, 128, 128, 255, 255, 255},
+        // R = 100 + ((91881 * -78 + 32768) >> 16) = 100 - 109; G = 100 + ((-22554*72 + 32768
+        // - 46802*-78) >> 16) = 131; B = 100 + ((116130 * 72 + 32768) >> 16) = 228.
+        {"plain colour", false, 100, 200, 50, 228, 131, 0},
+    };
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kWidth = 40, kHeight = 6;
+        std::vector<std::uint8_t> y(kWidth * kHeight, c.y), u(kWidth * kHeight / 4, c.u),
+            v(kWidth * kHeight / 4, c.v);
+        const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+        Ccm_mm_clr_cvt cvt;
+        cvt.SetFastPath(c.fastPath);
+        ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
+        const std::uint8_t* rgb = cvt.I420ToRgb24(kWidth, kHeight, planes, kWidth, kWidth / 2);
+        ASSERT_NE(rgb, nullptr);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            ASSERT_EQ(rgb[3 * i + 0], c.b) << "pixel " << i;
+            ASSERT_EQ(rgb[3 * i + 1], c.g) << "pixel " << i;
+            ASSERT_EQ(rgb[3 * i + 2], c.r) << "pixel " << i;
+        }
+    }
+}
+
+// A real-size random picture with padded pitches: the converter's fast path equals the scalar
+// reference row by row, rows come out bottom-up, and each chroma row serves two luma rows.
+TEST(ColourConvert, I420ToRgb24WholePictureMatchesReference) {
+    struct Size {
+        int width, height, pitch;
+    };
+    for (const Size s : {Size{704, 480, 768}, Size{1920, 1080, 1984}, Size{46, 10, 64}}) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        const auto y = RandomBytes(static_cast<std::size_t>(s.pitch) * s.height, 7);
+        const auto u = RandomBytes(static_cast<std::size_t>(s.pitch / 2) * s.height / 2, 8);
+        const auto v = RandomBytes(static_cast<std::size_t>(s.pitch / 2) * s.height / 2, 9);
+        const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+        for (bool fast : {true, false}) {
+            Ccm_mm_clr_cvt cvt;
+            cvt.SetFastPath(fast);
+            ASSERT_EQ(cvt.Allocate(s.width, s.height, 0), 1);
+            const std::uint8_t* rgb =
+                cvt.I420ToRgb24(s.width, s.height, planes, s.pitch, s.pitch / 2);
+            ASSERT_NE(rgb, nullptr);
+            std::vector<std::uint8_t> row(3 * s.width);
+            for (int line = 0; line < s.height; ++line) {
+                const auto ref = fast ? colour::I420ToRgbRowScalar : colour::I420ToRgbRowPlain;
+                ref(y.data() + line * s.pitch, u.data() + line / 2 * (s.pitch / 2),
+                    v.data() + line / 2 * (s.pitch / 2), row.data(), s.width);
+                const std::uint8_t* got =
+                    rgb + static_cast<std::size_t>(3 * s.width) * (s.height - 1 - line);
+                ASSERT_EQ(0, std::memcmp(row.data(), got, row.size()))
+                    << "line " << line << " fast " << fast;
+            }
+        }
+    }
+}
+
+// I420 -> YUY2 -> I420 gives the planes back on both paths, with the chroma taken from the even
+// rows; keeping every row's chroma yields each chroma row twice.
+TEST(ColourConvert, I420AndYuy2RoundTrip) {
+    constexpr int kWidth = 720, kHeight = 480, kPitch = 768;
+    const auto y = RandomBytes(kPitch * kHeight, 1);
+    const auto u = RandomBytes(kPitch / 2 * kHeight / 2, 2);
+    const auto v = RandomBytes(kPitch / 2 * kHeight / 2, 3);
+    const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    std::vector<std::uint8_t> fastYuy2;
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "plain");
+        Ccm_mm_clr_cvt cvt;
+        cvt.SetFastPath(fast);
+        ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
+        const std::uint8_t* yuy2 = cvt.I420ToYuy2(kWidth, kHeight, planes, kPitch, kPitch / 2);
+        ASSERT_NE(yuy2, nullptr);
+        std::vector<std::uint8_t> packed(yuy2, yuy2 + kWidth * kHeight * 2);
+        EXPECT_EQ(packed[0], y[0]);
+        EXPECT_EQ(packed[1], u[0]);
+        EXPECT_EQ(packed[2], y[1]);
+        EXPECT_EQ(packed[3], v[0]);
+        if (fast) {
+            fastYuy2 = packed;
+        } else {
+            EXPECT_EQ(packed, fastYuy2) << "both paths give the same YUY2";
+        }
+
+        const std::uint8_t* back =
+            cvt.Yuy2ToI420(kWidth, kHeight, kHeight / 2, packed.data(), kWidth, kWidth * 2);
+        ASSERT_NE(back, nullptr);
+        for (int line = 0; line < kHeight; ++line) {
+            ASSERT_EQ(0, std::memcmp(back + line * kWidth, y.data() + line * kPitch, kWidth))
+                << line;
+        }
+        const std::uint8_t* backU = back + kWidth * kHeight;
+        const std::uint8_t* backV = backU + kWidth / 2 * kHeight / 2;
+        for (int line = 0; line < kHeight / 2; ++line) {
+            ASSERT_EQ(
+                0, std::memcmp(backU + line * kWidth / 2, u.data() + line * kPitch / 2, kWidth / 2))
+                << line;
+            ASSERT_EQ(
+                0, std::memcmp(backV + line * kWidth / 2, v.data() + line * kPitch / 2, kWidth / 2))
+                << line;
+        }
+
+        const std::uint8_t* full =
+            cvt.Yuy2ToI420(kWidth, kHeight, kHeight, packed.data(), kWidth, kWidth * 2);
+        ASSERT_NE(full, nullptr);
+        const std::uint8_t* fullU = full + kWidth * kHeight;
+        for (int line = 0; line < kHeight; ++line) {
+            ASSERT_EQ(0, std::memcmp(fullU + line * kWidth / 2, u.data() + line / 2 * kPitch / 2,
+                                     kWidth / 2))
+                << line;
+        }
+    }
+}
+
+// RGB24 -> YUY2 takes a pair's chroma from its first pixel; the forward tables round as JFIF.
+TEST(ColourConvert, Rgb24ToYuy2TakesChromaOfFirstPixel) {
+    // One row, bottom-up BGR: red then blue.
+    const std::uint8_t rgb[6] = {0, 0, 255, 255, 0, 0};
+    std::uint8_t yuy2[4] = {};
+    Ccm_mm_clr_cvt cvt;
+    cvt.Rgb24ToYuy2(1, 1, rgb, yuy2);
+    EXPECT_EQ(yuy2[0], 76);   // Y of red: (19595 * 255 + 32768) >> 16
+    EXPECT_EQ(yuy2[1], 85);   // U of red
+    EXPECT_EQ(yuy2[2], 29);   // Y of blue: (7471 * 255 + 32768) >> 16
+    EXPECT_EQ(yuy2[3], 255);  // V of red
+}
+
+// YUY2 -> RGB24 turns rows upside down and uses the full-range tables.
+TEST(ColourConvert, Yuy2ToRgb24IsBottomUpFullRange) {
+    // Two rows of one pair: top row black-ish studio level, bottom row full white.
+    const std::uint8_t yuy2[8] = {16, 128, 16, 128, 255, 128, 255, 128};
+    std::uint8_t rgb[12] = {};
+    Ccm_mm_clr_cvt cvt;
+    cvt.Yuy2ToRgb24(1, 2, yuy2, rgb);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rgb[i], 255) << "memory row 0 is the bottom row";
+    for (int i = 6; i < 12; ++i) EXPECT_EQ(rgb[i], 16) << "memory row 1 is the top row";
+}
+
+// Without buffers, or for a picture larger than the buffers, conversions refuse instead of
+// writing past the end.
+TEST(ColourConvert, RefusesWithoutRoomForTheResult) {
+    std::vector<std::uint8_t> plane(1920 * 1080, 128);
+    const std::uint8_t* planes[3] = {plane.data(), plane.data(), plane.data()};
+    Ccm_mm_clr_cvt cvt;
+    EXPECT_FALSE(cvt.HasBuffers());
+    EXPECT_EQ(cvt.I420ToRgb24(64, 64, planes, 64, 32), nullptr);
+    ASSERT_EQ(cvt.Allocate(64, 64, 1), 1);
+    EXPECT_TRUE(cvt.HasBuffers());
+    EXPECT_NE(cvt.Secondary(), nullptr);
+    EXPECT_NE(cvt.I420ToRgb24(64, 64, planes, 64, 32), nullptr);
+    EXPECT_EQ(cvt.I420ToRgb24(128, 128, planes, 128, 64), nullptr);
+    EXPECT_EQ(cvt.Yuy2ToI420(64, 64, 32, plane.data(), 4096, 128), nullptr);
+    cvt.Free();
+    EXPECT_FALSE(cvt.HasBuffers());
+    EXPECT_EQ(cvt.ToContiguousI420(64, 64, planes), nullptr);
+    EXPECT_EQ(cvt.Allocate(0, 64, 0), 0);
+    EXPECT_FALSE(cvt.HasBuffers());
+}
+
+TEST(ColourConvert, ContiguousI420CopiesPlanesBackToBack) {
+    constexpr int kWidth = 8, kHeight = 4;
+    std::vector<std::uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4), v(kWidth * kHeight / 4);
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < u.size(); ++i) u[i] = static_cast<std::uint8_t>(100 + i);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(200 + i);
+    const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    Ccm_mm_clr_cvt cvt;
+    ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
+    const std::uint8_t* out = cvt.ToContiguousI420(kWidth, kHeight, planes);
+    ASSERT_NE(out, nullptr);
+    std::vector<std::uint8_t> want = y;
+    want.insert(want.end(), u.begin(), u.end());
+    want.insert(want.end(), v.begin(), v.end());
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + want.size()), want);
+}
+
+TEST(MmxDetector, ReportsProcessorFeatures) {
+    Ccm_mm_mmx_detector detector;
+#if defined(__x86_64__)
+    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().mmx);
+    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().sse2);
+    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().mmxExt) << "SSE implies the MMX extensions flag";
+    EXPECT_TRUE(Ccm_mm_clr_cvt().FastPath());
+#else
+    GTEST_SKIP() << "not an x86 processor";
+#endif
+}
+
+}  // namespace
+}  // namespace tarnwell

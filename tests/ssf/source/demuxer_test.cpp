@@ -1,0 +1,395 @@
+#include "ssf/source/demuxer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ssf/format/bytes.h"
+#include "ssf/format/container_layout.h"
+#include "ssf/crypto/stored_password.h"
+#include "ssfgen/ssf_writer.h"
+
+namespace tarnwell::ssf {
+namespace {
+
+using ssfgen::FileHeaderSpec;
+using ssfgen::SsfWriter;
+
+class FakeSink : public IAudioSink {
+  public:
+    bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
+    bool IsOpen() const override { return open; }
+    int Open(const Guid& g, std::uint32_t rate, std::uint32_t ch) override {
+        ++opens;
+        open = true;
+        guid = g;
+        rate_hz = rate;
+        channels = ch;
+        return 1;
+    }
+    void Close() override { open = false; }
+    void StopAndClear() override { ++clears; }
+    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+              std::uint32_t time) override {
+        frames.emplace_back(frame, frame + length);
+        times.push_back(time);
+        delete[] block;
+    }
+    bool open = false;
+    Guid guid;
+    std::uint32_t rate_hz = 0, channels = 0;
+    int opens = 0, clears = 0;
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<std::uint32_t> times;
+};
+
+// A written file cut into what a file source delivers: the header, then one block per record.
+struct Deliveries {
+    std::vector<std::uint8_t> header;
+    std::vector<std::vector<std::uint8_t>> records;
+};
+
+Deliveries Split(const std::vector<std::uint8_t>& bytes, int version) {
+    Deliveries d;
+    const std::size_t l = LoadU32(bytes.data() + 36);
+    const std::size_t first = kFirstChunkOffset + l;
+    d.header.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first));
+    const std::size_t end = first + LoadU32(bytes.data() + first - 4);
+    for (std::size_t pos = first; pos < end;) {
+        const std::size_t n = version < 30 ? LoadU16(&bytes[pos]) : LoadU32(&bytes[pos]);
+        d.records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+    }
+    return d;
+}
+
+FileHeaderSpec Spec(int version = 30) {
+    FileHeaderSpec spec;
+    spec.version = version;
+    spec.start = {2025, 7, 4, 8, 30, 0};
+    spec.title = ".Gate";
+    spec.video = ssfgen::VideoInfo{
+        GuidLiteral("{18D3BCD3-3778-4323-A019-85DCA7CF6CEC}"), 0, 0, 640, 480, true};
+    spec.audio =
+        ssfgen::AudioInfo{GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}"), 1, 800, 1};
+    return spec;
+}
+
+class DemuxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime); }
+    int ParseHeader(std::vector<std::uint8_t>& header) {
+        int queued = -1;
+        return demux.Parse(header.data(), header.size(), nullptr, queued);
+    }
+    int ParseRecord(const std::vector<std::uint8_t>& record, int& queued) {
+        auto* block = new std::uint8_t[record.size()];
+        std::memcpy(block, record.data(), record.size());
+        return demux.Parse(block, record.size(), block, queued);
+    }
+    std::vector<std::uint8_t> PopVideo(std::uint32_t* time = nullptr) {
+        std::uint8_t* p = nullptr;
+        std::int32_t n = 0;
+        video.PeekHead(p, n);
+        std::vector<std::uint8_t> out(p, p + n);
+        if (time) *time = video.CachedTimeStamp();
+        video.PopHead();
+        return out;
+    }
+
+    Cst_nw_stm_dat_lst video, pos;
+    FakeSink sink;
+    CSSFDemux::TimeCell videoTime{0}, audioTime{0}, posTime{0};
+    CSSFDemux demux;
+};
+
+TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {
+    SsfWriter w(Spec());
+    auto d = Split(w.Finish(), 30);
+    // The header delivery starts with the container head behind the preamble.
+    EXPECT_EQ(ParseHeader(d.header), kDemuxHeadOnly);
+    EXPECT_EQ(demux.Title(), "Gate");
+    EXPECT_EQ(demux.CompactDate(), "20250704");
+    EXPECT_EQ(demux.VideoStream(), 0);
+    EXPECT_EQ(demux.AudioStream(), 1);
+    EXPECT_TRUE(demux.HeaderComplete());
+    EXPECT_EQ(demux.CellMap().size(), 40u * 30u);
+    EXPECT_EQ(demux.CellMap()[0], 1);  // the generator's map alternates 1, 0
+    EXPECT_EQ(demux.CellMap()[1], 0);
+    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.rate_hz, 8000u);
+    EXPECT_EQ(demux.PasswordRequired(), 0);
+    // The same format again leaves the open sink alone.
+    ParseHeader(d.header);
+    EXPECT_EQ(sink.opens, 1);
+}
+
+TEST_F(DemuxTest, TitlesDropOneDotAndAnEmptyTitleKeepsThePreviousOne) {
+    const std::pair<const char*, const char*> cases[] = {{"..", "."}, {"", "."}, {"Yard", "Yard"}};
+    for (auto [stored, shown] : cases) {
+        FileHeaderSpec spec = Spec();
+        spec.title = stored;
+        auto d = Split(SsfWriter(spec).Finish(), 30);
+        ParseHeader(d.header);
+        EXPECT_EQ(demux.Title(), shown) << stored;
+    }
+}
+
+TEST_F(DemuxTest, PreambleSkippedOnTheFirstDeliveryWhateverItBeginsWith) {
+    FileHeaderSpec spec = Spec();
+    spec.preamble = "XX";  // neither "ST" nor "ZEMPA"
+    auto d = Split(SsfWriter(spec).Finish(), 30);
+    EXPECT_EQ(ParseHeader(d.header), kDemuxHeadOnly);
+    EXPECT_EQ(demux.Title(), "Gate");
+    // Once the header is complete, the same bytes are read as chunks from offset 0: the
+    // preamble's zeros are no chunk the demultiplexer knows.
+    EXPECT_EQ(ParseHeader(d.header), kDemuxUnknownTag);
+    spec.preamble = "ZEMPA";
+    auto z = Split(SsfWriter(spec).Finish(), 30);
+    EXPECT_EQ(ParseHeader(z.header), kDemuxHeadOnly);
+}
+
+TEST_F(DemuxTest, ContainerHeadWaitsForAKeyFrame) {
+    SsfWriter w(Spec());
+    w.AddUnit(0, 0, false, {9, 9, 9, 9});
+    w.AddUnit(0, 40, false, {8, 8, 8, 8});
+    w.AddUnit(0, 80, true, {7, 7, 7, 7});
+    w.AddUnit(0, 120, false, {6, 6, 6, 6});
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    EXPECT_EQ(sink.clears, 1);  // the header's container head stops the sound
+    // A container head met again in the data: queues cleared, sink stopped, gate closed.
+    std::vector<std::uint8_t> head(d.header.begin(), d.header.begin() + 40);
+    video.Push(head.data(), 4, 0, 0, nullptr);
+    int queued = -1;
+    EXPECT_EQ(demux.Parse(head.data() + 32, 8, nullptr, queued), kDemuxHeadOnly);
+    EXPECT_EQ(video.Count(), 0);
+    EXPECT_EQ(sink.clears, 2);
+    const int expected[] = {kDemuxAwaitingKeyFrame, kDemuxAwaitingKeyFrame, kDemuxRecordSeen,
+                            kDemuxRecordSeen};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ParseRecord(d.records[i], queued), expected[i]) << i;
+        EXPECT_EQ(queued, i >= 2 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(video.Count(), 2);
+    std::uint32_t t = 0;
+    EXPECT_EQ(PopVideo(&t), (std::vector<std::uint8_t>{7, 7, 7, 7}));
+    EXPECT_EQ(t, 80u);
+}
+
+TEST_F(DemuxTest, Mpeg2GroupWithoutSequenceHeaderIsRepaired) {
+    struct Case {
+        std::uint16_t width, height;
+        std::size_t grows;
+    };
+    for (const Case c : {Case{640, 480, 12}, Case{320, 240, 12}, Case{704, 480, 0}}) {
+        FileHeaderSpec spec = Spec();
+        spec.video->width = c.width;
+        spec.video->height = c.height;
+        spec.video->withCellMap = false;
+        SsfWriter w(spec);
+        const std::vector<std::uint8_t> group = {0x00, 0x00, 0x01, 0xB8, 0x11, 0x22};
+        w.AddUnit(0, 0, true, group);
+        auto d = Split(w.Finish(), 30);
+        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+        demux.Reset();
+        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+        ParseHeader(d.header);
+        int queued = 0;
+        EXPECT_EQ(ParseRecord(d.records[0], queued), kDemuxRecordSeen);
+        const auto got = PopVideo();
+        ASSERT_EQ(got.size(), group.size() + c.grows) << c.width;
+        if (c.grows) {
+            EXPECT_EQ(got[3], 0xB3);
+            EXPECT_EQ(std::vector<std::uint8_t>(got.end() - 6, got.end()), group);
+            EXPECT_EQ(got[4], c.width == 640 ? 0x28 : 0x14);
+        }
+    }
+    // 640 x 480 exactly as a decoder expects it.
+    FileHeaderSpec spec = Spec();
+    SsfWriter w(spec);
+    w.AddUnit(0, 0, true, {0x00, 0x00, 0x01, 0xB8});
+    auto d = Split(w.Finish(), 30);
+    demux.Reset();
+    demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+    ParseHeader(d.header);
+    int queued = 0;
+    ParseRecord(d.records[0], queued);
+    const auto got = PopVideo();
+    const std::vector<std::uint8_t> start(got.begin(), got.begin() + 7);
+    EXPECT_EQ(start, (std::vector<std::uint8_t>{0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0}));
+}
+
+TEST_F(DemuxTest, FragmentedFrameIsQueuedOnceAfterItsLastPart) {
+    for (int version : {15, 30}) {
+        FileHeaderSpec spec = Spec(version);
+        spec.fragmentLimit = 50;
+        SsfWriter w(spec);
+        std::vector<std::uint8_t> frame(140);
+        for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i + 1);
+        w.AddUnit(0, 320, true, frame);
+        auto d = Split(w.Finish(), version);
+        ASSERT_EQ(d.records.size(), 3u);
+        demux.Reset();
+        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+        ParseHeader(d.header);
+        for (std::size_t i = 0; i < 3; ++i) {
+            int queued = -1;
+            EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
+            EXPECT_EQ(queued, i == 2 ? 1 : 0) << version << " part " << i;
+        }
+        ASSERT_EQ(video.Count(), 1);
+        std::uint32_t t = 0;
+        EXPECT_EQ(PopVideo(&t), frame);
+        EXPECT_EQ(t, 320u);
+    }
+}
+
+TEST_F(DemuxTest, AWholeRecordBetweenPartsDropsTheAssembly) {
+    FileHeaderSpec spec = Spec();
+    spec.fragmentLimit = 50;
+    SsfWriter w(spec);
+    w.AddUnit(0, 0, true, std::vector<std::uint8_t>(120, 1));
+    w.AddUnit(0, 40, false, {5, 5});
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    int queued = 0;
+    ParseRecord(d.records[0], queued);  // first of three parts
+    ParseRecord(d.records[3], queued);  // a whole frame interrupts
+    ParseRecord(d.records[1], queued);  // the orphaned parts no longer complete anything
+    ParseRecord(d.records[2], queued);
+    EXPECT_EQ(queued, 0);
+    ASSERT_EQ(video.Count(), 1);
+    EXPECT_EQ(PopVideo(), (std::vector<std::uint8_t>{5, 5}));
+}
+
+TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
+    SsfWriter w(Spec());
+    w.AddUnit(0, 0, true, {1});
+    w.AddUnit(1, 10, false, {0xAA, 0xBB});
+    w.AddUnit(2, 20, false, {'P', 'O', 'S'});
+    w.AddUnit(7, 30, false, {0xCC});
+    w.AddUnit(1, 50, false, {0xDD});
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    int queued = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0], (std::vector<std::uint8_t>{0xAA, 0xBB}));
+    EXPECT_EQ(sink.times[0], 10u);
+    EXPECT_EQ(pos.Count(), 1);
+    EXPECT_EQ(posTime.load(), 20u);
+    EXPECT_EQ(demux.LatestOther(), 30u);
+
+    demux.SetAudioMuted(true);
+    ParseRecord(d.records[4], queued);
+    EXPECT_EQ(sink.frames.size(), 1u);  // muted: freed, only the time cell moves
+    EXPECT_EQ(audioTime.load(), 50u);
+    EXPECT_EQ(demux.LatestAudio(), 50u);
+}
+
+TEST_F(DemuxTest, TimeMarksAndTheirRearming) {
+    SsfWriter w(Spec());
+    w.AddUnit(1, 5, false, {1});
+    w.AddUnit(0, 10, true, {2});
+    w.AddUnit(0, 50, false, {3});
+    w.AddUnit(2, 60, false, {4});
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    int queued = 0;
+    // The audio record before the first key frame is dropped by the gate, but marks time.
+    EXPECT_EQ(ParseRecord(d.records[0], queued), kDemuxAwaitingKeyFrame);
+    for (std::size_t i = 1; i < 4; ++i) ParseRecord(d.records[i], queued);
+    EXPECT_EQ(demux.FirstStreamKind(), 2);
+    EXPECT_EQ(demux.FirstTime(), 5u);
+    EXPECT_EQ(demux.AudioBegin(), 5u);
+    EXPECT_EQ(demux.VideoBegin(), 10u);
+    EXPECT_EQ(demux.FirstVideoTimeEver(), 0u);  // the first record after arming was audio
+    EXPECT_EQ(demux.LatestVideo(), 50u);
+    EXPECT_EQ(demux.PosBegin(), 60u);
+
+    demux.RearmTimeMarks(1);
+    EXPECT_EQ(videoTime.load(), 0u);
+    EXPECT_EQ(audioTime.load(), 0u);
+    EXPECT_EQ(posTime.load(), 0u);
+    ParseRecord(d.records[2], queued);
+    EXPECT_EQ(demux.FirstStreamKind(), 1);
+    EXPECT_EQ(demux.VideoBegin(), 50u);
+    EXPECT_EQ(demux.FirstVideoTimeEver(), 50u);
+    demux.RearmTimeMarks(1);
+    ParseRecord(d.records[2], queued);
+    EXPECT_EQ(demux.FirstVideoTimeEver(), 50u);  // set once only
+
+    demux.RearmTimeMarks(0);
+    EXPECT_EQ(videoTime.load(), 50u);  // the last record's time
+}
+
+TEST_F(DemuxTest, PasswordRequiredByModeOrByAnEncipheredStoredPassword) {
+    struct Case {
+        std::uint8_t mode;
+        bool storedEnciphered;
+        int required;
+    };
+    for (const Case c :
+         {Case{0x00, false, 0}, Case{0x80, false, 1}, Case{0x11, false, 0}, Case{0x00, true, 1}}) {
+        FileHeaderSpec spec = Spec();
+        spec.encryptionMode = c.mode;
+        spec.cipherKey = {1, 2, 3, 4};
+        if (c.storedEnciphered) {
+            ssfgen::PasswordInfo p;
+            p.enciphered = 1;
+            p.block = EncipherPasswordBlock(MakePasswordBlock("secret"), spec.cipherKey);
+            spec.password = p;
+        }
+        auto d = Split(SsfWriter(spec).Finish(), 30);
+        demux.Reset();
+        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+        ParseHeader(d.header);
+        EXPECT_EQ(demux.PasswordRequired(), c.required) << int{c.mode};
+        if (c.storedEnciphered) {
+            EXPECT_EQ(StoredPasswordText(demux.Password().block), "secret");
+        }
+    }
+}
+
+TEST_F(DemuxTest, EncipheredKeyFramesComeOutPlain) {
+    FileHeaderSpec spec = Spec();
+    spec.encryptionMode = 0x12;
+    spec.cipherKey = {9, 8, 7, 6};
+    SsfWriter w(spec);
+    std::vector<std::uint8_t> frame(64);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(0x40 + i);
+    std::vector<std::uint8_t> stored = frame;
+    RecordDecipher cipher;
+    cipher.OnFileInfo(spec.encryptionMode, spec.cipherKey);
+    ASSERT_TRUE(cipher.Encipher(0, true, 0, stored.data(), stored.size()));
+    ASSERT_NE(stored, frame);
+    w.AddUnit(0, 0, true, stored);
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    int queued = 0;
+    ParseRecord(d.records[0], queued);
+    EXPECT_EQ(PopVideo(), frame);
+}
+
+TEST_F(DemuxTest, UnknownTagStopsAndBrokenRecordsAreRefused) {
+    std::vector<std::uint8_t> chunk(16, 0);
+    StoreU32(chunk.data(), 0xFFFC0000);
+    StoreU32(chunk.data() + 4, 16);
+    SsfWriter w(Spec());
+    auto d = Split(w.Finish(), 30);
+    ParseHeader(d.header);
+    int queued = 0;
+    EXPECT_EQ(demux.Parse(chunk.data(), chunk.size(), nullptr, queued), kDemuxUnknownTag);
+    // A record whose length runs past the delivery.
+    auto* block = new std::uint8_t[12]{};
+    StoreU32(block, 400);
+    block[4] = 0x80;
+    EXPECT_EQ(demux.Parse(block, 12, block, queued), kDemuxUnknownTag);
+    EXPECT_EQ(video.Count(), 0);
+}
+
+}  // namespace
+}  // namespace tarnwell::ssf
