@@ -49,8 +49,8 @@ struct Stream {
 // The sound coded by our own encoder in frames of `frameSamples`.
 Stream Encoded(CodecId codec, std::size_t frameSamples) {
     static const std::vector<std::int16_t> pcm = Sound();
-    AudDecoderPtr enc(CreateAudDecoder(codec));
-    enc->Open(codec, {codec, kAudEncode});
+    AudioDecoderPtr enc(CreateAudioDecoder(codec));
+    enc->Open(codec, {codec, kAudioEncode});
     Stream s;
     for (std::size_t first = 0; first + frameSamples <= pcm.size(); first += frameSamples) {
         Bytes in(frameSamples * 2);
@@ -60,7 +60,7 @@ Stream Encoded(CodecId codec, std::size_t frameSamples) {
                 static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[first + i]) >> 8);
         }
         Bytes out(in.size() + 64);
-        St_aud_dec_frame f;
+        AudioDecodeCall f;
         f.input = in.data();
         f.inputLength = static_cast<std::uint32_t>(in.size());
         f.output = out.data();
@@ -73,13 +73,13 @@ Stream Encoded(CodecId codec, std::size_t frameSamples) {
 }
 
 void Tarnwell(benchmark::State& state, CodecId codec, const Stream& stream) {
-    AudDecoderPtr dec(CreateAudDecoder(codec));
-    dec->Open(codec, {codec, kAudDecode});
+    AudioDecoderPtr dec(CreateAudioDecoder(codec));
+    dec->Open(codec, {codec, kAudioDecode});
     std::vector<std::uint8_t> pcm(44100);
     std::int64_t samples = 0;
     for (auto _ : state) {
         for (const Bytes& frame : stream.frames) {
-            St_aud_dec_frame f;
+            AudioDecodeCall f;
             f.input = frame.data();
             f.inputLength = static_cast<std::uint32_t>(frame.size());
             f.output = pcm.data();

@@ -32,7 +32,7 @@ enum class Op { kRgb24, kYuy2 };
 
 // The converter as the player uses it, with the processor's path or the plain one.
 void Converter(benchmark::State& state, const Planes& p, Op op, bool fast) {
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     cvt.SetFastPath(fast);
     cvt.Allocate(p.width, p.height, 0);
     const std::uint8_t* planes[3] = {p.plane(0), p.plane(1), p.plane(2)};

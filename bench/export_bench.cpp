@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/record_reader.h"
+#include "ssf/source/fragment_assembler.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 
@@ -44,7 +44,7 @@ void Prepare() {
     // The same elementary stream for FFmpeg.
     const auto es = g_dir / "channel.h264";
     FILE* out = std::fopen(es.c_str(), "wb");
-    tarnwell::ssf::SsfRecordReader reader;
+    tarnwell::ssf::RecordReader reader;
     reader.Open(ssf);
     tarnwell::ssf::Record r;
     while (reader.Next(r) == tarnwell::ssf::ReadResult::kRecord) {

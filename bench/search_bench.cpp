@@ -65,7 +65,7 @@ double RunFind(const char* extra = "") {
 
 double RunSearch(std::size_t& dates) {
     const auto start = Clock::now();
-    tarnwell::ssf::CSearchTrees trees([] { return std::vector<tarnwell::ssf::Volume>{}; });
+    tarnwell::ssf::SearchTrees trees([] { return std::vector<tarnwell::ssf::Volume>{}; });
     trees.SearchFolderIntoTree(g_root);
     dates = trees.Results().Size();
     benchmark::DoNotOptimize(trees.MultiTree().TopLevel().data());

@@ -16,9 +16,9 @@
 #include <random>
 
 #include "platform/message_receiver.h"
+#include "ssf/index/frame_index.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
-#include "ssf/index/frame_index.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"
@@ -93,8 +93,8 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 
 struct Sink {
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video, pos;
+    ssf::Demuxer demux;
+    FrameQueue video, pos;
     std::uint64_t bytes = 0;
     static int Deliver(std::uint8_t* b, std::int32_t n, int code, void* user) {
         auto* s = static_cast<Sink*>(user);
@@ -113,13 +113,13 @@ void BM_SourceAndDemuxForward(benchmark::State& state) {
     for (auto _ : state) {
         Sink sink;
         sink.demux.Init(&sink.video, &sink.pos, nullptr, nullptr, nullptr, nullptr);
-        CSSFFileSource3 source;
+        FileFrameSource source;
         source.Attach(window.Handle());
         source.Open(g_file);
         source.Start(0, &Sink::Deliver, &sink);
         const auto play = MakeSourceCommand(kCommandPlay);
         source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
-        source.CStdTimer::Stop();
+        source.EventLoopTimer::Stop();
         // The tick driven as fast as it will go.
         while (!source.IsAtEnd()) source.OnTimer();
         bytes += sink.bytes;

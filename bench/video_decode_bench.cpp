@@ -1,4 +1,4 @@
-// H.264 704x480 decoding through C_st_nw_stm_dec_vid_h264 against plain libavcodec on the same
+// H.264 704x480 decoding through H264VideoDecoder against plain libavcodec on the same
 // stream in the same run (the member's cost: its lock, the fault guard, the header record).
 // A two-thread libavcodec run (timed in real time: its work runs on other threads) shows what
 // libavcodec's own threading would give one decoder.
@@ -30,14 +30,14 @@ std::vector<ssfgen::EncodedFrame> Stream(int width, int height, int frames) {
 }
 
 void Member(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& frames) {
-    C_st_nw_stm_dec_vid_h264 d;
-    St_vid_dec_info info;
+    H264VideoDecoder d;
+    VideoStreamInfo info;
     d.Open(kCodecH264, frames[0].data.data(), static_cast<int>(frames[0].data.size()), &info);
     std::int64_t pictures = 0;
     for (auto _ : state) {
         // Whole groups of pictures, so that each pass starts at a key frame.
         for (const auto& f : frames) {
-            St_vid_dec_frame frame;
+            VideoDecodeCall frame;
             frame.data = f.data.data();
             frame.length = static_cast<int>(f.data.size());
             pictures += d.Decode(&frame) == 1;

@@ -20,10 +20,9 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-void Decode(Ist_nw_stm_dec_aud_base& d, const std::uint8_t* data, std::uint32_t size,
-            std::uint32_t capacity) {
+void Decode(AudioDecoder& d, const std::uint8_t* data, std::uint32_t size, std::uint32_t capacity) {
     std::vector<std::uint8_t> out(capacity);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = data;
     f.inputLength = size;
     f.output = out.data();
@@ -42,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 3;
     size -= 3;
 
-    AudDecoderPtr dec(CreateAudDecoder(codec));
-    dec->Open(codec, {codec, kAudDecode});
+    AudioDecoderPtr dec(CreateAudioDecoder(codec));
+    dec->Open(codec, {codec, kAudioDecode});
     const std::uint8_t* p = data;
     std::size_t left = size;
     while (left > 0) {
@@ -57,18 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The whole input as PCM through the encoder, then its output through a fresh decoder.
-    AudDecoderPtr enc(CreateAudDecoder(codec));
-    enc->Open(codec, {codec, kAudEncode});
+    AudioDecoderPtr enc(CreateAudioDecoder(codec));
+    enc->Open(codec, {codec, kAudioEncode});
     std::vector<std::uint8_t> coded(capacity);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = data;
     f.inputLength = static_cast<std::uint32_t>(size);
     f.output = coded.data();
     f.outputLength = capacity;
     if (enc->Encode(f) == 1) {
         Check(f.outputLength <= capacity);
-        AudDecoderPtr back(CreateAudDecoder(codec));
-        back->Open(codec, {codec, kAudDecode});
+        AudioDecoderPtr back(CreateAudioDecoder(codec));
+        back->Open(codec, {codec, kAudioDecode});
         Decode(*back, coded.data(), f.outputLength, 65536);
     }
     return 0;

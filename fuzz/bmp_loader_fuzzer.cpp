@@ -1,4 +1,4 @@
-// Arbitrary ".bmp" files for CDibPicture: load, read every pixel it says it has, and draw it
+// Arbitrary ".bmp" files for BitmapPicture: load, read every pixel it says it has, and draw it
 // stretched.
 
 #include <cstddef>
@@ -11,12 +11,12 @@ void Quiet(const std::string&) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tarnwell::SetDibMessageSink(Quiet);
+    tarnwell::SetBitmapMessageSink(Quiet);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tarnwell::CDibPicture picture(data, size, "fuzz.bmp");
+    tarnwell::BitmapPicture picture(data, size, "fuzz.bmp");
     if (picture.IsEmpty()) return 0;
     if (picture.PixelBytes() > 0) {
         volatile std::uint8_t last = picture.Pixels()[picture.PixelBytes() - 1];

@@ -9,7 +9,7 @@
 
 namespace {
 
-class NullSink : public tarnwell::IAudioSink {
+class NullSink : public tarnwell::AudioSink {
   public:
     bool IsOpenFor(const tarnwell::Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
@@ -36,10 +36,10 @@ class NullSink : public tarnwell::IAudioSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    tarnwell::Cst_nw_stm_dat_lst video, pos;
+    tarnwell::FrameQueue video, pos;
     NullSink sink;
-    tarnwell::ssf::CSSFDemux::TimeCell t1{0}, t2{0}, t3{0};
-    tarnwell::ssf::CSSFDemux demux;
+    tarnwell::ssf::Demuxer::TimeCell t1{0}, t2{0}, t3{0};
+    tarnwell::ssf::Demuxer demux;
     demux.Init(&video, &pos, &sink, &t1, &t2, &t3);
 
     std::size_t headerLength =

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "ssf/index/frame_index.h"
 #include "ssf/format/posix_file.h"
+#include "ssf/index/frame_index.h"
 
 namespace {
 

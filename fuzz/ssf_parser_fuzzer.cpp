@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "ssf/format/file_summary.h"
-#include "ssf/source/fragment_assembler.h"
-#include "ssf/format/record_head.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/file_summary.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
+#include "ssf/source/fragment_assembler.h"
 
 namespace {
 

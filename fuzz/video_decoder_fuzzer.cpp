@@ -16,8 +16,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "media/codecs/jpeg_decoder.h"
 #include "export/export_decoder.h"
+#include "media/codecs/jpeg_decoder.h"
 #include "media/video/video_decoder.h"
 #include "ssf/format/stream_types.h"
 
@@ -84,12 +84,12 @@ std::vector<Frame> Split(const std::uint8_t* data, std::size_t size) {
 
 void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
                const std::vector<Frame>& frames) {
-    tarnwell::Ist_nw_stm_dec_vid_base* d = tarnwell::CreateVidDecoder(codec);
-    tarnwell::St_vid_dec_info info;
+    tarnwell::VideoDecoder* d = tarnwell::CreateVideoDecoder(codec);
+    tarnwell::VideoStreamInfo info;
     if (d->Open(codec, first.data(), static_cast<int>(first.size()), &info) == 1) {
         std::uint64_t sum = 0;
         for (const Frame& f : frames) {
-            tarnwell::St_vid_dec_frame frame;
+            tarnwell::VideoDecodeCall frame;
             frame.data = f.data;
             frame.length = f.length;
             if (d->Decode(&frame) == 1) {
@@ -101,12 +101,12 @@ void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
         }
         if (sum == 1) d->Close();  // keeps the reads
     }
-    tarnwell::ReleaseVidDecoder(d);
+    tarnwell::ReleaseVideoDecoder(d);
 }
 
 void RunContext(const tarnwell::Guid& type, const std::vector<std::uint8_t>& first, int heightHint,
                 const std::vector<Frame>& frames) {
-    tarnwell::Cst_mm_stm_dec_ex ctx;
+    tarnwell::ExportDecoder ctx;
     if (ctx.Open(first.data(), static_cast<int>(first.size()), 64, heightHint, type) != 1) return;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];

@@ -18,11 +18,11 @@ bool BeginsWithStartCode(const std::uint8_t* d, int n) {
 
 }  // namespace
 
-Cst_mm_avi_file_ext::~Cst_mm_avi_file_ext() {
+AviExportFile::~AviExportFile() {
     Close();
 }
 
-int Cst_mm_avi_file_ext::Open(const std::filesystem::path& base, const St_avi_frame& streams) {
+int AviExportFile::Open(const std::filesystem::path& base, const AviFrame& streams) {
     m_target = base.string() + ".avi";
     m_streams = streams;
     m_pcm.assign(kPcmBufferBytes, 0);
@@ -32,15 +32,14 @@ int Cst_mm_avi_file_ext::Open(const std::filesystem::path& base, const St_avi_fr
     return 1;
 }
 
-int Cst_mm_avi_file_ext::Start(const St_avi_frame& record, const std::uint8_t* data, int length) {
+int AviExportFile::Start(const AviFrame& record, const std::uint8_t* data, int length) {
     const Guid audio = record.audioGuid == kGuidG723WithHeader ? kGuidG723 : record.audioGuid;
     m_audioCodec = AudioCodecFromGuid(audio);
     m_firstVideoTime = record.time_ms;
     return m_converter.Start(m_target, record, data, length);
 }
 
-int Cst_mm_avi_file_ext::WriteVideo(const St_avi_frame& record, const std::uint8_t* data,
-                                    int length) {
+int AviExportFile::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
     // Start-code streams carry junk between frames that must not reach the decoder; motion JPEG
     // frames have no start code and always go on.
     const CodecId codec = VideoCodecFromGuid(record.videoGuid);
@@ -51,16 +50,15 @@ int Cst_mm_avi_file_ext::WriteVideo(const St_avi_frame& record, const std::uint8
     return r;
 }
 
-int Cst_mm_avi_file_ext::WriteAudio(const St_avi_frame& record, const std::uint8_t* data,
-                                    int length) {
+int AviExportFile::WriteAudio(const AviFrame& record, const std::uint8_t* data, int length) {
     const std::uint32_t rate = m_audioCodec == kCodecAdpcm16Header ? 16000 : 8000;
     const std::uint32_t channels = 1;
     if (m_createDecoder) {
-        m_decoder.reset(CreateAudDecoder(m_audioCodec));
+        m_decoder.reset(CreateAudioDecoder(m_audioCodec));
         if (!m_decoder) return 0;
-        St_aud_dec_param param;
+        AudioDecoderParams param;
         param.codecId = m_audioCodec;
-        param.direction = kAudDecode;
+        param.direction = kAudioDecode;
         if (!m_decoder->Open(m_audioCodec, param)) {
             m_decoder.reset();
             return 0;
@@ -68,7 +66,7 @@ int Cst_mm_avi_file_ext::WriteAudio(const St_avi_frame& record, const std::uint8
         m_createDecoder = false;
     }
     if (!m_decoder) return 0;
-    St_aud_dec_frame frame;
+    AudioDecodeCall frame;
     frame.input = data;
     frame.inputLength = static_cast<std::uint32_t>(std::max(length, 0));
     frame.output = m_pcm.data();
@@ -81,7 +79,7 @@ int Cst_mm_avi_file_ext::WriteAudio(const St_avi_frame& record, const std::uint8
                                   static_cast<std::uint16_t>(rate));
 }
 
-bool Cst_mm_avi_file_ext::Close() {
+bool AviExportFile::Close() {
     if (m_closed) return m_result;
     m_closed = true;
     m_result = m_converter.Finish(m_target);

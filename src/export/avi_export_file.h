@@ -1,5 +1,5 @@
 #pragma once
-// Cst_mm_avi_file_ext: between the export worker and the converter. Picks the frames worth
+// AviExportFile: between the export worker and the converter. Picks the frames worth
 // converting, decodes audio frames to PCM, and finishes the file once.
 //
 // Threads: the export's worker thread. Ownership: owns the converter and the audio decoder.
@@ -15,31 +15,31 @@
 
 namespace tarnwell {
 
-class Cst_mm_avi_file_ext {
+class AviExportFile {
   public:
-    Cst_mm_avi_file_ext() = default;
-    virtual ~Cst_mm_avi_file_ext();
+    AviExportFile() = default;
+    virtual ~AviExportFile();
 
     // `base` is the target path without extension; the file becomes base + ".avi".
-    virtual int Open(const std::filesystem::path& base, const St_avi_frame& streams);
-    int Start(const St_avi_frame& record, const std::uint8_t* data, int length);
-    int WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length);
-    int WriteAudio(const St_avi_frame& record, const std::uint8_t* data, int length);
+    virtual int Open(const std::filesystem::path& base, const AviFrame& streams);
+    int Start(const AviFrame& record, const std::uint8_t* data, int length);
+    int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const AviFrame& record, const std::uint8_t* data, int length);
     // Finishes the file; true when it exists under its name.
     virtual bool Close();
 
     const std::filesystem::path& Target() const { return m_target; }
-    const Ccm_mm_stm_2_avi& Converter() const { return m_converter; }
+    const AviFramePipeline& Converter() const { return m_converter; }
     std::string Error() const { return m_converter.Error(); }
 
   private:
     std::filesystem::path m_target;
-    St_avi_frame m_streams;
-    Ccm_mm_stm_2_avi m_converter;
+    AviFrame m_streams;
+    AviFramePipeline m_converter;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_chunk;
     CodecId m_audioCodec = 0;
-    AudDecoderPtr m_decoder;
+    AudioDecoderPtr m_decoder;
     bool m_createDecoder = true;
     bool m_closed = false;
     bool m_result = false;

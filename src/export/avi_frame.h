@@ -14,7 +14,7 @@ struct AviDateTime {
     std::uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-struct St_avi_frame {
+struct AviFrame {
     std::int32_t frameKind = 0;  // 1 key frame, else 0
     AviDateTime recordingStart;
     std::uint32_t time_ms = 0;  // from the recording start

@@ -25,21 +25,21 @@ bool IsFieldSized(int w, int h) {
     return w == 1920 && (h == 528 || h == 540);
 }
 
-Ccm_mm_stm_2_avi::Ccm_mm_stm_2_avi() = default;
+AviFramePipeline::AviFramePipeline() = default;
 
-Ccm_mm_stm_2_avi::~Ccm_mm_stm_2_avi() {
+AviFramePipeline::~AviFramePipeline() {
     StopEncoding();
     if (m_writer.Started()) m_writer.Abort();
 }
 
-void Ccm_mm_stm_2_avi::Enqueue(Task task) {
+void AviFramePipeline::Enqueue(Task task) {
     std::unique_lock lock(m_queueLock);
     m_queueChanged.wait(lock, [&] { return m_queue.size() < kQueuedTasks; });
     m_queue.push_back(std::move(task));
     m_queueChanged.notify_all();
 }
 
-void Ccm_mm_stm_2_avi::EncodingLoop() {
+void AviFramePipeline::EncodingLoop() {
     for (;;) {
         Task task;
         {
@@ -61,7 +61,7 @@ void Ccm_mm_stm_2_avi::EncodingLoop() {
 }
 
 // Lets the encoding thread finish what is queued, then joins it.
-void Ccm_mm_stm_2_avi::StopEncoding() {
+void AviFramePipeline::StopEncoding() {
     if (!m_encoding.joinable()) return;
     {
         std::lock_guard lock(m_queueLock);
@@ -71,12 +71,12 @@ void Ccm_mm_stm_2_avi::StopEncoding() {
     m_encoding.join();
 }
 
-std::string Ccm_mm_stm_2_avi::Error() const {
+std::string AviFramePipeline::Error() const {
     if (!m_writer.Error().empty()) return m_writer.Error();
     return m_error;
 }
 
-int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_frame& record,
+int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame& record,
                             const std::uint8_t* data, int length) {
     std::lock_guard guard(m_lock);
     if (m_started) return 1;
@@ -115,7 +115,7 @@ int Ccm_mm_stm_2_avi::Start(const std::filesystem::path& target, const St_avi_fr
     return 1;
 }
 
-bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb) {
+bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb) {
     m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, rgb, m_yuy2.data());
     const std::uint8_t* i420 = m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2,
                                                       m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
@@ -134,7 +134,7 @@ bool Ccm_mm_stm_2_avi::EncodeAndEmit(const St_avi_frame& record, const std::uint
     return !m_writer.Failed();
 }
 
-bool Ccm_mm_stm_2_avi::Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
+bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data, int length,
                                std::vector<std::uint8_t>& out) {
     const std::uint8_t* first = data;
     int firstLength = length;
@@ -189,7 +189,7 @@ bool Ccm_mm_stm_2_avi::Prepare(const St_avi_frame& record, const std::uint8_t* d
     return true;
 }
 
-int Ccm_mm_stm_2_avi::WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length) {
+int AviFramePipeline::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
     std::lock_guard guard(m_lock);
     if (!m_started || !m_encoding.joinable()) return 0;
     Task task;
@@ -199,7 +199,7 @@ int Ccm_mm_stm_2_avi::WriteVideo(const St_avi_frame& record, const std::uint8_t*
     return m_writeFailed.load() ? 0 : 1;
 }
 
-int Ccm_mm_stm_2_avi::WriteAudio(const St_avi_frame& record, const std::uint8_t* pcm, int length,
+int AviFramePipeline::WriteAudio(const AviFrame& record, const std::uint8_t* pcm, int length,
                                  std::uint16_t sampleRate) {
     std::lock_guard guard(m_lock);
     if (!m_encoding.joinable() || length < 0) return 0;
@@ -212,7 +212,7 @@ int Ccm_mm_stm_2_avi::WriteAudio(const St_avi_frame& record, const std::uint8_t*
     return m_writeFailed.load() ? 0 : 1;
 }
 
-bool Ccm_mm_stm_2_avi::Finish(const std::filesystem::path& target) {
+bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     std::lock_guard guard(m_lock);
     StopEncoding();
     bool ok = false;

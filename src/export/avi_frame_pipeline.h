@@ -1,5 +1,5 @@
 #pragma once
-// Ccm_mm_stm_2_avi: the per-frame video pipeline of the export (decode, enlarge field-sized
+// AviFramePipeline: the per-frame video pipeline of the export (decode, enlarge field-sized
 // pictures, draw the clock, convert, encode to MPEG-4) in front of the AVI writer.
 //
 // Threads: called on the export's worker thread; the lock serialises start and the writes. After
@@ -19,26 +19,26 @@
 
 #include "export/avi_frame.h"
 #include "export/avi_writer.h"
-#include "media/colour/colour_converter.h"
 #include "export/export_decoder.h"
 #include "export/export_encoder.h"
+#include "media/colour/colour_converter.h"
 
 namespace tarnwell {
 
 // Pictures that hold one field of a frame: they are shown and exported at double height.
 bool IsFieldSized(int width, int height);
 
-class Ccm_mm_stm_2_avi {
+class AviFramePipeline {
   public:
-    Ccm_mm_stm_2_avi();
-    ~Ccm_mm_stm_2_avi();
+    AviFramePipeline();
+    ~AviFramePipeline();
 
     // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
     // into temporary files beside `target`. 1 or 0.
-    int Start(const std::filesystem::path& target, const St_avi_frame& record,
-              const std::uint8_t* data, int length);
-    int WriteVideo(const St_avi_frame& record, const std::uint8_t* data, int length);
-    int WriteAudio(const St_avi_frame& record, const std::uint8_t* pcm, int length,
+    int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,
+              int length);
+    int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const AviFrame& record, const std::uint8_t* pcm, int length,
                    std::uint16_t sampleRate);
     // Completes the AVI file. False with the writer's reason, or when nothing was ever written.
     bool Finish(const std::filesystem::path& target);
@@ -52,27 +52,27 @@ class Ccm_mm_stm_2_avi {
   private:
     struct Task {
         bool video = true;
-        St_avi_frame record;
+        AviFrame record;
         std::vector<std::uint8_t> bytes;  // bottom-up BGR picture, or PCM
         std::uint16_t sampleRate = 0;
     };
 
     // Decodes one frame and prepares its picture: true with the bottom-up BGR picture, clock
     // drawn in, in `rgb`.
-    bool Prepare(const St_avi_frame& record, const std::uint8_t* data, int length,
+    bool Prepare(const AviFrame& record, const std::uint8_t* data, int length,
                  std::vector<std::uint8_t>& rgb);
     // Converts a prepared picture to I420, encodes and writes it (the encoding thread, or the
     // caller before it runs). The colour converter belongs to this side.
-    bool EncodeAndEmit(const St_avi_frame& record, const std::uint8_t* rgb);
+    bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb);
     void Enqueue(Task task);
     void EncodingLoop();
     void StopEncoding();
 
     std::mutex m_lock;
     std::filesystem::path m_target;
-    Cst_mm_stm_dec_ex m_decoder{Cst_mm_stm_dec_ex::kOutputRgb24};
-    Cst_mm_stm_enc_ex m_encoder;
-    Ccm_mm_clr_cvt m_converter;
+    ExportDecoder m_decoder{ExportDecoder::kOutputRgb24};
+    ExportEncoder m_encoder;
+    ColourConverter m_converter;
     AviWriter m_writer;
     bool m_started = false;
     bool m_failedStart = false;

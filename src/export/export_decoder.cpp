@@ -23,21 +23,21 @@ void CopyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcP
 
 }  // namespace
 
-Cst_mm_stm_dec_ex::Cst_mm_stm_dec_ex(int outputMode) : m_mode(outputMode) {}
+ExportDecoder::ExportDecoder(int outputMode) : m_mode(outputMode) {}
 
-Cst_mm_stm_dec_ex::~Cst_mm_stm_dec_ex() {
+ExportDecoder::~ExportDecoder() {
     Close();
     ReleaseDecoders();
 }
 
-void Cst_mm_stm_dec_ex::ReleaseDecoders() {
+void ExportDecoder::ReleaseDecoders() {
     for (auto*& d : m_decoder) {
-        ReleaseVidDecoder(d);
+        ReleaseVideoDecoder(d);
         d = nullptr;
     }
 }
 
-void Cst_mm_stm_dec_ex::FreePlanes() {
+void ExportDecoder::FreePlanes() {
     for (auto& p : m_work) std::vector<std::uint8_t>().swap(p);
     for (auto& p : m_deinterlace) std::vector<std::uint8_t>().swap(p);
     m_workSize = 0;
@@ -45,8 +45,8 @@ void Cst_mm_stm_dec_ex::FreePlanes() {
     m_deinterlaced = false;
 }
 
-int Cst_mm_stm_dec_ex::Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
-                            const Guid& streamType) {
+int ExportDecoder::Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
+                        const Guid& streamType) {
     m_single = !(streamType == kGuidH264FieldPair && heightHint >= kDeinterlaceHeight);
     m_resync = false;
     m_codec = VideoCodecFromGuid(streamType);
@@ -54,12 +54,12 @@ int Cst_mm_stm_dec_ex::Open(const std::uint8_t* data, int length, int widthHint,
     m_streamType = streamType;
 
     ReleaseDecoders();
-    m_decoder[0] = CreateVidDecoder(m_codec);
-    if (!m_single) m_decoder[1] = CreateVidDecoder(m_codec);
+    m_decoder[0] = CreateVideoDecoder(m_codec);
+    if (!m_single) m_decoder[1] = CreateVideoDecoder(m_codec);
     if (m_decoder[0] == nullptr) return 0;
     if (m_decoder[0]->Open(m_codec, data, length, &m_info[0]) != 1) {
         m_decoder[0]->Close();
-        ReleaseVidDecoder(m_decoder[0]);
+        ReleaseVideoDecoder(m_decoder[0]);
         m_decoder[0] = nullptr;
         return 0;
     }
@@ -67,7 +67,7 @@ int Cst_mm_stm_dec_ex::Open(const std::uint8_t* data, int length, int widthHint,
     if (!m_single) {
         if (m_decoder[1] == nullptr || m_decoder[1]->Open(m_codec, data, length, &m_info[1]) != 1) {
             if (m_decoder[1] != nullptr) m_decoder[1]->Close();
-            ReleaseVidDecoder(m_decoder[1]);
+            ReleaseVideoDecoder(m_decoder[1]);
             m_decoder[1] = nullptr;
             return 0;
         }
@@ -98,12 +98,12 @@ int Cst_mm_stm_dec_ex::Open(const std::uint8_t* data, int length, int widthHint,
     return 1;
 }
 
-void Cst_mm_stm_dec_ex::FailedDecode() {
+void ExportDecoder::FailedDecode() {
     m_resync = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool Cst_mm_stm_dec_ex::Repack(const St_vid_dec_frame& f) {
+bool ExportDecoder::Repack(const VideoDecodeCall& f) {
     if (f.width != m_width || f.height != m_height || m_work[0].empty()) return false;
     CopyRows(m_work[0].data(), m_rowPitch, f.y, f.lumaPitch, m_width, m_height);
     CopyRows(m_work[1].data(), m_rowPitch / 2, f.u, f.chromaPitch, m_chromaWidth, m_chromaHeight);
@@ -111,7 +111,7 @@ bool Cst_mm_stm_dec_ex::Repack(const St_vid_dec_frame& f) {
     return true;
 }
 
-bool Cst_mm_stm_dec_ex::Interleave(const St_vid_dec_frame& a, const St_vid_dec_frame& b) {
+bool ExportDecoder::Interleave(const VideoDecodeCall& a, const VideoDecodeCall& b) {
     const int fieldHeight = m_height / 2;
     if (a.width != m_width || b.width != m_width || a.height != fieldHeight ||
         b.height != fieldHeight || m_work[0].empty()) {
@@ -133,23 +133,23 @@ bool Cst_mm_stm_dec_ex::Interleave(const St_vid_dec_frame& a, const St_vid_dec_f
     return true;
 }
 
-int Cst_mm_stm_dec_ex::Decode(const std::uint8_t* data, int length, const std::uint8_t* second,
-                              int secondLength, std::uint8_t** outPicture, int* outPictureSize,
-                              std::uint8_t** outY, int* outYSize, int keyFrame) {
+int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8_t* second,
+                          int secondLength, std::uint8_t** outPicture, int* outPictureSize,
+                          std::uint8_t** outY, int* outYSize, int keyFrame) {
     if (m_resync) {
         if (keyFrame == 0) return 0;
         m_resync = false;
     }
     if (m_decoder[0] == nullptr) return 0;
 
-    St_vid_dec_frame first;
+    VideoDecodeCall first;
     first.data = data;
     first.length = length;
     if (m_decoder[0]->Decode(&first) != 1) {
         if (!(m_streamType == kGuidH264NoWaitOnEmpty)) FailedDecode();
         return 0;
     }
-    St_vid_dec_frame secondFrame;
+    VideoDecodeCall secondFrame;
     bool pair = false;
     if (!m_single && second != nullptr && m_decoder[1] != nullptr) {
         secondFrame.data = second;
@@ -216,7 +216,7 @@ int Cst_mm_stm_dec_ex::Decode(const std::uint8_t* data, int length, const std::u
     return 1;
 }
 
-void Cst_mm_stm_dec_ex::Close() {
+void ExportDecoder::Close() {
     if (m_closed) return;
     m_closed = true;
     m_converter.Free();

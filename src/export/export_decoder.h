@@ -1,5 +1,5 @@
 #pragma once
-// Cst_mm_stm_dec_ex: the export's video decoding context. Picks and opens the decoder(s) for a
+// ExportDecoder: the export's video decoding context. Picks and opens the decoder(s) for a
 // stream type, decodes frames (two decoders at once for field-pair streams), repacks each picture
 // into tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands
 // the picture out as bottom-up RGB24 or contiguous I420.
@@ -20,15 +20,15 @@
 
 namespace tarnwell {
 
-class Cst_mm_stm_dec_ex {
+class ExportDecoder {
   public:
     enum OutputMode { kOutputRgb24 = 1, kOutputI420 = 2 };
 
-    explicit Cst_mm_stm_dec_ex(int outputMode = kOutputRgb24);
-    ~Cst_mm_stm_dec_ex();
+    explicit ExportDecoder(int outputMode = kOutputRgb24);
+    ~ExportDecoder();
 
-    Cst_mm_stm_dec_ex(const Cst_mm_stm_dec_ex&) = delete;
-    Cst_mm_stm_dec_ex& operator=(const Cst_mm_stm_dec_ex&) = delete;
+    ExportDecoder(const ExportDecoder&) = delete;
+    ExportDecoder& operator=(const ExportDecoder&) = delete;
 
     // `data` is the stream's first key frame; the hints are the stream header's picture size.
     // 1 ready, 0 failed.
@@ -58,8 +58,8 @@ class Cst_mm_stm_dec_ex {
   private:
     void ReleaseDecoders();
     void FreePlanes();
-    bool Repack(const St_vid_dec_frame& first);
-    bool Interleave(const St_vid_dec_frame& first, const St_vid_dec_frame& second);
+    bool Repack(const VideoDecodeCall& first);
+    bool Interleave(const VideoDecodeCall& first, const VideoDecodeCall& second);
     void FailedDecode();
 
     int m_family = 0;
@@ -71,7 +71,7 @@ class Cst_mm_stm_dec_ex {
     int m_chromaWidth = 0, m_chromaHeight = 0;
     int m_reportedPitch = 0;
     int m_rowPitch = 0;
-    Ccm_mm_clr_cvt m_converter;
+    ColourConverter m_converter;
     bool m_deinterlaced = false;
     std::vector<std::uint8_t> m_deinterlace[3];
     std::uint8_t* m_output = nullptr;
@@ -79,8 +79,8 @@ class Cst_mm_stm_dec_ex {
     std::size_t m_workSize = 0;
     bool m_hasCurrent = false;  // the work planes hold a picture
     bool m_resync = false;
-    St_vid_dec_info m_info[2];
-    Ist_nw_stm_dec_vid_base* m_decoder[2] = {nullptr, nullptr};
+    VideoStreamInfo m_info[2];
+    VideoDecoder* m_decoder[2] = {nullptr, nullptr};
     Guid m_streamType;
 };
 

@@ -6,43 +6,43 @@
 
 namespace tarnwell {
 
-Cst_mm_stm_enc_ex::Cst_mm_stm_enc_ex() = default;
+ExportEncoder::ExportEncoder() = default;
 
-Cst_mm_stm_enc_ex::~Cst_mm_stm_enc_ex() {
+ExportEncoder::~ExportEncoder() {
     Close();
 }
 
-int Cst_mm_stm_enc_ex::QuantiserForQuality(int quality) {
+int ExportEncoder::QuantiserForQuality(int quality) {
     return quality == 1 ? 13 : (quality == 2 ? 10 : 7);
 }
 
-int Cst_mm_stm_enc_ex::Init(int width, int height, int quality, int parameter) {
+int ExportEncoder::Init(int width, int height, int quality, int parameter) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_handle != 0) {
-        _M4VS_ClzEnc(this, m_handle);
+        mpeg4::CloseEncoder(this, m_handle);
         m_handle = 0;
     }
-    const M4V_VID_ENC_INI init{4, parameter, 1, width, height, 0, 3};
-    m_handle = _M4VS_IniEnc(this, &init);
+    const Mpeg4EncoderSetup init{4, parameter, 1, width, height, 0, 3};
+    m_handle = mpeg4::OpenEncoder(this, &init);
     if (m_handle == 0) return 0;
-    const M4V_VID_ENC_CHZ_FRM change{0, -1, QuantiserForQuality(quality), 0, 0};
-    if (_M4VS_EncChzPrm(this, m_handle, &change) == 0) {
-        _M4VS_ClzEnc(this, m_handle);
+    const Mpeg4QuantiserSetup change{0, -1, QuantiserForQuality(quality), 0, 0};
+    if (mpeg4::SetQuantiser(this, m_handle, &change) == 0) {
+        mpeg4::CloseEncoder(this, m_handle);
         m_handle = 0;
         return 0;
     }
     return 1;
 }
 
-int Cst_mm_stm_enc_ex::Encode(const std::uint8_t* picture, std::uint8_t* destination, int* length,
-                              int /*ignored*/, int* key) {
+int ExportEncoder::Encode(const std::uint8_t* picture, std::uint8_t* destination, int* length,
+                          int /*ignored*/, int* key) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_handle == 0 || destination == nullptr || length == nullptr || key == nullptr) return 0;
     const int capacity = *length;
     *length = 0;
-    M4V_VID_ENC_PR2 frame{};
+    Mpeg4EncodeCall frame{};
     frame.picture = picture;
-    if (_M4VS_En2(this, m_handle, &frame) == 0) return 0;
+    if (mpeg4::Encode(this, m_handle, &frame) == 0) return 0;
     if (frame.codedLength < 0 || frame.codedLength > capacity) return 0;
     if (frame.codedLength > 0)
         std::memcpy(destination, frame.coded, static_cast<std::size_t>(frame.codedLength));
@@ -51,9 +51,9 @@ int Cst_mm_stm_enc_ex::Encode(const std::uint8_t* picture, std::uint8_t* destina
     return 1;
 }
 
-void Cst_mm_stm_enc_ex::Close() {
+void ExportEncoder::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
-    _M4VS_ClzEnc(this, m_handle);
+    mpeg4::CloseEncoder(this, m_handle);
     m_handle = 0;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Cst_mm_stm_enc_ex: the export's encoding context around the MPEG-4 library's encoder.
+// ExportEncoder: the export's encoding context around the MPEG-4 library's encoder.
 //
 // Threads: the export's worker thread; the lock guards the library calls. Ownership: the context
 // owns its encoder handle until Close or destruction.
@@ -9,13 +9,13 @@
 
 namespace tarnwell {
 
-class Cst_mm_stm_enc_ex {
+class ExportEncoder {
   public:
-    Cst_mm_stm_enc_ex();
-    ~Cst_mm_stm_enc_ex();
+    ExportEncoder();
+    ~ExportEncoder();
 
-    Cst_mm_stm_enc_ex(const Cst_mm_stm_enc_ex&) = delete;
-    Cst_mm_stm_enc_ex& operator=(const Cst_mm_stm_enc_ex&) = delete;
+    ExportEncoder(const ExportEncoder&) = delete;
+    ExportEncoder& operator=(const ExportEncoder&) = delete;
 
     // Quality 1 -> quantiser 13, 2 -> 10, anything else -> 7. `parameter` is the library's
     // initialisation parameter (the export passes 5). 1 done, 0 failed.

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "export/avi_export_file.h"
-#include "ssf/source/header_chunk_parser.h"
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/source/header_chunk_parser.h"
 
 namespace tarnwell {
 
@@ -100,19 +100,19 @@ class Reader {
                    ? m_parser.AudioInfo().stream
                    : 0xFF;
     }
-    const ssf::CSSFChunkParser& Parser() const { return m_parser; }
+    const ssf::HeaderChunkParser& Parser() const { return m_parser; }
 
   private:
-    CSSFFile m_file;
-    ssf::CSSFChunkParser m_parser;
+    BackupFile m_file;
+    ssf::HeaderChunkParser m_parser;
     ssf::FragmentAssembler m_assembler;
     std::vector<std::uint8_t> m_record;
     std::vector<std::uint8_t> m_frame;
     std::uint64_t m_consumed = 0;
 };
 
-St_avi_frame RecordFor(const ssf::CSSFChunkParser& p, const ExportRequest& request) {
-    St_avi_frame r;
+AviFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
+    AviFrame r;
     const ssf::FileInfoChunk& fi = p.FileInfo();
     r.recordingStart = {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
     r.width = p.VideoInfo().width;
@@ -150,12 +150,12 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         return result;
     }
     report(request.rangeStart_ms);
-    const St_avi_frame base = RecordFor(reader.Parser(), request);
+    const AviFrame base = RecordFor(reader.Parser(), request);
     auto inRange = [&](std::uint32_t t) {
         return t >= request.rangeStart_ms && t <= request.rangeEnd_ms;
     };
 
-    Cst_mm_avi_file_ext exporter;
+    AviExportFile exporter;
     exporter.Open(WithoutExtension(request.target), base);
     result.file = exporter.Target();
 
@@ -173,7 +173,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         report(unit.time_ms);
         if (unit.stream != reader.VideoStream() || !unit.keyFrame || !inRange(unit.time_ms))
             continue;
-        St_avi_frame record = base;
+        AviFrame record = base;
         record.frameKind = 1;
         record.time_ms = unit.time_ms;
         exporter.Start(record, unit.payload, unit.size);
@@ -197,7 +197,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         const int r = reader.Next(unit, atEnd);
         if (r <= 0 || atEnd) break;
         if (!inRange(unit.time_ms)) continue;
-        St_avi_frame record = base;
+        AviFrame record = base;
         record.time_ms = unit.time_ms;
         record.frameKind = unit.keyFrame ? 1 : 0;
         if (unit.stream == reader.VideoStream()) {

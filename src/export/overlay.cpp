@@ -65,7 +65,7 @@ int ClockOffset(int width) {
     return ByWidth(width, {{720, 1}, {1360, 2}, {2048, 4}, {2592, 6}}, 0);
 }
 
-void DrawOverlay(std::uint8_t* bgr, int width, int height, const St_avi_frame& frame) {
+void DrawOverlay(std::uint8_t* bgr, int width, int height, const AviFrame& frame) {
     if (width <= 0 || height <= 0) return;
     // Only the corner the texts can reach is painted: copied out top-down, drawn, copied back.
     const int regionW = std::min(width, kRightEdge + 2);

@@ -23,6 +23,6 @@ int OverlayFontHeight(int width);
 int ClockOffset(int width);
 
 // Draws onto a bottom-up BGR picture of width x height (rows width x 3 bytes).
-void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height, const St_avi_frame& frame);
+void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height, const AviFrame& frame);
 
 }  // namespace tarnwell

@@ -1,5 +1,5 @@
 #pragma once
-// Cmf_ut_arr_bit: a packed bit array, most significant bit first (bit i is bit 7 - i % 8 of
+// BitArray: a packed bit array, most significant bit first (bit i is bit 7 - i % 8 of
 // byte i / 8). The demultiplexer unpacks a video information chunk's cell map with it.
 //
 // Threads: none of its own; one owner at a time. Ownership: owns its byte buffer.
@@ -9,11 +9,11 @@
 
 namespace tarnwell {
 
-class Cmf_ut_arr_bit {
+class BitArray {
   public:
-    Cmf_ut_arr_bit() = default;
-    Cmf_ut_arr_bit(const Cmf_ut_arr_bit&) = delete;
-    Cmf_ut_arr_bit& operator=(const Cmf_ut_arr_bit&) = delete;
+    BitArray() = default;
+    BitArray(const BitArray&) = delete;
+    BitArray& operator=(const BitArray&) = delete;
 
     // Drops the old contents; then ceil(bitCount / 8) zero bytes.
     void SetBitCount(std::uint32_t bitCount);
@@ -22,13 +22,13 @@ class Cmf_ut_arr_bit {
     // 1 and the bit (0 or 1) in `out` when bit i lies inside the bytes; else 0, `out` untouched.
     int GetBit(std::uint32_t i, std::uint8_t& out) const;
 
-    std::uint32_t ByteCount() const { return m_nByteCount; }
-    std::uint32_t BitCount() const { return m_nBitCount; }
+    std::uint32_t ByteCount() const { return m_byteCount; }
+    std::uint32_t BitCount() const { return m_bitCount; }
 
   private:
-    std::unique_ptr<std::uint8_t[]> m_pBytes;
-    std::uint32_t m_nByteCount = 0;
-    std::uint32_t m_nBitCount = 0;
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::uint32_t m_byteCount = 0;
+    std::uint32_t m_bitCount = 0;
 };
 
 }  // namespace tarnwell

@@ -1,5 +1,5 @@
 #pragma once
-// CCallbackTimer: a plain periodic timer on the high-resolution service that calls a function
+// CallbackTimer: a plain periodic timer on the high-resolution service that calls a function
 // with a user pointer. The main view runs one at 25 ms as the engine's heartbeat.
 //
 // Threads: the callback runs on the service thread while the process-wide callback-timer lock is
@@ -13,14 +13,14 @@
 
 namespace tarnwell {
 
-class CCallbackTimer {
+class CallbackTimer {
   public:
     using Callback = int (*)(void* user);
 
-    CCallbackTimer() = default;
-    ~CCallbackTimer();
-    CCallbackTimer(const CCallbackTimer&) = delete;
-    CCallbackTimer& operator=(const CCallbackTimer&) = delete;
+    CallbackTimer() = default;
+    ~CallbackTimer();
+    CallbackTimer(const CallbackTimer&) = delete;
+    CallbackTimer& operator=(const CallbackTimer&) = delete;
 
     // Stores the values and creates the periodic event; 1 when the service gave an identifier.
     // A running timer is killed first.
@@ -28,18 +28,18 @@ class CCallbackTimer {
                    Callback callback);
     void Kill();
 
-    std::uint32_t TimerId() const { return m_nTimerId.load(); }
+    std::uint32_t TimerId() const { return m_timerId.load(); }
 
     // The service callback: calls the record's callback (inside the callback-timer lock) only
     // when `timerId` is the record's current identifier.
     static void ServiceTick(std::uint32_t timerId, void* record);
 
   private:
-    Callback m_pCallback = nullptr;
-    void* m_pUser = nullptr;
-    std::uint32_t m_nPeriod_ms = 0;
-    std::uint32_t m_nResolution_ms = 0;
-    std::atomic<std::uint32_t> m_nTimerId{0};
+    Callback m_callback = nullptr;
+    void* m_user = nullptr;
+    std::uint32_t m_period_ms = 0;
+    std::uint32_t m_resolution_ms = 0;
+    std::atomic<std::uint32_t> m_timerId{0};
 };
 
 }  // namespace tarnwell

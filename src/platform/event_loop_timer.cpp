@@ -12,36 +12,36 @@ namespace tarnwell {
 namespace {
 
 std::mutex g_registryLock;
-std::unordered_map<std::uint32_t, CStdTimer*> g_registry;
+std::unordered_map<std::uint32_t, EventLoopTimer*> g_registry;
 
 // Receives the Qt timer events on the starting thread and hands their identifiers on.
-class StdTimerHost final : public QObject {
+class EventLoopTimerHost final : public QObject {
   protected:
     void timerEvent(QTimerEvent* event) override {
-        CStdTimer::ServiceTick(static_cast<std::uint32_t>(event->timerId()));
+        EventLoopTimer::ServiceTick(static_cast<std::uint32_t>(event->timerId()));
     }
 };
 
 }  // namespace
 
-CStdTimer::~CStdTimer() {
+EventLoopTimer::~EventLoopTimer() {
     if (IsActive()) Stop();
     ReleaseHost();
 }
 
-int CStdTimer::Start(int period_ms) {
+int EventLoopTimer::Start(int period_ms) {
     if (IsActive()) return 0;
     if (period_ms < 0) return 0;
     // A zero period would make Qt tick whenever the loop is idle, a busy loop.
     if (period_ms == 0) period_ms = 1;
     if (QAbstractEventDispatcher::instance() == nullptr) return 0;
-    if (m_pHost != nullptr && m_pHost->thread() != QThread::currentThread()) ReleaseHost();
-    if (m_pHost == nullptr) m_pHost = new StdTimerHost;
+    if (m_host != nullptr && m_host->thread() != QThread::currentThread()) ReleaseHost();
+    if (m_host == nullptr) m_host = new EventLoopTimerHost;
     // Qt timer identifiers are unique in the process while the timer lives.
-    const int id = m_pHost->startTimer(period_ms, Qt::PreciseTimer);
+    const int id = m_host->startTimer(period_ms, Qt::PreciseTimer);
     if (id <= 0) return 0;
-    m_nTimerId = static_cast<std::uint32_t>(id);
-    m_bRunning = 1;
+    m_timerId = static_cast<std::uint32_t>(id);
+    m_running = 1;
     {
         std::lock_guard lock(g_registryLock);
         g_registry[static_cast<std::uint32_t>(id)] = this;
@@ -49,14 +49,14 @@ int CStdTimer::Start(int period_ms) {
     return 1;
 }
 
-int CStdTimer::Stop() {
+int EventLoopTimer::Stop() {
     if (!IsActive()) return 1;
-    const std::uint32_t id = m_nTimerId.load();
+    const std::uint32_t id = m_timerId.load();
     {
         std::lock_guard lock(g_registryLock);
         g_registry.erase(id);
     }
-    QObject* host = m_pHost;
+    QObject* host = m_host;
     if (host->thread() == QThread::currentThread()) {
         host->killTimer(static_cast<int>(id));
     } else {
@@ -64,23 +64,23 @@ int CStdTimer::Stop() {
         QMetaObject::invokeMethod(
             host, [host, id] { host->killTimer(static_cast<int>(id)); }, Qt::QueuedConnection);
     }
-    m_bRunning = 0;
-    m_nTimerId = 0;
+    m_running = 0;
+    m_timerId = 0;
     return 1;
 }
 
-void CStdTimer::ReleaseHost() {
-    if (m_pHost == nullptr) return;
-    if (m_pHost->thread() == QThread::currentThread()) {
-        delete m_pHost;
+void EventLoopTimer::ReleaseHost() {
+    if (m_host == nullptr) return;
+    if (m_host->thread() == QThread::currentThread()) {
+        delete m_host;
     } else {
-        m_pHost->deleteLater();
+        m_host->deleteLater();
     }
-    m_pHost = nullptr;
+    m_host = nullptr;
 }
 
-void CStdTimer::ServiceTick(std::uint32_t timerId) {
-    CStdTimer* timer = nullptr;
+void EventLoopTimer::ServiceTick(std::uint32_t timerId) {
+    EventLoopTimer* timer = nullptr;
     {
         std::lock_guard lock(g_registryLock);
         const auto it = g_registry.find(timerId);

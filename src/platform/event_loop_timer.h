@@ -1,6 +1,6 @@
 #pragma once
-// CStdTimer: a CTimerEx whose ticks come through the Qt event loop of the thread that started it,
-// the way window timers come through a thread's message loop.
+// EventLoopTimer: a PeriodicTimer whose ticks come through the Qt event loop of the thread that
+// started it, the way window timers come through a thread's message loop.
 //
 // Threads: Start on a thread that has a Qt event dispatcher (the main thread under a
 // QCoreApplication, or a QThread); without one Start returns 0. OnTimer runs on that thread, and
@@ -19,18 +19,18 @@ class QObject;
 
 namespace tarnwell {
 
-class CStdTimer : public CTimerEx {
+class EventLoopTimer : public PeriodicTimer {
   public:
-    CStdTimer() = default;
-    ~CStdTimer() override;
-    CStdTimer(const CStdTimer&) = delete;
-    CStdTimer& operator=(const CStdTimer&) = delete;
+    EventLoopTimer() = default;
+    ~EventLoopTimer() override;
+    EventLoopTimer(const EventLoopTimer&) = delete;
+    EventLoopTimer& operator=(const EventLoopTimer&) = delete;
 
     int Start(int period_ms) override;
     int Stop() override;
-    int IsActive() override { return m_bRunning.load(); }
+    int IsActive() override { return m_running.load(); }
 
-    std::uint32_t TimerId() const { return m_nTimerId.load(); }
+    std::uint32_t TimerId() const { return m_timerId.load(); }
 
     // The service callback: turns an identifier back into its timer and calls OnTimer outside
     // the registry lock. Identifiers that are not (or no longer) registered are ignored.
@@ -39,9 +39,9 @@ class CStdTimer : public CTimerEx {
   private:
     void ReleaseHost();
 
-    std::atomic<std::int32_t> m_bRunning{0};
-    std::atomic<std::uint32_t> m_nTimerId{0};
-    QObject* m_pHost = nullptr;
+    std::atomic<std::int32_t> m_running{0};
+    std::atomic<std::uint32_t> m_timerId{0};
+    QObject* m_host = nullptr;
 };
 
 }  // namespace tarnwell

@@ -34,13 +34,13 @@ std::uintptr_t g_lastHandle = 0;
 MessageReceiver::MessageReceiver(Handler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler)) {
     std::lock_guard lock(g_windowsLock);
-    m_hWnd = static_cast<WindowHandle>(++g_lastHandle);
-    g_windows.emplace(static_cast<std::uintptr_t>(m_hWnd), this);
+    m_handle = static_cast<WindowHandle>(++g_lastHandle);
+    g_windows.emplace(static_cast<std::uintptr_t>(m_handle), this);
 }
 
 MessageReceiver::~MessageReceiver() {
     std::lock_guard lock(g_windowsLock);
-    g_windows.erase(static_cast<std::uintptr_t>(m_hWnd));
+    g_windows.erase(static_cast<std::uintptr_t>(m_handle));
     // QObject's destructor drops the events still queued for this object.
 }
 

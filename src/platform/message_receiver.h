@@ -39,7 +39,7 @@ class MessageReceiver : public QObject {
     explicit MessageReceiver(Handler handler = {}, QObject* parent = nullptr);
     ~MessageReceiver() override;
 
-    WindowHandle Handle() const { return m_hWnd; }
+    WindowHandle Handle() const { return m_handle; }
 
   protected:
     // Runs on the receiver's thread; the base hands the message to the handler.
@@ -49,7 +49,7 @@ class MessageReceiver : public QObject {
 
   private:
     Handler m_handler;
-    WindowHandle m_hWnd;
+    WindowHandle m_handle;
 };
 
 // True while `window` names a live receiver.

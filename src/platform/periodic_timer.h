@@ -1,10 +1,10 @@
 #pragma once
-// CTimerEx: the abstract periodic timer. A derived class overrides OnTimer; the concrete forms
+// PeriodicTimer: the abstract periodic timer. A derived class overrides OnTimer; the concrete forms
 // decide which service delivers the ticks and on which thread OnTimer runs.
 
 namespace tarnwell {
 
-class CTimerEx {
+class PeriodicTimer {
   public:
     // 1 started, 0 not started (already running, or the service refused).
     virtual int Start(int period_ms) = 0;
@@ -14,7 +14,7 @@ class CTimerEx {
     virtual int IsActive() = 0;
     // The tick handler; the base does nothing.
     virtual void OnTimer() {}
-    virtual ~CTimerEx() = default;
+    virtual ~PeriodicTimer() = default;
 };
 
 }  // namespace tarnwell

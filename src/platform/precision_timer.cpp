@@ -10,48 +10,48 @@ namespace {
 
 // Namespace-scope so that it outlives the service, whose thread may still tick at exit.
 std::mutex g_registryLock;
-std::unordered_map<std::uint32_t, CMultimediaTimer*> g_registry;
+std::unordered_map<std::uint32_t, PrecisionTimer*> g_registry;
 
 void OnServiceEvent(std::uint32_t timerId, void* /*user*/) {
-    CMultimediaTimer::ServiceTick(timerId);
+    PrecisionTimer::ServiceTick(timerId);
 }
 
 }  // namespace
 
-CMultimediaTimer::~CMultimediaTimer() {
+PrecisionTimer::~PrecisionTimer() {
     if (IsActive()) Stop();
 }
 
-int CMultimediaTimer::Start(int period_ms) {
+int PrecisionTimer::Start(int period_ms) {
     if (IsActive()) return 0;
     if (period_ms <= 0) return 0;
     const std::uint32_t id = HighResolutionTimerService::Instance().SetEvent(
         static_cast<std::uint32_t>(period_ms), 0, &OnServiceEvent, nullptr);
     if (id == 0) return 0;
-    m_nTimerId = id;
+    m_timerId = id;
     {
         std::lock_guard lock(g_registryLock);
         g_registry[id] = this;
     }
-    m_bRunning = 1;
+    m_running = 1;
     return 1;
 }
 
-int CMultimediaTimer::Stop() {
+int PrecisionTimer::Stop() {
     if (!IsActive()) return 1;
-    const std::uint32_t id = m_nTimerId.load();
+    const std::uint32_t id = m_timerId.load();
     {
         std::lock_guard lock(g_registryLock);
         g_registry.erase(id);
     }
     if (!HighResolutionTimerService::Instance().KillEvent(id)) return 0;
-    m_bRunning = 0;
-    m_nTimerId = 0;
+    m_running = 0;
+    m_timerId = 0;
     return 1;
 }
 
-void CMultimediaTimer::ServiceTick(std::uint32_t timerId) {
-    CMultimediaTimer* timer = nullptr;
+void PrecisionTimer::ServiceTick(std::uint32_t timerId) {
+    PrecisionTimer* timer = nullptr;
     {
         std::lock_guard lock(g_registryLock);
         const auto it = g_registry.find(timerId);

@@ -1,5 +1,5 @@
 #pragma once
-// CMultimediaTimer: a CTimerEx on the high-resolution periodic timer service.
+// PrecisionTimer: a PeriodicTimer on the high-resolution periodic timer service.
 //
 // Threads: OnTimer runs on the service thread, concurrently with the thread that started the
 // timer. Start, Stop and IsActive may be called from any thread, OnTimer included. Once Stop has
@@ -16,26 +16,26 @@
 
 namespace tarnwell {
 
-class CMultimediaTimer : public CTimerEx {
+class PrecisionTimer : public PeriodicTimer {
   public:
-    CMultimediaTimer() = default;
-    ~CMultimediaTimer() override;
-    CMultimediaTimer(const CMultimediaTimer&) = delete;
-    CMultimediaTimer& operator=(const CMultimediaTimer&) = delete;
+    PrecisionTimer() = default;
+    ~PrecisionTimer() override;
+    PrecisionTimer(const PrecisionTimer&) = delete;
+    PrecisionTimer& operator=(const PrecisionTimer&) = delete;
 
     int Start(int period_ms) override;
     int Stop() override;
-    int IsActive() override { return m_bRunning.load(); }
+    int IsActive() override { return m_running.load(); }
 
-    std::uint32_t TimerId() const { return m_nTimerId.load(); }
+    std::uint32_t TimerId() const { return m_timerId.load(); }
 
     // The service callback: turns an identifier back into its timer and calls OnTimer outside
     // the registry lock. Identifiers that are not (or no longer) registered are ignored.
     static void ServiceTick(std::uint32_t timerId);
 
   private:
-    std::atomic<std::int32_t> m_bRunning{0};
-    std::atomic<std::uint32_t> m_nTimerId{0};
+    std::atomic<std::int32_t> m_running{0};
+    std::atomic<std::uint32_t> m_timerId{0};
 };
 
 }  // namespace tarnwell

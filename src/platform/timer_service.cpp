@@ -10,7 +10,7 @@ HighResolutionTimerService& HighResolutionTimerService::Instance() {
 HighResolutionTimerService::~HighResolutionTimerService() {
     {
         std::lock_guard lock(m_lock);
-        m_bQuit = true;
+        m_quit = true;
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
@@ -23,10 +23,10 @@ std::uint32_t HighResolutionTimerService::SetEvent(std::uint32_t period_ms,
     std::uint32_t id = 0;
     {
         std::lock_guard lock(m_lock);
-        if (m_bQuit) return 0;
+        if (m_quit) return 0;
         // Identifiers are not reused while alive, and 0 means "none".
         do {
-            id = ++m_nLastId;
+            id = ++m_lastId;
         } while (id == 0 || m_events.contains(id));
         const auto period = std::chrono::milliseconds(period_ms);
         m_events.emplace(id, Event{period, Clock::now() + period, callback, user});
@@ -41,7 +41,7 @@ bool HighResolutionTimerService::KillEvent(std::uint32_t timerId) {
     if (m_events.erase(timerId) == 0) return false;
     // A callback may kill its own event; only other threads wait for the running call.
     if (std::this_thread::get_id() != m_thread.get_id()) {
-        m_callbackDone.wait(lock, [&] { return m_nRunningId != timerId; });
+        m_callbackDone.wait(lock, [&] { return m_runningId != timerId; });
     }
     return true;
 }
@@ -53,7 +53,7 @@ std::size_t HighResolutionTimerService::ActiveCount() const {
 
 void HighResolutionTimerService::Run() {
     std::unique_lock lock(m_lock);
-    while (!m_bQuit) {
+    while (!m_quit) {
         if (m_events.empty()) {
             m_wake.wait(lock);
             continue;
@@ -78,11 +78,11 @@ void HighResolutionTimerService::Run() {
         event.due += event.period;
         if (event.due <= now) event.due = now + event.period;
 
-        m_nRunningId = id;
+        m_runningId = id;
         lock.unlock();
         callback(id, user);
         lock.lock();
-        m_nRunningId = 0;
+        m_runningId = 0;
         m_callbackDone.notify_all();
     }
 }

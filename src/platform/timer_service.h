@@ -1,5 +1,5 @@
 #pragma once
-// The high-resolution periodic timer service behind CMultimediaTimer and CCallbackTimer: one
+// The high-resolution periodic timer service behind PrecisionTimer and CallbackTimer: one
 // service thread that calls each registered event's callback every period.
 //
 // Threads: SetEvent and KillEvent may be called from any thread, including from inside a
@@ -56,9 +56,9 @@ class HighResolutionTimerService {
     std::condition_variable m_wake;
     std::condition_variable m_callbackDone;
     std::unordered_map<std::uint32_t, Event> m_events;
-    std::uint32_t m_nLastId = 0;
-    std::uint32_t m_nRunningId = 0;  // the event whose callback runs now, 0 when none
-    bool m_bQuit = false;
+    std::uint32_t m_lastId = 0;
+    std::uint32_t m_runningId = 0;  // the event whose callback runs now, 0 when none
+    bool m_quit = false;
     std::thread m_thread;
 };
 

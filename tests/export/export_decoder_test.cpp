@@ -44,8 +44,7 @@ int Size(const CodedFrame& f) {
 }
 
 // Decodes one frame in the context's I420 mode and returns the picture (empty when none).
-Picture DecodeI420(Cst_mm_stm_dec_ex& ctx, const CodedFrame& f,
-                   const CodedFrame* second = nullptr) {
+Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr) {
     std::uint8_t* out = nullptr;
     int size = -1;
     std::uint8_t* y = nullptr;
@@ -86,7 +85,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     const auto bottom = H264(720, 240, 4, 2);
     const auto topRef = test::ReferenceDecode(top, "h264");
 
-    Cst_mm_stm_dec_ex ctx(Cst_mm_stm_dec_ex::kOutputI420);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(top[0].bytes.data(), Size(top[0]), 720, 480, kGuidH264FieldPair), 1);
     EXPECT_FALSE(ctx.SingleDecoder());
     EXPECT_EQ(ctx.Width(), 720);
@@ -119,7 +118,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     EXPECT_TRUE(ctx.WaitingForKeyFrame());
 
     // Below a hinted height of 480 the same stream type is a single stream.
-    Cst_mm_stm_dec_ex single(Cst_mm_stm_dec_ex::kOutputI420);
+    ExportDecoder single(ExportDecoder::kOutputI420);
     ASSERT_EQ(single.Open(top[0].bytes.data(), Size(top[0]), 720, 240, kGuidH264FieldPair), 1);
     EXPECT_TRUE(single.SingleDecoder());
     EXPECT_EQ(single.Height(), 240);
@@ -161,7 +160,7 @@ TEST(StreamDecoderEx, DeinterlacesTallPicturesOfOrdinaryStreamTypes) {
         SCOPED_TRACE(c.name);
         const auto& frames = *c.frames;
         const Picture& ref = c.ref->at(1);
-        Cst_mm_stm_dec_ex ctx(Cst_mm_stm_dec_ex::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), ref.width, ref.height, c.type),
                   1);
         DecodeI420(ctx, frames[0]);
@@ -179,7 +178,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
     const auto ref = test::ReferenceDecode(frames, "h264");
     const CodedFrame damaged{kDamaged, false};
     {
-        Cst_mm_stm_dec_ex ctx(Cst_mm_stm_dec_ex::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(DecodeI420(ctx, frames[i]).bytes.empty());
         EXPECT_TRUE(DecodeI420(ctx, damaged).bytes.empty());
@@ -190,7 +189,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
         EXPECT_EQ(test::Md5(atKey.bytes), test::Md5(ref[5].bytes));
     }
     {
-        Cst_mm_stm_dec_ex ctx(Cst_mm_stm_dec_ex::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(
             ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kGuidH264NoWaitOnEmpty), 1);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(DecodeI420(ctx, frames[i]).bytes.empty());
@@ -206,7 +205,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
 TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     const auto frames = H264(352, 288, 1);
     const Picture ref = test::ReferenceDecode(frames, "h264").at(0);
-    Cst_mm_stm_dec_ex ctx;
+    ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 352, 288, kOrdinaryH264), 1);
     std::uint8_t* out = nullptr;
     std::uint8_t* y = nullptr;
@@ -218,7 +217,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     ASSERT_EQ(ySize, 352 * 288);
     EXPECT_EQ(0, std::memcmp(y, ref.bytes.data(), 352 * 288));
 
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(352, 288, 0), 1);
     const std::uint8_t* planes[3] = {ref.bytes.data(), ref.bytes.data() + 352 * 288,
                                      ref.bytes.data() + 352 * 288 + 176 * 144};
@@ -235,7 +234,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
 // After close, Decode still feeds the decoder and returns 1, leaving the outputs untouched.
 TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
     const auto frames = H264(176, 144, 3);
-    Cst_mm_stm_dec_ex ctx;
+    ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
     ctx.Close();
     ctx.Close();  // a second close does nothing
@@ -260,7 +259,7 @@ TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
 TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     const auto frames = H264(176, 144, 1);
     for (const Guid& type : {kMjpeg, kUnknown}) {
-        Cst_mm_stm_dec_ex ctx;
+        ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);
         std::uint8_t* out = nullptr;
         int size = 0;
@@ -268,11 +267,11 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
                              nullptr, nullptr, 1),
                   0);
     }
-    Cst_mm_stm_dec_ex h264;
+    ExportDecoder h264;
     EXPECT_EQ(
         h264.Open(kDamaged.data(), static_cast<int>(kDamaged.size()), 176, 144, kOrdinaryH264), 0);
     // A JPEG stream opens on the pictureless member and never yields a picture.
-    Cst_mm_stm_dec_ex jpeg;
+    ExportDecoder jpeg;
     EXPECT_EQ(jpeg.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kJpeg), 1);
     std::uint8_t* out = nullptr;
     int size = 0;
@@ -287,7 +286,7 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
 TEST(StreamDecoderEx, SkipsPicturesOfAnotherSize) {
     const auto small = H264(176, 144, 1);
     const auto large = H264(352, 288, 1);
-    Cst_mm_stm_dec_ex ctx(Cst_mm_stm_dec_ex::kOutputI420);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(small[0].bytes.data(), Size(small[0]), 176, 144, kOrdinaryH264), 1);
     EXPECT_FALSE(DecodeI420(ctx, small[0]).bytes.empty());
     EXPECT_TRUE(DecodeI420(ctx, large[0]).bytes.empty());

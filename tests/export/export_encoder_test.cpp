@@ -23,7 +23,7 @@ struct Encoded {
 
 Encoded EncodeWithContext(int width, int height, int count, int quality) {
     Encoded out;
-    Cst_mm_stm_enc_ex encoder;
+    ExportEncoder encoder;
     EXPECT_EQ(encoder.Init(width, height, quality, 5), 1);
     std::vector<std::uint8_t> coded(width * height * 2);
     for (int i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ bool IsIntraVop(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
-    constexpr int kFrames = kM4vsKeyFrameInterval + 5;
+    constexpr int kFrames = kMpeg4KeyFrameInterval + 5;
     const Encoded e = EncodeWithContext(704, 480, kFrames, 1);
     std::vector<int> quantisers;
     const auto decoded = test::ReferenceDecode(e.frames, "mpeg4", &quantisers);
@@ -62,28 +62,28 @@ TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
         // libavcodec exports MPEG-4 quantisers doubled, on the H.264 scale.
         EXPECT_EQ(quantisers[i], 2 * 13) << "quality 1 codes with quantiser 13";
         EXPECT_EQ(e.frames[i].key, IsIntraVop(e.frames[i].bytes)) << "frame " << i;
-        EXPECT_EQ(e.frames[i].key, i % kM4vsKeyFrameInterval == 0) << "frame " << i;
+        EXPECT_EQ(e.frames[i].key, i % kMpeg4KeyFrameInterval == 0) << "frame " << i;
     }
     // The ffmpeg command reads the stream as well, picture for picture.
     EXPECT_EQ(test::FfmpegFrameMd5(e.frames, "m4v").size(), e.frames.size());
 }
 
 TEST(Mpeg4Encoder, QualityChoosesTheQuantiser) {
-    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(1), 13);
-    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(2), 10);
-    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(3), 7);
-    EXPECT_EQ(Cst_mm_stm_enc_ex::QuantiserForQuality(0), 7);
+    EXPECT_EQ(ExportEncoder::QuantiserForQuality(1), 13);
+    EXPECT_EQ(ExportEncoder::QuantiserForQuality(2), 10);
+    EXPECT_EQ(ExportEncoder::QuantiserForQuality(3), 7);
+    EXPECT_EQ(ExportEncoder::QuantiserForQuality(0), 7);
     for (const int quality : {2, 3}) {
         const Encoded e = EncodeWithContext(176, 144, 2, quality);
         std::vector<int> quantisers;
         test::ReferenceDecode(e.frames, "mpeg4", &quantisers);
         ASSERT_EQ(quantisers.size(), 2u);
-        EXPECT_EQ(quantisers[0], 2 * Cst_mm_stm_enc_ex::QuantiserForQuality(quality));
+        EXPECT_EQ(quantisers[0], 2 * ExportEncoder::QuantiserForQuality(quality));
     }
 }
 
 TEST(Mpeg4Encoder, RefusesWhatDoesNotFitOrIsNotInitialised) {
-    Cst_mm_stm_enc_ex encoder;
+    ExportEncoder encoder;
     const auto picture = test::SyntheticPicture(176, 144, 0, 1);
     std::vector<std::uint8_t> coded(64);
     int length = static_cast<int>(coded.size());
@@ -95,7 +95,7 @@ TEST(Mpeg4Encoder, RefusesWhatDoesNotFitOrIsNotInitialised) {
     EXPECT_EQ(encoder.Encode(picture.bytes.data(), coded.data(), &length, 0, &key), 0)
         << "64 bytes hold no key frame";
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(Cst_mm_stm_enc_ex().Init(175, 144, 1, 5), 0) << "odd width";
+    EXPECT_EQ(ExportEncoder().Init(175, 144, 1, 5), 0) << "odd width";
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(Overlay, SizesAndOffsetsByPictureWidth) {
 TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
     const int w = 704, h = 480;
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(w) * h * 3, 100);
-    St_avi_frame frame;
+    AviFrame frame;
     frame.recordingStart = {2026, 1, 0, 1, 10, 0, 0, 0};
     DrawOverlay(picture.data(), w, h, frame);
     auto at = [&](int x, int yTop) {

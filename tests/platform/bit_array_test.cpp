@@ -6,7 +6,7 @@ namespace tarnwell {
 namespace {
 
 TEST(BitArray, TwelveBitsReadMostSignificantBitFirstUpToTheWholeBytes) {
-    Cmf_ut_arr_bit bits;
+    BitArray bits;
     bits.SetBitCount(12);
     EXPECT_EQ(bits.ByteCount(), 2u);
     const std::uint8_t bytes[2] = {0x80 | 0x04, 0x80 | 0x01};  // bits 0, 5, 8, 15
@@ -27,7 +27,7 @@ TEST(BitArray, TwelveBitsReadMostSignificantBitFirstUpToTheWholeBytes) {
 }
 
 TEST(BitArray, ResizingDropsTheOldBitsAndZeroLeavesNothingReadable) {
-    Cmf_ut_arr_bit bits;
+    BitArray bits;
     bits.SetBitCount(8);
     const std::uint8_t ones = 0xFF;
     bits.Load(&ones);

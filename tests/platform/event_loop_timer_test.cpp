@@ -14,7 +14,7 @@ namespace {
 
 using test::WaitUntil;
 
-class CountingStdTimer : public CStdTimer {
+class CountingStdTimer : public EventLoopTimer {
   public:
     void OnTimer() override {
         tickThread = QThread::currentThread();
@@ -71,11 +71,11 @@ TEST(StdTimer, StartAndStopRulesAndLateTicks) {
     EXPECT_EQ(timer.Start(10), 0);
     EXPECT_EQ(timer.TimerId(), id);
 
-    CStdTimer::ServiceTick(id);
+    EventLoopTimer::ServiceTick(id);
     EXPECT_EQ(timer.ticks.load(), 1);
     EXPECT_EQ(timer.Stop(), 1);
     EXPECT_EQ(timer.Stop(), 1);
-    CStdTimer::ServiceTick(id);  // late delivery for the old identifier
+    EventLoopTimer::ServiceTick(id);  // late delivery for the old identifier
     EXPECT_EQ(timer.ticks.load(), 1);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using test::WaitUntil;
 
-class CountingTimer : public CMultimediaTimer {
+class CountingTimer : public PrecisionTimer {
   public:
     void OnTimer() override {
         tickThread = std::this_thread::get_id();
@@ -64,10 +64,10 @@ TEST(MultimediaTimer, ATickForAStoppedIdentifierDoesNothing) {
     CountingTimer timer;
     ASSERT_EQ(timer.Start(1000), 1);
     const auto id = timer.TimerId();
-    CMultimediaTimer::ServiceTick(id);  // registered: reaches the timer
+    PrecisionTimer::ServiceTick(id);  // registered: reaches the timer
     EXPECT_EQ(timer.ticks.load(), 1);
     ASSERT_EQ(timer.Stop(), 1);
-    CMultimediaTimer::ServiceTick(id);  // late delivery for the old identifier
+    PrecisionTimer::ServiceTick(id);  // late delivery for the old identifier
     EXPECT_EQ(timer.ticks.load(), 1);
 }
 
@@ -89,7 +89,7 @@ TEST(MultimediaTimer, DestroyingATickingTimerWaitsForTheRunningTick) {
     // otherwise).
     for (int round = 0; round < 20; ++round) {
         std::atomic<bool> entered{false};
-        struct SlowTimer : CMultimediaTimer {
+        struct SlowTimer : PrecisionTimer {
             ~SlowTimer() override { Stop(); }
             std::atomic<bool>* entered;
             std::unique_ptr<int> payload = std::make_unique<int>(0);
@@ -131,7 +131,7 @@ struct CallbackCounter {
 
 TEST(CallbackTimer, CallsBackWithTheUserPointerUntilKilled) {
     CallbackCounter counter;
-    CCallbackTimer timer;
+    CallbackTimer timer;
     EXPECT_EQ(timer.TimerId(), 0u);
     ASSERT_EQ(timer.Initialise(2, 0, &counter, &CallbackCounter::Tick), 1);
     ASSERT_TRUE(WaitUntil([&] { return counter.calls.load() >= 3; }));
@@ -145,15 +145,15 @@ TEST(CallbackTimer, CallsBackWithTheUserPointerUntilKilled) {
 
 TEST(CallbackTimer, OnlyTheCurrentIdentifierReachesTheCallback) {
     CallbackCounter counter;
-    CCallbackTimer timer;
+    CallbackTimer timer;
     ASSERT_EQ(timer.Initialise(100000, 0, &counter, &CallbackCounter::Tick), 1);
     const auto id = timer.TimerId();
-    CCallbackTimer::ServiceTick(id, &timer);
-    CCallbackTimer::ServiceTick(id + 1, &timer);
-    CCallbackTimer::ServiceTick(id, nullptr);
+    CallbackTimer::ServiceTick(id, &timer);
+    CallbackTimer::ServiceTick(id + 1, &timer);
+    CallbackTimer::ServiceTick(id, nullptr);
     EXPECT_EQ(counter.calls.load(), 1);
     timer.Kill();
-    CCallbackTimer::ServiceTick(id, &timer);  // delivered after Kill
+    CallbackTimer::ServiceTick(id, &timer);  // delivered after Kill
     EXPECT_EQ(counter.calls.load(), 1);
 }
 
@@ -162,7 +162,7 @@ TEST(CallbackTimer, InitialisingAgainReplacesTheRunningEvent) {
     const auto before = service.ActiveCount();
     CallbackCounter counter;
     {
-        CCallbackTimer timer;
+        CallbackTimer timer;
         ASSERT_EQ(timer.Initialise(100000, 0, &counter, &CallbackCounter::Tick), 1);
         ASSERT_EQ(timer.Initialise(100000, 0, &counter, &CallbackCounter::Tick), 1);
         EXPECT_EQ(service.ActiveCount(), before + 1);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "media/audio/audio_decoder.h"
-#include "ssf/format/record_reader.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/record_reader.h"
 #include "support/run_command.h"
 
 namespace {
@@ -63,19 +63,19 @@ Wav ReadWav(const std::filesystem::path& path) {
 // demultiplexer: the 4-byte frame header of the headed G.723 stream skipped.
 std::vector<std::int16_t> DecodeRecords(const std::string& path) {
     using namespace tarnwell;
-    ssf::SsfRecordReader reader;
+    ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path));
     const auto& audio = *reader.Header().audioInfo;
     const CodecId id = AudioCodecForStream(audio.guid);
     const std::size_t skip = AudioFrameHeaderBytes(audio.guid);
-    AudDecoderPtr dec(CreateAudDecoder(id));
-    dec->Open(id, {id, kAudDecode});
+    AudioDecoderPtr dec(CreateAudioDecoder(id));
+    dec->Open(id, {id, kAudioDecode});
     std::vector<std::int16_t> out;
     Bytes pcm(44100);
     ssf::Record r;
     while (reader.Next(r) == ssf::ReadResult::kRecord) {
         if (r.header.stream != audio.stream) continue;
-        St_aud_dec_frame f;
+        AudioDecodeCall f;
         f.input = r.Payload() + skip;
         f.inputLength = r.header.payloadSize - static_cast<std::uint32_t>(skip);
         f.output = pcm.data();

@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/record_reader.h"
+#include "ssf/source/fragment_assembler.h"
 #include "support/run_command.h"
 
 namespace {
@@ -123,7 +123,7 @@ std::string UnitLine(const char* stream, std::uint32_t time, bool key, const std
 
 // What the plain reader finds in a file: whole frames, by stream, in file order.
 std::vector<std::string> ExpectedUnits(const std::string& path) {
-    tarnwell::ssf::SsfRecordReader reader;
+    tarnwell::ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path));
     tarnwell::ssf::FragmentAssembler assembler;
     tarnwell::ssf::Record r;

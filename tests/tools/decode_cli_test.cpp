@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "media/colour/colour_converter.h"
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/record_reader.h"
+#include "ssf/source/fragment_assembler.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 
@@ -42,7 +42,7 @@ struct Frames {
 // The video frames as the plain reader finds them, written out for the ffmpeg command.
 Frames VideoFrames(const TempDir& dir, const std::string& path) {
     Frames out;
-    tarnwell::ssf::SsfRecordReader reader;
+    tarnwell::ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path)) << reader.ErrorText();
     tarnwell::ssf::FragmentAssembler assembler;
     tarnwell::ssf::Record r;
@@ -186,7 +186,7 @@ TEST(DecodeCli, CountAndPngOutput) {
     ASSERT_EQ(image.height, 144u);
 
     // The same picture converted here, rows turned top-down.
-    tarnwell::Ccm_mm_clr_cvt cvt;
+    tarnwell::ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(176, 144, 0), 1);
     const std::uint8_t* p = pictures.data() + 176 * 144 * 3 / 2;
     const std::uint8_t* planes[3] = {p, p + 176 * 144, p + 176 * 144 + 88 * 72};

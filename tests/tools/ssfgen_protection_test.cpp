@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "media/audio/audio_decoder.h"
-#include "ssf/source/demuxer.h"
-#include "ssf/format/record_reader.h"
 #include "ssf/crypto/stored_password.h"
+#include "ssf/format/record_reader.h"
+#include "ssf/source/demuxer.h"
 #include "ssfgen/audio_codecs.h"
 #include "ssfgen/content.h"
 #include "ssfgen/protection.h"
@@ -30,7 +30,7 @@ struct Unit {
 };
 
 // Everything the demultiplexer routes, in order, per stream.
-struct Routed : IAudioSink {
+struct Routed : AudioSink {
     std::vector<Unit> video, audio, pos;
     bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
     bool IsOpen() const override { return open; }
@@ -50,7 +50,7 @@ struct Routed : IAudioSink {
     Guid guid;
 };
 
-void Drain(Cst_nw_stm_dat_lst& q, std::vector<Unit>& out) {
+void Drain(FrameQueue& q, std::vector<Unit>& out) {
     while (q.Count() > 0) {
         std::uint8_t* p = nullptr;
         std::int32_t n = 0;
@@ -69,10 +69,10 @@ struct Demuxed {
 // Header first, then every record in its own heap block, as the file source delivers them.
 Demuxed Demux(const std::filesystem::path& path) {
     Demuxed d;
-    ssf::SsfRecordReader reader;
+    ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path)) << reader.ErrorText();
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video, pos;
+    ssf::Demuxer demux;
+    FrameQueue video, pos;
     demux.Init(&video, &pos, &d.routed, nullptr, nullptr, nullptr);
     Bytes header = reader.HeaderBytes();
     int queued = 0;
@@ -247,13 +247,13 @@ TEST(SsfgenAudio, EveryTableCodecCarriesTheSynthesizedSound) {
         const std::size_t skip = AudioFrameHeaderBytes(d.routed.guid);
         EXPECT_EQ(skip, codec == AudioCodec::kG723WithHeader ? 4u : 0u);
         const CodecId id = AudioCodecForStream(d.routed.guid);
-        AudDecoderPtr dec(CreateAudDecoder(id));
+        AudioDecoderPtr dec(CreateAudioDecoder(id));
         ASSERT_NE(dec, nullptr);
-        dec->Open(id, {id, kAudDecode});
+        dec->Open(id, {id, kAudioDecode});
         std::vector<std::int16_t> decoded;
         std::vector<std::uint8_t> pcm(44100);
         for (const Unit& u : d.routed.audio) {
-            St_aud_dec_frame f;
+            AudioDecodeCall f;
             f.input = u.bytes.data() + skip;
             f.inputLength = static_cast<std::uint32_t>(u.bytes.size() - skip);
             f.output = pcm.data();

@@ -14,9 +14,9 @@ extern "C" {
 #include "media/audio/g711.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/file_summary.h"
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/record_reader.h"
 #include "ssf/format/stream_types.h"
+#include "ssf/source/fragment_assembler.h"
 #include "ssfgen/backup_set.h"
 #include "ssfgen/content.h"
 #include "support/temp_dir.h"
@@ -34,7 +34,7 @@ struct ReadBack {
 
 ReadBack Read(const std::filesystem::path& p) {
     ReadBack out;
-    ssf::SsfRecordReader reader;
+    ssf::RecordReader reader;
     if (!reader.Open(p)) {
         out.error = reader.ErrorText();
         return out;

@@ -37,7 +37,7 @@ class AudioFrameEncoder {
 
   private:
     AudioCodec m_codec;
-    AudDecoderPtr m_encoder;
+    AudioDecoderPtr m_encoder;
     std::size_t m_unit = 1;
     std::vector<std::int16_t> m_pending;
 };

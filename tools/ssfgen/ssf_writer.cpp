@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "ssf/format/bytes.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
 
 namespace tarnwell::ssfgen {
 namespace {

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kUsage = "usage: tarnwell-cli audio FILE -o OUT.wav\n";
 constexpr std::uint32_t kWorkBufferBytes = 44100;  // the player's PCM work buffer
 
-class PcmCollector : public IAudioSink {
+class PcmCollector : public AudioSink {
   public:
     bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
@@ -33,8 +33,8 @@ class PcmCollector : public IAudioSink {
         m_rate = rate;
         m_skip = AudioFrameHeaderBytes(g);
         const CodecId codec = AudioCodecForStream(g);
-        m_decoder.reset(CreateAudDecoder(codec));
-        if (m_decoder && m_decoder->Open(codec, {codec, kAudDecode}) != 1) m_decoder.reset();
+        m_decoder.reset(CreateAudioDecoder(codec));
+        if (m_decoder && m_decoder->Open(codec, {codec, kAudioDecode}) != 1) m_decoder.reset();
         m_capacity = rate * channels * 2;
         m_pcm.assign(std::max(kWorkBufferBytes, m_capacity), 0);
         return 1;
@@ -46,7 +46,7 @@ class PcmCollector : public IAudioSink {
         std::unique_ptr<std::uint8_t[]> owned(block);
         ++m_frames;
         if (!m_decoder || frame == nullptr || length <= static_cast<std::int32_t>(m_skip)) return;
-        St_aud_dec_frame f;
+        AudioDecodeCall f;
         f.input = frame + m_skip;
         f.inputLength = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(m_skip);
         f.output = m_pcm.data();
@@ -68,7 +68,7 @@ class PcmCollector : public IAudioSink {
     std::uint32_t m_rate = 0;
     std::size_t m_skip = 0;
     std::uint32_t m_capacity = 0;
-    AudDecoderPtr m_decoder;
+    AudioDecoderPtr m_decoder;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_samples;  // 16-bit little-endian
     std::uint64_t m_frames = 0;

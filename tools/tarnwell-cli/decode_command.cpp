@@ -18,14 +18,14 @@ extern "C" {
 }
 
 #include "commands.h"
+#include "media/codecs/jpeg_decoder.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/still_image_writer.h"
-#include "media/codecs/jpeg_decoder.h"
 #include "media/video/video_decoder.h"
 #include "source_playback.h"
+#include "ssf/format/stream_types.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
-#include "ssf/format/stream_types.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -36,7 +36,7 @@ constexpr const char* kUsage =
 enum class Output { kNone, kFrameMd5, kYuv, kPng };
 
 // Audio goes nowhere: only the video is decoded.
-class NoAudio : public IAudioSink {
+class NoAudio : public AudioSink {
   public:
     bool IsOpenFor(const Guid&) const override { return false; }
     bool IsOpen() const override { return false; }
@@ -62,7 +62,7 @@ class Decoder {
         : m_output(output), m_target(std::move(target)), m_count(count) {}
     ~Decoder() {
         if (m_member != nullptr) m_member->Close();
-        ReleaseVidDecoder(m_member);
+        ReleaseVideoDecoder(m_member);
         if (m_yuv != nullptr) std::fclose(m_yuv);
     }
 
@@ -89,7 +89,7 @@ class Decoder {
             }
             return;
         }
-        St_vid_dec_frame frame;
+        VideoDecodeCall frame;
         frame.data = data;
         frame.length = length;
         const int r = m_member->Decode(&frame);
@@ -105,7 +105,7 @@ class Decoder {
     void Finish() {
         if (m_member == nullptr) return;
         while (!Done()) {
-            St_vid_dec_frame frame;  // an empty frame asks for them
+            VideoDecodeCall frame;  // an empty frame asks for them
             if (m_member->Decode(&frame) != 1) break;
             EmitMember(frame);
         }
@@ -118,8 +118,8 @@ class Decoder {
         if (CodecFamily(codec) == kVideoMjpeg) {
             m_jpeg = std::make_unique<JpegFrameDecoder>();
         } else if (CodecFamily(codec) == kVideoH264 || CodecFamily(codec) == kVideoMpeg4) {
-            m_member = CreateVidDecoder(codec);
-            St_vid_dec_info info;
+            m_member = CreateVideoDecoder(codec);
+            VideoStreamInfo info;
             if (m_member == nullptr || m_member->Open(codec, data, length, &info) != 1) {
                 return Fail("Stream is corrupted, or password is incorrect.");
             }
@@ -146,7 +146,7 @@ class Decoder {
         return t;
     }
 
-    void EmitMember(const St_vid_dec_frame& f) {
+    void EmitMember(const VideoDecodeCall& f) {
         Emit({{f.y, f.u, f.v}, {f.lumaPitch, f.chromaPitch, f.chromaPitch}, f.width, f.height});
     }
 
@@ -190,7 +190,7 @@ class Decoder {
                 std::snprintf(name, sizeof name, "frame%06ld_%010u.png", m_pictures - 1, time_ms);
                 const std::string path = (std::filesystem::path(m_target) / name).string();
                 if (rgb == nullptr ||
-                    ImageExport(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
+                    StillImageWriter(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
                     Fail("cannot write " + path);
                 }
                 break;
@@ -217,11 +217,11 @@ class Decoder {
     long m_pictures = 0;
     bool m_started = false;
     bool m_failed = false;
-    Ist_nw_stm_dec_vid_base* m_member = nullptr;
+    VideoDecoder* m_member = nullptr;
     std::unique_ptr<JpegFrameDecoder> m_jpeg;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> m_times;
     std::FILE* m_yuv = nullptr;
-    Ccm_mm_clr_cvt m_converter;
+    ColourConverter m_converter;
     int m_width = 0;
     int m_height = 0;
 };

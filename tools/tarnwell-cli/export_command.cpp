@@ -14,8 +14,8 @@
 #include "commands.h"
 #include "export/export_worker.h"
 #include "export/watermark.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/format/header_chunks.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -90,7 +90,7 @@ int ExportCommand(const Args& args) {
         return Usage();
     }
     // The recording's start time of day, from the header.
-    CSSFFile file;
+    BackupFile file;
     std::vector<std::uint8_t> header;
     if (!file.Open(request.source)) {
         std::fprintf(stderr, "%s\n", file.LastErrorText().c_str());

@@ -15,7 +15,7 @@
 namespace tarnwell::cli {
 namespace {
 
-class Listing : public IAudioSink {
+class Listing : public AudioSink {
   public:
     explicit Listing(bool json) : m_json(json) {}
 
@@ -34,7 +34,7 @@ class Listing : public IAudioSink {
         delete[] block;
     }
 
-    void Drain(Cst_nw_stm_dat_lst& queue, const char* stream) {
+    void Drain(FrameQueue& queue, const char* stream) {
         while (queue.Count() > 0) {
             std::uint8_t* p = nullptr;
             std::int32_t n = 0;

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "ssf/source/demuxer.h"
-#include "ssf/search/file_protection.h"
-#include "ssf/source/frame_source.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/search/file_protection.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::cli {
 
 bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
-    CSSFFileSource3 source;
+    FileFrameSource source;
     if (!source.Open(path)) return false;
     std::int32_t length = 0;
     const std::uint8_t* head = source.GetHeader(length);
@@ -19,9 +19,9 @@ bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
     // The header as the first delivery reaches the demultiplexer: it skips 32 bytes first.
     std::vector<std::uint8_t> delivery(ssf::kPreambleSize, 0);
     delivery.insert(delivery.end(), head, head + length);
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video;
-    Cst_nw_stm_dat_lst pos;
+    ssf::Demuxer demux;
+    FrameQueue video;
+    FrameQueue pos;
     demux.Init(&video, &pos, nullptr, nullptr, nullptr, nullptr);
     int queued = 0;
     demux.Parse(delivery.data(), delivery.size(), nullptr, queued);

@@ -124,7 +124,7 @@ int SearchCommand(const Args& args) {
         return 2;
     }
 
-    ssf::CSearchTrees trees;
+    ssf::SearchTrees trees;
     switch (where) {
         case Where::kFolder:
             trees.SearchFolderIntoTree(place);

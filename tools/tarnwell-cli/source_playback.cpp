@@ -34,7 +34,7 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction, Source
             QCoreApplication::quit();
         }
     });
-    CSSFFileSource3 source;
+    FileFrameSource source;
     source.Attach(window.Handle());
     if (!source.Open(path) || source.Start(0, deliver, user) != 1) {
         outcome.error = source.GetErrorText();

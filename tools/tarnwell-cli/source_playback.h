@@ -25,16 +25,16 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction, Source
 // A demultiplexer with its video and POS queues, fed by the file source. After every delivery
 // `drain` takes what it queued; the queues are emptied afterwards either way.
 struct DemuxSession {
-    explicit DemuxSession(IAudioSink* audio) {
+    explicit DemuxSession(AudioSink* audio) {
         demux.Init(&video, &pos, audio, nullptr, nullptr, nullptr);
     }
 
     // The file source's callback, with the session as `user`.
     static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
 
-    ssf::CSSFDemux demux;
-    Cst_nw_stm_dat_lst video;
-    Cst_nw_stm_dat_lst pos;
+    ssf::Demuxer demux;
+    FrameQueue video;
+    FrameQueue pos;
     std::function<void(DemuxSession&)> drain;
 };
 

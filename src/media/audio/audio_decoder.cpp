@@ -1,35 +1,35 @@
 #include "media/audio/audio_decoder.h"
 
-#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/g711_decoder.h"
 #include "media/audio/g723_decoder.h"
+#include "media/audio/ima_adpcm_decoders.h"
 #include "ssf/format/stream_types.h"
 
 namespace tarnwell {
 
-Ist_nw_stm_dec_aud_base* CreateAudDecoder(CodecId codecId) {
+AudioDecoder* CreateAudioDecoder(CodecId codecId) {
     switch (CodecFamily(codecId)) {
         case kAudioAdpcm:
             switch (CodecVariant(codecId)) {
                 case 1:
-                    return new C_st_nw_stm_dec_aud_adpcm_tw;
+                    return new ImaAdpcm104Decoder;
                 case 2:
-                    return new C_st_nw_stm_dec_aud_adpcm_hi;
+                    return new ImaAdpcm168Decoder;
                 case 3:
-                    return new C_st_nw_stm_dec_aud_adpcm_ivn;
+                    return new ImaAdpcmHeaderDecoder;
                 default:
-                    return new C_st_nw_stm_dec_aud_adpcm;
+                    return new ImaAdpcmDecoder;
             }
         case kAudioG711:
-            return new C_st_nw_stm_dec_aud_g711;
+            return new G711Decoder;
         case kAudioG723:
-            return new C_st_nw_stm_dec_aud_g723;
+            return new G723Decoder;
         default:
             return nullptr;
     }
 }
 
-void ReleaseAudDecoder(Ist_nw_stm_dec_aud_base* decoder) {
+void ReleaseAudioDecoder(AudioDecoder* decoder) {
     if (decoder != nullptr) decoder->Release();
 }
 

@@ -3,7 +3,7 @@
 // Members: IMA ADPCM (plain, 104-byte blocks, 168-byte blocks, 16-byte header), G.711 A-law and
 // u-law, and G.723 at 24 kbit/s.
 //
-// Calling order: CreateAudDecoder, Open (direction 0), Decode per frame in stream order (ADPCM
+// Calling order: CreateAudioDecoder, Open (direction 0), Decode per frame in stream order (ADPCM
 // and G.723 state carries from frame to frame), Close, Release. One thread at a time.
 
 #include <cstddef>
@@ -15,16 +15,16 @@
 
 namespace tarnwell {
 
-constexpr std::uint32_t kAudDecode = 0;
-constexpr std::uint32_t kAudEncode = 1;
+constexpr std::uint32_t kAudioDecode = 0;
+constexpr std::uint32_t kAudioEncode = 1;
 
-struct St_aud_dec_param {
+struct AudioDecoderParams {
     CodecId codecId = 0;
-    std::uint32_t direction = kAudDecode;
+    std::uint32_t direction = kAudioDecode;
 };
 
 // One Decode or Encode call. Decode reads coded bytes and writes PCM bytes; Encode the reverse.
-struct St_aud_dec_frame {
+struct AudioDecodeCall {
     std::uint32_t reserved = 0;
     const std::uint8_t* input = nullptr;
     std::uint32_t inputLength = 0;  // bytes
@@ -32,29 +32,29 @@ struct St_aud_dec_frame {
     std::uint32_t outputLength = 0;  // capacity in bytes on entry, bytes written on return
 };
 
-class Ist_nw_stm_dec_aud_base {
+class AudioDecoder {
   public:
     // Closes first, keeps `param`, then creates the member's state. 1 on success.
-    virtual int Open(CodecId codecId, const St_aud_dec_param& param) = 0;
+    virtual int Open(CodecId codecId, const AudioDecoderParams& param) = 0;
     virtual void Close() = 0;
     virtual int IsOpen() const = 0;
-    // Destroys an object that CreateAudDecoder made.
+    // Destroys an object that CreateAudioDecoder made.
     virtual void Release() { delete this; }
     // 1 when at least one output byte was written. Never writes more than the capacity.
-    virtual int Decode(St_aud_dec_frame& frame) = 0;
+    virtual int Decode(AudioDecodeCall& frame) = 0;
     // The inverse of Decode, for writers of test files.
-    virtual int Encode(St_aud_dec_frame& frame) = 0;
-    virtual ~Ist_nw_stm_dec_aud_base() = default;
+    virtual int Encode(AudioDecodeCall& frame) = 0;
+    virtual ~AudioDecoder() = default;
 };
 
 // The member for `codecId`, or null when the family has no decoder.
-Ist_nw_stm_dec_aud_base* CreateAudDecoder(CodecId codecId);
-void ReleaseAudDecoder(Ist_nw_stm_dec_aud_base* decoder);
+AudioDecoder* CreateAudioDecoder(CodecId codecId);
+void ReleaseAudioDecoder(AudioDecoder* decoder);
 
-struct AudDecoderRelease {
-    void operator()(Ist_nw_stm_dec_aud_base* decoder) const { ReleaseAudDecoder(decoder); }
+struct AudioDecoderRelease {
+    void operator()(AudioDecoder* decoder) const { ReleaseAudioDecoder(decoder); }
 };
-using AudDecoderPtr = std::unique_ptr<Ist_nw_stm_dec_aud_base, AudDecoderRelease>;
+using AudioDecoderPtr = std::unique_ptr<AudioDecoder, AudioDecoderRelease>;
 
 // How the audio player and the export look a stream's GUID up: the G.723 stream whose frames
 // carry a 4-byte header is looked up as plain G.723.

@@ -11,7 +11,7 @@ namespace {
 
 using ExpandTable = std::array<std::int16_t, 256>;
 
-const ExpandTable& Expansion(C_st_nw_stm_dec_aud_g711::Law law) {
+const ExpandTable& Expansion(G711Decoder::Law law) {
     static const ExpandTable alaw = [] {
         ExpandTable t{};
         for (int c = 0; c < 256; ++c) t[c] = g711::AlawToLinear(static_cast<std::uint8_t>(c));
@@ -22,28 +22,28 @@ const ExpandTable& Expansion(C_st_nw_stm_dec_aud_g711::Law law) {
         for (int c = 0; c < 256; ++c) t[c] = g711::UlawToLinear(static_cast<std::uint8_t>(c));
         return t;
     }();
-    return law == C_st_nw_stm_dec_aud_g711::Law::kUlaw ? ulaw : alaw;
+    return law == G711Decoder::Law::kUlaw ? ulaw : alaw;
 }
 
 }  // namespace
 
-int C_st_nw_stm_dec_aud_g711::Open(CodecId codecId, const St_aud_dec_param& param) {
+int G711Decoder::Open(CodecId codecId, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_law = CodecVariant(codecId) == 0 ? Law::kUlaw : Law::kAlaw;
-    if (param.direction == kAudDecode) {
+    if (param.direction == kAudioDecode) {
         m_state = State::kDecode;
-    } else if (param.direction == kAudEncode) {
+    } else if (param.direction == kAudioEncode) {
         m_state = State::kEncode;
     }
     return 1;
 }
 
-void C_st_nw_stm_dec_aud_g711::Close() {
+void G711Decoder::Close() {
     m_state = State::kClosed;
 }
 
-int C_st_nw_stm_dec_aud_g711::Decode(St_aud_dec_frame& frame) {
+int G711Decoder::Decode(AudioDecodeCall& frame) {
     if (m_state != State::kDecode || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;
@@ -55,7 +55,7 @@ int C_st_nw_stm_dec_aud_g711::Decode(St_aud_dec_frame& frame) {
     return n > 0 ? 1 : 0;
 }
 
-int C_st_nw_stm_dec_aud_g711::Encode(St_aud_dec_frame& frame) {
+int G711Decoder::Encode(AudioDecodeCall& frame) {
     if (m_state != State::kEncode || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;

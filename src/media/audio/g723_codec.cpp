@@ -46,12 +46,12 @@ inline int FloatMultiply(int coefficient, int value) {
 
 }  // namespace
 
-Cst_mm_aud_codec_g723::Cst_mm_aud_codec_g723(G723ScaleMix mix) {
+G723Codec::G723Codec(G723ScaleMix mix) {
     m_encoder.mix = mix;
     m_decoder.mix = mix;
 }
 
-void Cst_mm_aud_codec_g723::Reset() {
+void G723Codec::Reset() {
     const G723ScaleMix mix = m_decoder.mix;
     m_encoder = State{};
     m_decoder = State{};
@@ -59,14 +59,14 @@ void Cst_mm_aud_codec_g723::Reset() {
     m_decoder.mix = mix;
 }
 
-Cst_mm_aud_codec_g723::State::Prediction Cst_mm_aud_codec_g723::State::Predict() const {
+G723Codec::State::Prediction G723Codec::State::Predict() const {
     int sezi = 0;
     for (int i = 0; i < 6; ++i) sezi = Wrap16(sezi + FloatMultiply(b[i], dq[i]));
     const int sei = Wrap16(sezi + FloatMultiply(a[1], sr[1]) + FloatMultiply(a[0], sr[0]));
     return {sei >> 1, sezi >> 1};
 }
 
-int Cst_mm_aud_codec_g723::State::ScaleFactor() const {
+int G723Codec::State::ScaleFactor() const {
     const int al = ap >= 256 ? 64 : ap >> 2;
     const int slow = yl >> 6;
     const int dif = yu - slow;
@@ -76,8 +76,7 @@ int Cst_mm_aud_codec_g723::State::ScaleFactor() const {
     return slow + (dif < 0 ? -prod : prod);
 }
 
-void Cst_mm_aud_codec_g723::State::Update(int code, int y, int dqMagnitude, int srValue,
-                                          int dqsez) {
+void G723Codec::State::Update(int code, int y, int dqMagnitude, int srValue, int dqsez) {
     const bool dqNegative = (code & 4) != 0;
     const int pk0 = dqsez < 0 ? 1 : 0;
 
@@ -156,7 +155,7 @@ void Cst_mm_aud_codec_g723::State::Update(int code, int y, int dqMagnitude, int 
     }
 }
 
-std::int16_t Cst_mm_aud_codec_g723::State::Decode(int code) {
+std::int16_t G723Codec::State::Decode(int code) {
     const Prediction p = Predict();
     const int y = ScaleFactor();
 
@@ -178,7 +177,7 @@ std::int16_t Cst_mm_aud_codec_g723::State::Decode(int code) {
     return static_cast<std::int16_t>(sample > 32767 ? 32767 : (sample < -32768 ? -32768 : sample));
 }
 
-int Cst_mm_aud_codec_g723::State::Encode(std::int16_t sample) {
+int G723Codec::State::Encode(std::int16_t sample) {
     const int sl = sample >> 2;
     const Prediction p = Predict();
     const int y = ScaleFactor();
@@ -198,7 +197,7 @@ int Cst_mm_aud_codec_g723::State::Encode(std::int16_t sample) {
     return code;
 }
 
-void Cst_mm_aud_codec_g723::DecodePacked(std::uint32_t bits, int count, std::int16_t* out) {
+void G723Codec::DecodePacked(std::uint32_t bits, int count, std::int16_t* out) {
     State s = m_decoder;
     for (int k = 0; k < count; ++k) {
         out[k] = s.Decode(static_cast<int>(bits & 7));
@@ -207,7 +206,7 @@ void Cst_mm_aud_codec_g723::DecodePacked(std::uint32_t bits, int count, std::int
     m_decoder = s;
 }
 
-std::uint32_t Cst_mm_aud_codec_g723::EncodePacked(const std::int16_t* samples, int count) {
+std::uint32_t G723Codec::EncodePacked(const std::int16_t* samples, int count) {
     std::uint32_t bits = 0;
     for (int k = 0; k < count; ++k) {
         bits |= static_cast<std::uint32_t>(m_encoder.Encode(samples[k])) << 3 * k;

@@ -14,9 +14,9 @@ namespace tarnwell {
 // exists so that tests can compare with FFmpeg sample for sample.
 enum class G723ScaleMix { kStandard, kFfmpegRounding };
 
-class Cst_mm_aud_codec_g723 {
+class G723Codec {
   public:
-    explicit Cst_mm_aud_codec_g723(G723ScaleMix mix = G723ScaleMix::kStandard);
+    explicit G723Codec(G723ScaleMix mix = G723ScaleMix::kStandard);
 
     // Both states back to the standard's initial values.
     void Reset();

@@ -6,20 +6,20 @@
 
 namespace tarnwell {
 
-int C_st_nw_stm_dec_aud_g723::Open(CodecId /*codecId*/, const St_aud_dec_param& param) {
+int G723Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
-    m_decoding = std::make_unique<Cst_mm_aud_codec_g723>();
-    m_encoding = std::make_unique<Cst_mm_aud_codec_g723>();
+    m_decoding = std::make_unique<G723Codec>();
+    m_encoding = std::make_unique<G723Codec>();
     return 1;
 }
 
-void C_st_nw_stm_dec_aud_g723::Close() {
+void G723Decoder::Close() {
     m_decoding.reset();
     m_encoding.reset();
 }
 
-int C_st_nw_stm_dec_aud_g723::Decode(St_aud_dec_frame& frame) {
+int G723Decoder::Decode(AudioDecodeCall& frame) {
     if (!m_decoding || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;
@@ -27,7 +27,7 @@ int C_st_nw_stm_dec_aud_g723::Decode(St_aud_dec_frame& frame) {
     const std::uint32_t codes = std::min(G723CodesIn(frame.inputLength), frame.outputLength / 2);
     const std::uint8_t* in = frame.input;
     std::uint8_t* out = frame.output;
-    Cst_mm_aud_codec_g723& codec = *m_decoding;
+    G723Codec& codec = *m_decoding;
 
     // Whole groups: 24 bits give 8 codes.
     std::int16_t pcm[8];
@@ -52,14 +52,14 @@ int C_st_nw_stm_dec_aud_g723::Decode(St_aud_dec_frame& frame) {
     return codes > 0 ? 1 : 0;
 }
 
-int C_st_nw_stm_dec_aud_g723::Encode(St_aud_dec_frame& frame) {
+int G723Decoder::Encode(AudioDecodeCall& frame) {
     if (!m_encoding || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;
     }
     // Samples whose codes fit in the capacity.
     const std::uint32_t samples = std::min(frame.inputLength / 2, G723CodesIn(frame.outputLength));
-    Cst_mm_aud_codec_g723& codec = *m_encoding;
+    G723Codec& codec = *m_encoding;
     std::uint32_t written = 0;
     std::int16_t pcm[8];
     for (std::uint32_t first = 0; first < samples; first += 8) {

@@ -9,21 +9,21 @@
 
 namespace tarnwell {
 
-class C_st_nw_stm_dec_aud_g723 : public Ist_nw_stm_dec_aud_base {
+class G723Decoder : public AudioDecoder {
   public:
     // Creates both codec objects whatever the direction.
-    int Open(CodecId codecId, const St_aud_dec_param& param) override;
+    int Open(CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_decoding ? 1 : 0; }
     // floor(8 n / 3) codes from n bytes, one sample each, as many as the capacity holds.
-    int Decode(St_aud_dec_frame& frame) override;
+    int Decode(AudioDecodeCall& frame) override;
     // 3 bytes for every 8 samples; a last partial group takes the bytes its bits need.
-    int Encode(St_aud_dec_frame& frame) override;
+    int Encode(AudioDecodeCall& frame) override;
 
   private:
-    St_aud_dec_param m_param;
-    std::unique_ptr<Cst_mm_aud_codec_g723> m_decoding;  // only its decoder state is used
-    std::unique_ptr<Cst_mm_aud_codec_g723> m_encoding;  // only its encoder state is used
+    AudioDecoderParams m_param;
+    std::unique_ptr<G723Codec> m_decoding;  // only its decoder state is used
+    std::unique_ptr<G723Codec> m_encoding;  // only its encoder state is used
 };
 
 // The number of codes a frame of `bytes` holds.

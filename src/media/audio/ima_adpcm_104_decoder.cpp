@@ -5,13 +5,13 @@
 
 namespace tarnwell {
 
-int C_st_nw_stm_dec_aud_adpcm_tw::Open(CodecId /*codecId*/, const St_aud_dec_param& param) {
+int ImaAdpcm104Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
     m_param = param;
     m_encoder = {};
     return 1;
 }
 
-int C_st_nw_stm_dec_aud_adpcm_tw::Decode(St_aud_dec_frame& frame) {
+int ImaAdpcm104Decoder::Decode(AudioDecodeCall& frame) {
     if (frame.input == nullptr || frame.output == nullptr || frame.inputLength == 0 ||
         frame.inputLength % kBlockBytes != 0) {
         return 0;
@@ -37,7 +37,7 @@ int C_st_nw_stm_dec_aud_adpcm_tw::Decode(St_aud_dec_frame& frame) {
     return 1;
 }
 
-int C_st_nw_stm_dec_aud_adpcm_tw::Encode(St_aud_dec_frame& frame) {
+int ImaAdpcm104Decoder::Encode(AudioDecodeCall& frame) {
     if (frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;

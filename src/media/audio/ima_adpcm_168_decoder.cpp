@@ -11,7 +11,7 @@ constexpr std::uint8_t kBlockPrefix[4] = {0x00, 0x01, 0x52, 0x00};
 
 }  // namespace
 
-int C_st_nw_stm_dec_aud_adpcm_hi::Open(CodecId /*codecId*/, const St_aud_dec_param& param) {
+int ImaAdpcm168Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_encoder = {};
@@ -19,11 +19,11 @@ int C_st_nw_stm_dec_aud_adpcm_hi::Open(CodecId /*codecId*/, const St_aud_dec_par
     return 1;
 }
 
-void C_st_nw_stm_dec_aud_adpcm_hi::Close() {
+void ImaAdpcm168Decoder::Close() {
     m_open = false;
 }
 
-int C_st_nw_stm_dec_aud_adpcm_hi::Decode(St_aud_dec_frame& frame) {
+int ImaAdpcm168Decoder::Decode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;
@@ -46,7 +46,7 @@ int C_st_nw_stm_dec_aud_adpcm_hi::Decode(St_aud_dec_frame& frame) {
     return blocks > 0 ? 1 : 0;
 }
 
-int C_st_nw_stm_dec_aud_adpcm_hi::Encode(St_aud_dec_frame& frame) {
+int ImaAdpcm168Decoder::Encode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;

@@ -5,7 +5,7 @@
 
 namespace tarnwell {
 
-int C_st_nw_stm_dec_aud_adpcm::Open(CodecId /*codecId*/, const St_aud_dec_param& param) {
+int ImaAdpcmDecoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_decoder = {};
@@ -14,11 +14,11 @@ int C_st_nw_stm_dec_aud_adpcm::Open(CodecId /*codecId*/, const St_aud_dec_param&
     return 1;
 }
 
-void C_st_nw_stm_dec_aud_adpcm::Close() {
+void ImaAdpcmDecoder::Close() {
     m_open = false;
 }
 
-int C_st_nw_stm_dec_aud_adpcm::DecodeNibbles(St_aud_dec_frame& frame) {
+int ImaAdpcmDecoder::DecodeNibbles(AudioDecodeCall& frame) {
     // Each byte gives 4 output bytes; only as many as the capacity holds are decoded.
     const std::uint32_t n = std::min(frame.inputLength, frame.outputLength / 4);
     std::uint8_t* out = frame.output;
@@ -34,7 +34,7 @@ int C_st_nw_stm_dec_aud_adpcm::DecodeNibbles(St_aud_dec_frame& frame) {
     return n > 0 ? 1 : 0;
 }
 
-int C_st_nw_stm_dec_aud_adpcm::Decode(St_aud_dec_frame& frame) {
+int ImaAdpcmDecoder::Decode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;
@@ -42,9 +42,8 @@ int C_st_nw_stm_dec_aud_adpcm::Decode(St_aud_dec_frame& frame) {
     return DecodeNibbles(frame);
 }
 
-std::uint32_t C_st_nw_stm_dec_aud_adpcm::EncodeNibbles(const std::uint8_t* pcm,
-                                                       std::uint32_t samples, std::uint8_t* out,
-                                                       std::uint32_t capacity) {
+std::uint32_t ImaAdpcmDecoder::EncodeNibbles(const std::uint8_t* pcm, std::uint32_t samples,
+                                             std::uint8_t* out, std::uint32_t capacity) {
     const std::uint32_t bytes = std::min(samples / 2, capacity);
     for (std::uint32_t i = 0; i < bytes; ++i) {
         const int high = ima::Quantize(m_encoder, GetPcm(pcm + 4 * i), ima::kShiftAddSymmetric);
@@ -54,7 +53,7 @@ std::uint32_t C_st_nw_stm_dec_aud_adpcm::EncodeNibbles(const std::uint8_t* pcm,
     return bytes;
 }
 
-int C_st_nw_stm_dec_aud_adpcm::Encode(St_aud_dec_frame& frame) {
+int ImaAdpcmDecoder::Encode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr) {
         frame.outputLength = 0;
         return 0;

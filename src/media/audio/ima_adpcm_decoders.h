@@ -8,21 +8,21 @@ namespace tarnwell {
 
 // Plain: raw nibbles, high nibble first, state kept from frame to frame, predictor clamped to
 // -32767..32767.
-class C_st_nw_stm_dec_aud_adpcm : public Ist_nw_stm_dec_aud_base {
+class ImaAdpcmDecoder : public AudioDecoder {
   public:
-    int Open(CodecId codecId, const St_aud_dec_param& param) override;
+    int Open(CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_open ? 1 : 0; }
-    int Decode(St_aud_dec_frame& frame) override;
+    int Decode(AudioDecodeCall& frame) override;
     // Two samples a byte; a trailing odd sample is not coded.
-    int Encode(St_aud_dec_frame& frame) override;
+    int Encode(AudioDecodeCall& frame) override;
 
   protected:
-    int DecodeNibbles(St_aud_dec_frame& frame);
+    int DecodeNibbles(AudioDecodeCall& frame);
     std::uint32_t EncodeNibbles(const std::uint8_t* pcm, std::uint32_t samples, std::uint8_t* out,
                                 std::uint32_t capacity);
 
-    St_aud_dec_param m_param;
+    AudioDecoderParams m_param;
     bool m_open = false;
     ima::State m_decoder;
     ima::State m_encoder;
@@ -31,32 +31,32 @@ class C_st_nw_stm_dec_aud_adpcm : public Ist_nw_stm_dec_aud_base {
 // 16-byte header, then plain nibbles. A header that begins FF FF FF FF sets the predictor
 // (bytes 12-13, big-endian) and the step index (low 7 bits of byte 10); any other header starts
 // the frame from 0 and 0.
-class C_st_nw_stm_dec_aud_adpcm_ivn : public C_st_nw_stm_dec_aud_adpcm {
+class ImaAdpcmHeaderDecoder : public ImaAdpcmDecoder {
   public:
     static constexpr std::uint32_t kHeaderBytes = 16;
 
     // Moves the record's input past the header before decoding.
-    int Decode(St_aud_dec_frame& frame) override;
+    int Decode(AudioDecodeCall& frame) override;
     // Writes the FF FF FF FF header with the encoder's state.
-    int Encode(St_aud_dec_frame& frame) override;
+    int Encode(AudioDecodeCall& frame) override;
 };
 
 // 168-byte blocks: 4-byte prefix, predictor (LE), step index, a spare byte, then 320 codes high
 // nibble first. Every block starts from its own header; the header predictor is not output.
-class C_st_nw_stm_dec_aud_adpcm_hi : public Ist_nw_stm_dec_aud_base {
+class ImaAdpcm168Decoder : public AudioDecoder {
   public:
     static constexpr std::uint32_t kBlockBytes = 168;
     static constexpr std::uint32_t kBlockSamples = 320;
 
-    int Open(CodecId codecId, const St_aud_dec_param& param) override;
+    int Open(CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_open ? 1 : 0; }
     // Whole blocks only, as many as the capacity holds.
-    int Decode(St_aud_dec_frame& frame) override;
-    int Encode(St_aud_dec_frame& frame) override;
+    int Decode(AudioDecodeCall& frame) override;
+    int Encode(AudioDecodeCall& frame) override;
 
   private:
-    St_aud_dec_param m_param;
+    AudioDecoderParams m_param;
     bool m_open = false;
     ima::State m_encoder;
 };
@@ -64,21 +64,21 @@ class C_st_nw_stm_dec_aud_adpcm_hi : public Ist_nw_stm_dec_aud_base {
 // 104-byte blocks in the Microsoft IMA ADPCM mono layout: first sample, step index, a spare
 // byte, then 200 codes low nibble first, 201 samples a block. The difference is rounded once:
 // ((c & 7) * 2 + 1) * step >> 3. No state between blocks; always open.
-class C_st_nw_stm_dec_aud_adpcm_tw : public Ist_nw_stm_dec_aud_base {
+class ImaAdpcm104Decoder : public AudioDecoder {
   public:
     static constexpr std::uint32_t kBlockBytes = 104;
     static constexpr std::uint32_t kBlockSamples = 201;
 
-    int Open(CodecId codecId, const St_aud_dec_param& param) override;
+    int Open(CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override {}
     int IsOpen() const override { return 1; }
     // The frame must be a non-zero multiple of 104 bytes, else nothing is written and the output
     // length is left as it was.
-    int Decode(St_aud_dec_frame& frame) override;
-    int Encode(St_aud_dec_frame& frame) override;
+    int Decode(AudioDecodeCall& frame) override;
+    int Encode(AudioDecodeCall& frame) override;
 
   private:
-    St_aud_dec_param m_param;
+    AudioDecoderParams m_param;
     ima::State m_encoder;
 };
 

@@ -7,7 +7,7 @@ constexpr std::uint8_t kStateMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
 }  // namespace
 
-int C_st_nw_stm_dec_aud_adpcm_ivn::Decode(St_aud_dec_frame& frame) {
+int ImaAdpcmHeaderDecoder::Decode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr ||
         frame.inputLength < kHeaderBytes) {
         frame.outputLength = 0;
@@ -27,7 +27,7 @@ int C_st_nw_stm_dec_aud_adpcm_ivn::Decode(St_aud_dec_frame& frame) {
     return DecodeNibbles(frame);
 }
 
-int C_st_nw_stm_dec_aud_adpcm_ivn::Encode(St_aud_dec_frame& frame) {
+int ImaAdpcmHeaderDecoder::Encode(AudioDecodeCall& frame) {
     if (!m_open || frame.input == nullptr || frame.output == nullptr ||
         frame.outputLength < kHeaderBytes + 1) {
         frame.outputLength = 0;

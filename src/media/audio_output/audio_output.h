@@ -1,5 +1,5 @@
 #pragma once
-// Cmf_mm_dxsnd: the audio output. Decoded PCM chunks wait in a queue; the pump moves them into a
+// AudioOutput: the audio output. Decoded PCM chunks wait in a queue; the pump moves them into a
 // looping sound buffer ahead of the play position that the device advances, pads with silence
 // when the queue runs dry, and, as each chunk finishes, writes the owner's clock with the stream
 // time the listener hears.
@@ -16,8 +16,8 @@
 #include <memory>
 #include <mutex>
 
-#include "media/audio_output/sound_device.h"
 #include "media/audio_output/pcm_chunk_queue.h"
+#include "media/audio_output/sound_device.h"
 
 namespace tarnwell {
 
@@ -31,7 +31,7 @@ struct ClockSyncRecord {
     const std::atomic<std::int32_t>* flags[3] = {nullptr, nullptr, nullptr};
 };
 
-class Cmf_mm_dxsnd {
+class AudioOutput {
   public:
     // Create results.
     static constexpr int kCreateOk = 0;
@@ -49,11 +49,10 @@ class Cmf_mm_dxsnd {
     static constexpr std::int32_t kSilentVolume = -10000;
 
     // `system` null: the process-wide SDL system.
-    explicit Cmf_mm_dxsnd(const ClockSyncRecord* clockSync = nullptr,
-                          ISoundSystem* system = nullptr);
-    ~Cmf_mm_dxsnd();
-    Cmf_mm_dxsnd(const Cmf_mm_dxsnd&) = delete;
-    Cmf_mm_dxsnd& operator=(const Cmf_mm_dxsnd&) = delete;
+    explicit AudioOutput(const ClockSyncRecord* clockSync = nullptr, SoundSystem* system = nullptr);
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
 
     // 0 success, else one of the kCreate codes. Closes a previous device first.
     int Create(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bits,
@@ -80,9 +79,9 @@ class Cmf_mm_dxsnd {
     std::uint32_t LargestAdvance() const;
     std::uint32_t LastTimeStamp() const;
     int Underrun() const;
-    std::int32_t StoredVolume() const { return m_nVolume; }
+    std::int32_t StoredVolume() const { return m_volume; }
     const WaveFormat& Format() const { return m_format; }
-    const Cmf_mm_dxsnd_buf_lst& Queue() const { return m_queue; }
+    const PcmChunkQueue& Queue() const { return m_queue; }
 
   private:
     void CloseLocked();
@@ -94,25 +93,25 @@ class Cmf_mm_dxsnd {
     void WriteSilenceLocked(std::uint32_t length);
 
     mutable std::mutex m_outputLock;
-    std::uint32_t m_nLastTimeStamp = 0;
-    std::unique_ptr<ISoundDevice> m_pDevice;
-    std::unique_ptr<ISoundBuffer> m_pBuffer;
+    std::uint32_t m_lastTimeStamp = 0;
+    std::unique_ptr<SoundDevice> m_device;
+    std::unique_ptr<SoundBuffer> m_buffer;
     SoundBufferDesc m_desc;
     WaveFormat m_format;
-    Cmf_mm_dxsnd_buf_lst m_queue;
-    std::uint32_t m_nBufferSize = 0;
-    std::uint32_t m_nWriteOffset = 0;
-    std::uint32_t m_nPrefill_permille = 50;
-    int m_bUnderrun = 0;
-    std::atomic<int> m_nState{kNoDevice};
-    int m_bBackground = 0;
-    std::int32_t m_nVolume = 0;
-    std::uint32_t m_nLowWater = 0;
-    std::uint32_t m_nLastPlay = 0;
-    std::uint32_t m_nMaxAdvance = 0;
-    const ClockSyncRecord* m_pClockSync;
-    int m_bClockSync = 1;
-    ISoundSystem* m_pSystem;
+    PcmChunkQueue m_queue;
+    std::uint32_t m_bufferSize = 0;
+    std::uint32_t m_writeOffset = 0;
+    std::uint32_t m_prefill_permille = 50;
+    int m_underrun = 0;
+    std::atomic<int> m_state{kNoDevice};
+    int m_background = 0;
+    std::int32_t m_volume = 0;
+    std::uint32_t m_lowWater = 0;
+    std::uint32_t m_lastPlay = 0;
+    std::uint32_t m_maxAdvance = 0;
+    const ClockSyncRecord* m_clockSync;
+    int m_clockSyncEnabled = 1;
+    SoundSystem* m_system;
 };
 
 }  // namespace tarnwell

@@ -7,17 +7,18 @@
 
 namespace tarnwell {
 
-Cst_mm_aud_plr::Cst_mm_aud_plr(const ClockSyncRecord* clockSync, ISoundSystem* system)
+ChannelAudioPlayer::ChannelAudioPlayer(const ClockSyncRecord* clockSync, SoundSystem* system)
     : m_output(clockSync, system) {}
 
-Cst_mm_aud_plr::~Cst_mm_aud_plr() {
+ChannelAudioPlayer::~ChannelAudioPlayer() {
     std::lock_guard lock(m_openCloseLock);
     m_output.Close();
-    m_pDecoder.reset();
-    m_pPcm.reset();
+    m_decoder.reset();
+    m_pcm.reset();
 }
 
-int Cst_mm_aud_plr::Open(const Guid& guid, std::uint32_t samplesPerSecond, std::uint32_t channels) {
+int ChannelAudioPlayer::Open(const Guid& guid, std::uint32_t samplesPerSecond,
+                             std::uint32_t channels) {
     if (IsOpen()) return 1;
     if ((samplesPerSecond & 0xFFFF) == 0) return 0;
     if (channels == 0 || channels > 0xFFFF) return 0;
@@ -26,124 +27,124 @@ int Cst_mm_aud_plr::Open(const Guid& guid, std::uint32_t samplesPerSecond, std::
     Guid lookup = guid;
     if (guid == kGuidG723WithHeader) {
         lookup = kGuidG723;
-        m_nMode = kModeFrameHeader;
+        m_mode = kModeFrameHeader;
     } else {
-        m_nMode = kModeNormal;
+        m_mode = kModeNormal;
     }
-    m_nCodecId = AudioCodecFromGuid(lookup);
-    m_pDecoder.reset();
-    m_pDecoder.reset(CreateAudDecoder(m_nCodecId));
-    if (m_pDecoder) {
-        m_param = St_aud_dec_param{m_nCodecId, kAudDecode};
-        if (m_pDecoder->Open(m_nCodecId, m_param) != 1) return 0;
+    m_codecId = AudioCodecFromGuid(lookup);
+    m_decoder.reset();
+    m_decoder.reset(CreateAudioDecoder(m_codecId));
+    if (m_decoder) {
+        m_param = AudioDecoderParams{m_codecId, kAudioDecode};
+        if (m_decoder->Open(m_codecId, m_param) != 1) return 0;
     }
     // Without a decoder (an unknown format) the player opens and stays silent.
 
     m_guid = guid;
-    m_nSamplesPerSecond = samplesPerSecond;
-    m_nChannels = channels;
-    m_nCapacity = samplesPerSecond * channels * 2;
-    m_bStopped = 0;
+    m_samplesPerSecond = samplesPerSecond;
+    m_channels = channels;
+    m_capacity = samplesPerSecond * channels * 2;
+    m_stopped = 0;
 
     if (m_output.Create(samplesPerSecond, static_cast<std::uint16_t>(channels), 16,
-                        kOutputBuffer_ms, true) != Cmf_mm_dxsnd::kCreateOk) {
+                        kOutputBuffer_ms, true) != AudioOutput::kCreateOk) {
         return 0;
     }
     // The decoders write up to the capacity they are given, which is a second of PCM; the work
     // buffer holds at least that much so a fast stream cannot overrun it.
-    m_nPcmBytes = std::max(kWorkBufferBytes, m_nCapacity);
-    m_pPcm = std::make_unique<std::uint8_t[]>(m_nPcmBytes);
+    m_pcmBytes = std::max(kWorkBufferBytes, m_capacity);
+    m_pcm = std::make_unique<std::uint8_t[]>(m_pcmBytes);
     return 1;
 }
 
-void Cst_mm_aud_plr::Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
-                          std::uint32_t time_ms) {
+void ChannelAudioPlayer::Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
+                              std::uint32_t time_ms) {
     // Owns the block from here on, whatever happens below.
     std::unique_ptr<std::uint8_t[]> owned(block);
-    if (!m_pDecoder || !m_pPcm || frame == nullptr) return;
+    if (!m_decoder || !m_pcm || frame == nullptr) return;
     const std::uint8_t* input = frame;
     std::int32_t inputLength = length;
-    if (m_nMode == kModeFrameHeader) {
+    if (m_mode == kModeFrameHeader) {
         input += 4;
         inputLength -= 4;
     }
     if (inputLength <= 0) return;
     try {
-        St_aud_dec_frame decode;
+        AudioDecodeCall decode;
         decode.input = input;
         decode.inputLength = static_cast<std::uint32_t>(inputLength);
-        decode.output = m_pPcm.get();
-        decode.outputLength = m_nCapacity;
-        if (m_pDecoder->Decode(decode) == 1) {
-            const std::uint32_t produced = std::min(decode.outputLength, m_nPcmBytes);
+        decode.output = m_pcm.get();
+        decode.outputLength = m_capacity;
+        if (m_decoder->Decode(decode) == 1) {
+            const std::uint32_t produced = std::min(decode.outputLength, m_pcmBytes);
             DebugLog(" Audio Decode Size = %d, time = %d \n", static_cast<int>(produced),
                      static_cast<int>(time_ms));
-            m_output.Enqueue(m_pPcm.get(), produced, time_ms);
+            m_output.Enqueue(m_pcm.get(), produced, time_ms);
         }
     } catch (...) {
         DebugLog(" Audio Decode exception >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> ");
     }
 }
 
-int Cst_mm_aud_plr::Start() {
-    m_bStopped = 0;
+int ChannelAudioPlayer::Start() {
+    m_stopped = 0;
     return m_output.Start();
 }
 
-void Cst_mm_aud_plr::Stop() {
-    if (IsOpen() && !m_bStopped) {
+void ChannelAudioPlayer::Stop() {
+    if (IsOpen() && !m_stopped) {
         m_output.Stop();
-        m_bStopped = 1;
+        m_stopped = 1;
     }
 }
 
-int Cst_mm_aud_plr::Resume() {
-    if (!IsOpen() || !m_bStopped) return 0;
+int ChannelAudioPlayer::Resume() {
+    if (!IsOpen() || !m_stopped) return 0;
     const int started = m_output.Restart();
-    m_bStopped = 0;
+    m_stopped = 0;
     return started;
 }
 
-void Cst_mm_aud_plr::SetVolume(std::int32_t volume) {
+void ChannelAudioPlayer::SetVolume(std::int32_t volume) {
     std::lock_guard lock(m_volumeLock);
     if (volume == -1) {
-        m_output.SetVolumeNow(Cmf_mm_dxsnd::kSilentVolume);
+        m_output.SetVolumeNow(AudioOutput::kSilentVolume);
         return;
     }
-    m_nVolume = volume;
+    m_volume = volume;
     m_output.SetVolumeNow(volume);
 }
 
-void Cst_mm_aud_plr::Mute() {
+void ChannelAudioPlayer::Mute() {
     std::lock_guard lock(m_volumeLock);
     m_output.Mute();
-    m_bAudible = 0;
+    m_audible = 0;
 }
 
-void Cst_mm_aud_plr::Unmute() {
-    if (m_nVolume != 0) return;
+void ChannelAudioPlayer::Unmute() {
+    if (m_volume != 0) return;
     std::lock_guard lock(m_volumeLock);
     m_output.Unmute();
-    m_bAudible = 1;
+    m_audible = 1;
 }
 
-void Cst_mm_aud_plr::Close() {
+void ChannelAudioPlayer::Close() {
     std::lock_guard lock(m_openCloseLock);
-    m_bStopped = 0;
+    m_stopped = 0;
     m_output.Close();
-    m_pPcm.reset();
-    m_nPcmBytes = 0;
+    m_pcm.reset();
+    m_pcmBytes = 0;
 }
 
-bool Cst_mm_aud_plr::IsOpenFor(const Guid& guid) const {
+bool ChannelAudioPlayer::IsOpenFor(const Guid& guid) const {
     return IsOpen() && m_guid == guid;
 }
 
-bool Cst_mm_aud_plr::IsOpen() const {
-    return m_output.State() != Cmf_mm_dxsnd::kNoDevice;
+bool ChannelAudioPlayer::IsOpen() const {
+    return m_output.State() != AudioOutput::kNoDevice;
 }
 
-void Cst_mm_aud_plr::StopAndClear() {
+void ChannelAudioPlayer::StopAndClear() {
     Stop();
     m_output.ClearQueue();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Cst_mm_aud_plr: a channel's audio player. It decodes the coded audio frames the demultiplexer
-// hands it into 16-bit PCM, queues them on its output (Cmf_mm_dxsnd), and the heartbeat's pump
+// ChannelAudioPlayer: a channel's audio player. It decodes the coded audio frames the demultiplexer
+// hands it into 16-bit PCM, queues them on its output (AudioOutput), and the heartbeat's pump
 // moves them into the sound buffer.
 //
 // Threads: Open, Feed and Close come from the thread that runs the file source's tick (the
@@ -19,12 +19,12 @@
 
 #include "media/audio/audio_decoder.h"
 #include "media/audio_output/audio_output.h"
-#include "ssf/source/audio_sink.h"
 #include "ssf/format/guid.h"
+#include "ssf/source/audio_sink.h"
 
 namespace tarnwell {
 
-class Cst_mm_aud_plr final : public IAudioSink {
+class ChannelAudioPlayer final : public AudioSink {
   public:
     static constexpr std::uint32_t kWorkBufferBytes = 44100;
     static constexpr std::uint32_t kOutputBuffer_ms = 2000;
@@ -32,11 +32,11 @@ class Cst_mm_aud_plr final : public IAudioSink {
     static constexpr int kModeFrameHeader = 2;  // every frame starts with 4 bytes to skip
 
     // `system` null: the process-wide SDL sound system.
-    explicit Cst_mm_aud_plr(const ClockSyncRecord* clockSync = nullptr,
-                            ISoundSystem* system = nullptr);
-    ~Cst_mm_aud_plr() override;
-    Cst_mm_aud_plr(const Cst_mm_aud_plr&) = delete;
-    Cst_mm_aud_plr& operator=(const Cst_mm_aud_plr&) = delete;
+    explicit ChannelAudioPlayer(const ClockSyncRecord* clockSync = nullptr,
+                                SoundSystem* system = nullptr);
+    ~ChannelAudioPlayer() override;
+    ChannelAudioPlayer(const ChannelAudioPlayer&) = delete;
+    ChannelAudioPlayer& operator=(const ChannelAudioPlayer&) = delete;
 
     // 1 when a device is open (also when it already was); 0 for a sample rate whose low 16 bits
     // are 0, a decoder that does not open, or a device that cannot be set up. An unknown format
@@ -62,30 +62,30 @@ class Cst_mm_aud_plr final : public IAudioSink {
     // The heartbeat's call.
     void Pump() { m_output.Pump(); }
 
-    Cmf_mm_dxsnd& Output() { return m_output; }
-    int IsStopped() const { return m_bStopped; }
-    int IsAudible() const { return m_bAudible; }
-    std::int32_t Volume() const { return m_nVolume; }
-    int StreamMode() const { return m_nMode; }
-    CodecId Codec() const { return m_nCodecId; }
+    AudioOutput& Output() { return m_output; }
+    int IsStopped() const { return m_stopped; }
+    int IsAudible() const { return m_audible; }
+    std::int32_t Volume() const { return m_volume; }
+    int StreamMode() const { return m_mode; }
+    CodecId Codec() const { return m_codecId; }
 
   private:
     std::mutex m_openCloseLock;
     std::mutex m_volumeLock;
-    std::atomic<int> m_bAudible{1};
-    Cmf_mm_dxsnd m_output;
-    std::atomic<int> m_bStopped{0};  // the heartbeat reads it
-    std::unique_ptr<std::uint8_t[]> m_pPcm;
-    std::uint32_t m_nPcmBytes = 0;  // size of m_pPcm
-    std::uint32_t m_nCapacity = 0;  // PCM bytes per second of the stream
-    int m_nMode = kModeNormal;
-    std::int32_t m_nVolume = 0;
-    AudDecoderPtr m_pDecoder;
-    CodecId m_nCodecId = kCodecAdpcm;
-    St_aud_dec_param m_param;
+    std::atomic<int> m_audible{1};
+    AudioOutput m_output;
+    std::atomic<int> m_stopped{0};  // the heartbeat reads it
+    std::unique_ptr<std::uint8_t[]> m_pcm;
+    std::uint32_t m_pcmBytes = 0;  // size of m_pcm
+    std::uint32_t m_capacity = 0;  // PCM bytes per second of the stream
+    int m_mode = kModeNormal;
+    std::int32_t m_volume = 0;
+    AudioDecoderPtr m_decoder;
+    CodecId m_codecId = kCodecAdpcm;
+    AudioDecoderParams m_param;
     Guid m_guid;
-    std::uint32_t m_nSamplesPerSecond = 0;
-    std::uint32_t m_nChannels = 0;
+    std::uint32_t m_samplesPerSecond = 0;
+    std::uint32_t m_channels = 0;
 };
 
 }  // namespace tarnwell

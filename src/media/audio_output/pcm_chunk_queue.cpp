@@ -5,109 +5,106 @@
 
 namespace tarnwell {
 
-Cmf_mm_dxsnd_buf::Cmf_mm_dxsnd_buf(const std::uint8_t* pcm, std::uint32_t length,
-                                   std::uint32_t timeStamp)
-    : m_pData(std::make_unique<std::uint8_t[]>(length)),
-      m_nLength(length),
-      m_nTimeStamp(timeStamp) {
-    if (length > 0) std::memcpy(m_pData.get(), pcm, length);
+PcmChunk::PcmChunk(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp)
+    : m_data(std::make_unique<std::uint8_t[]>(length)), m_length(length), m_timeStamp(timeStamp) {
+    if (length > 0) std::memcpy(m_data.get(), pcm, length);
 }
 
-Cmf_mm_dxsnd_buf_lst::~Cmf_mm_dxsnd_buf_lst() {
+PcmChunkQueue::~PcmChunkQueue() {
     Clear();
-    while (m_pSpare != nullptr) {
-        Node* next = m_pSpare->next;
-        delete m_pSpare;
-        m_pSpare = next;
+    while (m_spare != nullptr) {
+        Node* next = m_spare->next;
+        delete m_spare;
+        m_spare = next;
     }
 }
 
-Cmf_mm_dxsnd_buf_lst::Node* Cmf_mm_dxsnd_buf_lst::NewNodeLocked() {
-    if (m_pSpare == nullptr) return new Node;
-    Node* node = m_pSpare;
-    m_pSpare = node->next;
-    --m_nSpare;
+PcmChunkQueue::Node* PcmChunkQueue::NewNodeLocked() {
+    if (m_spare == nullptr) return new Node;
+    Node* node = m_spare;
+    m_spare = node->next;
+    --m_spareCount;
     node->next = nullptr;
     return node;
 }
 
-void Cmf_mm_dxsnd_buf_lst::Push(std::unique_ptr<Cmf_mm_dxsnd_buf> chunk) {
+void PcmChunkQueue::Push(std::unique_ptr<PcmChunk> chunk) {
     if (!chunk) return;
     std::lock_guard lock(m_lock);
     Node* node = NewNodeLocked();
     node->chunk = chunk.release();
-    if (m_pTail != nullptr) {
-        m_pTail->next = node;
+    if (m_tail != nullptr) {
+        m_tail->next = node;
     } else {
-        m_pHead = node;
+        m_head = node;
     }
-    m_pTail = node;
-    ++m_nCount;
+    m_tail = node;
+    ++m_count;
 }
 
-std::uint32_t Cmf_mm_dxsnd_buf_lst::TakeFromHead(std::uint32_t max, const std::uint8_t*& bytes,
-                                                 bool& finished, std::uint32_t& timeStamp) {
+std::uint32_t PcmChunkQueue::TakeFromHead(std::uint32_t max, const std::uint8_t*& bytes,
+                                          bool& finished, std::uint32_t& timeStamp) {
     std::lock_guard lock(m_lock);
     finished = false;
-    if (m_pHead == nullptr) return 0;
-    if (m_nUnread == 0) {
+    if (m_head == nullptr) return 0;
+    if (m_unread == 0) {
         // Start on the head chunk (an empty chunk finishes at once).
-        const Cmf_mm_dxsnd_buf* chunk = m_pHead->chunk;
-        m_pRead = chunk->Data();
-        m_nUnread = chunk->Length();
-        m_nReadTimeStamp = chunk->TimeStamp();
+        const PcmChunk* chunk = m_head->chunk;
+        m_read = chunk->Data();
+        m_unread = chunk->Length();
+        m_readTimeStamp = chunk->TimeStamp();
     }
-    const std::uint32_t n = std::min(max, m_nUnread);
-    bytes = m_pRead;
-    m_pRead += n;
-    m_nUnread -= n;
-    finished = m_nUnread == 0;
-    timeStamp = m_nReadTimeStamp;
+    const std::uint32_t n = std::min(max, m_unread);
+    bytes = m_read;
+    m_read += n;
+    m_unread -= n;
+    finished = m_unread == 0;
+    timeStamp = m_readTimeStamp;
     return n;
 }
 
-void Cmf_mm_dxsnd_buf_lst::PopHeadLocked() {
-    Node* node = m_pHead;
+void PcmChunkQueue::PopHeadLocked() {
+    Node* node = m_head;
     if (node == nullptr) return;
-    m_pHead = node->next;
-    if (m_pHead == nullptr) m_pTail = nullptr;
-    --m_nCount;
+    m_head = node->next;
+    if (m_head == nullptr) m_tail = nullptr;
+    --m_count;
     delete node->chunk;
-    if (m_nSpare < kSpareNodesKept) {
+    if (m_spareCount < kSpareNodesKept) {
         node->chunk = nullptr;
-        node->next = m_pSpare;
-        m_pSpare = node;
-        ++m_nSpare;
+        node->next = m_spare;
+        m_spare = node;
+        ++m_spareCount;
     } else {
         delete node;
     }
-    m_pRead = nullptr;
-    m_nUnread = 0;
+    m_read = nullptr;
+    m_unread = 0;
 }
 
-void Cmf_mm_dxsnd_buf_lst::PopHead() {
+void PcmChunkQueue::PopHead() {
     std::lock_guard lock(m_lock);
     PopHeadLocked();
 }
 
-void Cmf_mm_dxsnd_buf_lst::DropChunkBeingRead() {
+void PcmChunkQueue::DropChunkBeingRead() {
     std::lock_guard lock(m_lock);
-    if (m_nUnread != 0) PopHeadLocked();
+    if (m_unread != 0) PopHeadLocked();
 }
 
-void Cmf_mm_dxsnd_buf_lst::Clear() {
+void PcmChunkQueue::Clear() {
     std::lock_guard lock(m_lock);
-    while (m_pHead != nullptr) PopHeadLocked();
+    while (m_head != nullptr) PopHeadLocked();
 }
 
-int Cmf_mm_dxsnd_buf_lst::Count() const {
+int PcmChunkQueue::Count() const {
     std::lock_guard lock(m_lock);
-    return m_nCount;
+    return m_count;
 }
 
-std::uint32_t Cmf_mm_dxsnd_buf_lst::UnreadInHead() const {
+std::uint32_t PcmChunkQueue::UnreadInHead() const {
     std::lock_guard lock(m_lock);
-    return m_nUnread;
+    return m_unread;
 }
 
 }  // namespace tarnwell

@@ -13,30 +13,30 @@
 namespace tarnwell {
 
 // One queued PCM chunk: a private copy of the bytes and the stream time of their frame.
-class Cmf_mm_dxsnd_buf {
+class PcmChunk {
   public:
-    Cmf_mm_dxsnd_buf(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp);
-    Cmf_mm_dxsnd_buf(const Cmf_mm_dxsnd_buf&) = delete;
-    Cmf_mm_dxsnd_buf& operator=(const Cmf_mm_dxsnd_buf&) = delete;
+    PcmChunk(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp);
+    PcmChunk(const PcmChunk&) = delete;
+    PcmChunk& operator=(const PcmChunk&) = delete;
 
-    const std::uint8_t* Data() const { return m_pData.get(); }
-    std::uint32_t Length() const { return m_nLength; }
-    std::uint32_t TimeStamp() const { return m_nTimeStamp; }
+    const std::uint8_t* Data() const { return m_data.get(); }
+    std::uint32_t Length() const { return m_length; }
+    std::uint32_t TimeStamp() const { return m_timeStamp; }
 
   private:
-    std::unique_ptr<std::uint8_t[]> m_pData;
-    std::uint32_t m_nLength;
-    std::uint32_t m_nTimeStamp;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::uint32_t m_length;
+    std::uint32_t m_timeStamp;
 };
 
-class Cmf_mm_dxsnd_buf_lst {
+class PcmChunkQueue {
   public:
-    Cmf_mm_dxsnd_buf_lst() = default;
-    ~Cmf_mm_dxsnd_buf_lst();
-    Cmf_mm_dxsnd_buf_lst(const Cmf_mm_dxsnd_buf_lst&) = delete;
-    Cmf_mm_dxsnd_buf_lst& operator=(const Cmf_mm_dxsnd_buf_lst&) = delete;
+    PcmChunkQueue() = default;
+    ~PcmChunkQueue();
+    PcmChunkQueue(const PcmChunkQueue&) = delete;
+    PcmChunkQueue& operator=(const PcmChunkQueue&) = delete;
 
-    void Push(std::unique_ptr<Cmf_mm_dxsnd_buf> chunk);
+    void Push(std::unique_ptr<PcmChunk> chunk);
 
     // Takes up to `max` unread bytes of the head chunk only, starting on the head chunk when none
     // is being read. Returns the count (0 when the queue is empty) with a pointer to them, whether
@@ -56,7 +56,7 @@ class Cmf_mm_dxsnd_buf_lst {
   private:
     struct Node {
         Node* next = nullptr;
-        Cmf_mm_dxsnd_buf* chunk = nullptr;
+        PcmChunk* chunk = nullptr;
     };
     static constexpr int kSpareNodesKept = 32;
 
@@ -64,15 +64,15 @@ class Cmf_mm_dxsnd_buf_lst {
     Node* NewNodeLocked();
 
     mutable std::mutex m_lock;
-    Node* m_pHead = nullptr;
-    Node* m_pTail = nullptr;
-    int m_nCount = 0;
-    Node* m_pSpare = nullptr;  // released nodes kept for reuse
-    int m_nSpare = 0;
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    int m_count = 0;
+    Node* m_spare = nullptr;  // released nodes kept for reuse
+    int m_spareCount = 0;
     // The read position inside the head chunk.
-    const std::uint8_t* m_pRead = nullptr;
-    std::uint32_t m_nUnread = 0;
-    std::uint32_t m_nReadTimeStamp = 0;
+    const std::uint8_t* m_read = nullptr;
+    std::uint32_t m_unread = 0;
+    std::uint32_t m_readTimeStamp = 0;
 };
 
 }  // namespace tarnwell

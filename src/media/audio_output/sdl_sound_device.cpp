@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "media/audio_output/silent_sound_buffer.h"
 #include "media/audio_output/sound_device.h"
 #include "media/audio_output/sound_ring.h"
-#include "media/audio_output/silent_sound_buffer.h"
 #include "platform/debug_log.h"
 
 namespace tarnwell {
@@ -18,7 +18,7 @@ namespace {
 // SDL does not make those calls thread-safe itself.
 std::mutex g_sdlLock;
 
-class SdlSoundBuffer final : public ISoundBuffer {
+class SdlSoundBuffer final : public SoundBuffer {
   public:
     SdlSoundBuffer(std::uint32_t size_bytes, std::uint16_t bitsPerSample)
         : m_ring(size_bytes, bitsPerSample), m_silence(bitsPerSample == 8 ? 128 : 0) {}
@@ -33,12 +33,12 @@ class SdlSoundBuffer final : public ISoundBuffer {
     // Opens the device for `format`; false when SDL cannot play it.
     bool OpenDevice(const WaveFormat& format) {
         SDL_AudioSpec want{};
-        want.freq = static_cast<int>(format.nSamplesPerSec);
-        want.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-        want.channels = static_cast<Uint8>(format.nChannels);
+        want.freq = static_cast<int>(format.sampleRate);
+        want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+        want.channels = static_cast<Uint8>(format.channels);
         // About 20 ms per callback, a power of two as some drivers want.
         Uint16 samples = 64;
-        while (samples < format.nSamplesPerSec / 50 && samples < 8192) samples *= 2;
+        while (samples < format.sampleRate / 50 && samples < 8192) samples *= 2;
         want.samples = samples;
         want.callback = &SdlSoundBuffer::Callback;
         want.userdata = this;
@@ -72,7 +72,7 @@ class SdlSoundBuffer final : public ISoundBuffer {
     SoundResult Play() override {
         {
             std::lock_guard lock(m_lock);
-            m_bPlaying = true;
+            m_playing = true;
         }
         SDL_PauseAudioDevice(m_device, 0);
         return SoundResult::kOk;
@@ -81,7 +81,7 @@ class SdlSoundBuffer final : public ISoundBuffer {
         // Pausing waits for a running callback, so the play position stays put afterwards.
         SDL_PauseAudioDevice(m_device, 1);
         std::lock_guard lock(m_lock);
-        m_bPlaying = false;
+        m_playing = false;
         return SoundResult::kOk;
     }
     SoundResult Restore() override { return SoundResult::kOk; }
@@ -95,7 +95,7 @@ class SdlSoundBuffer final : public ISoundBuffer {
     static void SDLCALL Callback(void* user, Uint8* stream, int length) {
         auto* self = static_cast<SdlSoundBuffer*>(user);
         std::lock_guard lock(self->m_lock);
-        if (!self->m_bPlaying || length <= 0) {
+        if (!self->m_playing || length <= 0) {
             std::fill_n(stream, std::max(length, 0), self->m_silence);
             return;
         }
@@ -104,33 +104,32 @@ class SdlSoundBuffer final : public ISoundBuffer {
 
     std::mutex m_lock;  // the ring, its play position and the playing flag
     SoundRing m_ring;
-    bool m_bPlaying = false;
+    bool m_playing = false;
     std::uint8_t m_silence;
     SDL_AudioDeviceID m_device = 0;
 };
 
-class SdlSoundDevice final : public ISoundDevice {
+class SdlSoundDevice final : public SoundDevice {
   public:
     // `withSdl`: the audio subsystem was initialised for this device and is released with it.
-    explicit SdlSoundDevice(bool withSdl) : m_bWithSdl(withSdl) {}
+    explicit SdlSoundDevice(bool withSdl) : m_withSdl(withSdl) {}
     ~SdlSoundDevice() override {
-        if (m_bWithSdl) {
+        if (m_withSdl) {
             std::lock_guard sdl(g_sdlLock);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
 
     SoundResult CreateBuffer(const SoundBufferDesc& desc,
-                             std::unique_ptr<ISoundBuffer>& buffer) override {
-        if (desc.lpwfxFormat == nullptr || desc.dwBufferBytes == 0)
-            return SoundResult::kInvalidParam;
-        const WaveFormat& format = *desc.lpwfxFormat;
-        if (format.nChannels == 0 || format.nSamplesPerSec == 0 ||
-            (format.wBitsPerSample != 8 && format.wBitsPerSample != 16)) {
+                             std::unique_ptr<SoundBuffer>& buffer) override {
+        if (desc.format == nullptr || desc.bufferBytes == 0) return SoundResult::kInvalidParam;
+        const WaveFormat& format = *desc.format;
+        if (format.channels == 0 || format.sampleRate == 0 ||
+            (format.bitsPerSample != 8 && format.bitsPerSample != 16)) {
             return SoundResult::kInvalidParam;
         }
-        if (m_bWithSdl) {
-            auto sdl = std::make_unique<SdlSoundBuffer>(desc.dwBufferBytes, format.wBitsPerSample);
+        if (m_withSdl) {
+            auto sdl = std::make_unique<SdlSoundBuffer>(desc.bufferBytes, format.bitsPerSample);
             if (sdl->OpenDevice(format)) {
                 buffer = std::move(sdl);
                 return SoundResult::kOk;
@@ -142,12 +141,12 @@ class SdlSoundDevice final : public ISoundDevice {
     }
 
   private:
-    bool m_bWithSdl;
+    bool m_withSdl;
 };
 
-class SdlSoundSystem final : public ISoundSystem {
+class SdlSoundSystem final : public SoundSystem {
   public:
-    SoundResult CreateDevice(std::unique_ptr<ISoundDevice>& device) override {
+    SoundResult CreateDevice(std::unique_ptr<SoundDevice>& device) override {
         bool withSdl = false;
         {
             std::lock_guard sdl(g_sdlLock);
@@ -161,7 +160,7 @@ class SdlSoundSystem final : public ISoundSystem {
 
 }  // namespace
 
-ISoundSystem& DefaultSoundSystem() {
+SoundSystem& DefaultSoundSystem() {
     static SdlSoundSystem system;
     return system;
 }

@@ -5,19 +5,18 @@
 namespace tarnwell {
 
 SilentSoundBuffer::SilentSoundBuffer(const SoundBufferDesc& desc)
-    : m_nSize(desc.dwBufferBytes),
-      m_nBytesPerSecond(desc.lpwfxFormat != nullptr ? desc.lpwfxFormat->nAvgBytesPerSec : 0),
-      m_nBlockAlign(desc.lpwfxFormat != nullptr
-                        ? std::max<std::uint32_t>(desc.lpwfxFormat->nBlockAlign, 1)
-                        : 1) {}
+    : m_size(desc.bufferBytes),
+      m_bytesPerSecond(desc.format != nullptr ? desc.format->bytesPerSecond : 0),
+      m_blockAlign(desc.format != nullptr ? std::max<std::uint32_t>(desc.format->blockAlign, 1)
+                                          : 1) {}
 
 std::uint32_t SilentSoundBuffer::PositionLocked() const {
-    if (!m_bPlaying || m_nSize == 0) return m_nPlayAtStart;
+    if (!m_playing || m_size == 0) return m_playAtStart;
     const auto elapsed_us =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_started).count();
-    std::uint64_t bytes = static_cast<std::uint64_t>(elapsed_us) * m_nBytesPerSecond / 1000000;
-    bytes -= bytes % m_nBlockAlign;
-    return static_cast<std::uint32_t>((m_nPlayAtStart + bytes) % m_nSize);
+    std::uint64_t bytes = static_cast<std::uint64_t>(elapsed_us) * m_bytesPerSecond / 1000000;
+    bytes -= bytes % m_blockAlign;
+    return static_cast<std::uint32_t>((m_playAtStart + bytes) % m_size);
 }
 
 SoundResult SilentSoundBuffer::GetCurrentPosition(std::uint32_t& play) {
@@ -28,15 +27,15 @@ SoundResult SilentSoundBuffer::GetCurrentPosition(std::uint32_t& play) {
 
 SoundResult SilentSoundBuffer::SetCurrentPosition(std::uint32_t play) {
     std::lock_guard lock(m_lock);
-    m_nPlayAtStart = m_nSize == 0 ? 0 : play % m_nSize;
+    m_playAtStart = m_size == 0 ? 0 : play % m_size;
     m_started = Clock::now();
     return SoundResult::kOk;
 }
 
 SoundResult SilentSoundBuffer::Play() {
     std::lock_guard lock(m_lock);
-    if (!m_bPlaying) {
-        m_bPlaying = true;
+    if (!m_playing) {
+        m_playing = true;
         m_started = Clock::now();
     }
     return SoundResult::kOk;
@@ -44,8 +43,8 @@ SoundResult SilentSoundBuffer::Play() {
 
 SoundResult SilentSoundBuffer::Stop() {
     std::lock_guard lock(m_lock);
-    m_nPlayAtStart = PositionLocked();
-    m_bPlaying = false;
+    m_playAtStart = PositionLocked();
+    m_playing = false;
     return SoundResult::kOk;
 }
 

@@ -12,7 +12,7 @@
 
 namespace tarnwell {
 
-class SilentSoundBuffer final : public ISoundBuffer {
+class SilentSoundBuffer final : public SoundBuffer {
   public:
     explicit SilentSoundBuffer(const SoundBufferDesc& desc);
 
@@ -34,12 +34,12 @@ class SilentSoundBuffer final : public ISoundBuffer {
     std::uint32_t PositionLocked() const;
 
     std::mutex m_lock;
-    std::uint32_t m_nSize;
-    std::uint32_t m_nBytesPerSecond;
-    std::uint32_t m_nBlockAlign;
-    std::uint32_t m_nPlayAtStart = 0;
+    std::uint32_t m_size;
+    std::uint32_t m_bytesPerSecond;
+    std::uint32_t m_blockAlign;
+    std::uint32_t m_playAtStart = 0;
     Clock::time_point m_started;
-    bool m_bPlaying = false;
+    bool m_playing = false;
 };
 
 }  // namespace tarnwell

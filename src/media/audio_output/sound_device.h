@@ -25,13 +25,13 @@ enum class SoundResult {
 
 // The PCM wave format the buffer plays.
 struct WaveFormat {
-    std::uint16_t wFormatTag = 1;  // PCM
-    std::uint16_t nChannels = 0;
-    std::uint32_t nSamplesPerSec = 0;
-    std::uint32_t nAvgBytesPerSec = 0;
-    std::uint16_t nBlockAlign = 0;
-    std::uint16_t wBitsPerSample = 0;
-    std::uint16_t cbSize = 0;
+    std::uint16_t encoding = 1;  // PCM
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint32_t bytesPerSecond = 0;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint16_t extraBytes = 0;
 };
 
 // Buffer flags.
@@ -40,18 +40,18 @@ constexpr std::uint32_t kSoundBufferGlobalFocus = 0x00008000;  // audible in the
 constexpr std::uint32_t kSoundBufferGetCurrentPosition2 = 0x00010000;
 
 struct SoundBufferDesc {
-    std::uint32_t dwSize = 36;
-    std::uint32_t dwFlags = 0;
-    std::uint32_t dwBufferBytes = 0;
-    std::uint32_t dwReserved = 0;
-    const WaveFormat* lpwfxFormat = nullptr;
+    std::uint32_t structBytes = 36;
+    std::uint32_t flags = 0;
+    std::uint32_t bufferBytes = 0;
+    std::uint32_t reserved = 0;
+    const WaveFormat* format = nullptr;
 };
 
-// One looping ring of dwBufferBytes bytes. While playing, the device reads from the play
+// One looping ring of bufferBytes bytes. While playing, the device reads from the play
 // position and advances it, wrapping at the end.
-class ISoundBuffer {
+class SoundBuffer {
   public:
-    virtual ~ISoundBuffer() = default;
+    virtual ~SoundBuffer() = default;
     virtual SoundResult GetCurrentPosition(std::uint32_t& play) = 0;
     virtual SoundResult SetCurrentPosition(std::uint32_t play) = 0;
     // Copies `length` bytes into the ring at `offset`, wrapping at the end (the lock, copy into
@@ -67,22 +67,22 @@ class ISoundBuffer {
     virtual SoundResult SetVolume(std::int32_t volume) = 0;
 };
 
-class ISoundDevice {
+class SoundDevice {
   public:
-    virtual ~ISoundDevice() = default;
+    virtual ~SoundDevice() = default;
     virtual SoundResult CreateBuffer(const SoundBufferDesc& desc,
-                                     std::unique_ptr<ISoundBuffer>& buffer) = 0;
+                                     std::unique_ptr<SoundBuffer>& buffer) = 0;
 };
 
-class ISoundSystem {
+class SoundSystem {
   public:
-    virtual ~ISoundSystem() = default;
-    virtual SoundResult CreateDevice(std::unique_ptr<ISoundDevice>& device) = 0;
+    virtual ~SoundSystem() = default;
+    virtual SoundResult CreateDevice(std::unique_ptr<SoundDevice>& device) = 0;
 };
 
 // The process-wide SDL sound system. When SDL has no usable audio device it hands out silent
 // buffers whose play position advances with the clock, so playback goes on without sound.
-ISoundSystem& DefaultSoundSystem();
+SoundSystem& DefaultSoundSystem();
 
 // The gain a volume in hundredths of a decibel stands for: 10^(volume / 2000), 0 at -10000 and
 // below, 1 at 0 and above.

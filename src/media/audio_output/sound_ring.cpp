@@ -13,7 +13,7 @@ double VolumeGain(std::int32_t volume) {
 }
 
 SoundRing::SoundRing(std::uint32_t size_bytes, std::uint16_t bitsPerSample)
-    : m_bytes(size_bytes, bitsPerSample == 8 ? 128 : 0), m_nBits(bitsPerSample) {}
+    : m_bytes(size_bytes, bitsPerSample == 8 ? 128 : 0), m_bits(bitsPerSample) {}
 
 void SoundRing::Write(std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t length) {
     const std::uint32_t size = Size();
@@ -36,8 +36,8 @@ void SoundRing::Fill(std::uint32_t offset, std::uint8_t value, std::uint32_t len
 }
 
 void SoundRing::SetVolume(std::int32_t volume) {
-    m_nVolume = std::clamp(volume, -10000, 0);
-    m_dGain = VolumeGain(m_nVolume);
+    m_volume = std::clamp(volume, -10000, 0);
+    m_gain = VolumeGain(m_volume);
 }
 
 void SoundRing::Render(std::uint8_t* out, std::uint32_t length) {
@@ -45,15 +45,15 @@ void SoundRing::Render(std::uint8_t* out, std::uint32_t length) {
     if (size == 0) return;
     std::uint32_t done = 0;
     while (done < length) {
-        const std::uint32_t n = std::min(length - done, size - m_nPlay);
-        std::memcpy(out + done, m_bytes.data() + m_nPlay, n);
+        const std::uint32_t n = std::min(length - done, size - m_play);
+        std::memcpy(out + done, m_bytes.data() + m_play, n);
         done += n;
-        m_nPlay = (m_nPlay + n) % size;
+        m_play = (m_play + n) % size;
     }
-    if (m_nVolume == 0) return;  // full volume plays the bytes unchanged
-    if (m_nBits == 8) {
+    if (m_volume == 0) return;  // full volume plays the bytes unchanged
+    if (m_bits == 8) {
         for (std::uint32_t i = 0; i < length; ++i) {
-            const double v = (out[i] - 128) * m_dGain;
+            const double v = (out[i] - 128) * m_gain;
             out[i] = static_cast<std::uint8_t>(std::clamp<long>(std::lround(v) + 128, 0, 255));
         }
         return;
@@ -61,7 +61,7 @@ void SoundRing::Render(std::uint8_t* out, std::uint32_t length) {
     // 16-bit little-endian samples; an odd trailing byte cannot occur with whole blocks.
     for (std::uint32_t i = 0; i + 1 < length; i += 2) {
         const auto s = static_cast<std::int16_t>(out[i] | (out[i + 1] << 8));
-        const long v = std::clamp<long>(std::lround(s * m_dGain), -32768, 32767);
+        const long v = std::clamp<long>(std::lround(s * m_gain), -32768, 32767);
         const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
         out[i] = static_cast<std::uint8_t>(u & 0xFF);
         out[i + 1] = static_cast<std::uint8_t>(u >> 8);

@@ -17,8 +17,8 @@ class SoundRing {
     SoundRing(std::uint32_t size_bytes, std::uint16_t bitsPerSample);
 
     std::uint32_t Size() const { return static_cast<std::uint32_t>(m_bytes.size()); }
-    std::uint32_t PlayPosition() const { return m_nPlay; }
-    void SetPlayPosition(std::uint32_t play) { m_nPlay = Size() == 0 ? 0 : play % Size(); }
+    std::uint32_t PlayPosition() const { return m_play; }
+    void SetPlayPosition(std::uint32_t play) { m_play = Size() == 0 ? 0 : play % Size(); }
 
     void Write(std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t length);
     void Fill(std::uint32_t offset, std::uint8_t value, std::uint32_t length);
@@ -32,10 +32,10 @@ class SoundRing {
 
   private:
     std::vector<std::uint8_t> m_bytes;
-    std::uint16_t m_nBits;
-    std::uint32_t m_nPlay = 0;
-    std::int32_t m_nVolume = 0;
-    double m_dGain = 1.0;
+    std::uint16_t m_bits;
+    std::uint32_t m_play = 0;
+    std::int32_t m_volume = 0;
+    double m_gain = 1.0;
 };
 
 }  // namespace tarnwell

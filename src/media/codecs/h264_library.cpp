@@ -7,7 +7,7 @@
 namespace tarnwell {
 namespace {
 
-class H264Decoder final : public IVDecoder6 {
+class H264Decoder final : public H264Library {
   public:
     explicit H264Decoder(std::unique_ptr<AvVideoDecoder> decoder) : m_decoder(std::move(decoder)) {}
 
@@ -43,7 +43,7 @@ class H264Decoder final : public IVDecoder6 {
 
 }  // namespace
 
-int CreateVDecoder6(IVDecoder6** decoder) {
+int CreateH264Library(H264Library** decoder) {
     if (decoder == nullptr) return 0;
     auto av = AvVideoDecoder::Create(AV_CODEC_ID_H264);
     if (!av) return 0;

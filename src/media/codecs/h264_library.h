@@ -1,5 +1,5 @@
 #pragma once
-// The H.264 decoding library: CreateVDecoder6 gives a decoder object with three operations, by
+// The H.264 decoding library: CreateH264Library gives a decoder object with three operations, by
 // position: decode, shut down, release. Written over libavcodec.
 //
 // Threads: one decoder object is used by one thread at a time (its owner serialises). Ownership:
@@ -43,7 +43,7 @@ static_assert(offsetof(H264DecodeHeader, marginBottom) == 26);
 static_assert(offsetof(H264DecodeHeader, lineStride) == 28);
 static_assert(offsetof(H264DecodeHeader, pictureType) == 40);
 
-class IVDecoder6 {
+class H264Library {
   public:
     // Decodes one access unit (Annex B byte stream). `picture` is three plane pointers zeroed by
     // the caller; they stay null when no picture came out. Nonzero on success. A length of 0 asks
@@ -56,10 +56,10 @@ class IVDecoder6 {
     virtual void Release() = 0;
 
   protected:
-    ~IVDecoder6() = default;
+    ~H264Library() = default;
 };
 
 // Nonzero and *decoder set on success.
-int CreateVDecoder6(IVDecoder6** decoder);
+int CreateH264Library(H264Library** decoder);
 
 }  // namespace tarnwell

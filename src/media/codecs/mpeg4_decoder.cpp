@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "media/codecs/avcodec_video.h"
-#include "media/codecs/mpeg4_library.h"
 #include "media/codecs/mpeg4_handles.h"
+#include "media/codecs/mpeg4_library.h"
 
 namespace tarnwell {
 namespace {
 
-void Publish(const DecodedPicture& p, VID_PIC_INF* info) {
+void Publish(const DecodedPicture& p, Mpeg4PictureInfo* info) {
     info->width = static_cast<std::uint16_t>(p.width);
     info->height = static_cast<std::uint16_t>(p.height);
     info->pitch = static_cast<std::uint16_t>(p.lumaPitch);
@@ -18,7 +18,7 @@ void Publish(const DecodedPicture& p, VID_PIC_INF* info) {
 
 // The stream's picture size and layout, from a decoder of its own that is then dropped, so that
 // the real decoder starts clean with the same first frame.
-bool Probe(const std::uint8_t* firstFrame, VID_PIC_INF* info) {
+bool Probe(const std::uint8_t* firstFrame, Mpeg4PictureInfo* info) {
     if (firstFrame == nullptr || info == nullptr || info->frameLength == 0 ||
         info->frameLength > 0x7FFFFFFF) {
         return false;
@@ -34,9 +34,9 @@ bool Probe(const std::uint8_t* firstFrame, VID_PIC_INF* info) {
     return true;
 }
 
-class FrameDecoder : public m4vs::Session {
+class FrameDecoder : public mpeg4::Session {
   public:
-    FrameDecoder(std::unique_ptr<AvVideoDecoder> decoder, VID_PIC_INF* info)
+    FrameDecoder(std::unique_ptr<AvVideoDecoder> decoder, Mpeg4PictureInfo* info)
         : m_decoder(std::move(decoder)), m_info(info) {}
 
     int Decode(const std::uint8_t* data, int length, std::uint8_t* planes[3]) {
@@ -52,13 +52,14 @@ class FrameDecoder : public m4vs::Session {
 
   private:
     std::unique_ptr<AvVideoDecoder> m_decoder;
-    VID_PIC_INF* m_info;
+    Mpeg4PictureInfo* m_info;
 };
 
-class CallbackDecoder : public m4vs::Session {
+class CallbackDecoder : public mpeg4::Session {
   public:
-    CallbackDecoder(std::unique_ptr<AvVideoDecoder> decoder, VID_PIC_INF* info, M4vsFetchFn fetch,
-                    void* fetchUser, M4vsPictureFn callback, void* callbackUser)
+    CallbackDecoder(std::unique_ptr<AvVideoDecoder> decoder, Mpeg4PictureInfo* info,
+                    Mpeg4FetchFn fetch, void* fetchUser, Mpeg4PictureFn callback,
+                    void* callbackUser)
         : m_decoder(std::move(decoder)),
           m_info(info),
           m_fetch(fetch),
@@ -77,8 +78,8 @@ class CallbackDecoder : public m4vs::Session {
             const int n = m_fetch(piece.data(), kPieceBytes, &flags, m_fetchUser, &time_ms);
             if (n <= 0) return;
             frame.insert(frame.end(), piece.begin(), piece.begin() + std::min(n, kPieceBytes));
-            if ((flags & kM4vsFetchFrameEnd) == 0) continue;
-            if (waitForKey && (flags & kM4vsFetchKeyFrame) == 0) {
+            if ((flags & kMpeg4FetchFrameEnd) == 0) continue;
+            if (waitForKey && (flags & kMpeg4FetchKeyFrame) == 0) {
                 frame.clear();
                 continue;
             }
@@ -91,7 +92,7 @@ class CallbackDecoder : public m4vs::Session {
                 waitForKey = true;
             } else if (r == AvVideoDecoder::kPicture) {
                 Publish(p, m_info);
-                M4vsPicture out{};
+                Mpeg4CallbackPicture out{};
                 for (int i = 0; i < 3; ++i) out.plane[i] = const_cast<std::uint8_t*>(p.plane[i]);
                 out.width = p.width;
                 out.height = p.height;
@@ -104,52 +105,54 @@ class CallbackDecoder : public m4vs::Session {
 
   private:
     std::unique_ptr<AvVideoDecoder> m_decoder;
-    VID_PIC_INF* m_info;
-    M4vsFetchFn m_fetch;
+    Mpeg4PictureInfo* m_info;
+    Mpeg4FetchFn m_fetch;
     void* m_fetchUser;
-    M4vsPictureFn m_callback;
+    Mpeg4PictureFn m_callback;
     void* m_callbackUser;
 };
 
 }  // namespace
 
-std::uint16_t _M4VS_IniDec(void* /*owner*/, const std::uint8_t* firstFrame, VID_PIC_INF* info) {
+std::uint16_t mpeg4::OpenDecoder(void* /*owner*/, const std::uint8_t* firstFrame,
+                                 Mpeg4PictureInfo* info) {
     if (!Probe(firstFrame, info)) return 0;
     auto decoder = AvVideoDecoder::Create(AV_CODEC_ID_MPEG4);
     if (!decoder) return 0;
-    return m4vs::Register(std::make_shared<FrameDecoder>(std::move(decoder), info));
+    return mpeg4::Register(std::make_shared<FrameDecoder>(std::move(decoder), info));
 }
 
-int _M4VS_Dec(void* /*owner*/, std::uint16_t handle, const std::uint8_t* data, int length,
-              std::uint8_t* planes[3]) {
-    const auto session = m4vs::FindAs<FrameDecoder>(handle);
+int mpeg4::Decode(void* /*owner*/, std::uint16_t handle, const std::uint8_t* data, int length,
+                  std::uint8_t* planes[3]) {
+    const auto session = mpeg4::FindAs<FrameDecoder>(handle);
     if (!session || planes == nullptr || length < 0 || (length > 0 && data == nullptr)) return 0;
     return session->Decode(data, length, planes);
 }
 
-void _M4VS_ClzDec(void* /*owner*/, std::uint16_t handle) {
-    if (m4vs::FindAs<FrameDecoder>(handle)) m4vs::Unregister(handle);
+void mpeg4::CloseDecoder(void* /*owner*/, std::uint16_t handle) {
+    if (mpeg4::FindAs<FrameDecoder>(handle)) mpeg4::Unregister(handle);
 }
 
-std::uint16_t _M4VS_IniDecCB(void* /*owner*/, int /*mode*/, int /*streamFlag*/,
-                             const std::uint8_t* firstFrame, VID_PIC_INF* info, M4vsFetchFn fetch,
-                             void* fetchUser, M4vsPictureFn callback, void* callbackUser) {
+std::uint16_t mpeg4::OpenCallbackDecoder(void* /*owner*/, int /*mode*/, int /*streamFlag*/,
+                                         const std::uint8_t* firstFrame, Mpeg4PictureInfo* info,
+                                         Mpeg4FetchFn fetch, void* fetchUser,
+                                         Mpeg4PictureFn callback, void* callbackUser) {
     if (fetch == nullptr || callback == nullptr || !Probe(firstFrame, info)) return 0;
     auto decoder = AvVideoDecoder::Create(AV_CODEC_ID_MPEG4);
     if (!decoder) return 0;
-    return m4vs::Register(std::make_shared<CallbackDecoder>(std::move(decoder), info, fetch,
-                                                            fetchUser, callback, callbackUser));
+    return mpeg4::Register(std::make_shared<CallbackDecoder>(std::move(decoder), info, fetch,
+                                                             fetchUser, callback, callbackUser));
 }
 
-int _M4VS_RunDecCB(void* /*owner*/, std::uint16_t handle) {
-    const auto session = m4vs::FindAs<CallbackDecoder>(handle);
+int mpeg4::RunCallbackDecoder(void* /*owner*/, std::uint16_t handle) {
+    const auto session = mpeg4::FindAs<CallbackDecoder>(handle);
     if (!session) return 0;
     session->Run();
     return 1;
 }
 
-void _M4VS_ClzDecCB(void* /*owner*/, std::uint16_t handle) {
-    if (m4vs::FindAs<CallbackDecoder>(handle)) m4vs::Unregister(handle);
+void mpeg4::CloseCallbackDecoder(void* /*owner*/, std::uint16_t handle) {
+    if (mpeg4::FindAs<CallbackDecoder>(handle)) mpeg4::Unregister(handle);
 }
 
 }  // namespace tarnwell

@@ -9,15 +9,15 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "media/codecs/mpeg4_library.h"
 #include "media/codecs/mpeg4_handles.h"
+#include "media/codecs/mpeg4_library.h"
 
 namespace tarnwell {
 namespace {
 
 constexpr int kDefaultQuantiser = 7;
 
-class Encoder : public m4vs::Session {
+class Encoder : public mpeg4::Session {
   public:
     ~Encoder() override {
         av_packet_free(&m_packet);
@@ -25,7 +25,7 @@ class Encoder : public m4vs::Session {
         avcodec_free_context(&m_context);
     }
 
-    bool Open(const M4V_VID_ENC_INI& init) {
+    bool Open(const Mpeg4EncoderSetup& init) {
         if (init.width <= 0 || init.height <= 0 || init.width % 2 != 0 || init.height % 2 != 0 ||
             init.width > 8192 || init.height > 8192) {
             return false;
@@ -41,7 +41,7 @@ class Encoder : public m4vs::Session {
         m_context->pix_fmt = AV_PIX_FMT_YUV420P;
         m_context->time_base = AVRational{1, 30};
         m_context->framerate = AVRational{30, 1};
-        m_context->gop_size = kM4vsKeyFrameInterval;
+        m_context->gop_size = kMpeg4KeyFrameInterval;
         m_context->max_b_frames = 0;
         m_context->thread_count = 1;
         m_context->flags |= AV_CODEC_FLAG_QSCALE;
@@ -61,7 +61,7 @@ class Encoder : public m4vs::Session {
         return true;
     }
 
-    bool Encode(M4V_VID_ENC_PR2& io) {
+    bool Encode(Mpeg4EncodeCall& io) {
         if (io.picture == nullptr || av_frame_make_writable(m_frame) < 0) return false;
         const int w = m_context->width, h = m_context->height;
         const std::uint8_t* src = io.picture;
@@ -99,29 +99,30 @@ class Encoder : public m4vs::Session {
 
 }  // namespace
 
-std::uint16_t _M4VS_IniEnc(void* /*owner*/, const M4V_VID_ENC_INI* init) {
+std::uint16_t mpeg4::OpenEncoder(void* /*owner*/, const Mpeg4EncoderSetup* init) {
     if (init == nullptr) return 0;
     auto encoder = std::make_shared<Encoder>();
     if (!encoder->Open(*init)) return 0;
-    return m4vs::Register(std::move(encoder));
+    return mpeg4::Register(std::move(encoder));
 }
 
-int _M4VS_EncChzPrm(void* /*owner*/, std::uint16_t handle, const M4V_VID_ENC_CHZ_FRM* parameters) {
-    const auto encoder = m4vs::FindAs<Encoder>(handle);
+int mpeg4::SetQuantiser(void* /*owner*/, std::uint16_t handle,
+                        const Mpeg4QuantiserSetup* parameters) {
+    const auto encoder = mpeg4::FindAs<Encoder>(handle);
     if (!encoder || parameters == nullptr) return 0;
     std::lock_guard<std::mutex> guard(encoder->Lock());
     return encoder->SetQuantiser(parameters->quantiser) ? 1 : 0;
 }
 
-int _M4VS_En2(void* /*owner*/, std::uint16_t handle, M4V_VID_ENC_PR2* frame) {
-    const auto encoder = m4vs::FindAs<Encoder>(handle);
+int mpeg4::Encode(void* /*owner*/, std::uint16_t handle, Mpeg4EncodeCall* frame) {
+    const auto encoder = mpeg4::FindAs<Encoder>(handle);
     if (!encoder || frame == nullptr) return 0;
     std::lock_guard<std::mutex> guard(encoder->Lock());
     return encoder->Encode(*frame) ? 1 : 0;
 }
 
-void _M4VS_ClzEnc(void* /*owner*/, std::uint16_t handle) {
-    if (m4vs::FindAs<Encoder>(handle)) m4vs::Unregister(handle);
+void mpeg4::CloseEncoder(void* /*owner*/, std::uint16_t handle) {
+    if (mpeg4::FindAs<Encoder>(handle)) mpeg4::Unregister(handle);
 }
 
 }  // namespace tarnwell

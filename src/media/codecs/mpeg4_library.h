@@ -9,15 +9,15 @@
 // Threads: a handle is used by one thread at a time; different handles may run on different
 // threads at once. Ownership: the library owns what each handle holds until its close call;
 // planes and coded bytes it hands out stay valid until the next call on the same handle. The
-// VID_PIC_INF record given to a decoder initialiser must live until that decoder is closed: the
-// library refreshes it with every picture.
+// Mpeg4PictureInfo record given to a decoder initialiser must live until that decoder is closed:
+// the library refreshes it with every picture.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace tarnwell {
 
-struct VID_PIC_INF {
+struct Mpeg4PictureInfo {
     std::uint16_t width;   // out
     std::uint16_t height;  // out
     // in: the length of the first frame handed to the initialiser, so that reading its headers
@@ -26,26 +26,30 @@ struct VID_PIC_INF {
     std::uint8_t reserved8[10];
     std::uint16_t pitch;  // out: luma pitch in bytes; U and V rows are half of it apart
 };
-static_assert(sizeof(VID_PIC_INF) == 20);
-static_assert(offsetof(VID_PIC_INF, pitch) == 18);
+static_assert(sizeof(Mpeg4PictureInfo) == 20);
+static_assert(offsetof(Mpeg4PictureInfo, pitch) == 18);
+
+namespace mpeg4 {
 
 // Decoder. `firstFrame` is a key frame with the stream's headers; it fills `info`.
-std::uint16_t _M4VS_IniDec(void* owner, const std::uint8_t* firstFrame, VID_PIC_INF* info);
+std::uint16_t OpenDecoder(void* owner, const std::uint8_t* firstFrame, Mpeg4PictureInfo* info);
 // `planes` is three pointers zeroed by the caller; a null first pointer after success means no
 // picture came out. Nonzero on success.
-int _M4VS_Dec(void* owner, std::uint16_t handle, const std::uint8_t* data, int length,
-              std::uint8_t* planes[3]);
-void _M4VS_ClzDec(void* owner, std::uint16_t handle);
+int Decode(void* owner, std::uint16_t handle, const std::uint8_t* data, int length,
+           std::uint8_t* planes[3]);
+void CloseDecoder(void* owner, std::uint16_t handle);
+
+}  // namespace mpeg4
 
 // Callback decoder. The fetch function fills `buffer` (of `size` bytes) with the next piece of
 // the next frame and returns the piece's length, or 0 or less to end the decoding loop; a frame
-// larger than the buffer comes in several pieces, the last one flagged kM4vsFetchFrameEnd.
-constexpr int kM4vsFetchFrameEnd = 1;
-constexpr int kM4vsFetchKeyFrame = 2;
-using M4vsFetchFn = int (*)(std::uint8_t* buffer, int size, int* flags, void* user,
-                            std::uint32_t* time_ms);
+// larger than the buffer comes in several pieces, the last one flagged kMpeg4FetchFrameEnd.
+constexpr int kMpeg4FetchFrameEnd = 1;
+constexpr int kMpeg4FetchKeyFrame = 2;
+using Mpeg4FetchFn = int (*)(std::uint8_t* buffer, int size, int* flags, void* user,
+                             std::uint32_t* time_ms);
 
-struct M4vsPicture {
+struct Mpeg4CallbackPicture {
     std::uint8_t* plane[3];
     int width;
     int height;
@@ -53,21 +57,26 @@ struct M4vsPicture {
     std::uint32_t time_ms;
 };
 // Called on the decoding thread once per picture; the planes are valid during the call only.
-using M4vsPictureFn = void (*)(void* user, const M4vsPicture* picture);
+using Mpeg4PictureFn = void (*)(void* user, const Mpeg4CallbackPicture* picture);
+
+namespace mpeg4 {
 
 // `mode` and `streamFlag` describe the stream to the library; neither changes how it decodes.
 // The first frame only supplies the stream's parameters: the loop fetches every frame itself.
-std::uint16_t _M4VS_IniDecCB(void* owner, int mode, int streamFlag, const std::uint8_t* firstFrame,
-                             VID_PIC_INF* info, M4vsFetchFn fetch, void* fetchUser,
-                             M4vsPictureFn callback, void* callbackUser);
+std::uint16_t OpenCallbackDecoder(void* owner, int mode, int streamFlag,
+                                  const std::uint8_t* firstFrame, Mpeg4PictureInfo* info,
+                                  Mpeg4FetchFn fetch, void* fetchUser, Mpeg4PictureFn callback,
+                                  void* callbackUser);
 // Runs the loop on the calling thread until the fetch function ends it. After a frame that does
 // not decode, frames are skipped until one the fetch marks as a key frame. 1 when the loop ran,
 // 0 for a bad handle.
-int _M4VS_RunDecCB(void* owner, std::uint16_t handle);
-void _M4VS_ClzDecCB(void* owner, std::uint16_t handle);
+int RunCallbackDecoder(void* owner, std::uint16_t handle);
+void CloseCallbackDecoder(void* owner, std::uint16_t handle);
+
+}  // namespace mpeg4
 
 // Encoder.
-struct M4V_VID_ENC_INI {
+struct Mpeg4EncoderSetup {
     std::int32_t version;    // 4
     std::int32_t level;      // the caller's parameter: the Advanced Simple Profile level (5)
     std::int32_t reserved2;  // 1
@@ -76,14 +85,14 @@ struct M4V_VID_ENC_INI {
     std::int32_t reserved5;  // 0
     std::int32_t reserved6;  // 3
 };
-struct M4V_VID_ENC_CHZ_FRM {
+struct Mpeg4QuantiserSetup {
     std::int32_t reserved0;  // 0
     std::int32_t reserved1;  // -1
     std::int32_t quantiser;  // 1..31, used for every frame
     std::int32_t reserved3;  // 0
     std::int32_t reserved4;  // 0
 };
-struct M4V_VID_ENC_PR2 {
+struct Mpeg4EncodeCall {
     std::int32_t unset0;
     const std::uint8_t* picture;  // in: contiguous I420 of the initialised size
     std::int32_t reserved2;       // 0
@@ -95,12 +104,17 @@ struct M4V_VID_ENC_PR2 {
     std::int32_t reserved10;  // 0
 };
 
-// Key frames come every kM4vsKeyFrameInterval frames; every picture in gives one frame out.
-constexpr int kM4vsKeyFrameInterval = 30;
-std::uint16_t _M4VS_IniEnc(void* owner, const M4V_VID_ENC_INI* init);
+// Key frames come every kMpeg4KeyFrameInterval frames; every picture in gives one frame out.
+constexpr int kMpeg4KeyFrameInterval = 30;
+
+namespace mpeg4 {
+
+std::uint16_t OpenEncoder(void* owner, const Mpeg4EncoderSetup* init);
 // Sets the quantiser for the following frames (7 until called).
-int _M4VS_EncChzPrm(void* owner, std::uint16_t handle, const M4V_VID_ENC_CHZ_FRM* parameters);
-int _M4VS_En2(void* owner, std::uint16_t handle, M4V_VID_ENC_PR2* frame);
-void _M4VS_ClzEnc(void* owner, std::uint16_t handle);
+int SetQuantiser(void* owner, std::uint16_t handle, const Mpeg4QuantiserSetup* parameters);
+int Encode(void* owner, std::uint16_t handle, Mpeg4EncodeCall* frame);
+void CloseEncoder(void* owner, std::uint16_t handle);
+
+}  // namespace mpeg4
 
 }  // namespace tarnwell

@@ -25,17 +25,17 @@ std::uint8_t Clamp255(std::int32_t x) {
 
 }  // namespace
 
-Ccm_mm_clr_cvt::Ccm_mm_clr_cvt() {
+ColourConverter::ColourConverter() : m_cpu(CpuFeatures::Current()) {
     colour::Tables();  // built before any conversion runs
-    m_fastPath = Flags().mmx;
+    m_fastPath = m_cpu.mmx;
     m_kernels = &colour::BestKernels();
 }
 
-Ccm_mm_clr_cvt::~Ccm_mm_clr_cvt() {
+ColourConverter::~ColourConverter() {
     Free();
 }
 
-int Ccm_mm_clr_cvt::Allocate(int width, int height, int withSecond) {
+int ColourConverter::Allocate(int width, int height, int withSecond) {
     Free();
     if (!ValidSize(width, height)) return 0;
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -55,7 +55,7 @@ int Ccm_mm_clr_cvt::Allocate(int width, int height, int withSecond) {
     return 1;
 }
 
-void Ccm_mm_clr_cvt::Free() {
+void ColourConverter::Free() {
     std::free(m_primary);
     std::free(m_secondary);
     m_primary = nullptr;
@@ -64,8 +64,8 @@ void Ccm_mm_clr_cvt::Free() {
     m_noBuffers = 1;
 }
 
-std::uint8_t* Ccm_mm_clr_cvt::ToContiguousI420(int width, int height,
-                                               const std::uint8_t* const planes[3]) {
+std::uint8_t* ColourConverter::ToContiguousI420(int width, int height,
+                                                const std::uint8_t* const planes[3]) {
     if (!ValidSize(width, height)) return nullptr;
     const std::size_t luma = static_cast<std::size_t>(width) * height;
     const std::size_t chroma = static_cast<std::size_t>(width / 2) * (height / 2);
@@ -76,8 +76,9 @@ std::uint8_t* Ccm_mm_clr_cvt::ToContiguousI420(int width, int height,
     return m_primary;
 }
 
-std::uint8_t* Ccm_mm_clr_cvt::I420ToYuy2(int width, int height, const std::uint8_t* const planes[3],
-                                         int lumaPitch, int chromaPitch) {
+std::uint8_t* ColourConverter::I420ToYuy2(int width, int height,
+                                          const std::uint8_t* const planes[3], int lumaPitch,
+                                          int chromaPitch) {
     if (!ValidSize(width, height)) return nullptr;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 2;
     if (!Fits(rowBytes * height)) return nullptr;
@@ -98,9 +99,9 @@ std::uint8_t* Ccm_mm_clr_cvt::I420ToYuy2(int width, int height, const std::uint8
     return m_primary;
 }
 
-std::uint8_t* Ccm_mm_clr_cvt::I420ToRgb24(int width, int height,
-                                          const std::uint8_t* const planes[3], int lumaPitch,
-                                          int chromaPitch) {
+std::uint8_t* ColourConverter::I420ToRgb24(int width, int height,
+                                           const std::uint8_t* const planes[3], int lumaPitch,
+                                           int chromaPitch) {
     if (!ValidSize(width, height)) return nullptr;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     if (!Fits(rowBytes * height)) return nullptr;
@@ -115,8 +116,8 @@ std::uint8_t* Ccm_mm_clr_cvt::I420ToRgb24(int width, int height,
     return m_primary;
 }
 
-void Ccm_mm_clr_cvt::Yuy2ToRgb24(int widthPairs, int height, const std::uint8_t* source,
-                                 std::uint8_t* destination) {
+void ColourConverter::Yuy2ToRgb24(int widthPairs, int height, const std::uint8_t* source,
+                                  std::uint8_t* destination) {
     if (widthPairs <= 0 || height <= 0) return;
     const colour::JfifTables& t = colour::Tables();
     const std::size_t inRow = static_cast<std::size_t>(widthPairs) * 4;
@@ -140,8 +141,8 @@ void Ccm_mm_clr_cvt::Yuy2ToRgb24(int widthPairs, int height, const std::uint8_t*
     }
 }
 
-void Ccm_mm_clr_cvt::Rgb24ToYuy2(int widthPairs, int height, const std::uint8_t* source,
-                                 std::uint8_t* destination) {
+void ColourConverter::Rgb24ToYuy2(int widthPairs, int height, const std::uint8_t* source,
+                                  std::uint8_t* destination) {
     if (widthPairs <= 0 || height <= 0) return;
     const colour::JfifTables& t = colour::Tables();
     const std::size_t inRow = static_cast<std::size_t>(widthPairs) * 6;
@@ -161,9 +162,9 @@ void Ccm_mm_clr_cvt::Rgb24ToYuy2(int widthPairs, int height, const std::uint8_t*
     }
 }
 
-std::uint8_t* Ccm_mm_clr_cvt::Yuy2ToI420(int width, int lumaHeight, int chromaHeight,
-                                         const std::uint8_t* source, int lumaPitch,
-                                         int sourcePitch) {
+std::uint8_t* ColourConverter::Yuy2ToI420(int width, int lumaHeight, int chromaHeight,
+                                          const std::uint8_t* source, int lumaPitch,
+                                          int sourcePitch) {
     if (!ValidSize(width, lumaHeight) || chromaHeight < 0 || lumaPitch < width) return nullptr;
     const int chromaPitch = lumaPitch / 2;
     const std::size_t lumaBytes = static_cast<std::size_t>(lumaPitch) * lumaHeight;

@@ -1,5 +1,5 @@
 #pragma once
-// Ccm_mm_clr_cvt: colour-space conversions between the decoders' planar YUV 4:2:0 (I420), packed
+// ColourConverter: colour-space conversions between the decoders' planar YUV 4:2:0 (I420), packed
 // YUY2 and 24-bit RGB (B, G, R bytes, rows bottom-up as a device-independent bitmap stores them,
 // rows tightly packed at width x 3 bytes).
 //
@@ -19,13 +19,13 @@
 
 namespace tarnwell {
 
-class Ccm_mm_clr_cvt : public Ccm_mm_mmx_detector {
+class ColourConverter {
   public:
-    Ccm_mm_clr_cvt();
-    ~Ccm_mm_clr_cvt() override;
+    ColourConverter();
+    ~ColourConverter();
 
-    Ccm_mm_clr_cvt(const Ccm_mm_clr_cvt&) = delete;
-    Ccm_mm_clr_cvt& operator=(const Ccm_mm_clr_cvt&) = delete;
+    ColourConverter(const ColourConverter&) = delete;
+    ColourConverter& operator=(const ColourConverter&) = delete;
 
     // Frees both buffers, then allocates the primary buffer (width x height x 4 + 16 bytes, the
     // first width x height x 4 zeroed) and, with withSecond, a secondary one of the same size.
@@ -67,6 +67,7 @@ class Ccm_mm_clr_cvt : public Ccm_mm_mmx_detector {
   private:
     bool Fits(std::size_t bytes) const { return m_noBuffers == 0 && bytes <= m_capacity; }
 
+    const CpuFeatures& m_cpu;  // the process-wide flags, which choose the path
     std::uint8_t* m_primary = nullptr;
     std::uint8_t* m_secondary = nullptr;
     int m_noBuffers = 1;

@@ -1,5 +1,5 @@
 #pragma once
-// Row kernels behind Ccm_mm_clr_cvt. Each kernel converts one row; widths are in pixels, any
+// Row kernels behind ColourConverter. Each kernel converts one row; widths are in pixels, any
 // width >= 0 works and no pointer needs any alignment. The SIMD kernels give exactly the bytes of
 // the plain C++ reference kernels (kScalarKernels), which also finish the tail of every SIMD row.
 //

@@ -9,7 +9,7 @@
 namespace tarnwell {
 namespace {
 
-CpuFeatureFlags g_flags;
+CpuFeatures g_flags;
 std::once_flag g_detected;
 
 void Detect() {
@@ -31,13 +31,8 @@ void Detect() {
 
 }  // namespace
 
-Ccm_mm_mmx_detector::Ccm_mm_mmx_detector() {
+const CpuFeatures& CpuFeatures::Current() {
     std::call_once(g_detected, Detect);
-}
-
-Ccm_mm_mmx_detector::~Ccm_mm_mmx_detector() = default;
-
-const CpuFeatureFlags& Ccm_mm_mmx_detector::Flags() {
     return g_flags;
 }
 

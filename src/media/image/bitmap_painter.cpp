@@ -24,7 +24,7 @@ std::uint8_t Expand(std::uint32_t value, std::uint32_t mask) {
 
 }  // namespace
 
-bool ReadDibPixel(const DibView& dib, int x, int y, std::uint8_t rgb[3]) {
+bool ReadBitmapPixel(const BitmapView& dib, int x, int y, std::uint8_t rgb[3]) {
     if (dib.width <= 0 || dib.height == 0 || x < 0 || y < 0 || x >= dib.width ||
         y >= std::abs(dib.height)) {
         return false;
@@ -93,13 +93,14 @@ RgbBufferPainter::RgbBufferPainter(int width, int height)
       m_height(height > 0 ? height : 0),
       m_rgb(static_cast<std::size_t>(m_width) * m_height * 3, 0) {}
 
-const DibPalette* RgbBufferPainter::SelectPalette(const DibPalette* palette) {
-    const DibPalette* previous = m_palette;
+const BitmapPalette* RgbBufferPainter::SelectPalette(const BitmapPalette* palette) {
+    const BitmapPalette* previous = m_palette;
     m_palette = palette;
     return previous;
 }
 
-void RgbBufferPainter::StretchDib(int x, int y, int width, int height, const DibView& source) {
+void RgbBufferPainter::StretchBitmap(int x, int y, int width, int height,
+                                     const BitmapView& source) {
     const int sourceHeight = std::abs(source.height);
     if (width <= 0 || height <= 0 || source.width <= 0 || sourceHeight <= 0) return;
     // Only the part of the destination inside the buffer is visited.
@@ -117,7 +118,7 @@ void RgbBufferPainter::StretchDib(int x, int y, int width, int height, const Dib
         for (int dx = firstX; dx < lastX; ++dx) {
             const int sx = static_cast<int>(static_cast<long long>(dx) * source.width / width);
             std::uint8_t rgb[3];
-            if (!ReadDibPixel(source, sx, sy, rgb)) continue;
+            if (!ReadBitmapPixel(source, sx, sy, rgb)) continue;
             std::uint8_t* out =
                 m_rgb.data() + (static_cast<std::size_t>(y + dy) * m_width + (x + dx)) * 3;
             out[0] = rgb[0];

@@ -1,5 +1,5 @@
 #pragma once
-// What CDibPicture draws onto: a small stand-in for a device context (palette selection and a
+// What BitmapPicture draws onto: a small stand-in for a device context (palette selection and a
 // stretched DIB copy), with one implementation over a plain RGB buffer. The GUI adds one over
 // QPainter.
 //
@@ -13,21 +13,21 @@
 
 namespace tarnwell {
 
-struct DibPaletteEntry {
+struct BitmapPaletteEntry {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     std::uint8_t flags = 0;
 };
 
-struct DibPalette {
+struct BitmapPalette {
     std::uint16_t version = 0x300;
-    std::vector<DibPaletteEntry> entries;
+    std::vector<BitmapPaletteEntry> entries;
 };
 
 // A device-independent bitmap as the painter reads it. Pixel rows are bottom-up when height is
 // positive, top-down when negative (information header only), each padded to 4 bytes.
-struct DibView {
+struct BitmapView {
     int width = 0;
     int height = 0;
     int bitCount = 0;
@@ -40,29 +40,29 @@ struct DibView {
     std::size_t pixelBytes = 0;  // readable bytes from `pixels`
 };
 
-class IDibPainter {
+class BitmapPainter {
   public:
-    virtual ~IDibPainter() = default;
+    virtual ~BitmapPainter() = default;
     // Whether the target shows colours through a palette (the device's raster capabilities).
     virtual bool IsPaletteDevice() const = 0;
     // The device's current system palette entries (palette devices only).
-    virtual DibPalette SystemPalette() const = 0;
+    virtual BitmapPalette SystemPalette() const = 0;
     // Selects a palette as background palette and realises it; returns the one it replaces.
-    virtual const DibPalette* SelectPalette(const DibPalette* palette) = 0;
+    virtual const BitmapPalette* SelectPalette(const BitmapPalette* palette) = 0;
     // Stretches the whole bitmap onto the rectangle (x, y, width, height), colour-on-colour:
     // nearest pixels, dropped lines are simply left out.
-    virtual void StretchDib(int x, int y, int width, int height, const DibView& source) = 0;
+    virtual void StretchBitmap(int x, int y, int width, int height, const BitmapView& source) = 0;
 };
 
 // Draws into a top-down 24-bit R, G, B buffer; everything outside it is clipped.
-class RgbBufferPainter : public IDibPainter {
+class RgbBufferPainter : public BitmapPainter {
   public:
     RgbBufferPainter(int width, int height);
 
     bool IsPaletteDevice() const override { return false; }
-    DibPalette SystemPalette() const override { return {}; }
-    const DibPalette* SelectPalette(const DibPalette* palette) override;
-    void StretchDib(int x, int y, int width, int height, const DibView& source) override;
+    BitmapPalette SystemPalette() const override { return {}; }
+    const BitmapPalette* SelectPalette(const BitmapPalette* palette) override;
+    void StretchBitmap(int x, int y, int width, int height, const BitmapView& source) override;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -71,16 +71,16 @@ class RgbBufferPainter : public IDibPainter {
     const std::uint8_t* Pixel(int x, int y) const {
         return m_rgb.data() + (static_cast<std::size_t>(y) * m_width + x) * 3;
     }
-    const DibPalette* SelectedPalette() const { return m_palette; }
+    const BitmapPalette* SelectedPalette() const { return m_palette; }
 
   private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_rgb;
-    const DibPalette* m_palette = nullptr;
+    const BitmapPalette* m_palette = nullptr;
 };
 
 // The R, G, B of bitmap pixel (x, y), y counted from the top; false when it cannot be read.
-bool ReadDibPixel(const DibView& dib, int x, int y, std::uint8_t rgb[3]);
+bool ReadBitmapPixel(const BitmapView& dib, int x, int y, std::uint8_t rgb[3]);
 
 }  // namespace tarnwell

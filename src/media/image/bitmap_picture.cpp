@@ -26,7 +26,7 @@ void StderrSink(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-std::atomic<DibMessageSink> g_sink{StderrSink};
+std::atomic<BitmapMessageSink> g_sink{StderrSink};
 
 std::uint16_t U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -50,12 +50,12 @@ int ColoursForBitCount(int bitCount) {
 
 }  // namespace
 
-void SetDibMessageSink(DibMessageSink sink) {
+void SetBitmapMessageSink(BitmapMessageSink sink) {
     g_sink = sink != nullptr ? sink : StderrSink;
 }
 
 // Sequential reads from a file or from memory.
-struct CDibPicture::Reader {
+struct BitmapPicture::Reader {
     std::FILE* file = nullptr;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -79,7 +79,7 @@ struct CDibPicture::Reader {
     }
 };
 
-CDibPicture::CDibPicture(const std::string& path) : m_path(path.substr(0, kMaxPath)) {
+BitmapPicture::BitmapPicture(const std::string& path) : m_path(path.substr(0, kMaxPath)) {
     Reader reader;
     reader.file = std::fopen(path.c_str(), "rb");
     if (reader.file == nullptr) {
@@ -90,7 +90,7 @@ CDibPicture::CDibPicture(const std::string& path) : m_path(path.substr(0, kMaxPa
     std::fclose(reader.file);
 }
 
-CDibPicture::CDibPicture(const std::uint8_t* file, std::size_t size, const std::string& path)
+BitmapPicture::BitmapPicture(const std::uint8_t* file, std::size_t size, const std::string& path)
     : m_path(path.substr(0, kMaxPath)) {
     Reader reader;
     reader.data = file;
@@ -98,15 +98,15 @@ CDibPicture::CDibPicture(const std::uint8_t* file, std::size_t size, const std::
     Load(reader);
 }
 
-CDibPicture::CDibPicture(int resourceId) {
+BitmapPicture::BitmapPicture(int resourceId) {
     LoadResource(resourceId);
 }
 
-CDibPicture::~CDibPicture() {
+BitmapPicture::~BitmapPicture() {
     Destroy();
 }
 
-void CDibPicture::Fail(const char* reason) {
+void BitmapPicture::Fail(const char* reason) {
     Destroy();
     const int n = std::snprintf(nullptr, 0, reason, m_path.c_str());
     std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
@@ -115,7 +115,7 @@ void CDibPicture::Fail(const char* reason) {
     g_sink.load()(m_message);
 }
 
-void CDibPicture::Load(Reader& reader) {
+void BitmapPicture::Load(Reader& reader) {
     std::uint8_t header[kFileHeaderBytes];
     if (reader.Read(header, sizeof header) != sizeof header) {
         Fail(kNoFileHeader);
@@ -145,7 +145,7 @@ void CDibPicture::Load(Reader& reader) {
     if (!BuildPalette()) Fail(kNotBmp);
 }
 
-void CDibPicture::LoadResource(int resourceId) {
+void BitmapPicture::LoadResource(int resourceId) {
     const BitmapResource* found = nullptr;
     for (const BitmapResource& r : BitmapResources()) {
         if (r.id == resourceId) found = &r;
@@ -181,7 +181,7 @@ void CDibPicture::LoadResource(int resourceId) {
     if (!BuildPalette()) Fail(kNotBmp);
 }
 
-bool CDibPicture::BuildPalette() {
+bool BitmapPicture::BuildPalette() {
     const std::size_t bytes = m_bits.size();
     if (bytes < 4) return false;
     const std::uint8_t* h = m_bits.data();
@@ -222,7 +222,7 @@ bool CDibPicture::BuildPalette() {
     }
 
     m_hasPalette = false;
-    m_palette = DibPalette{};
+    m_palette = BitmapPalette{};
     if (m_colourCount == 0) return true;
     // A palette that cannot be allocated leaves the picture without one; the load still counts.
     try {
@@ -234,14 +234,14 @@ bool CDibPicture::BuildPalette() {
     const std::uint8_t* table = h + headerSize;
     for (int i = 0; i < m_colourCount; ++i) {
         const std::uint8_t* e = table + static_cast<std::size_t>(i) * entryBytes;
-        m_palette.entries[static_cast<std::size_t>(i)] = DibPaletteEntry{e[2], e[1], e[0], 0};
+        m_palette.entries[static_cast<std::size_t>(i)] = BitmapPaletteEntry{e[2], e[1], e[0], 0};
     }
     m_hasPalette = true;
     return true;
 }
 
-DibView CDibPicture::View() const {
-    DibView v;
+BitmapView BitmapPicture::View() const {
+    BitmapView v;
     v.width = m_width;
     v.height = m_height;
     v.bitCount = m_bitCount;
@@ -259,11 +259,11 @@ DibView CDibPicture::View() const {
     return v;
 }
 
-void CDibPicture::Draw(IDibPainter& painter, int x, int y, int width, int height) const {
+void BitmapPicture::Draw(BitmapPainter& painter, int x, int y, int width, int height) const {
     if (IsEmpty()) return;
-    const DibPalette* previous = nullptr;
+    const BitmapPalette* previous = nullptr;
     bool selected = false;
-    DibPalette system;
+    BitmapPalette system;
     if (m_hasPalette) {
         previous = painter.SelectPalette(&m_palette);
         selected = true;
@@ -274,14 +274,14 @@ void CDibPicture::Draw(IDibPainter& painter, int x, int y, int width, int height
     }
     if (width <= 0) width = m_width;
     if (height <= 0) height = m_height < 0 ? -m_height : m_height;
-    painter.StretchDib(x, y, width, height, View());
+    painter.StretchBitmap(x, y, width, height, View());
     // The system palette copy dies with this call, so it is selected away as well.
     if (selected) painter.SelectPalette(previous);
 }
 
-void CDibPicture::Destroy() {
+void BitmapPicture::Destroy() {
     std::vector<std::uint8_t>().swap(m_bits);
-    m_palette = DibPalette{};
+    m_palette = BitmapPalette{};
     m_hasPalette = false;
     m_width = m_height = m_bitCount = m_colourCount = 0;
     m_compression = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// CDibPicture: one device-independent bitmap, loaded from a ".bmp" file or from a built-in bitmap
-// resource, with its palette; drawn stretched through an IDibPainter.
+// BitmapPicture: one device-independent bitmap, loaded from a ".bmp" file or from a built-in bitmap
+// resource, with its palette; drawn stretched through an BitmapPainter.
 //
 // A failed load leaves the picture empty (no memory, width and height 0), keeps the message text
 // (the path and the reason) and hands it to the message sink, which the GUI turns into a message
@@ -21,24 +21,24 @@
 namespace tarnwell {
 
 // Receives the message text of every failed load. The default writes it to stderr.
-using DibMessageSink = void (*)(const std::string& text);
-void SetDibMessageSink(DibMessageSink sink);
+using BitmapMessageSink = void (*)(const std::string& text);
+void SetBitmapMessageSink(BitmapMessageSink sink);
 
-class CDibPicture {
+class BitmapPicture {
   public:
     static constexpr std::size_t kMaxPath = 259;
 
-    CDibPicture() = default;
+    BitmapPicture() = default;
     // Loads a ".bmp" file.
-    explicit CDibPicture(const std::string& path);
+    explicit BitmapPicture(const std::string& path);
     // Loads a built-in bitmap resource (dib_resources.h).
-    explicit CDibPicture(int resourceId);
+    explicit BitmapPicture(int resourceId);
     // Loads the bytes of a ".bmp" file held in memory, as if read from `path`.
-    CDibPicture(const std::uint8_t* file, std::size_t size, const std::string& path);
-    ~CDibPicture();
+    BitmapPicture(const std::uint8_t* file, std::size_t size, const std::string& path);
+    ~BitmapPicture();
 
-    CDibPicture(const CDibPicture&) = delete;
-    CDibPicture& operator=(const CDibPicture&) = delete;
+    BitmapPicture(const BitmapPicture&) = delete;
+    BitmapPicture& operator=(const BitmapPicture&) = delete;
 
     bool IsEmpty() const { return m_bits.empty(); }
     int Width() const { return m_width; }
@@ -54,13 +54,13 @@ class CDibPicture {
     }
     std::size_t PixelBytes() const { return m_bits.size() - m_pixelOffset; }
     // Null without a palette (a colour count of 0, or no memory for it).
-    const DibPalette* Palette() const { return m_hasPalette ? &m_palette : nullptr; }
+    const BitmapPalette* Palette() const { return m_hasPalette ? &m_palette : nullptr; }
     const std::string& Path() const { return m_path; }
     const std::string& MessageText() const { return m_message; }
 
     // Draws the whole picture stretched onto (x, y, width, height); a width or height of 0 or
     // less means the picture's own size. An empty picture draws nothing.
-    void Draw(IDibPainter& painter, int x, int y, int width, int height) const;
+    void Draw(BitmapPainter& painter, int x, int y, int width, int height) const;
 
     void Destroy();
 
@@ -70,7 +70,7 @@ class CDibPicture {
     void LoadResource(int resourceId);
     bool BuildPalette();
     void Fail(const char* reason);
-    DibView View() const;
+    BitmapView View() const;
 
     std::string m_path;
     std::string m_message;
@@ -83,7 +83,7 @@ class CDibPicture {
     int m_colourCount = 0;
     std::size_t m_pixelOffset = 0;
     bool m_hasPalette = false;
-    DibPalette m_palette;
+    BitmapPalette m_palette;
 };
 
 }  // namespace tarnwell

@@ -12,17 +12,17 @@ constexpr std::uint32_t kExportFlags = 0x04000010;
 
 }  // namespace
 
-C_st_nw_stm_dec_vid_h264::C_st_nw_stm_dec_vid_h264(LibraryFactory factory) : m_factory(factory) {
+H264VideoDecoder::H264VideoDecoder(LibraryFactory factory) : m_factory(factory) {
     std::memset(&m_header, 0, sizeof m_header);
 }
 
-C_st_nw_stm_dec_vid_h264::~C_st_nw_stm_dec_vid_h264() {
+H264VideoDecoder::~H264VideoDecoder() {
     Close();
 }
 
-void C_st_nw_stm_dec_vid_h264::DropLibrary(IVDecoder6*& decoder) {
+void H264VideoDecoder::DropLibrary(H264Library*& decoder) {
     if (decoder == nullptr) return;
-    IVDecoder6* d = decoder;
+    H264Library* d = decoder;
     decoder = nullptr;
     auto drop = [d] {
         d->Shutdown();
@@ -31,10 +31,10 @@ void C_st_nw_stm_dec_vid_h264::DropLibrary(IVDecoder6*& decoder) {
     RunFaultGuarded(drop);  // after a fault the object is lost either way
 }
 
-bool C_st_nw_stm_dec_vid_h264::LibraryDecode(IVDecoder6*& decoder, const std::uint8_t* data,
-                                             int length, std::uint8_t* picture[3], bool& faulted) {
+bool H264VideoDecoder::LibraryDecode(H264Library*& decoder, const std::uint8_t* data, int length,
+                                     std::uint8_t* picture[3], bool& faulted) {
     int result = 0;
-    IVDecoder6* d = decoder;
+    H264Library* d = decoder;
     H264DecodeHeader* header = &m_header;
     auto call = [&] { result = d->Decode(data, length, picture, header); };
     faulted = !RunFaultGuarded(call);
@@ -45,18 +45,18 @@ bool C_st_nw_stm_dec_vid_h264::LibraryDecode(IVDecoder6*& decoder, const std::ui
     return result != 0;
 }
 
-void C_st_nw_stm_dec_vid_h264::ShownSize(int& width, int& height, int& lumaPitch) const {
+void H264VideoDecoder::ShownSize(int& width, int& height, int& lumaPitch) const {
     width = m_header.codedWidth - m_header.marginLeft - m_header.marginRight;
     height = m_header.codedHeight - m_header.marginBottom - m_header.marginTop;
     lumaPitch = static_cast<int>(m_header.lineStride) - m_header.marginLeft - m_header.marginRight;
 }
 
-int C_st_nw_stm_dec_vid_h264::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
-                                   St_vid_dec_info* info) {
+int H264VideoDecoder::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
+                           VideoStreamInfo* info) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_decoder != nullptr) return 1;
     if (info == nullptr || data == nullptr || length <= 0) return 0;
-    IVDecoder6* probe = nullptr;
+    H264Library* probe = nullptr;
     if (m_factory(&probe) == 0 || probe == nullptr) return 0;
 
     std::memset(&m_header, 0, sizeof m_header);
@@ -81,7 +81,7 @@ int C_st_nw_stm_dec_vid_h264::Open(CodecId /*codec*/, const std::uint8_t* data, 
     ShownSize(width, height, pitch);
     m_width = width;
     m_height = height;
-    *info = St_vid_dec_info{};
+    *info = VideoStreamInfo{};
     info->width = width;
     info->height = height;
     info->displayWidth = width;
@@ -91,32 +91,32 @@ int C_st_nw_stm_dec_vid_h264::Open(CodecId /*codec*/, const std::uint8_t* data, 
 
     // Decoding proper starts from a clean decoder with the same first frame.
     DropLibrary(probe);
-    IVDecoder6* fresh = nullptr;
+    H264Library* fresh = nullptr;
     if (m_factory(&fresh) == 0 || fresh == nullptr) return 0;
     m_decoder = fresh;
     m_isOpen = true;
     return 1;
 }
 
-int C_st_nw_stm_dec_vid_h264::Control(int /*option*/, int /*value*/) {
+int H264VideoDecoder::Control(int /*option*/, int /*value*/) {
     return 0;
 }
 
-void C_st_nw_stm_dec_vid_h264::Close() {
+void H264VideoDecoder::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
     DropLibrary(m_decoder);
     m_isOpen = false;
 }
 
-int C_st_nw_stm_dec_vid_h264::IsOpen() {
+int H264VideoDecoder::IsOpen() {
     return m_isOpen ? 1 : 0;
 }
 
-void C_st_nw_stm_dec_vid_h264::Release() {
+void H264VideoDecoder::Release() {
     delete this;
 }
 
-int C_st_nw_stm_dec_vid_h264::Decode(St_vid_dec_frame* frame) {
+int H264VideoDecoder::Decode(VideoDecodeCall* frame) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_decoder == nullptr || frame == nullptr) return 2;
     std::uint8_t* picture[3] = {nullptr, nullptr, nullptr};
@@ -124,7 +124,7 @@ int C_st_nw_stm_dec_vid_h264::Decode(St_vid_dec_frame* frame) {
     if (!LibraryDecode(m_decoder, frame->data, frame->length, picture, faulted)) {
         if (faulted) {
             // Stay open with a fresh library decoder; the caller waits for the next key frame.
-            IVDecoder6* fresh = nullptr;
+            H264Library* fresh = nullptr;
             if (m_factory(&fresh) != 0) m_decoder = fresh;
             m_isOpen = m_decoder != nullptr;
         }

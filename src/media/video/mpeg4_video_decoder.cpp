@@ -4,28 +4,28 @@
 
 namespace tarnwell {
 
-C_st_nw_stm_dec_vid_mpeg4::C_st_nw_stm_dec_vid_mpeg4() {
+Mpeg4VideoDecoder::Mpeg4VideoDecoder() {
     std::memset(&m_picture, 0, sizeof m_picture);
 }
 
-C_st_nw_stm_dec_vid_mpeg4::~C_st_nw_stm_dec_vid_mpeg4() {
+Mpeg4VideoDecoder::~Mpeg4VideoDecoder() {
     Close();
 }
 
-int C_st_nw_stm_dec_vid_mpeg4::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
-                                    St_vid_dec_info* info) {
+int Mpeg4VideoDecoder::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
+                            VideoStreamInfo* info) {
     if (m_handle != 0) return 1;
     if (info == nullptr || data == nullptr || length <= 0) return 0;
     std::memset(&m_picture, 0, sizeof m_picture);
     m_picture.frameLength = static_cast<std::uint32_t>(length);
-    m_handle = _M4VS_IniDec(this, data, &m_picture);
+    m_handle = mpeg4::OpenDecoder(this, data, &m_picture);
     if (m_handle == 0) {
         Close();
         return 0;
     }
     m_width = m_picture.width;
     m_height = m_picture.height;
-    *info = St_vid_dec_info{};
+    *info = VideoStreamInfo{};
     info->width = m_width;
     info->height = m_height;
     info->displayWidth = m_width;
@@ -35,27 +35,27 @@ int C_st_nw_stm_dec_vid_mpeg4::Open(CodecId /*codec*/, const std::uint8_t* data,
     return 1;
 }
 
-int C_st_nw_stm_dec_vid_mpeg4::Control(int /*option*/, int /*value*/) {
+int Mpeg4VideoDecoder::Control(int /*option*/, int /*value*/) {
     return 1;
 }
 
-void C_st_nw_stm_dec_vid_mpeg4::Close() {
-    _M4VS_ClzDec(this, m_handle);
+void Mpeg4VideoDecoder::Close() {
+    mpeg4::CloseDecoder(this, m_handle);
     m_handle = 0;
 }
 
-int C_st_nw_stm_dec_vid_mpeg4::IsOpen() {
+int Mpeg4VideoDecoder::IsOpen() {
     return m_handle != 0 ? 1 : 0;
 }
 
-void C_st_nw_stm_dec_vid_mpeg4::Release() {
+void Mpeg4VideoDecoder::Release() {
     delete this;
 }
 
-int C_st_nw_stm_dec_vid_mpeg4::Decode(St_vid_dec_frame* frame) {
+int Mpeg4VideoDecoder::Decode(VideoDecodeCall* frame) {
     if (m_handle == 0 || frame == nullptr) return 2;
     std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-    if (_M4VS_Dec(this, m_handle, frame->data, frame->length, planes) == 0) return 2;
+    if (mpeg4::Decode(this, m_handle, frame->data, frame->length, planes) == 0) return 2;
     if (planes[0] == nullptr) return 0;
     m_width = m_picture.width;
     m_height = m_picture.height;

@@ -1,5 +1,5 @@
 #pragma once
-// C_st_nw_stm_dec_vid_mpeg4: the MPEG-4 Part 2 member of the video decoder family, over the
+// Mpeg4VideoDecoder: the MPEG-4 Part 2 member of the video decoder family, over the
 // MPEG-4 library's frame decoder.
 //
 // Threads: no lock; its owner calls it from one thread at a time.
@@ -11,21 +11,21 @@
 
 namespace tarnwell {
 
-class C_st_nw_stm_dec_vid_mpeg4 : public Ist_nw_stm_dec_vid_base {
+class Mpeg4VideoDecoder : public VideoDecoder {
   public:
-    C_st_nw_stm_dec_vid_mpeg4();
-    ~C_st_nw_stm_dec_vid_mpeg4() override;
+    Mpeg4VideoDecoder();
+    ~Mpeg4VideoDecoder() override;
 
-    int Open(CodecId codec, const std::uint8_t* data, int length, St_vid_dec_info* info) override;
+    int Open(CodecId codec, const std::uint8_t* data, int length, VideoStreamInfo* info) override;
     int Control(int option, int value) override;
     void Close() override;
     int IsOpen() override;
     void Release() override;
-    int Decode(St_vid_dec_frame* frame) override;
+    int Decode(VideoDecodeCall* frame) override;
 
   private:
     std::uint16_t m_handle = 0;  // 0 when closed
-    VID_PIC_INF m_picture;       // the library refreshes it with every picture
+    Mpeg4PictureInfo m_picture;  // the library refreshes it with every picture
     int m_width = 0;
     int m_height = 0;
 };

@@ -9,17 +9,17 @@
 
 namespace tarnwell {
 
-class C_st_nw_stm_dec_vid_pictureless : public Ist_nw_stm_dec_vid_base {
+class PicturelessVideoDecoder : public VideoDecoder {
   public:
-    int Open(CodecId, const std::uint8_t*, int, St_vid_dec_info*) override { return 1; }
+    int Open(CodecId, const std::uint8_t*, int, VideoStreamInfo*) override { return 1; }
     int Control(int, int) override { return 1; }
     void Close() override {}
     int IsOpen() override { return 1; }
     void Release() override { delete this; }
-    int Decode(St_vid_dec_frame*) override { return 0; }
+    int Decode(VideoDecodeCall*) override { return 0; }
 };
 
-class C_st_nw_stm_dec_vid_jpeg final : public C_st_nw_stm_dec_vid_pictureless {};
-class C_st_nw_stm_dec_vid_mpeg2 final : public C_st_nw_stm_dec_vid_pictureless {};
+class JpegVideoDecoder final : public PicturelessVideoDecoder {};
+class Mpeg2VideoDecoder final : public PicturelessVideoDecoder {};
 
 }  // namespace tarnwell

@@ -6,23 +6,23 @@
 
 namespace tarnwell {
 
-Ist_nw_stm_dec_vid_base* CreateVidDecoder(CodecId codec) {
+VideoDecoder* CreateVideoDecoder(CodecId codec) {
     if (!IsVideoCodec(codec)) return nullptr;
     switch (CodecFamily(codec)) {
         case kVideoJpeg:
-            return new C_st_nw_stm_dec_vid_jpeg;
+            return new JpegVideoDecoder;
         case kVideoMpeg2:
-            return new C_st_nw_stm_dec_vid_mpeg2;
+            return new Mpeg2VideoDecoder;
         case kVideoMpeg4:
-            return CodecVariant(codec) == 1 ? nullptr : new C_st_nw_stm_dec_vid_mpeg4;
+            return CodecVariant(codec) == 1 ? nullptr : new Mpeg4VideoDecoder;
         case kVideoH264:
-            return new C_st_nw_stm_dec_vid_h264;
+            return new H264VideoDecoder;
         default:
             return nullptr;  // MJPEG has no member
     }
 }
 
-void ReleaseVidDecoder(Ist_nw_stm_dec_vid_base* decoder) {
+void ReleaseVideoDecoder(VideoDecoder* decoder) {
     if (decoder != nullptr) decoder->Release();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
-// The video decoder family: Ist_nw_stm_dec_vid_base turns one compressed frame into one planar
+// The video decoder family: VideoDecoder turns one compressed frame into one planar
 // YUV 4:2:0 picture (Y, U, V planes; chroma pitch half the luma pitch). No colour conversion,
 // scaling or deinterlacing happens here.
 //
 // Results: Open 1 ready / 0 failed; Decode 1 picture / 0 no picture / 2 error.
-// Calling order: CreateVidDecoder -> Open (first frame) -> Decode every frame, the first one
-// again included -> Close -> Release (ReleaseVidDecoder).
+// Calling order: CreateVideoDecoder -> Open (first frame) -> Decode every frame, the first one
+// again included -> Close -> Release (ReleaseVideoDecoder).
 //
 // Threads: a decoder is driven by one thread; only the H.264 member may also be closed from a
-// second thread while one decodes. Ownership: CreateVidDecoder hands the caller a decoder it
-// releases with ReleaseVidDecoder; the planes a Decode hands out belong to the decoder and stay
+// second thread while one decodes. Ownership: CreateVideoDecoder hands the caller a decoder it
+// releases with ReleaseVideoDecoder; the planes a Decode hands out belong to the decoder and stay
 // valid until its next Decode, Close or destruction.
 
 #include <cstdint>
@@ -18,7 +18,7 @@
 
 namespace tarnwell {
 
-struct St_vid_dec_info {
+struct VideoStreamInfo {
     std::int32_t reserved0 = 0;
     std::int32_t reserved1 = 0;
     std::int32_t width = 0;
@@ -32,7 +32,7 @@ struct St_vid_dec_info {
     std::int32_t chromaPitch = 0;  // lumaPitch >> 1
 };
 
-struct St_vid_dec_frame {
+struct VideoDecodeCall {
     std::int32_t reserved0 = 0;
     const std::uint8_t* data = nullptr;  // in: the compressed frame
     std::int32_t length = 0;             // in
@@ -47,26 +47,26 @@ struct St_vid_dec_frame {
     std::int32_t chromaPitch = 0;
 };
 
-class Ist_nw_stm_dec_vid_base {
+class VideoDecoder {
   public:
-    virtual ~Ist_nw_stm_dec_vid_base() = default;
+    virtual ~VideoDecoder() = default;
     // `data` is the stream's first frame (a key frame). On an open decoder: 1 at once.
     virtual int Open(CodecId codec, const std::uint8_t* data, int length,
-                     St_vid_dec_info* info) = 0;
+                     VideoStreamInfo* info) = 0;
     // Reserved for codec options; none is defined. 1 (0 from the H.264 member).
     virtual int Control(int option, int value) = 0;
     virtual void Close() = 0;
     virtual int IsOpen() = 0;
     // Destroys the decoder (closing it first).
     virtual void Release() = 0;
-    virtual int Decode(St_vid_dec_frame* frame) = 0;
+    virtual int Decode(VideoDecodeCall* frame) = 0;
 };
 
 // A new decoder for the codec id, or null: below 0x10000 or above 0x5FFFF, MJPEG (family 2) and
 // MPEG-4 variant 1 have none.
-Ist_nw_stm_dec_vid_base* CreateVidDecoder(CodecId codec);
+VideoDecoder* CreateVideoDecoder(CodecId codec);
 
 // Releases a decoder when the pointer is not null.
-void ReleaseVidDecoder(Ist_nw_stm_dec_vid_base* decoder);
+void ReleaseVideoDecoder(VideoDecoder* decoder);
 
 }  // namespace tarnwell

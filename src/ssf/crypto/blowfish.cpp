@@ -6,14 +6,14 @@
 #include "ssf/format/bytes.h"
 
 namespace tarnwell {
-Ccm_im_ssl_blowfish::Ccm_im_ssl_blowfish() {
+Blowfish::Blowfish() {
     std::memcpy(m_p, blowfish::kInitialP, sizeof m_p);
     std::memcpy(m_s, blowfish::kInitialS, sizeof m_s);
 }
 
-Ccm_im_ssl_blowfish::~Ccm_im_ssl_blowfish() = default;
+Blowfish::~Blowfish() = default;
 
-void Ccm_im_ssl_blowfish::SetKey(const std::uint8_t* key, std::size_t length) {
+void Blowfish::SetKey(const std::uint8_t* key, std::size_t length) {
     std::memcpy(m_p, blowfish::kInitialP, sizeof m_p);
     std::memcpy(m_s, blowfish::kInitialS, sizeof m_s);
     if (length > kMaxKeyBytes) length = kMaxKeyBytes;
@@ -36,7 +36,7 @@ void Ccm_im_ssl_blowfish::SetKey(const std::uint8_t* key, std::size_t length) {
     }
 }
 
-void Ccm_im_ssl_blowfish::EncryptBlock(std::uint32_t& left, std::uint32_t& right) const {
+void Blowfish::EncryptBlock(std::uint32_t& left, std::uint32_t& right) const {
     std::uint32_t l = left;
     std::uint32_t r = right;
     for (int i = 0; i < 16; i += 2) {
@@ -49,7 +49,7 @@ void Ccm_im_ssl_blowfish::EncryptBlock(std::uint32_t& left, std::uint32_t& right
     right = l ^ m_p[16];
 }
 
-void Ccm_im_ssl_blowfish::DecryptBlock(std::uint32_t& left, std::uint32_t& right) const {
+void Blowfish::DecryptBlock(std::uint32_t& left, std::uint32_t& right) const {
     std::uint32_t l = left;
     std::uint32_t r = right;
     for (int i = 17; i > 1; i -= 2) {
@@ -62,8 +62,8 @@ void Ccm_im_ssl_blowfish::DecryptBlock(std::uint32_t& left, std::uint32_t& right
     right = l ^ m_p[1];
 }
 
-void Ccm_im_ssl_blowfish::DecipherEcb(const std::uint8_t* source, std::uint8_t* destination,
-                                      std::size_t n) const {
+void Blowfish::DecipherEcb(const std::uint8_t* source, std::uint8_t* destination,
+                           std::size_t n) const {
     for (std::size_t i = 0; i + 8 <= n; i += 8) {
         std::uint32_t l = LoadBE32(source + i);
         std::uint32_t r = LoadBE32(source + i + 4);
@@ -73,8 +73,8 @@ void Ccm_im_ssl_blowfish::DecipherEcb(const std::uint8_t* source, std::uint8_t* 
     }
 }
 
-void Ccm_im_ssl_blowfish::EncipherEcb(const std::uint8_t* source, std::uint8_t* destination,
-                                      std::size_t n) const {
+void Blowfish::EncipherEcb(const std::uint8_t* source, std::uint8_t* destination,
+                           std::size_t n) const {
     for (std::size_t i = 0; i + 8 <= n; i += 8) {
         std::uint32_t l = LoadBE32(source + i);
         std::uint32_t r = LoadBE32(source + i + 4);

@@ -7,13 +7,13 @@
 
 namespace tarnwell {
 
-class Ccm_im_ssl_blowfish {
+class Blowfish {
   public:
     static constexpr std::size_t kMaxKeyBytes = 72;
 
     // Unkeyed: the initial tables.
-    Ccm_im_ssl_blowfish();
-    virtual ~Ccm_im_ssl_blowfish();
+    Blowfish();
+    virtual ~Blowfish();
 
     // Resets the tables and schedules `key`. Keys longer than 72 bytes use their first 72; an
     // empty key leaves the tables at their initial values.

@@ -13,15 +13,15 @@ void Wipe(std::string& text) {
 
 }  // namespace
 
-std::int64_t IFilePasswordPrompt::Timeout_ms(int receiveTimeout_min) {
+std::int64_t PasswordPrompt::Timeout_ms(int receiveTimeout_min) {
     const std::int64_t period = static_cast<std::int64_t>(receiveTimeout_min) * 60000 - 5000;
     return period > 0 ? period : 0;
 }
 
-IFilePasswordPrompt::~IFilePasswordPrompt() = default;
+PasswordPrompt::~PasswordPrompt() = default;
 
 int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
-                      IFilePasswordPrompt& prompt) {
+                      PasswordPrompt& prompt) {
     if (remembered && *remembered == stored) return 1;
 
     std::string entered;

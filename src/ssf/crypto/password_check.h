@@ -14,7 +14,7 @@ constexpr const char* kTextPasswordIncorrect =
     "Password is incorrect. Please try again after checking the password.";
 
 // What the check needs from the user interface: the password dialog and a message box.
-class IFilePasswordPrompt {
+class PasswordPrompt {
   public:
     // "Receive TimeOut" (section "Options") when the setting is absent.
     static constexpr int kDefaultReceiveTimeout_min = 5;
@@ -23,7 +23,7 @@ class IFilePasswordPrompt {
     // times 60 000, less 5000. 0 means no time-out (a setting of 0 minutes or less).
     static std::int64_t Timeout_ms(int receiveTimeout_min);
 
-    virtual ~IFilePasswordPrompt();
+    virtual ~PasswordPrompt();
 
     // Shows the dialog. True on OK, with the entered text and the save flag; false on Cancel or
     // when the dialog timed out.
@@ -37,6 +37,6 @@ class IFilePasswordPrompt {
 // string 112 and rejects, and an accepted entry becomes the remembered password when the dialog
 // asked to save it. Compares bytes exactly.
 int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
-                      IFilePasswordPrompt& prompt);
+                      PasswordPrompt& prompt);
 
 }  // namespace tarnwell::ssf

@@ -47,7 +47,7 @@ void RecordDecipher::OnFileInfo(std::uint8_t mode, const std::array<std::uint8_t
     if (mode == kModeLight || mode == kModeLightKeyOnly) {
         if (!m_light) m_light = std::make_unique<LightCipher>();
     } else if (mode >= kModeBlowfish8 && mode <= kModeBlowfish160) {
-        if (!m_blowfish) m_blowfish = std::make_unique<Ccm_im_ssl_blowfish>();
+        if (!m_blowfish) m_blowfish = std::make_unique<Blowfish>();
     }
 
     // Every cipher object that exists follows the newest key.

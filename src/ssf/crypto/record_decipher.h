@@ -53,8 +53,8 @@ class RecordDecipher {
     bool Enabled() const { return m_enabled; }
 
     std::uint8_t Mode() const { return m_mode; }
-    const LightCipher* Light() const { return m_light.get(); }
-    const Ccm_im_ssl_blowfish* Blowfish() const { return m_blowfish.get(); }
+    const LightCipher* CreatedLightCipher() const { return m_light.get(); }
+    const Blowfish* CreatedBlowfish() const { return m_blowfish.get(); }
 
     // Deciphers the payload of a record of `stream` in place. `videoStream` is the stream number
     // of the video information chunk.
@@ -73,7 +73,7 @@ class RecordDecipher {
                      std::size_t size) const;
 
     std::unique_ptr<LightCipher> m_light;
-    std::unique_ptr<Ccm_im_ssl_blowfish> m_blowfish;
+    std::unique_ptr<Blowfish> m_blowfish;
     std::uint8_t m_mode = kModePlain;
     std::array<std::uint8_t, 4> m_lastKey{};
     int m_keyChanged = 0;

@@ -18,7 +18,7 @@ int PasswordRequiredByMode(std::uint8_t mode, int keyChanged) {
 
 int RecoverStoredPassword(PasswordChunk& chunk, const CipherKey& key) {
     if (!IsProtected(chunk)) return 0;
-    Ccm_im_ssl_blowfish cipher;
+    Blowfish cipher;
     cipher.SetKey(key.data(), key.size());
     cipher.DecipherEcb(chunk.block.data(), chunk.block.data(), chunk.block.size());
     return 1;
@@ -36,7 +36,7 @@ PasswordBlock MakePasswordBlock(std::string_view password) {
 }
 
 PasswordBlock EncipherPasswordBlock(const PasswordBlock& plain, const CipherKey& key) {
-    Ccm_im_ssl_blowfish cipher;
+    Blowfish cipher;
     cipher.SetKey(key.data(), key.size());
     PasswordBlock out{};
     cipher.EncipherEcb(plain.data(), out.data(), out.size());

@@ -31,11 +31,11 @@ const char* OpenErrorText(int errorCode) {
     }
 }
 
-CSSFFile::~CSSFFile() {
+BackupFile::~BackupFile() {
     Close();
 }
 
-int CSSFFile::Open(const std::filesystem::path& path) {
+int BackupFile::Open(const std::filesystem::path& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -57,7 +57,7 @@ int CSSFFile::Open(const std::filesystem::path& path) {
     return 1;
 }
 
-void CSSFFile::Close() {
+void BackupFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_headerLength = 0;
@@ -65,7 +65,7 @@ void CSSFFile::Close() {
     m_path.clear();
 }
 
-std::size_t CSSFFile::ReadFully(std::uint8_t* out, std::size_t n) {
+std::size_t BackupFile::ReadFully(std::uint8_t* out, std::size_t n) {
     std::size_t got = 0;
     while (got < n) {
         const ssize_t r = ::read(m_fd, out + got, n - got);
@@ -80,17 +80,17 @@ std::size_t CSSFFile::ReadFully(std::uint8_t* out, std::size_t n) {
     return got;
 }
 
-std::int64_t CSSFFile::Position() const {
+std::int64_t BackupFile::Position() const {
     return m_fd >= 0 ? static_cast<std::int64_t>(::lseek(m_fd, 0, SEEK_CUR)) : -1;
 }
 
-std::int64_t CSSFFile::FileSize() const {
+std::int64_t BackupFile::FileSize() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
     return st.st_size;
 }
 
-std::uint32_t CSSFFile::ReadHeader(std::uint8_t* buffer, std::size_t capacity) {
+std::uint32_t BackupFile::ReadHeader(std::uint8_t* buffer, std::size_t capacity) {
     m_errorText = kTextHeaderCorrupted;
     if (m_fd < 0 || capacity < ssf::kFirstChunkOffset) return 0;
     if (ReadFully(buffer, ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) return 0;
@@ -105,7 +105,7 @@ std::uint32_t CSSFFile::ReadHeader(std::uint8_t* buffer, std::size_t capacity) {
     return length;
 }
 
-std::uint32_t CSSFFile::ReadHeader(std::vector<std::uint8_t>& buffer) {
+std::uint32_t BackupFile::ReadHeader(std::vector<std::uint8_t>& buffer) {
     m_errorText = kTextHeaderCorrupted;
     if (m_fd < 0) return 0;
     std::uint8_t head[ssf::kFirstChunkOffset];
@@ -120,7 +120,7 @@ std::uint32_t CSSFFile::ReadHeader(std::vector<std::uint8_t>& buffer) {
     return ReadHeader(buffer.data(), buffer.size());
 }
 
-std::int64_t CSSFFile::ReadDataLength() {
+std::int64_t BackupFile::ReadDataLength() {
     std::uint8_t chunk[ssf::kDataLengthChunkSize];
     if (m_fd < 0 || ReadFully(chunk, sizeof chunk) != sizeof chunk) return -1;
     if (LoadU32(chunk) != ssf::kTagDataLength) return -1;
@@ -128,7 +128,7 @@ std::int64_t CSSFFile::ReadDataLength() {
     return m_dataLength;
 }
 
-std::int64_t CSSFFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version) {
+std::int64_t BackupFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version) {
     if (m_fd < 0) return -1;
     const std::size_t field = static_cast<std::size_t>(ssf::LengthFieldSize(version));
     if (capacity < field) return -1;
@@ -144,7 +144,7 @@ std::int64_t CSSFFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, in
     return length;
 }
 
-std::int64_t CSSFFile::ReadRecord(std::vector<std::uint8_t>& buffer, int version) {
+std::int64_t BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int version) {
     if (m_fd < 0) return -1;
     const std::size_t field = static_cast<std::size_t>(ssf::LengthFieldSize(version));
     std::uint8_t lengthBytes[4];

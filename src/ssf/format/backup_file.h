@@ -19,12 +19,12 @@ extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
 // Maps an errno from opening a file to the text shown for it.
 const char* OpenErrorText(int errorCode);
 
-class CSSFFile {
+class BackupFile {
   public:
-    CSSFFile() = default;
-    virtual ~CSSFFile();
-    CSSFFile(const CSSFFile&) = delete;
-    CSSFFile& operator=(const CSSFFile&) = delete;
+    BackupFile() = default;
+    virtual ~BackupFile();
+    BackupFile(const BackupFile&) = delete;
+    BackupFile& operator=(const BackupFile&) = delete;
 
     // Opens an existing file for reading; other programs may go on reading and writing it.
     // 1 on success; 0 keeps the system error code (LastSystemError) and the error text.

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "ssf/format/record_reader.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/record_reader.h"
 
 namespace tarnwell::ssf {
 
 bool SummarizeFile(const std::filesystem::path& path, FileSummary& out, std::string& error) {
     out = FileSummary{};
-    SsfRecordReader reader;
+    RecordReader reader;
     if (!reader.Open(path)) {
         error = reader.ErrorText();
         return false;

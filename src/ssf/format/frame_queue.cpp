@@ -5,8 +5,8 @@
 
 namespace tarnwell {
 
-Cst_mm_stm_dat::Cst_mm_stm_dat(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
-                               std::int32_t key) {
+FrameRecord::FrameRecord(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
+                         std::int32_t key) {
     if (sz <= 0 || payload == nullptr) return;
     auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(sz)];
     if (copy == nullptr) return;
@@ -18,11 +18,11 @@ Cst_mm_stm_dat::Cst_mm_stm_dat(const std::uint8_t* payload, std::int32_t sz, std
     keyFrame = key;
 }
 
-Cst_mm_stm_dat::Cst_mm_stm_dat(std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
-                               std::int32_t key, std::uint8_t* buf)
+FrameRecord::FrameRecord(std::uint8_t* payload, std::int32_t sz, std::uint32_t ts, std::int32_t key,
+                         std::uint8_t* buf)
     : data(payload), buffer(buf), size(sz), ownsCopy(0), timeStamp(ts), keyFrame(key) {}
 
-Cst_mm_stm_dat::~Cst_mm_stm_dat() {
+FrameRecord::~FrameRecord() {
     if (buffer != nullptr) {
         delete[] buffer;
     } else if (data != nullptr) {
@@ -32,9 +32,9 @@ Cst_mm_stm_dat::~Cst_mm_stm_dat() {
     data = nullptr;
 }
 
-Cst_nw_stm_dat_lst::Cst_nw_stm_dat_lst() = default;
+FrameQueue::FrameQueue() = default;
 
-Cst_nw_stm_dat_lst::~Cst_nw_stm_dat_lst() {
+FrameQueue::~FrameQueue() {
     Clear();
     while (m_blocks != nullptr) {
         Block* next = m_blocks->next;
@@ -43,7 +43,7 @@ Cst_nw_stm_dat_lst::~Cst_nw_stm_dat_lst() {
     }
 }
 
-Cst_nw_stm_dat_lst::Node* Cst_nw_stm_dat_lst::AllocNode() {
+FrameQueue::Node* FrameQueue::AllocNode() {
     if (m_free == nullptr) {
         auto* block = new Block;
         block->next = m_blocks;
@@ -60,14 +60,14 @@ Cst_nw_stm_dat_lst::Node* Cst_nw_stm_dat_lst::AllocNode() {
     return n;
 }
 
-void Cst_nw_stm_dat_lst::FreeNode(Node* node) {
+void FrameQueue::FreeNode(Node* node) {
     node->record = nullptr;
     node->prev = nullptr;
     node->next = m_free;
     m_free = node;
 }
 
-void Cst_nw_stm_dat_lst::Append(Cst_mm_stm_dat* record) {
+void FrameQueue::Append(FrameRecord* record) {
     Node* n = AllocNode();
     n->record = record;
     n->prev = m_tail;
@@ -80,17 +80,17 @@ void Cst_nw_stm_dat_lst::Append(Cst_mm_stm_dat* record) {
     ++m_count;
 }
 
-void Cst_nw_stm_dat_lst::Push(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
-                              std::int32_t key, std::uint8_t* buf) {
+void FrameQueue::Push(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
+                      std::int32_t key, std::uint8_t* buf) {
     if (payload == nullptr) return;
     std::lock_guard guard(m_lock);
-    Cst_mm_stm_dat* record =
-        buf != nullptr ? new Cst_mm_stm_dat(const_cast<std::uint8_t*>(payload), sz, ts, key, buf)
-                       : new Cst_mm_stm_dat(payload, sz, ts, key);
+    FrameRecord* record =
+        buf != nullptr ? new FrameRecord(const_cast<std::uint8_t*>(payload), sz, ts, key, buf)
+                       : new FrameRecord(payload, sz, ts, key);
     Append(record);
 }
 
-void Cst_nw_stm_dat_lst::RemoveHeadLocked() {
+void FrameQueue::RemoveHeadLocked() {
     Node* n = m_head;
     if (n == nullptr) return;
     m_head = n->next;
@@ -111,12 +111,12 @@ void Cst_nw_stm_dat_lst::RemoveHeadLocked() {
     --m_count;
 }
 
-void Cst_nw_stm_dat_lst::PopHead() {
+void FrameQueue::PopHead() {
     std::lock_guard guard(m_lock);
     RemoveHeadLocked();
 }
 
-void Cst_nw_stm_dat_lst::Clear() {
+void FrameQueue::Clear() {
     std::lock_guard guard(m_lock);
     while (m_head != nullptr) RemoveHeadLocked();
     m_cursor = nullptr;
@@ -126,18 +126,18 @@ void Cst_nw_stm_dat_lst::Clear() {
     m_headRecord = nullptr;
 }
 
-int Cst_nw_stm_dat_lst::Count() {
+int FrameQueue::Count() {
     std::lock_guard guard(m_lock);
     return m_count;
 }
 
-void Cst_nw_stm_dat_lst::PeekHeadLocked(std::uint8_t*& payload, std::int32_t& sz) {
+void FrameQueue::PeekHeadLocked(std::uint8_t*& payload, std::int32_t& sz) {
     if (m_head == nullptr) {
         payload = nullptr;
         sz = 0;
         return;
     }
-    Cst_mm_stm_dat* r = m_head->record;
+    FrameRecord* r = m_head->record;
     payload = r->data;
     sz = r->size;
     m_headRecord = r;
@@ -145,12 +145,12 @@ void Cst_nw_stm_dat_lst::PeekHeadLocked(std::uint8_t*& payload, std::int32_t& sz
     m_cachedKeyFrame = r->keyFrame;
 }
 
-void Cst_nw_stm_dat_lst::PeekHead(std::uint8_t*& payload, std::int32_t& sz) {
+void FrameQueue::PeekHead(std::uint8_t*& payload, std::int32_t& sz) {
     std::lock_guard guard(m_lock);
     PeekHeadLocked(payload, sz);
 }
 
-std::int32_t Cst_nw_stm_dat_lst::PeekPiece(std::int32_t max, std::uint8_t*& pointer) {
+std::int32_t FrameQueue::PeekPiece(std::int32_t max, std::uint8_t*& pointer) {
     if (m_remaining == 0) {
         std::uint8_t* payload = nullptr;
         std::int32_t sz = 0;
@@ -164,9 +164,8 @@ std::int32_t Cst_nw_stm_dat_lst::PeekPiece(std::int32_t max, std::uint8_t*& poin
     return m_remaining >= max ? max : m_remaining;
 }
 
-std::int32_t Cst_nw_stm_dat_lst::Read(std::uint8_t* destination, std::int32_t max,
-                                      std::int32_t& newFrame, std::int32_t& frameEnd,
-                                      std::uint32_t& ts, std::int32_t& key) {
+std::int32_t FrameQueue::Read(std::uint8_t* destination, std::int32_t max, std::int32_t& newFrame,
+                              std::int32_t& frameEnd, std::uint32_t& ts, std::int32_t& key) {
     if (m_head == nullptr) return 0;
     if (m_remaining == 0) {
         std::uint8_t* payload = nullptr;
@@ -202,7 +201,7 @@ std::int32_t Cst_nw_stm_dat_lst::Read(std::uint8_t* destination, std::int32_t ma
     return n;
 }
 
-void Cst_nw_stm_dat_lst::KeepHeadOnly() {
+void FrameQueue::KeepHeadOnly() {
     std::lock_guard guard(m_lock);
     while (m_count > 1) {
         Node* n = m_tail;

@@ -15,20 +15,20 @@
 
 namespace tarnwell {
 
-class Cst_mm_stm_dat {
+class FrameRecord {
   public:
     // Copying record: allocates and copies `size` bytes when size > 0. On size <= 0 the record
     // stays empty (data null, header fields 0).
-    Cst_mm_stm_dat(const std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
-                   std::int32_t keyFrame);
+    FrameRecord(const std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
+                std::int32_t keyFrame);
     // Adopting record: `payload` points somewhere inside `buffer`, which the record takes over.
     // `buffer` must come from new std::uint8_t[].
-    Cst_mm_stm_dat(std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
-                   std::int32_t keyFrame, std::uint8_t* buffer);
-    virtual ~Cst_mm_stm_dat();
+    FrameRecord(std::uint8_t* payload, std::int32_t size, std::uint32_t timeStamp,
+                std::int32_t keyFrame, std::uint8_t* buffer);
+    virtual ~FrameRecord();
 
-    Cst_mm_stm_dat(const Cst_mm_stm_dat&) = delete;
-    Cst_mm_stm_dat& operator=(const Cst_mm_stm_dat&) = delete;
+    FrameRecord(const FrameRecord&) = delete;
+    FrameRecord& operator=(const FrameRecord&) = delete;
 
     std::uint8_t* data = nullptr;
     std::uint8_t* buffer = nullptr;
@@ -38,13 +38,13 @@ class Cst_mm_stm_dat {
     std::int32_t keyFrame = 0;
 };
 
-class Cst_nw_stm_dat_lst {
+class FrameQueue {
   public:
-    Cst_nw_stm_dat_lst();
-    virtual ~Cst_nw_stm_dat_lst();
+    FrameQueue();
+    virtual ~FrameQueue();
 
-    Cst_nw_stm_dat_lst(const Cst_nw_stm_dat_lst&) = delete;
-    Cst_nw_stm_dat_lst& operator=(const Cst_nw_stm_dat_lst&) = delete;
+    FrameQueue(const FrameQueue&) = delete;
+    FrameQueue& operator=(const FrameQueue&) = delete;
 
     void Lock() { m_lock.lock(); }
     void Unlock() { m_lock.unlock(); }
@@ -74,7 +74,7 @@ class Cst_nw_stm_dat_lst {
     struct Node {
         Node* next;
         Node* prev;
-        Cst_mm_stm_dat* record;
+        FrameRecord* record;
     };
     static constexpr int kNodesPerBlock = 10;
     struct Block {
@@ -84,7 +84,7 @@ class Cst_nw_stm_dat_lst {
 
     Node* AllocNode();
     void FreeNode(Node* node);
-    void Append(Cst_mm_stm_dat* record);
+    void Append(FrameRecord* record);
     void RemoveHeadLocked();
     void PeekHeadLocked(std::uint8_t*& payload, std::int32_t& size);
 
@@ -98,7 +98,7 @@ class Cst_nw_stm_dat_lst {
     std::int32_t m_remaining = 0;
     std::uint32_t m_cachedTimeStamp = 0;
     std::int32_t m_cachedKeyFrame = 0;
-    Cst_mm_stm_dat* m_headRecord = nullptr;
+    FrameRecord* m_headRecord = nullptr;
 
     std::recursive_mutex m_lock;
 };

@@ -7,7 +7,7 @@ namespace tarnwell::ssf {
 const char* const kTextReadingError1 = "File Reading Error 1";
 const char* const kTextReadingError2 = "File Reading Error 2";
 
-bool SsfRecordReader::Open(const std::filesystem::path& path) {
+bool RecordReader::Open(const std::filesystem::path& path) {
     m_consumed = 0;
     m_error.clear();
     if (!m_file.Open(path)) {
@@ -31,7 +31,7 @@ bool SsfRecordReader::Open(const std::filesystem::path& path) {
     return true;
 }
 
-ReadResult SsfRecordReader::Next(Record& out) {
+ReadResult RecordReader::Next(Record& out) {
     const std::uint32_t d = m_file.DataLength();
     if (d != 0 && m_consumed >= d) return ReadResult::kEnd;
     const int version = m_header.Version();

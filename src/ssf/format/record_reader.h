@@ -1,15 +1,15 @@
 #pragma once
 // Reads a backup file from the start: header, data length, then frame records up to the end of
-// the data. Single-threaded; owns its CSSFFile.
+// the data. Single-threaded; owns its BackupFile.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ssf/format/record_head.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
 
 namespace tarnwell::ssf {
 
@@ -26,7 +26,7 @@ struct Record {
 
 enum class ReadResult { kRecord, kEnd, kError };
 
-class SsfRecordReader {
+class RecordReader {
   public:
     // Opens the file and reads its header and data length. False with ErrorText() set.
     bool Open(const std::filesystem::path& path);
@@ -39,7 +39,7 @@ class SsfRecordReader {
     const std::string& ErrorText() const { return m_error; }
 
   private:
-    CSSFFile m_file;
+    BackupFile m_file;
     SsfHeader m_header;
     std::vector<std::uint8_t> m_headerBytes;
     std::size_t m_cellMapBytes = 0;

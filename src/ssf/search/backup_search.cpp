@@ -203,15 +203,15 @@ int BackupFileChannel(std::string_view name) {
     return -1;
 }
 
-CSSFSearch::CSSFSearch() : m_programFolder(ProgramFolder()) {
+BackupSearch::BackupSearch() : m_programFolder(ProgramFolder()) {
     if (!m_programFolder.empty()) m_programMountPoint = ProgramMountPoint(m_programFolder);
 }
 
-CSSFSearch::CSSFSearch(std::filesystem::path programFolder, std::string programMountPoint)
+BackupSearch::BackupSearch(std::filesystem::path programFolder, std::string programMountPoint)
     : m_programFolder(std::move(programFolder)),
       m_programMountPoint(std::move(programMountPoint)) {}
 
-void CSSFSearch::DriveSearch(const std::string& mountPoint, SearchResults& results) const {
+void BackupSearch::DriveSearch(const std::string& mountPoint, SearchResults& results) const {
     LayoutWalker walker(mountPoint, true, results);
     FolderListing root;
     if (!walker.List({}, root)) return;
@@ -269,7 +269,7 @@ void CSSFSearch::DriveSearch(const std::string& mountPoint, SearchResults& resul
     }
 }
 
-void CSSFSearch::FolderSearch(const std::filesystem::path& folder, SearchResults& results) const {
+void BackupSearch::FolderSearch(const std::filesystem::path& folder, SearchResults& results) const {
     LayoutWalker walker(folder, false, results);
     FolderListing place;
     if (!walker.List({}, place)) return;
@@ -297,8 +297,8 @@ void CSSFSearch::FolderSearch(const std::filesystem::path& folder, SearchResults
     }
 }
 
-int CSSFSearch::ListChannelFiles(const std::filesystem::path& folder, int channel,
-                                 std::vector<std::string>& files) {
+int BackupSearch::ListChannelFiles(const std::filesystem::path& folder, int channel,
+                                   std::vector<std::string>& files) {
     files.clear();
     FolderListing listing;
     if (!ListFolder(folder, listing, MayBeBackup)) return 0;
@@ -310,8 +310,8 @@ int CSSFSearch::ListChannelFiles(const std::filesystem::path& folder, int channe
     return static_cast<int>(files.size());
 }
 
-void CSSFSearch::ListDateFolderNames(const std::filesystem::path& folder,
-                                     std::vector<std::string>& names) {
+void BackupSearch::ListDateFolderNames(const std::filesystem::path& folder,
+                                       std::vector<std::string>& names) {
     names.clear();
     FolderListing listing;
     if (!ListFolder(folder, listing, MayBeBackup)) return;

@@ -3,7 +3,7 @@
 // lists one channel's backup files in a date folder. It only walks the file system; the trees
 // are built from its results elsewhere (search_tree.h).
 //
-// A CSSFSearch holds no state that a search changes: one object may serve several threads, each
+// A BackupSearch holds no state that a search changes: one object may serve several threads, each
 // with its own result lists.
 
 #include <filesystem>
@@ -45,13 +45,13 @@ bool IsDateFolderName(std::string_view name);
 // 1) as a decimal number, or -1 when the name does not qualify for any channel.
 int BackupFileChannel(std::string_view name);
 
-class CSSFSearch {
+class BackupSearch {
   public:
     // The program's own folder is the executable's, on the mount that holds it.
-    CSSFSearch();
+    BackupSearch();
     // For tests: a program folder on the drive mounted at `programMountPoint`.
-    CSSFSearch(std::filesystem::path programFolder, std::string programMountPoint);
-    virtual ~CSSFSearch() = default;
+    BackupSearch(std::filesystem::path programFolder, std::string programMountPoint);
+    virtual ~BackupSearch() = default;
 
     // The four passes over the drive mounted at `mountPoint`. Only folders of that volume are
     // entered: other mounts below it are drives of their own.

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "ssf/source/frame_source.h"
-#include "ssf/format/header_chunks.h"
-#include "ssf/format/container_layout.h"
 #include "ssf/crypto/stored_password.h"
+#include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::ssf {
 
 bool IsFileProtected(const std::filesystem::path& path) {
-    CSSFFileSource3 source;
+    FileFrameSource source;
     if (!source.Open(path)) return false;
     std::int32_t length = 0;
     const std::uint8_t* head = source.GetHeader(length);

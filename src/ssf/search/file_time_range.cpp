@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "ssf/source/frame_source.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/source/frame_source.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -60,7 +60,7 @@ std::string WallClockText(std::int64_t seconds) {
 bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) {
     range = FileTimeRange{};
     {
-        CSSFFileSource3 source;
+        FileFrameSource source;
         if (!source.Open(path)) return false;
         const auto& entries = source.Index().Entries();
         if (entries.empty()) return false;
@@ -69,7 +69,7 @@ bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) 
     }
 
     // The recording's date and time, from the file itself.
-    CSSFFile file;
+    BackupFile file;
     std::vector<std::uint8_t> header;
     if (!file.Open(path) || file.ReadHeader(header) == 0) return false;
     const SsfHeader parsed = ParseHeader(header.data(), header.size());

@@ -43,12 +43,12 @@ bool ScanBackupFiles(const std::filesystem::path& folder,
     return ScanFolder(folder, onFile, cancel);
 }
 
-CFolderScan::~CFolderScan() {
+FolderScan::~FolderScan() {
     Cancel();
     Wait();
 }
 
-void CFolderScan::Start(std::filesystem::path folder, FileCallback onFile, DoneCallback onDone) {
+void FolderScan::Start(std::filesystem::path folder, FileCallback onFile, DoneCallback onDone) {
     Wait();
     m_cancel = false;
     m_worker = std::thread(
@@ -58,11 +58,11 @@ void CFolderScan::Start(std::filesystem::path folder, FileCallback onFile, DoneC
         });
 }
 
-void CFolderScan::Cancel() {
+void FolderScan::Cancel() {
     m_cancel = true;
 }
 
-void CFolderScan::Wait() {
+void FolderScan::Wait() {
     if (m_worker.joinable()) m_worker.join();
 }
 

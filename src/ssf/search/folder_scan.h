@@ -25,15 +25,15 @@ bool ScanBackupFiles(const std::filesystem::path& folder,
                      const std::function<void(const std::filesystem::path&)>& onFile,
                      const std::atomic<bool>& cancel);
 
-class CFolderScan {
+class FolderScan {
   public:
     using FileCallback = std::function<void(const std::filesystem::path&)>;
     using DoneCallback = std::function<void(bool completed)>;
 
-    CFolderScan() = default;
-    ~CFolderScan();
-    CFolderScan(const CFolderScan&) = delete;
-    CFolderScan& operator=(const CFolderScan&) = delete;
+    FolderScan() = default;
+    ~FolderScan();
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
 
     // Waits for a scan that still runs to finish, then scans `folder` on a new worker thread:
     // `onFile` for each backup found, then `onDone` (false when cancelled).

@@ -75,27 +75,27 @@ void ResultLists::Clear() {
     kindTexts.clear();
 }
 
-CSearchTrees::CSearchTrees(VolumeSource volumes, CSSFSearch search)
+SearchTrees::SearchTrees(VolumeSource volumes, BackupSearch search)
     : m_volumes(volumes ? std::move(volumes) : VolumeSource([] { return ListUsableVolumes(); })),
       m_search(std::move(search)) {}
 
-void CSearchTrees::Begin() {
+void SearchTrees::Begin() {
     if (m_progress) m_progress->SearchStarted();
     m_progressCounter = 0;
     m_results.Clear();
     m_multi.Clear();
 }
 
-void CSearchTrees::End() {
+void SearchTrees::End() {
     if (m_progress) m_progress->SearchEnded();
 }
 
-void CSearchTrees::AdvanceProgress() {
+void SearchTrees::AdvanceProgress() {
     if (++m_progressCounter >= kProgressWrap) m_progressCounter = 0;
     if (m_progress) m_progress->Step(m_progressCounter);
 }
 
-bool CSearchTrees::SearchDriveIntoTree(const std::string& mountPoint) {
+bool SearchTrees::SearchDriveIntoTree(const std::string& mountPoint) {
     Begin();
     const std::string wanted = Normalized(mountPoint);
     bool searched = false;
@@ -109,7 +109,7 @@ bool CSearchTrees::SearchDriveIntoTree(const std::string& mountPoint) {
     return searched;
 }
 
-void CSearchTrees::SearchAllDrivesIntoTree() {
+void SearchTrees::SearchAllDrivesIntoTree() {
     Begin();
     for (const Volume& v : m_volumes()) {
         if (IsAccessibleFolder(v.mountPoint)) SearchPlace({VolumeNodeText(v), v.mountPoint, true});
@@ -117,13 +117,13 @@ void CSearchTrees::SearchAllDrivesIntoTree() {
     End();
 }
 
-void CSearchTrees::SearchFolderIntoTree(const std::filesystem::path& folder) {
+void SearchTrees::SearchFolderIntoTree(const std::filesystem::path& folder) {
     Begin();
     SearchPlace({folder.string(), folder, false});
     End();
 }
 
-void CSearchTrees::SearchPlace(const Place& place) {
+void SearchTrees::SearchPlace(const Place& place) {
     SearchResults found;
     if (place.drive) {
         m_search.DriveSearch(place.root.string(), found);
@@ -152,7 +152,7 @@ void CSearchTrees::SearchPlace(const Place& place) {
 
     std::vector<std::string> files;
     for (std::size_t i = 0; i < found.Size(); ++i) {
-        CSSFSearch::ListDateFolderNames(found.dateFolders[i], files);
+        BackupSearch::ListDateFolderNames(found.dateFolders[i], files);
         if (files.empty()) continue;
         AddDate(*groupOf[i], found.dates[i], found.dateFolders[i], files);
         groupOf[i]->expanded = true;
@@ -167,9 +167,9 @@ void CSearchTrees::SearchPlace(const Place& place) {
     if (groupNodes.empty()) m_multi.root.children.pop_back();
 }
 
-void CSearchTrees::AddDate(TreeNode& group, const std::string& date,
-                           const std::filesystem::path& folder,
-                           const std::vector<std::string>& names) {
+void SearchTrees::AddDate(TreeNode& group, const std::string& date,
+                          const std::filesystem::path& folder,
+                          const std::vector<std::string>& names) {
     const int k = static_cast<int>(m_results.Size());
     auto record = std::make_unique<DateRecord>();
     record->entryNumber = k;
@@ -212,7 +212,7 @@ void CSearchTrees::AddDate(TreeNode& group, const std::string& date,
     m_results.kindTexts.push_back(kKindTextData);
 }
 
-bool CSearchTrees::AddFileToSingleTree(const std::filesystem::path& path) {
+bool SearchTrees::AddFileToSingleTree(const std::filesystem::path& path) {
     const std::string extension = path.extension().string();
     if (!NameEqualsIgnoringCase(extension, ".ssf")) return false;
     const std::string folder = path.parent_path().string();
@@ -237,7 +237,7 @@ bool CSearchTrees::AddFileToSingleTree(const std::filesystem::path& path) {
     return true;
 }
 
-void CSearchTrees::ClearSingleTree() {
+void SearchTrees::ClearSingleTree() {
     m_single.Clear();
     m_singleFolders.clear();
     m_singleFiles.clear();

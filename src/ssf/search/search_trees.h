@@ -3,7 +3,7 @@
 // groups, dates, hours) built from the backup search, the result lists and per-date records that
 // the open of an hour reads, and the single-channel tree of individual files.
 //
-// Not thread-safe: one thread (the user-interface thread) owns a CSearchTrees and everything it
+// Not thread-safe: one thread (the user-interface thread) owns a SearchTrees and everything it
 // hands out. Node pointers stay valid until the tree they belong to is cleared or rebuilt.
 
 #include <array>
@@ -105,21 +105,21 @@ struct ResultLists {
 };
 
 // What a loading dialog shows while a multi-channel search runs. Called on the searching thread.
-class ISearchProgress {
+class SearchProgress {
   public:
-    virtual ~ISearchProgress() = default;
+    virtual ~SearchProgress() = default;
     virtual void SearchStarted() {}
     // The cycling counter, 0..100.
     virtual void Step(int /*counter*/) {}
     virtual void SearchEnded() {}
 };
 
-class CSearchTrees {
+class SearchTrees {
   public:
     using VolumeSource = std::function<std::vector<Volume>()>;
 
     // `volumes` lists the usable drives (default: the mounted volumes); `search` walks them.
-    explicit CSearchTrees(VolumeSource volumes = {}, CSSFSearch search = CSSFSearch());
+    explicit SearchTrees(VolumeSource volumes = {}, BackupSearch search = BackupSearch());
 
     // Multi-channel searches: each empties the result lists and tree 1450 first. False when the
     // drive is not usable (nothing searched, the tree left empty).
@@ -132,7 +132,7 @@ class CSearchTrees {
     // Empties tree 1452 and its lists; the file index starts again at 0.
     void ClearSingleTree();
 
-    void SetProgress(ISearchProgress* progress) { m_progress = progress; }
+    void SetProgress(SearchProgress* progress) { m_progress = progress; }
 
     const Tree& MultiTree() const { return m_multi; }
     Tree& MultiTree() { return m_multi; }
@@ -157,8 +157,8 @@ class CSearchTrees {
                  const std::vector<std::string>& names);
 
     VolumeSource m_volumes;
-    CSSFSearch m_search;
-    ISearchProgress* m_progress = nullptr;
+    BackupSearch m_search;
+    SearchProgress* m_progress = nullptr;
     int m_progressCounter = 0;
 
     Tree m_multi;

@@ -12,9 +12,9 @@
 
 namespace tarnwell {
 
-class IAudioSink {
+class AudioSink {
   public:
-    virtual ~IAudioSink() = default;
+    virtual ~AudioSink() = default;
 
     // True while a sound device is open for a stream of `guid`.
     virtual bool IsOpenFor(const Guid& guid) const = 0;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ssf/format/container_layout.h"
 #include "ssf/crypto/stored_password.h"
+#include "ssf/format/container_layout.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -32,24 +32,24 @@ const std::uint8_t* Mpeg2SequenceHeaderFor(std::uint16_t width, std::uint16_t he
     return nullptr;
 }
 
-CSSFDemux::CSSFDemux() = default;
-CSSFDemux::~CSSFDemux() {
+Demuxer::Demuxer() = default;
+Demuxer::~Demuxer() {
     Reset();
 }
 
-void CSSFDemux::Store(TimeCell* cell, std::uint32_t value) {
+void Demuxer::Store(TimeCell* cell, std::uint32_t value) {
     if (cell != nullptr) cell->store(value, std::memory_order_relaxed);
 }
 
-int CSSFDemux::Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue, IAudioSink* audio,
-                    TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
+int Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio,
+                  TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
     m_videoQueue = videoQueue;
     m_posQueue = posQueue;
     m_audio = audio;
     m_videoTime = videoTime;
     m_audioTime = audioTime;
     m_posTime = posTime;
-    m_parser = std::make_unique<CSSFChunkParser>();
+    m_parser = std::make_unique<HeaderChunkParser>();
     m_parser->Decipher().SetEnabled(true);
     m_fileInfo = {};
     m_videoInfo = {};
@@ -71,7 +71,7 @@ int CSSFDemux::Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue
     return 1;
 }
 
-void CSSFDemux::Reset() {
+void Demuxer::Reset() {
     m_parser.reset();
     m_assembly.Discard();
     m_cellMap.clear();
@@ -80,7 +80,7 @@ void CSSFDemux::Reset() {
     m_awaitingKeyFrame = true;
 }
 
-void CSSFDemux::TimeMarks(std::uint8_t s, std::uint32_t t) {
+void Demuxer::TimeMarks(std::uint8_t s, std::uint32_t t) {
     if (m_firstRecordPending) {
         if (s == m_videoStream) {
             m_firstStream = s;
@@ -121,7 +121,7 @@ void CSSFDemux::TimeMarks(std::uint8_t s, std::uint32_t t) {
     }
 }
 
-bool CSSFDemux::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued) {
+bool Demuxer::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued) {
     const RecordHeader& h = frame.header;
     const std::uint8_t s = h.stream;
     const std::uint32_t t = h.time_ms;
@@ -172,8 +172,8 @@ bool CSSFDemux::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQ
     return false;
 }
 
-int CSSFDemux::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
-                     int& videoQueued) {
+int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                   int& videoQueued) {
     videoQueued = 0;
     // Frees the delivery's block unless it was handed on.
     struct BlockGuard {
@@ -307,7 +307,7 @@ int CSSFDemux::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* blo
     return headSeen ? kDemuxHeadOnly : kDemuxNothing;
 }
 
-void CSSFDemux::RearmTimeMarks(int clear) {
+void Demuxer::RearmTimeMarks(int clear) {
     const bool on = clear != 0;
     m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = on;
     const std::uint32_t value = on ? 0 : m_lastRecordTime;
@@ -322,7 +322,7 @@ void CSSFDemux::RearmTimeMarks(int clear) {
     }
 }
 
-int CSSFDemux::FirstStreamKind() const {
+int Demuxer::FirstStreamKind() const {
     if (m_firstStream == 255) return 0;
     if (m_firstStream == m_videoStream) return 1;
     if (m_firstStream == m_audioStream) return 2;

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "ssf/source/audio_sink.h"
-#include "ssf/source/header_chunk_parser.h"
-#include "ssf/source/fragment_assembler.h"
 #include "ssf/format/frame_queue.h"
+#include "ssf/source/audio_sink.h"
+#include "ssf/source/fragment_assembler.h"
+#include "ssf/source/header_chunk_parser.h"
 
 namespace tarnwell::ssf {
 
-// Results of CSSFDemux::Parse.
+// Results of Demuxer::Parse.
 enum DemuxResult : int {
     kDemuxUnknownTag = 0,
     kDemuxHeadOnly = 1,
@@ -33,17 +33,17 @@ enum DemuxResult : int {
     kDemuxRepairedElsewhere = -2,
 };
 
-class CSSFDemux {
+class Demuxer {
   public:
     using TimeCell = std::atomic<std::uint32_t>;
 
-    CSSFDemux();
-    ~CSSFDemux();
-    CSSFDemux(const CSSFDemux&) = delete;
-    CSSFDemux& operator=(const CSSFDemux&) = delete;
+    Demuxer();
+    ~Demuxer();
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
 
-    int Init(Cst_nw_stm_dat_lst* videoQueue, Cst_nw_stm_dat_lst* posQueue, IAudioSink* audio,
-             TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime);
+    int Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio, TimeCell* videoTime,
+             TimeCell* audioTime, TimeCell* posTime);
     void Reset();
     // `block` is the heap block (new[]) holding a record delivery, or null for the header.
     int Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block, int& videoQueued);
@@ -77,7 +77,7 @@ class CSSFDemux {
     std::uint32_t LatestVideo() const { return m_latestVideo; }
     std::uint32_t LatestAudio() const { return m_latestAudio; }
     std::uint32_t LatestOther() const { return m_latestOther; }
-    CSSFChunkParser* ChunkParser() { return m_parser.get(); }
+    HeaderChunkParser* ChunkParser() { return m_parser.get(); }
 
   private:
     void TimeMarks(std::uint8_t stream, std::uint32_t time);
@@ -86,10 +86,10 @@ class CSSFDemux {
     bool Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued);
     static void Store(TimeCell* cell, std::uint32_t value);
 
-    std::unique_ptr<CSSFChunkParser> m_parser;
-    Cst_nw_stm_dat_lst* m_videoQueue = nullptr;
-    Cst_nw_stm_dat_lst* m_posQueue = nullptr;
-    IAudioSink* m_audio = nullptr;
+    std::unique_ptr<HeaderChunkParser> m_parser;
+    FrameQueue* m_videoQueue = nullptr;
+    FrameQueue* m_posQueue = nullptr;
+    AudioSink* m_audio = nullptr;
     TimeCell* m_videoTime = nullptr;
     TimeCell* m_audioTime = nullptr;
     TimeCell* m_posTime = nullptr;

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "platform/message_ids.h"
-#include "ssf/format/bytes.h"
-#include "ssf/format/record_reader.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/record_reader.h"
 
 namespace tarnwell {
 namespace {
@@ -57,19 +57,19 @@ bool IsFileBeingWritten(const std::filesystem::path& path) {
     return writing;
 }
 
-CSSFFileSource3::CSSFFileSource3() {
+FileFrameSource::FileFrameSource() {
     m_kind = 1;
 }
 
-CSSFFileSource3::~CSSFFileSource3() {
+FileFrameSource::~FileFrameSource() {
     Close(0);
 }
 
-void CSSFFileSource3::Post(std::uint32_t message, std::intptr_t lParam) {
+void FileFrameSource::Post(std::uint32_t message, std::intptr_t lParam) {
     PostMessage(m_window, message, 0, lParam);
 }
 
-int CSSFFileSource3::Attach(WindowHandle window, int, int, int, int) {
+int FileFrameSource::Attach(WindowHandle window, int, int, int, int) {
     if (!IsWindow(window)) {
         m_errorText = kInvalidWindowHandleText;
         return 0;
@@ -82,7 +82,7 @@ int CSSFFileSource3::Attach(WindowHandle window, int, int, int, int) {
     return 1;
 }
 
-bool CSSFFileSource3::ReadDuration(std::uint32_t& duration_ms) {
+bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
     duration_ms = 0;
     std::uint8_t head[8];
     m_file.Seek(ssf::kFirstChunkOffset);
@@ -94,7 +94,7 @@ bool CSSFFileSource3::ReadDuration(std::uint32_t& duration_ms) {
     return duration_ms != 0;
 }
 
-std::uint32_t CSSFFileSource3::FindRealEnd() {
+std::uint32_t FileFrameSource::FindRealEnd() {
     if (m_stop || m_index.Empty()) return 0;
     const bool wide = ssf::LengthFieldSize(m_version) == 4;
     std::int64_t pos = m_index.Entries().back().offset;
@@ -112,7 +112,7 @@ std::uint32_t CSSFFileSource3::FindRealEnd() {
     return m_stop ? 0 : end;
 }
 
-int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const char*, const char*,
+int FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
                           int, int) {
     m_path = path;
     if (!m_file.Open(path)) {
@@ -156,7 +156,7 @@ int CSSFFileSource3::Open(const std::filesystem::path& path, const char*, const 
     return 1;
 }
 
-int CSSFFileSource3::Start(int, SourceCallback callback, void* user) {
+int FileFrameSource::Start(int, SourceCallback callback, void* user) {
     m_callback = callback;
     m_user = user;
     m_header.assign(kHeaderBufferSize, 0);
@@ -176,7 +176,7 @@ int CSSFFileSource3::Start(int, SourceCallback callback, void* user) {
                       kDeliverHeader, m_user);
 }
 
-const std::uint8_t* CSSFFileSource3::GetHeader(std::int32_t& length) {
+const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
     const std::int64_t back = m_file.Position();
     m_header.assign(kHeaderBufferSize, 0);
     m_file.Seek(0);
@@ -196,7 +196,7 @@ const std::uint8_t* CSSFFileSource3::GetHeader(std::int32_t& length) {
     return m_header.data() + ssf::kContainerHeadOffset;
 }
 
-void CSSFFileSource3::Close(int) {
+void FileFrameSource::Close(int) {
     m_stop = true;
     m_end = true;
     m_beginning = true;
@@ -206,7 +206,7 @@ void CSSFFileSource3::Close(int) {
     m_index.Clear();
 }
 
-void CSSFFileSource3::SeekTo(std::uint32_t t) {
+void FileFrameSource::SeekTo(std::uint32_t t) {
     if (!m_index.Empty()) {
         const auto found = m_index.FindEntry(t, m_endTime_ms, m_firstRecordOffset);
         m_indexCursor = found.entry;
@@ -247,7 +247,7 @@ void CSSFFileSource3::SeekTo(std::uint32_t t) {
     m_file.Seek(chosen);
 }
 
-int CSSFFileSource3::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
+int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
     m_endPosted = false;
     m_beginningPosted = false;
     if (record == nullptr || length < 12) return 0;
@@ -285,7 +285,7 @@ int CSSFFileSource3::SendCommand(const std::uint8_t* record, std::int32_t length
                 if (direction != 0) m_mode = direction - 100;
             }
             OnTimer();
-            CStdTimer::Start(kTick_ms);
+            EventLoopTimer::Start(kTick_ms);
             m_paused = false;
             return 1;
         }
@@ -315,7 +315,7 @@ int CSSFFileSource3::SendCommand(const std::uint8_t* record, std::int32_t length
     }
 }
 
-int CSSFFileSource3::DeliverRecord(std::uint32_t length, const std::uint8_t head[8],
+int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head[8],
                                    bool forwardReader, bool furtherPart) {
     // A length that cannot hold its own head, or runs past the end of the file, is a record
     // that cannot be read whole: nothing is allocated for it.
@@ -375,7 +375,7 @@ int CSSFFileSource3::DeliverRecord(std::uint32_t length, const std::uint8_t head
     return 1;
 }
 
-int CSSFFileSource3::ReadUnit(bool forwardReader) {
+int FileFrameSource::ReadUnit(bool forwardReader) {
     std::uint8_t head[kUnitHeadSize];
     const std::size_t got = m_file.Read(head, sizeof head);
     if (got < sizeof head) {
@@ -395,7 +395,7 @@ int CSSFFileSource3::ReadUnit(bool forwardReader) {
     return DeliverRecord(length, head, forwardReader, false);
 }
 
-int CSSFFileSource3::ReadForward(int count) {
+int FileFrameSource::ReadForward(int count) {
     for (int i = 0; i < count; ++i) {
         const int r = ReadUnit(true);
         if (r == 0) return 0;
@@ -404,7 +404,7 @@ int CSSFFileSource3::ReadForward(int count) {
     return 1;
 }
 
-int CSSFFileSource3::ReadKeyFrames(int step) {
+int FileFrameSource::ReadKeyFrames(int step) {
     if (m_index.Empty()) {
         // Without key-frame entries there is nothing to step through: forward plays the records
         // as they come, backward has reached its beginning.
@@ -434,7 +434,7 @@ int CSSFFileSource3::ReadKeyFrames(int step) {
     return 1;
 }
 
-void CSSFFileSource3::OnTimer() {
+void FileFrameSource::OnTimer() {
     if (!m_paused && !m_end && !m_beginning) {
         int r = 1;
         switch (m_mode) {

@@ -1,5 +1,5 @@
 #pragma once
-// Frame sources: what a playback site reads a recording through. CSSFFileSource3 plays a backup
+// Frame sources: what a playback site reads a recording through. FileFrameSource plays a backup
 // file from disk on a 20 ms tick: every record forward (mode 13), key frames forward (15) or
 // backward (16), steered by big-endian command records, and reports the end or the beginning of
 // the data by posting messages to the attached window.
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_receiver.h"
 #include "platform/event_loop_timer.h"
-#include "ssf/index/frame_index.h"
+#include "platform/message_receiver.h"
 #include "ssf/format/posix_file.h"
+#include "ssf/index/frame_index.h"
 
 namespace tarnwell {
 
@@ -55,9 +55,9 @@ std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
 // Payload of the seek commands: the time, and for the 0x6000x commands the speed byte.
 std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag);
 
-class CSSFSource {
+class FrameSource {
   public:
-    virtual ~CSSFSource() = default;
+    virtual ~FrameSource() = default;
 
     virtual int Attach(WindowHandle window, int r0, int r1, int r2, int r3) = 0;
     virtual int Open(const std::filesystem::path& path, const char* user, const char* password,
@@ -84,16 +84,16 @@ class CSSFSource {
     std::filesystem::path m_path;
 };
 
-class CSSFFileSource3 : public CStdTimer, public CSSFSource {
+class FileFrameSource : public EventLoopTimer, public FrameSource {
   public:
-    CSSFFileSource3();
-    ~CSSFFileSource3() override;
+    FileFrameSource();
+    ~FileFrameSource() override;
 
     int Attach(WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0, int r3 = 0) override;
     int Open(const std::filesystem::path& path, const char* user = "", const char* password = "",
              const char* extra = "", int r0 = 0, int r1 = 0) override;
     int Start(int reserved, SourceCallback callback, void* user) override;
-    using CStdTimer::Start;  // the tick's own start, by period
+    using EventLoopTimer::Start;  // the tick's own start, by period
     int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
     void Close(int reserved = 0) override;
     void SetPaused(int flag) override { m_paused = flag != 0; }

@@ -5,7 +5,7 @@
 
 namespace tarnwell::ssf {
 
-std::uint32_t CSSFChunkParser::ParseChunk(std::uint8_t* bytes, std::size_t available) {
+std::uint32_t HeaderChunkParser::ParseChunk(std::uint8_t* bytes, std::size_t available) {
     m_lastLength = 0;
     if (available < 4) return kTagUnknown;
     const std::uint32_t first = LoadU32(bytes);
@@ -92,7 +92,7 @@ std::uint32_t CSSFChunkParser::ParseChunk(std::uint8_t* bytes, std::size_t avail
     return first;
 }
 
-int CSSFChunkParser::ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble) {
+int HeaderChunkParser::ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble) {
     if (skipPreamble && HasPreamble(bytes, length)) {
         if (length < kPreambleSize) return 0;
         bytes += kPreambleSize;

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "ssf/format/record_head.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/crypto/record_decipher.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
 
 namespace tarnwell::ssf {
 
@@ -22,9 +22,9 @@ struct ParsedFrame {
     std::uint8_t* payload = nullptr;  // inside the parsed bytes
 };
 
-class CSSFChunkParser {
+class HeaderChunkParser {
   public:
-    CSSFChunkParser() = default;
+    HeaderChunkParser() = default;
 
     // Parses what starts at `bytes` (`available` bytes readable). A frame record (low 16 bits of
     // the first u32 non-zero) is parsed with the current version and its payload deciphered in

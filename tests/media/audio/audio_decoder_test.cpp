@@ -5,10 +5,10 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/audio_test_util.h"
 #include "media/audio/g711_decoder.h"
 #include "media/audio/g723_decoder.h"
+#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/test_signals.h"
 #include "ssf/format/stream_types.h"
 
@@ -21,21 +21,21 @@ TEST(AudioDecoderFamily, FactoryPicksTheMemberByCodecId) {
         const std::type_info* member;  // null: no decoder
     };
     const Row rows[] = {
-        {MakeCodecId(kAudioAdpcm, 0), &typeid(C_st_nw_stm_dec_aud_adpcm)},
-        {MakeCodecId(kAudioAdpcm, 1), &typeid(C_st_nw_stm_dec_aud_adpcm_tw)},
-        {MakeCodecId(kAudioAdpcm, 2), &typeid(C_st_nw_stm_dec_aud_adpcm_hi)},
-        {MakeCodecId(kAudioAdpcm, 3), &typeid(C_st_nw_stm_dec_aud_adpcm_ivn)},
-        {MakeCodecId(kAudioAdpcm, 9), &typeid(C_st_nw_stm_dec_aud_adpcm)},
-        {MakeCodecId(kAudioG711, 0), &typeid(C_st_nw_stm_dec_aud_g711)},
-        {MakeCodecId(kAudioG711, 5), &typeid(C_st_nw_stm_dec_aud_g711)},
-        {MakeCodecId(kAudioG723, 0), &typeid(C_st_nw_stm_dec_aud_g723)},
-        {MakeCodecId(kAudioG723, 2), &typeid(C_st_nw_stm_dec_aud_g723)},
+        {MakeCodecId(kAudioAdpcm, 0), &typeid(ImaAdpcmDecoder)},
+        {MakeCodecId(kAudioAdpcm, 1), &typeid(ImaAdpcm104Decoder)},
+        {MakeCodecId(kAudioAdpcm, 2), &typeid(ImaAdpcm168Decoder)},
+        {MakeCodecId(kAudioAdpcm, 3), &typeid(ImaAdpcmHeaderDecoder)},
+        {MakeCodecId(kAudioAdpcm, 9), &typeid(ImaAdpcmDecoder)},
+        {MakeCodecId(kAudioG711, 0), &typeid(G711Decoder)},
+        {MakeCodecId(kAudioG711, 5), &typeid(G711Decoder)},
+        {MakeCodecId(kAudioG723, 0), &typeid(G723Decoder)},
+        {MakeCodecId(kAudioG723, 2), &typeid(G723Decoder)},
         {0, nullptr},
         {MakeCodecId(2, 0), nullptr},
         {MakeCodecId(5, 0), nullptr},
     };
     for (const Row& r : rows) {
-        AudDecoderPtr d(CreateAudDecoder(r.codec));
+        AudioDecoderPtr d(CreateAudioDecoder(r.codec));
         if (r.member == nullptr) {
             EXPECT_EQ(d, nullptr) << std::hex << r.codec;
         } else {
@@ -43,7 +43,7 @@ TEST(AudioDecoderFamily, FactoryPicksTheMemberByCodecId) {
             EXPECT_EQ(typeid(*d), *r.member) << std::hex << r.codec;
         }
     }
-    ReleaseAudDecoder(nullptr);  // allowed
+    ReleaseAudioDecoder(nullptr);  // allowed
 }
 
 TEST(AudioDecoderFamily, StreamGuidsAsThePlayerLooksThemUp) {
@@ -77,7 +77,7 @@ TEST(AudioDecoderFamily, StreamGuidsAsThePlayerLooksThemUp) {
 TEST(AudioDecoderFamily, ClosedMembersDecodeNothing) {
     for (CodecId codec :
          {kCodecAdpcm, kCodecAdpcm168, kCodecAdpcm16Header, kCodecG711Alaw, kCodecG723}) {
-        AudDecoderPtr d(CreateAudDecoder(codec));
+        AudioDecoderPtr d(CreateAudioDecoder(codec));
         EXPECT_EQ(d->IsOpen(), 0) << std::hex << codec;
         const auto out = DecodeOnce(*d, Bytes(400, 0x21));
         EXPECT_EQ(out.result, 0) << std::hex << codec;
@@ -104,7 +104,7 @@ TEST(AudioDecoderFamily, NeverWritesPastTheCapacity) {
             Bytes frame(m.frameBytes, 0x3C);
             if (m.codec == kCodecAdpcm104) frame[2] = frame[106] = 10;
             std::vector<std::uint8_t> out(capacity + 64, 0xEE);
-            St_aud_dec_frame f;
+            AudioDecodeCall f;
             f.input = frame.data();
             f.inputLength = static_cast<std::uint32_t>(frame.size());
             f.output = out.data();
@@ -146,7 +146,7 @@ TEST(AudioDecoderFamily, EncodeIsTheInverseOfDecode) {
     };
     const auto pcm = SpeechLikeSignal(5.0, 21);
     for (const Row& r : rows) {
-        auto enc = OpenedDecoder(r.codec, kAudEncode);
+        auto enc = OpenedDecoder(r.codec, kAudioEncode);
         auto dec = OpenedDecoder(r.codec);
         std::vector<std::int16_t> decoded;
         for (std::size_t first = 0; first + r.frameSamples <= pcm.size(); first += r.frameSamples) {

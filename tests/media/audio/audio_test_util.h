@@ -34,10 +34,10 @@ struct DecodeResult {
 };
 
 // One Decode call with a large enough output buffer (or `capacity`).
-inline DecodeResult DecodeOnce(Ist_nw_stm_dec_aud_base& d, const Bytes& frame,
+inline DecodeResult DecodeOnce(AudioDecoder& d, const Bytes& frame,
                                std::uint32_t capacity = 1 << 16) {
     std::vector<std::uint8_t> out(capacity);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = static_cast<std::uint32_t>(frame.size());
     f.output = out.data();
@@ -50,8 +50,7 @@ inline DecodeResult DecodeOnce(Ist_nw_stm_dec_aud_base& d, const Bytes& frame,
 }
 
 // Decodes frames in order and joins their samples.
-inline std::vector<std::int16_t> DecodeAll(Ist_nw_stm_dec_aud_base& d,
-                                           const std::vector<Bytes>& frames) {
+inline std::vector<std::int16_t> DecodeAll(AudioDecoder& d, const std::vector<Bytes>& frames) {
     std::vector<std::int16_t> all;
     for (const Bytes& f : frames) {
         const auto r = DecodeOnce(d, f);
@@ -61,10 +60,10 @@ inline std::vector<std::int16_t> DecodeAll(Ist_nw_stm_dec_aud_base& d,
 }
 
 // Encodes `pcm` in one call; returns the coded bytes.
-inline Bytes EncodeOnce(Ist_nw_stm_dec_aud_base& d, const std::vector<std::int16_t>& pcm) {
+inline Bytes EncodeOnce(AudioDecoder& d, const std::vector<std::int16_t>& pcm) {
     const Bytes in = PcmBytes(pcm);
     Bytes out(in.size() + 64);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = in.data();
     f.inputLength = static_cast<std::uint32_t>(in.size());
     f.output = out.data();
@@ -74,8 +73,8 @@ inline Bytes EncodeOnce(Ist_nw_stm_dec_aud_base& d, const std::vector<std::int16
     return out;
 }
 
-inline AudDecoderPtr OpenedDecoder(CodecId id, std::uint32_t direction = kAudDecode) {
-    AudDecoderPtr d(CreateAudDecoder(id));
+inline AudioDecoderPtr OpenedDecoder(CodecId id, std::uint32_t direction = kAudioDecode) {
+    AudioDecoderPtr d(CreateAudioDecoder(id));
     if (d) d->Open(id, {id, direction});
     return d;
 }

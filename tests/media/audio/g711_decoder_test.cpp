@@ -29,18 +29,18 @@ TEST(G711Decoder, WorkedValuesAndLawFromTheVariant) {
 }
 
 TEST(G711Decoder, DirectionDecidesWhatOpens) {
-    C_st_nw_stm_dec_aud_g711 g;
+    G711Decoder g;
     EXPECT_EQ(g.IsOpen(), 0);
     g.Open(kCodecG711Alaw, {kCodecG711Alaw, 2});
     EXPECT_EQ(g.IsOpen(), 0);
     EXPECT_EQ(DecodeOnce(g, {0xD5}).result, 0);
 
-    g.Open(kCodecG711Alaw, {kCodecG711Alaw, kAudEncode});
+    g.Open(kCodecG711Alaw, {kCodecG711Alaw, kAudioEncode});
     EXPECT_EQ(g.IsOpen(), 1);
     EXPECT_EQ(DecodeOnce(g, {0xD5}).result, 0);  // an encoder does not decode
     EXPECT_EQ(EncodeOnce(g, {8, -8}), (Bytes{0xD5, 0x55}));
 
-    g.Open(kCodecG711Ulaw, {kCodecG711Ulaw, kAudDecode});
+    g.Open(kCodecG711Ulaw, {kCodecG711Ulaw, kAudioDecode});
     EXPECT_EQ(DecodeOnce(g, {}).result, 0);
     g.Close();
     EXPECT_EQ(g.IsOpen(), 0);
@@ -49,7 +49,7 @@ TEST(G711Decoder, DirectionDecidesWhatOpens) {
 TEST(G711Decoder, EncodeInvertsDecode) {
     for (CodecId codec : {kCodecG711Alaw, kCodecG711Ulaw}) {
         auto dec = OpenedDecoder(codec);
-        auto enc = OpenedDecoder(codec, kAudEncode);
+        auto enc = OpenedDecoder(codec, kAudioEncode);
         Bytes all(256);
         for (int c = 0; c < 256; ++c) all[c] = static_cast<std::uint8_t>(c);
         const auto pcm = DecodeOnce(*dec, all).samples;

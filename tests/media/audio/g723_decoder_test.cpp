@@ -29,7 +29,7 @@ TEST(G723Decoder, CodesPerFrameLength) {
 TEST(G723Decoder, CodesArePackedLeastSignificantBitFirst) {
     // Codes 1..7, 0 then 6, 5: 0b000'111'110'101'100'011'010'001 = 0x1F58D1, then 6 | 5 << 3.
     const Bytes frame = {0xD1, 0x58, 0x1F, 0x2E};
-    Cst_mm_aud_codec_g723 codec;
+    G723Codec codec;
     std::vector<std::int16_t> expected;
     for (int c : {1, 2, 3, 4, 5, 6, 7, 0, 6, 5}) expected.push_back(codec.Decode(c));
     auto dec = OpenedDecoder(kCodecG723);
@@ -45,7 +45,7 @@ TEST(G723Decoder, StateCarriesOverUntilReopened) {
     dec->Close();
     EXPECT_EQ(dec->IsOpen(), 0);
     EXPECT_EQ(DecodeOnce(*dec, frame).result, 0);
-    dec->Open(kCodecG723, {kCodecG723, kAudDecode});
+    dec->Open(kCodecG723, {kCodecG723, kAudioDecode});
     EXPECT_EQ(DecodeOnce(*dec, frame).samples, first);
 }
 
@@ -55,7 +55,7 @@ TEST(G723Codec, StandardSixteenBitArithmeticWorkedByHand) {
     // and kept to 15 bits: 128512 & 32767 = 30208. Their 16-bit sum wraps: 6 * 30208 - 131072
     // = 50176, which is -15360, so the estimate is -7680. Code 3 at y = 544 reconstructs
     // dq = 15: the sample is 4 * (-7680 + 15).
-    Cst_mm_aud_codec_g723::State s;
+    G723Codec::State s;
     for (int i = 0; i < 6; ++i) {
         s.b[i] = 32764;
         s.dq[i] = 15 << 6 | 63;
@@ -66,7 +66,7 @@ TEST(G723Codec, StandardSixteenBitArithmeticWorkedByHand) {
 TEST(G723Codec, OutputBeyondFourteenBitsSaturates) {
     // One term: exponent 13 + 13 = 26 shifts 251 by 7 to 32128; the estimate is 16064 and the
     // signal 16064 + 15 = 16079, whose 16-bit form would be 64316.
-    Cst_mm_aud_codec_g723::State s;
+    G723Codec::State s;
     s.b[0] = 32764;
     s.dq[0] = 13 << 6 | 63;
     auto negative = s;

@@ -77,7 +77,7 @@ std::vector<int> Codes(const std::vector<Bytes>& frames) {
 }
 
 std::vector<std::int16_t> DecodeCodes(const std::vector<int>& codes, G723ScaleMix mix) {
-    Cst_mm_aud_codec_g723 codec(mix);
+    G723Codec codec(mix);
     std::vector<std::int16_t> out;
     for (int c : codes) out.push_back(codec.Decode(c));
     return out;
@@ -85,7 +85,7 @@ std::vector<std::int16_t> DecodeCodes(const std::vector<int>& codes, G723ScaleMi
 
 // Index of the first code whose scale factor the two mixing forms round apart.
 std::size_t FirstMixDisagreement(const std::vector<int>& codes) {
-    Cst_mm_aud_codec_g723::State s;
+    G723Codec::State s;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const int al = s.ap >= 256 ? 64 : s.ap >> 2;
         const int dif = s.yu - (s.yl >> 6);
@@ -153,7 +153,7 @@ TEST(G723Reference, HandWorkedScaleFactorMix) {
     // 1530. Standard: y = 3900 + (1530 >> 6) = 3923. FFmpeg: (249610 + 1530) >> 6 = 3924.
     // Code 3: dql = 373 + (y >> 2) = 1353 (1354), exponent 10, mantissa 128 + 73 (74), so
     // dq = 201 * 128 >> 4 = 1608 (1616). The predictor is silent: the sample is 4 * dq.
-    Cst_mm_aud_codec_g723::State s;
+    G723Codec::State s;
     s.yl = 249610;
     s.yu = 3951;
     s.ap = 120;

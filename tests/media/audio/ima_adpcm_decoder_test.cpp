@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/audio_test_util.h"
+#include "media/audio/ima_adpcm_decoders.h"
 
 namespace tarnwell::test {
 namespace {
@@ -21,7 +21,7 @@ TEST(AdpcmPlain, WorkedExampleAndStateAcrossFrames) {
     EXPECT_EQ(first.samples, (Samples{11, -19}));
     EXPECT_EQ(DecodeOnce(*dec, {0x00}).samples, (Samples{-15, -12}));
 
-    dec->Open(kCodecAdpcm, {kCodecAdpcm, kAudDecode});  // Open resets the state
+    dec->Open(kCodecAdpcm, {kCodecAdpcm, kAudioDecode});  // Open resets the state
     EXPECT_EQ(DecodeOnce(*dec, {0x7F}).samples, (Samples{11, -19}));
 }
 
@@ -44,7 +44,7 @@ TEST(AdpcmPlain, OnlyWhatTheCapacityHolds) {
     auto dec = OpenedDecoder(kCodecAdpcm);
     std::vector<std::uint8_t> out(32, 0xEE);
     const Bytes frame(10, 0x7F);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = 10;
     f.output = out.data();
@@ -97,7 +97,7 @@ Bytes Block104(int first, int indexByte, std::uint8_t fill) {
 }
 
 TEST(AdpcmBlocks104, LengthRulesAndTheUntouchedLengthField) {
-    C_st_nw_stm_dec_aud_adpcm_tw dec;  // always open, even without Open
+    ImaAdpcm104Decoder dec;  // always open, even without Open
     EXPECT_EQ(dec.IsOpen(), 1);
     Bytes two = Block104(0, 0, 0);
     const Bytes more = Block104(0, 0, 0);
@@ -109,7 +109,7 @@ TEST(AdpcmBlocks104, LengthRulesAndTheUntouchedLengthField) {
     for (std::size_t size : {0u, 103u, 105u, 210u}) {
         Bytes frame(size, 0);
         std::vector<std::uint8_t> pcm(4096);
-        St_aud_dec_frame f;
+        AudioDecodeCall f;
         f.input = frame.data();
         f.inputLength = static_cast<std::uint32_t>(size);
         f.output = pcm.data();
@@ -137,7 +137,7 @@ TEST(AdpcmBlocks104, RoundsOnceAndClampsTheHeaderIndex) {
         {"negative index", 300, 0xF0, 0x88, {300, 300, 300}},
     };
     for (const Row& r : rows) {
-        C_st_nw_stm_dec_aud_adpcm_tw dec;
+        ImaAdpcm104Decoder dec;
         Bytes block = Block104(r.first, r.indexByte, 0x00);
         block[4] = r.code;
         const auto s = DecodeOnce(dec, block).samples;
@@ -184,7 +184,7 @@ TEST(AdpcmHeader16, ShortFramesAndTheMovedInput) {
 
     const Bytes frame = HeaderFrame(true, 100, 3, {0x12, 0x34});
     std::vector<std::uint8_t> pcm(64);
-    St_aud_dec_frame f;
+    AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = static_cast<std::uint32_t>(frame.size());
     f.output = pcm.data();

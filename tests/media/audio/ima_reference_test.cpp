@@ -8,9 +8,9 @@
 
 #include <random>
 
-#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/audio_test_util.h"
 #include "media/audio/ffmpeg_audio.h"
+#include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/sample_compare.h"
 #include "media/audio/test_signals.h"
 
@@ -49,7 +49,7 @@ TEST(ImaReference, Blocks104EqualFfmpegImaWav) {
         b[3] = 0;
         blocks.push_back(b);
     }
-    C_st_nw_stm_dec_aud_adpcm_tw dec;
+    ImaAdpcm104Decoder dec;
     const auto ours = DecodeAll(dec, blocks);
     ASSERT_EQ(ours.size(), blocks.size() * 201);
     EXPECT_TRUE(SameSamples(ours, FfmpegDecode(kImaWav, blocks)));
@@ -90,8 +90,8 @@ TEST(ImaReference, Blocks168StartLikeFfmpegImaQt) {
         b[5] = static_cast<std::uint8_t>(predictor >> 8);
         b[6] = static_cast<std::uint8_t>(b[6] % 89);
     }
-    C_st_nw_stm_dec_aud_adpcm_hi dec;
-    dec.Open(kCodecAdpcm168, {kCodecAdpcm168, kAudDecode});
+    ImaAdpcm168Decoder dec;
+    dec.Open(kCodecAdpcm168, {kCodecAdpcm168, kAudioDecode});
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Bytes& b = blocks[i];
         const auto ours = DecodeOnce(dec, b).samples;
@@ -104,8 +104,8 @@ TEST(ImaReference, Blocks168StartLikeFfmpegImaQt) {
 
 TEST(ImaReference, HeaderFramesStartLikeFfmpegImaQt) {
     std::mt19937 rng(8);
-    C_st_nw_stm_dec_aud_adpcm_ivn dec;
-    dec.Open(kCodecAdpcm16Header, {kCodecAdpcm16Header, kAudDecode});
+    ImaAdpcmHeaderDecoder dec;
+    dec.Open(kCodecAdpcm16Header, {kCodecAdpcm16Header, kAudioDecode});
     for (int i = 0; i < 200; ++i) {
         Bytes frame(16 + 32);
         for (auto& v : frame) v = static_cast<std::uint8_t>(rng());

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "media/audio_output/channel_audio_player.h"
 #include "media/audio/g711.h"
+#include "media/audio_output/channel_audio_player.h"
 #include "support/temp_dir.h"
 
 namespace tarnwell {
@@ -42,9 +42,9 @@ class SdlDiskAudioTest : public ::testing::Test {
     // Feeds the frames, starts, pumps as the heartbeat would until everything queued has been
     // played by the device, closes, and returns every sample the device played.
     std::vector<std::int16_t> Play(const std::vector<std::vector<std::uint8_t>>& frames,
-                                   const std::function<void(Cst_mm_aud_plr&)>& before) {
+                                   const std::function<void(ChannelAudioPlayer&)>& before) {
         {
-            Cst_mm_aud_plr player;
+            ChannelAudioPlayer player;
             EXPECT_EQ(player.Open(kUlaw, 8000, 1), 1);
             std::uint32_t time = 0;
             for (const auto& f : frames) {
@@ -63,7 +63,7 @@ class SdlDiskAudioTest : public ::testing::Test {
         return samples;
     }
 
-    static void PumpUntilPlayed(Cmf_mm_dxsnd& output) {
+    static void PumpUntilPlayed(AudioOutput& output) {
         const std::uint32_t size = output.BufferSize();
         std::uint32_t pending = 0;  // bytes between the play position and the end of the sound
         std::uint32_t last = 0;
@@ -108,12 +108,12 @@ TEST_F(SdlDiskAudioTest, TheDeviceHearsTheDecodedSamplesInOrderAtTheSetVolume) {
 
     const struct {
         const char* name;
-        std::function<void(Cst_mm_aud_plr&)> before;
+        std::function<void(ChannelAudioPlayer&)> before;
         double gain;
     } cases[] = {
-        {"full volume", [](Cst_mm_aud_plr&) {}, 1.0},
-        {"-600", [](Cst_mm_aud_plr& p) { p.SetVolume(-600); }, std::pow(10.0, -600.0 / 2000.0)},
-        {"muted", [](Cst_mm_aud_plr& p) { p.Mute(); }, 0.0},
+        {"full volume", [](ChannelAudioPlayer&) {}, 1.0},
+        {"-600", [](ChannelAudioPlayer& p) { p.SetVolume(-600); }, std::pow(10.0, -600.0 / 2000.0)},
+        {"muted", [](ChannelAudioPlayer& p) { p.Mute(); }, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +134,7 @@ TEST_F(SdlDiskAudioTest, TheDeviceHearsTheDecodedSamplesInOrderAtTheSetVolume) {
 TEST(SdlWithoutADevice, ThePlayerOpensSilentlyAndStillDrainsItsQueue) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
-        Cst_mm_aud_plr player;
+        ChannelAudioPlayer player;
         ASSERT_EQ(player.Open(kUlaw, 8000, 1), 1);
         for (int i = 0; i < 5; ++i) {
             auto* block = new std::uint8_t[160]();

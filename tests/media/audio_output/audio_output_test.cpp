@@ -40,7 +40,7 @@ class AudioOutputTest : public ::testing::Test {
         sync.enable = 1;
         sync.clock_ms = &clock;
         for (int i = 0; i < 3; ++i) sync.flags[i] = &flags[i];
-        ASSERT_EQ(output.Create(8000, 1, 16, 2000, true), Cmf_mm_dxsnd::kCreateOk);
+        ASSERT_EQ(output.Create(8000, 1, 16, 2000, true), AudioOutput::kCreateOk);
     }
     void MovePlay(std::uint32_t play) { sound.state.ring->SetPlayPosition(play); }
     void Enqueue(const std::vector<std::uint8_t>& pcm, std::uint32_t time_ms) {
@@ -51,7 +51,7 @@ class AudioOutputTest : public ::testing::Test {
     std::atomic<std::uint32_t> clock{0xDEAD};
     std::atomic<std::int32_t> flags[3] = {0, 0, 0};
     ClockSyncRecord sync;
-    Cmf_mm_dxsnd output{&sync, &sound};
+    AudioOutput output{&sync, &sound};
 };
 
 TEST(AudioOutputCreate, SizesTheBufferAndItsMarksFromTheFormat) {
@@ -68,14 +68,14 @@ TEST(AudioOutputCreate, SizesTheBufferAndItsMarksFromTheFormat) {
     };
     for (const auto& c : cases) {
         FakeSoundSystem sound;
-        Cmf_mm_dxsnd output(nullptr, &sound);
+        AudioOutput output(nullptr, &sound);
         ASSERT_EQ(output.Create(c.rate, c.channels, 16, c.buffer_ms, c.background), 0) << c.rate;
-        EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kCreated);
+        EXPECT_EQ(output.State(), AudioOutput::kCreated);
         EXPECT_EQ(output.BufferSize(), c.size);
-        EXPECT_EQ(sound.state.desc.dwBufferBytes, c.size);
-        EXPECT_EQ(sound.state.desc.dwFlags, c.flags);
-        EXPECT_EQ(sound.state.desc.lpwfxFormat->nAvgBytesPerSec, c.rate * c.channels * 2u);
-        EXPECT_EQ(sound.state.desc.lpwfxFormat->nBlockAlign, c.channels * 2u);
+        EXPECT_EQ(sound.state.desc.bufferBytes, c.size);
+        EXPECT_EQ(sound.state.desc.flags, c.flags);
+        EXPECT_EQ(sound.state.desc.format->bytesPerSecond, c.rate * c.channels * 2u);
+        EXPECT_EQ(sound.state.desc.format->blockAlign, c.channels * 2u);
         EXPECT_EQ(output.LowWaterMark(), c.lowWater);
         EXPECT_EQ(output.LargestAdvance(), c.largestAdvance);
         EXPECT_EQ(output.WriteOffset(), c.prefill);
@@ -104,9 +104,9 @@ TEST(AudioOutputCreate, DeviceFailuresMapToCodesAndLeaveNoDevice) {
         FakeSoundSystem sound;
         sound.state.deviceResult = c.device;
         sound.state.bufferResult = c.buffer;
-        Cmf_mm_dxsnd output(nullptr, &sound);
+        AudioOutput output(nullptr, &sound);
         EXPECT_EQ(output.Create(8000, 1, 16, 2000, true), c.code);
-        EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kNoDevice);
+        EXPECT_EQ(output.State(), AudioOutput::kNoDevice);
         const std::uint8_t pcm[4] = {1, 2, 3, 4};
         output.Enqueue(pcm, 4, 0);  // nothing would drain it
         EXPECT_EQ(output.Queue().Count(), 0);
@@ -123,7 +123,7 @@ TEST_F(AudioOutputTest, PumpMovesOneChunkPerCallAndSetsTheClockAsEachEnds) {
     EXPECT_EQ(output.Queue().Count(), 2);
 
     ASSERT_EQ(output.Start(), 1);
-    EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kPlaying);
+    EXPECT_EQ(output.State(), AudioOutput::kPlaying);
     EXPECT_TRUE(sound.state.playing);
     output.Pump();
     EXPECT_EQ(RingSlice(sound, 1600, 800), a);
@@ -258,7 +258,7 @@ TEST_F(AudioOutputTest, StopKeepsQueuedChunksButTheOneBeingReadAndCloseDropsAll)
     ASSERT_EQ(output.Queue().UnreadInHead(), 100u);
 
     output.Stop();
-    EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kStopped);
+    EXPECT_EQ(output.State(), AudioOutput::kStopped);
     EXPECT_FALSE(sound.state.playing);
     EXPECT_EQ(output.Queue().Count(), 2);
     EXPECT_EQ(output.Queue().UnreadInHead(), 0u);
@@ -268,13 +268,13 @@ TEST_F(AudioOutputTest, StopKeepsQueuedChunksButTheOneBeingReadAndCloseDropsAll)
 
     // Restarting pre-fills again and goes on with the next whole chunk.
     ASSERT_EQ(output.Restart(), 1);
-    EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kPlaying);
+    EXPECT_EQ(output.State(), AudioOutput::kPlaying);
     output.Pump();
     EXPECT_EQ(RingSlice(sound, 1600, 300), second);
     EXPECT_EQ(output.Queue().Count(), 1);
 
     output.Close();
-    EXPECT_EQ(output.State(), Cmf_mm_dxsnd::kNoDevice);
+    EXPECT_EQ(output.State(), AudioOutput::kNoDevice);
     EXPECT_EQ(output.Queue().Count(), 0);
     EXPECT_TRUE(sound.state.released);
     EXPECT_EQ(output.Start(), 0);
@@ -291,11 +291,11 @@ TEST_F(AudioOutputTest, StartRestoresALostBufferOnce) {
     sound.state.playResults = {SoundResult::kBufferLost};
     sound.state.restoreResult = SoundResult::kFailed;
     EXPECT_EQ(output.Start(), 0);
-    EXPECT_NE(output.State(), Cmf_mm_dxsnd::kPlaying);
+    EXPECT_NE(output.State(), AudioOutput::kPlaying);
 
     sound.state.playResults = {SoundResult::kFailed};
     EXPECT_EQ(output.Start(), 0);
-    EXPECT_NE(output.State(), Cmf_mm_dxsnd::kPlaying);
+    EXPECT_NE(output.State(), AudioOutput::kPlaying);
 }
 
 TEST_F(AudioOutputTest, MuteAndUnmuteUseTheStoredVolumeOnlyWhileABufferExists) {
@@ -355,10 +355,10 @@ TEST(SoundRing, EightBitSoundScalesAroundItsMidpoint) {
 }
 
 TEST(AudioOutputQueue, DroppingWithoutAChunkBeingReadKeepsTheQueue) {
-    Cmf_mm_dxsnd_buf_lst queue;
+    PcmChunkQueue queue;
     const std::uint8_t pcm[6] = {1, 2, 3, 4, 5, 6};
-    queue.Push(std::make_unique<Cmf_mm_dxsnd_buf>(pcm, 6, 10));
-    queue.Push(std::make_unique<Cmf_mm_dxsnd_buf>(pcm + 2, 2, 20));
+    queue.Push(std::make_unique<PcmChunk>(pcm, 6, 10));
+    queue.Push(std::make_unique<PcmChunk>(pcm + 2, 2, 20));
     queue.DropChunkBeingRead();
     EXPECT_EQ(queue.Count(), 2);
 

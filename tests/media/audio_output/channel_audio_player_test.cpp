@@ -1,12 +1,13 @@
+#include "media/audio_output/channel_audio_player.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "media/audio/audio_decoder.h"
-#include "media/audio_output/fake_sound_device.h"
-#include "media/audio_output/channel_audio_player.h"
 #include "media/audio/g711.h"
+#include "media/audio_output/fake_sound_device.h"
 #include "ssf/format/stream_types.h"
 
 namespace tarnwell {
@@ -28,7 +29,8 @@ std::vector<std::uint8_t> CodedFrame(std::size_t n, std::uint8_t first) {
 }
 
 // Hands the player a heap block holding `frame`, as the demultiplexer does.
-void Feed(Cst_mm_aud_plr& player, const std::vector<std::uint8_t>& frame, std::uint32_t time_ms) {
+void Feed(ChannelAudioPlayer& player, const std::vector<std::uint8_t>& frame,
+          std::uint32_t time_ms) {
     auto* block = new std::uint8_t[frame.size() + 1];
     std::memcpy(block, frame.data(), frame.size());
     player.Feed(block, block, static_cast<std::int32_t>(frame.size()), time_ms);
@@ -49,7 +51,7 @@ std::vector<std::uint8_t> RingBytes(const FakeSoundSystem& sound, std::uint32_t 
 class AudioPlayerTest : public ::testing::Test {
   protected:
     FakeSoundSystem sound;
-    Cst_mm_aud_plr player{nullptr, &sound};
+    ChannelAudioPlayer player{nullptr, &sound};
 };
 
 TEST_F(AudioPlayerTest, ASampleRateWithoutLow16BitsDoesNotOpen) {
@@ -69,7 +71,7 @@ TEST_F(AudioPlayerTest, G711StreamsQueueTheirDecodedSamplesWithTheFrameTime) {
     } cases[] = {{&kUlaw, &g711::UlawToLinear}, {&kAlaw, &g711::AlawToLinear}};
     for (const auto& c : cases) {
         FakeSoundSystem sound;
-        Cst_mm_aud_plr player(nullptr, &sound);
+        ChannelAudioPlayer player(nullptr, &sound);
         ASSERT_EQ(player.Open(*c.guid, 8000, 1), 1);
         const auto frame = CodedFrame(160, 0x11);
         Feed(player, frame, 4000);
@@ -94,7 +96,7 @@ TEST_F(AudioPlayerTest, AnUnknownFormatOpensAndStaysSilent) {
 
 TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
     ASSERT_EQ(player.Open(kGuidG723WithHeader, 8000, 1), 1);
-    EXPECT_EQ(player.StreamMode(), Cst_mm_aud_plr::kModeFrameHeader);
+    EXPECT_EQ(player.StreamMode(), ChannelAudioPlayer::kModeFrameHeader);
     EXPECT_EQ(player.Codec(), kCodecG723);
 
     const std::vector<std::uint8_t> codes = {0x5B, 0xC3, 0x9E, 0x21, 0x7D, 0x44};
@@ -104,10 +106,10 @@ TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
     Feed(player, {1, 2, 3, 4}, 120);  // a header and nothing else decodes to nothing
 
     // The same codes through a fresh decoder of our own.
-    AudDecoderPtr reference(CreateAudDecoder(kCodecG723));
-    ASSERT_EQ(reference->Open(kCodecG723, {kCodecG723, kAudDecode}), 1);
+    AudioDecoderPtr reference(CreateAudioDecoder(kCodecG723));
+    ASSERT_EQ(reference->Open(kCodecG723, {kCodecG723, kAudioDecode}), 1);
     std::vector<std::uint8_t> pcm(64);
-    St_aud_dec_frame decode;
+    AudioDecodeCall decode;
     decode.input = codes.data();
     decode.inputLength = static_cast<std::uint32_t>(codes.size());
     decode.output = pcm.data();
@@ -124,7 +126,7 @@ TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
 
 TEST_F(AudioPlayerTest, PlainG723StreamsDecodeTheWholeFrame) {
     ASSERT_EQ(player.Open(kGuidG723, 8000, 1), 1);
-    EXPECT_EQ(player.StreamMode(), Cst_mm_aud_plr::kModeNormal);
+    EXPECT_EQ(player.StreamMode(), ChannelAudioPlayer::kModeNormal);
     Feed(player, CodedFrame(6, 9), 0);
     ASSERT_EQ(player.Start(), 1);
     player.Pump();
@@ -186,17 +188,17 @@ TEST_F(AudioPlayerTest, StopResumeAndStopAndClear) {
 
     player.Stop();
     EXPECT_EQ(player.IsStopped(), 1);
-    EXPECT_EQ(player.Output().State(), Cmf_mm_dxsnd::kStopped);
+    EXPECT_EQ(player.Output().State(), AudioOutput::kStopped);
     EXPECT_EQ(player.Output().Queue().Count(), 3);
     EXPECT_EQ(player.Resume(), 1);
     EXPECT_EQ(player.IsStopped(), 0);
-    EXPECT_EQ(player.Output().State(), Cmf_mm_dxsnd::kPlaying);
+    EXPECT_EQ(player.Output().State(), AudioOutput::kPlaying);
     EXPECT_EQ(player.Resume(), 0);  // not stopped
 
     player.Pump();
     player.StopAndClear();
     EXPECT_EQ(player.Output().Queue().Count(), 0);
-    EXPECT_EQ(player.Output().State(), Cmf_mm_dxsnd::kStopped);
+    EXPECT_EQ(player.Output().State(), AudioOutput::kStopped);
     EXPECT_EQ(player.IsStopped(), 1);
     EXPECT_TRUE(player.IsOpen());
 }

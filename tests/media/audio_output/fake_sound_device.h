@@ -29,7 +29,7 @@ struct FakeSoundState {
     bool released = false;
 };
 
-class FakeSoundBuffer final : public ISoundBuffer {
+class FakeSoundBuffer final : public SoundBuffer {
   public:
     explicit FakeSoundBuffer(FakeSoundState& state) : m_state(state) {}
     ~FakeSoundBuffer() override { m_state.released = true; }
@@ -79,17 +79,16 @@ class FakeSoundBuffer final : public ISoundBuffer {
     FakeSoundState& m_state;
 };
 
-class FakeSoundDevice final : public ISoundDevice {
+class FakeSoundDevice final : public SoundDevice {
   public:
     explicit FakeSoundDevice(FakeSoundState& state) : m_state(state) {}
     SoundResult CreateBuffer(const SoundBufferDesc& desc,
-                             std::unique_ptr<ISoundBuffer>& buffer) override {
+                             std::unique_ptr<SoundBuffer>& buffer) override {
         if (m_state.bufferResult != SoundResult::kOk) return m_state.bufferResult;
         m_state.desc = desc;
-        m_state.ring =
-            std::make_unique<SoundRing>(desc.dwBufferBytes, desc.lpwfxFormat->wBitsPerSample);
+        m_state.ring = std::make_unique<SoundRing>(desc.bufferBytes, desc.format->bitsPerSample);
         // Not silence, so that the test sees what the output fills in.
-        m_state.ring->Fill(0, 0x5A, desc.dwBufferBytes);
+        m_state.ring->Fill(0, 0x5A, desc.bufferBytes);
         m_state.released = false;
         buffer = std::make_unique<FakeSoundBuffer>(m_state);
         return SoundResult::kOk;
@@ -99,9 +98,9 @@ class FakeSoundDevice final : public ISoundDevice {
     FakeSoundState& m_state;
 };
 
-class FakeSoundSystem final : public ISoundSystem {
+class FakeSoundSystem final : public SoundSystem {
   public:
-    SoundResult CreateDevice(std::unique_ptr<ISoundDevice>& device) override {
+    SoundResult CreateDevice(std::unique_ptr<SoundDevice>& device) override {
         if (state.deviceResult != SoundResult::kOk) return state.deviceResult;
         device = std::make_unique<FakeSoundDevice>(state);
         return SoundResult::kOk;

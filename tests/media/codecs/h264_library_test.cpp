@@ -26,8 +26,8 @@ struct LibraryOutput {
 // Every frame through one library decoder, then empty frames until no more pictures come.
 LibraryOutput DecodeWithLibrary(const std::vector<CodedFrame>& frames) {
     LibraryOutput out;
-    IVDecoder6* decoder = nullptr;
-    EXPECT_NE(CreateVDecoder6(&decoder), 0);
+    H264Library* decoder = nullptr;
+    EXPECT_NE(CreateH264Library(&decoder), 0);
     if (decoder == nullptr) return out;
     auto header = std::make_unique<H264DecodeHeader>();
     std::memset(header.get(), 0, sizeof *header);
@@ -109,8 +109,8 @@ TEST(H264Library, PicturesEqualFfmpeg) {
 }
 
 TEST(H264Library, FailsOnGarbageAndAfterShutdown) {
-    IVDecoder6* decoder = nullptr;
-    ASSERT_NE(CreateVDecoder6(&decoder), 0);
+    H264Library* decoder = nullptr;
+    ASSERT_NE(CreateH264Library(&decoder), 0);
     H264DecodeHeader header{};
     std::uint8_t* picture[3] = {nullptr, nullptr, nullptr};
     // A start code and a NAL header with the forbidden bit set.
@@ -140,8 +140,8 @@ std::vector<CodedFrame> Stream(int width, int height, int frames, int bFrames = 
     return test::EncodeStream(spec);
 }
 
-int DecodeFrame(Ist_nw_stm_dec_vid_base& d, const CodedFrame& f, St_vid_dec_frame& out) {
-    out = St_vid_dec_frame{};
+int DecodeFrame(VideoDecoder& d, const CodedFrame& f, VideoDecodeCall& out) {
+    out = VideoDecodeCall{};
     out.data = f.bytes.data();
     out.length = static_cast<int>(f.bytes.size());
     return d.Decode(&out);
@@ -152,8 +152,8 @@ int DecodeFrame(Ist_nw_stm_dec_vid_base& d, const CodedFrame& f, St_vid_dec_fram
 TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
     const auto frames = Stream(352, 288, 8, 0, "crop-rect=16,2,8,6");
     const auto want = test::FfmpegFrameMd5(frames, "h264", "-flags unaligned");
-    C_st_nw_stm_dec_vid_h264 d;
-    St_vid_dec_info info;
+    H264VideoDecoder d;
+    VideoStreamInfo info;
     ASSERT_EQ(
         d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()), &info),
         1);
@@ -167,7 +167,7 @@ TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
     EXPECT_GE(info.lumaPitch, 328);
     std::vector<std::string> got;
     for (const CodedFrame& f : frames) {
-        St_vid_dec_frame out;
+        VideoDecodeCall out;
         ASSERT_EQ(DecodeFrame(d, f, out), 1);
         EXPECT_EQ(out.width, 328);
         EXPECT_EQ(out.height, 280);
@@ -179,9 +179,9 @@ TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
     EXPECT_EQ(got, want);
     d.Close();
     EXPECT_EQ(d.IsOpen(), 0);
-    St_vid_dec_frame out;
+    VideoDecodeCall out;
     EXPECT_EQ(DecodeFrame(d, frames[0], out), 2) << "closed";
-    St_vid_dec_info again;
+    VideoStreamInfo again;
     EXPECT_EQ(d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
                      &again),
               1)
@@ -191,14 +191,14 @@ TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
 // A frame the library holds back for reordering yields 0, not 2, and leaves the outputs alone.
 TEST(H264Member, BufferedFrameYieldsNoPictureNotError) {
     const auto frames = Stream(176, 144, 6, 2);
-    C_st_nw_stm_dec_vid_h264 d;
-    St_vid_dec_info info;
+    H264VideoDecoder d;
+    VideoStreamInfo info;
     ASSERT_EQ(
         d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()), &info),
         1)
         << "the probe asks for the held-back picture";
     EXPECT_EQ(info.width, 176);
-    St_vid_dec_frame out{};
+    VideoDecodeCall out{};
     out.data = frames[0].bytes.data();
     out.length = static_cast<int>(frames[0].bytes.size());
     out.width = 12345;
@@ -214,9 +214,9 @@ struct FakeLibrary {
     static inline int decodes = 0;
     static inline bool faultOnDecode = false;
     static inline bool failCreate = false;
-    static inline std::vector<IVDecoder6*> live;
+    static inline std::vector<H264Library*> live;
 
-    class Decoder final : public IVDecoder6 {
+    class Decoder final : public H264Library {
       public:
         int Decode(const std::uint8_t*, int, std::uint8_t* picture[3],
                    H264DecodeHeader* header) override {
@@ -247,7 +247,7 @@ struct FakeLibrary {
         }
     };
 
-    static int Create(IVDecoder6** d) {
+    static int Create(H264Library** d) {
         if (failCreate) return 0;
         ++created;
         *d = new Decoder;
@@ -268,9 +268,9 @@ struct FakeLibrary {
 TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
     FakeLibrary::Reset();
     {
-        C_st_nw_stm_dec_vid_h264 d(FakeLibrary::Create);
+        H264VideoDecoder d(FakeLibrary::Create);
         const std::uint8_t frame[8] = {0, 0, 0, 1, 0x65};
-        St_vid_dec_info info;
+        VideoStreamInfo info;
         ASSERT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 1);
         EXPECT_EQ(FakeLibrary::created, 2);
         EXPECT_EQ(FakeLibrary::released, 1) << "the probe decoder is gone";
@@ -278,7 +278,7 @@ TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
         EXPECT_EQ(info.width, 64);
         EXPECT_EQ(info.height, 16);
         // Open on an open decoder changes nothing and does not call the library.
-        St_vid_dec_info second{};
+        VideoStreamInfo second{};
         EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &second), 1);
         EXPECT_EQ(FakeLibrary::created, 2);
         EXPECT_EQ(FakeLibrary::decodes, 1);
@@ -289,9 +289,9 @@ TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
 
     FakeLibrary::Reset();
     FakeLibrary::failCreate = true;
-    C_st_nw_stm_dec_vid_h264 d(FakeLibrary::Create);
+    H264VideoDecoder d(FakeLibrary::Create);
     const std::uint8_t frame[8] = {0, 0, 0, 1, 0x65};
-    St_vid_dec_info info;
+    VideoStreamInfo info;
     EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 0);
     EXPECT_EQ(d.IsOpen(), 0);
 }
@@ -303,18 +303,18 @@ TEST(H264Member, ProcessorFaultsBecomeResults) {
     FakeLibrary::Reset();
     FakeLibrary::faultOnDecode = true;
     {
-        C_st_nw_stm_dec_vid_h264 d(FakeLibrary::Create);
-        St_vid_dec_info info;
+        H264VideoDecoder d(FakeLibrary::Create);
+        VideoStreamInfo info;
         EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 0);
         EXPECT_EQ(d.IsOpen(), 0);
         EXPECT_EQ(FakeLibrary::released, 0) << "the faulted probe is abandoned, not released";
     }
     FakeLibrary::Reset();
-    C_st_nw_stm_dec_vid_h264 d(FakeLibrary::Create);
-    St_vid_dec_info info;
+    H264VideoDecoder d(FakeLibrary::Create);
+    VideoStreamInfo info;
     ASSERT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 1);
     FakeLibrary::faultOnDecode = true;
-    St_vid_dec_frame out{};
+    VideoDecodeCall out{};
     out.data = frame;
     out.length = sizeof frame;
     EXPECT_EQ(d.Decode(&out), 2);

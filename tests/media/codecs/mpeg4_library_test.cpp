@@ -46,9 +46,9 @@ TEST(Mpeg4Library, FrameDecoderMatchesFfmpeg) {
         const auto frames = Mpeg4Stream(s.width, s.height, 12);
         const auto want = test::FfmpegFrameMd5(frames, "m4v");
         ASSERT_EQ(want.size(), frames.size());
-        VID_PIC_INF info{};
+        Mpeg4PictureInfo info{};
         info.frameLength = static_cast<std::uint32_t>(frames[0].bytes.size());
-        const std::uint16_t h = _M4VS_IniDec(this, frames[0].bytes.data(), &info);
+        const std::uint16_t h = mpeg4::OpenDecoder(this, frames[0].bytes.data(), &info);
         ASSERT_NE(h, 0);
         EXPECT_EQ(info.width, s.width);
         EXPECT_EQ(info.height, s.height);
@@ -56,29 +56,30 @@ TEST(Mpeg4Library, FrameDecoderMatchesFfmpeg) {
         std::vector<std::string> got;
         for (const CodedFrame& f : frames) {
             std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-            ASSERT_NE(_M4VS_Dec(this, h, f.bytes.data(), static_cast<int>(f.bytes.size()), planes),
-                      0);
+            ASSERT_NE(
+                mpeg4::Decode(this, h, f.bytes.data(), static_cast<int>(f.bytes.size()), planes),
+                0);
             ASSERT_NE(planes[0], nullptr);
             got.push_back(Md5Of(planes, info.pitch, info.width, info.height));
         }
         EXPECT_EQ(got, want);
-        _M4VS_ClzDec(this, h);
+        mpeg4::CloseDecoder(this, h);
         std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-        EXPECT_EQ(_M4VS_Dec(this, h, frames[0].bytes.data(),
-                            static_cast<int>(frames[0].bytes.size()), planes),
+        EXPECT_EQ(mpeg4::Decode(this, h, frames[0].bytes.data(),
+                                static_cast<int>(frames[0].bytes.size()), planes),
                   0)
             << "a closed handle";
     }
 }
 
 TEST(Mpeg4Library, InitialiserRefusesWhatIsNotAStream) {
-    VID_PIC_INF info{};
+    Mpeg4PictureInfo info{};
     info.frameLength = static_cast<std::uint32_t>(kDamagedFrame.size());
-    EXPECT_EQ(_M4VS_IniDec(this, kDamagedFrame.data(), &info), 0);
+    EXPECT_EQ(mpeg4::OpenDecoder(this, kDamagedFrame.data(), &info), 0);
     const auto frames = Mpeg4Stream(176, 144, 1);
     info.frameLength = 0;  // no length: nothing is read
-    EXPECT_EQ(_M4VS_IniDec(this, frames[0].bytes.data(), &info), 0);
-    EXPECT_EQ(_M4VS_IniDec(this, nullptr, &info), 0);
+    EXPECT_EQ(mpeg4::OpenDecoder(this, frames[0].bytes.data(), &info), 0);
+    EXPECT_EQ(mpeg4::OpenDecoder(this, nullptr, &info), 0);
 }
 
 // The callback decoder pulls frames in pieces, calls back once per picture with the fetch's
@@ -115,7 +116,7 @@ TEST(Mpeg4Library, CallbackDecoderRunsTheLoop) {
         *flags = 0;
         ++f.pieces;
         if (end == frame.bytes.size()) {
-            *flags = kM4vsFetchFrameEnd | (frame.key ? kM4vsFetchKeyFrame : 0);
+            *flags = kMpeg4FetchFrameEnd | (frame.key ? kMpeg4FetchKeyFrame : 0);
             f.offset = 0;
             ++f.next;
         } else {
@@ -123,22 +124,22 @@ TEST(Mpeg4Library, CallbackDecoderRunsTheLoop) {
         }
         return n;
     };
-    auto deliver = [](void* user, const M4vsPicture* p) {
+    auto deliver = [](void* user, const Mpeg4CallbackPicture* p) {
         auto& f = *static_cast<Feed*>(user);
         f.md5s.push_back(
             Md5Of(const_cast<std::uint8_t**>(p->plane), p->pitch, p->width, p->height));
         f.times.push_back(p->time_ms);
     };
 
-    VID_PIC_INF info{};
+    Mpeg4PictureInfo info{};
     info.frameLength = static_cast<std::uint32_t>(frames[0].bytes.size());
-    const std::uint16_t h =
-        _M4VS_IniDecCB(this, 1, 0, frames[0].bytes.data(), &info, fetch, &feed, deliver, &feed);
+    const std::uint16_t h = mpeg4::OpenCallbackDecoder(this, 1, 0, frames[0].bytes.data(), &info,
+                                                       fetch, &feed, deliver, &feed);
     ASSERT_NE(h, 0);
     EXPECT_EQ(info.width, 352);
-    EXPECT_EQ(_M4VS_RunDecCB(this, h), 1);
-    _M4VS_ClzDecCB(this, h);
-    EXPECT_EQ(_M4VS_RunDecCB(this, h), 0) << "a closed handle";
+    EXPECT_EQ(mpeg4::RunCallbackDecoder(this, h), 1);
+    mpeg4::CloseCallbackDecoder(this, h);
+    EXPECT_EQ(mpeg4::RunCallbackDecoder(this, h), 0) << "a closed handle";
 
     std::vector<std::string> expected(want.begin(), want.begin() + 7);
     expected.insert(expected.end(), want.begin() + 10, want.end());
@@ -151,19 +152,19 @@ TEST(Mpeg4Library, CallbackDecoderRunsTheLoop) {
 
 TEST(Mpeg4Library, HandlesOfOneKindDoNotServeAnother) {
     const auto frames = Mpeg4Stream(176, 144, 1);
-    VID_PIC_INF info{};
+    Mpeg4PictureInfo info{};
     info.frameLength = static_cast<std::uint32_t>(frames[0].bytes.size());
-    const std::uint16_t decoder = _M4VS_IniDec(this, frames[0].bytes.data(), &info);
+    const std::uint16_t decoder = mpeg4::OpenDecoder(this, frames[0].bytes.data(), &info);
     ASSERT_NE(decoder, 0);
-    M4V_VID_ENC_PR2 frame{};
-    EXPECT_EQ(_M4VS_En2(this, decoder, &frame), 0);
-    EXPECT_EQ(_M4VS_RunDecCB(this, decoder), 0);
-    _M4VS_ClzEnc(this, decoder);  // not an encoder: nothing happens
+    Mpeg4EncodeCall frame{};
+    EXPECT_EQ(mpeg4::Encode(this, decoder, &frame), 0);
+    EXPECT_EQ(mpeg4::RunCallbackDecoder(this, decoder), 0);
+    mpeg4::CloseEncoder(this, decoder);  // not an encoder: nothing happens
     std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-    EXPECT_NE(_M4VS_Dec(this, decoder, frames[0].bytes.data(),
-                        static_cast<int>(frames[0].bytes.size()), planes),
+    EXPECT_NE(mpeg4::Decode(this, decoder, frames[0].bytes.data(),
+                            static_cast<int>(frames[0].bytes.size()), planes),
               0);
-    _M4VS_ClzDec(this, decoder);
+    mpeg4::CloseDecoder(this, decoder);
 }
 
 // --- the family member ---
@@ -171,12 +172,12 @@ TEST(Mpeg4Library, HandlesOfOneKindDoNotServeAnother) {
 TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
     const auto frames = Mpeg4Stream(352, 240, 6);
     const auto want = test::FfmpegFrameMd5(frames, "m4v");
-    C_st_nw_stm_dec_vid_mpeg4 d;
-    St_vid_dec_frame frame;
+    Mpeg4VideoDecoder d;
+    VideoDecodeCall frame;
     frame.data = frames[0].bytes.data();
     frame.length = static_cast<int>(frames[0].bytes.size());
     EXPECT_EQ(d.Decode(&frame), 2) << "not open";
-    St_vid_dec_info info;
+    VideoStreamInfo info;
     ASSERT_EQ(d.Open(kCodecMpeg4, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
                      &info),
               1);
@@ -187,7 +188,7 @@ TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
     EXPECT_EQ(info.chromaPitch, info.lumaPitch >> 1);
     std::vector<std::string> got;
     for (const CodedFrame& f : frames) {
-        St_vid_dec_frame out;
+        VideoDecodeCall out;
         out.data = f.bytes.data();
         out.length = static_cast<int>(f.bytes.size());
         ASSERT_EQ(d.Decode(&out), 1);
@@ -196,7 +197,7 @@ TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
         got.push_back(test::PackedMd5(planes, pitches, out.width, out.height));
     }
     EXPECT_EQ(got, want);
-    St_vid_dec_frame damaged;
+    VideoDecodeCall damaged;
     damaged.data = kDamagedFrame.data();
     damaged.length = static_cast<int>(kDamagedFrame.size());
     EXPECT_EQ(d.Decode(&damaged), 2);
@@ -204,7 +205,7 @@ TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
     d.Close();
     EXPECT_EQ(d.IsOpen(), 0);
 
-    C_st_nw_stm_dec_vid_mpeg4 bad;
+    Mpeg4VideoDecoder bad;
     EXPECT_EQ(
         bad.Open(kCodecMpeg4, kDamagedFrame.data(), static_cast<int>(kDamagedFrame.size()), &info),
         0);

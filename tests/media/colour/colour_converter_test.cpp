@@ -1,5 +1,5 @@
 // Colour conversion: SIMD kernels against the scalar reference, the value cases of both paths,
-// picture orientation and buffer handling of Ccm_mm_clr_cvt.
+// picture orientation and buffer handling of ColourConverter.
 
 #include "media/colour/colour_converter.h"
 
@@ -121,7 +121,7 @@ TEST(ColourConvert, I420ToRgb24ValueCases) {
         std::vector<std::uint8_t> y(kWidth * kHeight, c.y), u(kWidth * kHeight / 4, c.u),
             v(kWidth * kHeight / 4, c.v);
         const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
-        Ccm_mm_clr_cvt cvt;
+        ColourConverter cvt;
         cvt.SetFastPath(c.fastPath);
         ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
         const std::uint8_t* rgb = cvt.I420ToRgb24(kWidth, kHeight, planes, kWidth, kWidth / 2);
@@ -147,7 +147,7 @@ TEST(ColourConvert, I420ToRgb24WholePictureMatchesReference) {
         const auto v = RandomBytes(static_cast<std::size_t>(s.pitch / 2) * s.height / 2, 9);
         const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
         for (bool fast : {true, false}) {
-            Ccm_mm_clr_cvt cvt;
+            ColourConverter cvt;
             cvt.SetFastPath(fast);
             ASSERT_EQ(cvt.Allocate(s.width, s.height, 0), 1);
             const std::uint8_t* rgb =
@@ -178,7 +178,7 @@ TEST(ColourConvert, I420AndYuy2RoundTrip) {
     std::vector<std::uint8_t> fastYuy2;
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "fast" : "plain");
-        Ccm_mm_clr_cvt cvt;
+        ColourConverter cvt;
         cvt.SetFastPath(fast);
         ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
         const std::uint8_t* yuy2 = cvt.I420ToYuy2(kWidth, kHeight, planes, kPitch, kPitch / 2);
@@ -229,7 +229,7 @@ TEST(ColourConvert, Rgb24ToYuy2TakesChromaOfFirstPixel) {
     // One row, bottom-up BGR: red then blue.
     const std::uint8_t rgb[6] = {0, 0, 255, 255, 0, 0};
     std::uint8_t yuy2[4] = {};
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     cvt.Rgb24ToYuy2(1, 1, rgb, yuy2);
     EXPECT_EQ(yuy2[0], 76);   // Y of red: (19595 * 255 + 32768) >> 16
     EXPECT_EQ(yuy2[1], 85);   // U of red
@@ -242,7 +242,7 @@ TEST(ColourConvert, Yuy2ToRgb24IsBottomUpFullRange) {
     // Two rows of one pair: top row black-ish studio level, bottom row full white.
     const std::uint8_t yuy2[8] = {16, 128, 16, 128, 255, 128, 255, 128};
     std::uint8_t rgb[12] = {};
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     cvt.Yuy2ToRgb24(1, 2, yuy2, rgb);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rgb[i], 255) << "memory row 0 is the bottom row";
     for (int i = 6; i < 12; ++i) EXPECT_EQ(rgb[i], 16) << "memory row 1 is the top row";
@@ -253,7 +253,7 @@ TEST(ColourConvert, Yuy2ToRgb24IsBottomUpFullRange) {
 TEST(ColourConvert, RefusesWithoutRoomForTheResult) {
     std::vector<std::uint8_t> plane(1920 * 1080, 128);
     const std::uint8_t* planes[3] = {plane.data(), plane.data(), plane.data()};
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     EXPECT_FALSE(cvt.HasBuffers());
     EXPECT_EQ(cvt.I420ToRgb24(64, 64, planes, 64, 32), nullptr);
     ASSERT_EQ(cvt.Allocate(64, 64, 1), 1);
@@ -276,7 +276,7 @@ TEST(ColourConvert, ContiguousI420CopiesPlanesBackToBack) {
     for (std::size_t i = 0; i < u.size(); ++i) u[i] = static_cast<std::uint8_t>(100 + i);
     for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(200 + i);
     const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
-    Ccm_mm_clr_cvt cvt;
+    ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
     const std::uint8_t* out = cvt.ToContiguousI420(kWidth, kHeight, planes);
     ASSERT_NE(out, nullptr);
@@ -286,13 +286,13 @@ TEST(ColourConvert, ContiguousI420CopiesPlanesBackToBack) {
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + want.size()), want);
 }
 
-TEST(MmxDetector, ReportsProcessorFeatures) {
-    Ccm_mm_mmx_detector detector;
+TEST(CpuFeatures, ReportsProcessorFeatures) {
+    const CpuFeatures& features = CpuFeatures::Current();
 #if defined(__x86_64__)
-    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().mmx);
-    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().sse2);
-    EXPECT_TRUE(Ccm_mm_mmx_detector::Flags().mmxExt) << "SSE implies the MMX extensions flag";
-    EXPECT_TRUE(Ccm_mm_clr_cvt().FastPath());
+    EXPECT_TRUE(features.mmx);
+    EXPECT_TRUE(features.sse2);
+    EXPECT_TRUE(features.mmxExt) << "SSE implies the MMX extensions flag";
+    EXPECT_TRUE(ColourConverter().FastPath());
 #else
     GTEST_SKIP() << "not an x86 processor";
 #endif

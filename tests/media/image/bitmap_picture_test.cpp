@@ -79,12 +79,12 @@ class DibPictureTest : public testing::Test {
   protected:
     void SetUp() override {
         g_messages.clear();
-        SetDibMessageSink(Collect);
+        SetBitmapMessageSink(Collect);
         dir = fs::temp_directory_path() / ("tarnwell_dib_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override {
-        SetDibMessageSink(nullptr);
+        SetBitmapMessageSink(nullptr);
         fs::remove_all(dir);
     }
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -125,7 +125,7 @@ TEST_F(DibPictureTest, FailedLoadsGiveTheirMessages) {
         SCOPED_TRACE(c.name);
         g_messages.clear();
         const std::string path = Write("case.bmp", c.bytes);
-        CDibPicture picture(path);
+        BitmapPicture picture(path);
         EXPECT_TRUE(picture.IsEmpty());
         EXPECT_EQ(picture.Width(), 0);
         EXPECT_EQ(picture.Height(), 0);
@@ -136,14 +136,14 @@ TEST_F(DibPictureTest, FailedLoadsGiveTheirMessages) {
         EXPECT_EQ(g_messages[0], want);
     }
     const std::string missing = (dir / "missing.bmp").string();
-    CDibPicture picture(missing);
+    BitmapPicture picture(missing);
     EXPECT_TRUE(picture.IsEmpty());
     EXPECT_EQ(picture.MessageText(), missing + " 화일이 없습니다") << "no full stop";
 }
 
 // A 24-bit picture with a 40-byte header has no palette; its pixels follow the header.
 TEST_F(DibPictureTest, TwentyFourBitPictureHasNoPalette) {
-    CDibPicture picture(Write("rgb.bmp", MakeBmp(FourColours())));
+    BitmapPicture picture(Write("rgb.bmp", MakeBmp(FourColours())));
     ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
     EXPECT_TRUE(g_messages.empty());
     EXPECT_TRUE(picture.InfoHeader());
@@ -163,13 +163,13 @@ TEST_F(DibPictureTest, IndexedPictureBuildsItsPalette) {
     s.coloursUsed = 3;
     s.table = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
     s.pixels = {0, 1, 0, 0, 2, 2, 0, 0};
-    CDibPicture picture(Write("indexed.bmp", MakeBmp(s)));
+    BitmapPicture picture(Write("indexed.bmp", MakeBmp(s)));
     ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
     EXPECT_EQ(picture.ColourCount(), 3);
     ASSERT_NE(picture.Palette(), nullptr);
     EXPECT_EQ(picture.Palette()->version, 0x300);
     ASSERT_EQ(picture.Palette()->entries.size(), 3u);
-    const DibPaletteEntry& e = picture.Palette()->entries[1];
+    const BitmapPaletteEntry& e = picture.Palette()->entries[1];
     EXPECT_EQ(e.red, 60);
     EXPECT_EQ(e.green, 50);
     EXPECT_EQ(e.blue, 40);
@@ -185,7 +185,7 @@ TEST_F(DibPictureTest, LongerHeadersAreReadAsCoreHeaders) {
     s.width = 0x00030140;  // high half 3, low half 320
     s.height = 2;
     s.pixels.clear();
-    CDibPicture picture(Write("v4.bmp", MakeBmp(s)));
+    BitmapPicture picture(Write("v4.bmp", MakeBmp(s)));
     ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
     EXPECT_FALSE(picture.InfoHeader());
     EXPECT_EQ(picture.Width(), 320);
@@ -206,7 +206,7 @@ TEST_F(DibPictureTest, BuiltInResources) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        CDibPicture picture(c.id);
+        BitmapPicture picture(c.id);
         ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
         EXPECT_TRUE(picture.Path().empty());
         EXPECT_EQ(picture.Width(), c.width);
@@ -214,7 +214,7 @@ TEST_F(DibPictureTest, BuiltInResources) {
         EXPECT_EQ(picture.BitCount(), c.bitCount);
         EXPECT_EQ(picture.Palette() != nullptr, c.palette);
     }
-    CDibPicture unknown(4242);
+    BitmapPicture unknown(4242);
     EXPECT_TRUE(unknown.IsEmpty());
     EXPECT_EQ(unknown.MessageText(), " 화일이 없습니다") << "the path is empty";
 }
@@ -222,7 +222,7 @@ TEST_F(DibPictureTest, BuiltInResources) {
 // Drawing with size 0 uses the picture's own size; stretching repeats nearest pixels; the own
 // palette is selected during the draw and the previous one restored.
 TEST_F(DibPictureTest, DrawsStretchedAndUpright) {
-    CDibPicture picture(Write("rgb.bmp", MakeBmp(FourColours())));
+    BitmapPicture picture(Write("rgb.bmp", MakeBmp(FourColours())));
     RgbBufferPainter own(3, 3);
     picture.Draw(own, 1, 1, 0, 0);
     const std::uint8_t blue[3] = {0, 0, 255}, white[3] = {255, 255, 255}, red[3] = {255, 0, 0},
@@ -246,17 +246,17 @@ TEST_F(DibPictureTest, DrawsStretchedAndUpright) {
     s.bitCount = 1;
     s.table = {0, 0, 0, 0, 255, 255, 255, 0};
     s.pixels = {0x40, 0, 0, 0, 0x80, 0, 0, 0};  // bottom row 0 1, top row 1 0
-    CDibPicture mono(Write("mono.bmp", MakeBmp(s)));
+    BitmapPicture mono(Write("mono.bmp", MakeBmp(s)));
     ASSERT_NE(mono.Palette(), nullptr);
     struct Recording : RgbBufferPainter {
         Recording() : RgbBufferPainter(2, 2) {}
-        const DibPalette* during = nullptr;
-        void StretchDib(int x, int y, int w, int h, const DibView& v) override {
+        const BitmapPalette* during = nullptr;
+        void StretchBitmap(int x, int y, int w, int h, const BitmapView& v) override {
             during = SelectedPalette();
-            RgbBufferPainter::StretchDib(x, y, w, h, v);
+            RgbBufferPainter::StretchBitmap(x, y, w, h, v);
         }
     } painter;
-    DibPalette previous;
+    BitmapPalette previous;
     painter.SelectPalette(&previous);
     mono.Draw(painter, 0, 0, 0, 0);
     EXPECT_EQ(painter.during, mono.Palette());
@@ -265,7 +265,7 @@ TEST_F(DibPictureTest, DrawsStretchedAndUpright) {
     EXPECT_EQ(0, std::memcmp(painter.Pixel(1, 0), black, 3));
     EXPECT_EQ(0, std::memcmp(painter.Pixel(1, 1), white, 3));
 
-    CDibPicture empty;
+    BitmapPicture empty;
     RgbBufferPainter untouched(1, 1);
     empty.Draw(untouched, 0, 0, 1, 1);
     EXPECT_EQ(untouched.Rgb(), std::vector<std::uint8_t>(3, 0));
@@ -273,7 +273,7 @@ TEST_F(DibPictureTest, DrawsStretchedAndUpright) {
 
 TEST_F(DibPictureTest, LoadsFromMemoryAndDestroys) {
     const auto bytes = MakeBmp(FourColours());
-    CDibPicture picture(bytes.data(), bytes.size(), "memory.bmp");
+    BitmapPicture picture(bytes.data(), bytes.size(), "memory.bmp");
     ASSERT_FALSE(picture.IsEmpty());
     EXPECT_EQ(picture.Path(), "memory.bmp");
     picture.Destroy();

@@ -15,13 +15,13 @@ namespace tarnwell {
 namespace {
 
 struct DecoderPtr {
-    Ist_nw_stm_dec_vid_base* d;
-    ~DecoderPtr() { ReleaseVidDecoder(d); }
+    VideoDecoder* d;
+    ~DecoderPtr() { ReleaseVideoDecoder(d); }
 };
 
 enum class Kind { kNone, kJpeg, kMpeg2, kMpeg4, kH264 };
 
-TEST(CreateVidDecoder, PicksTheMemberForTheCodecId) {
+TEST(CreateVideoDecoder, PicksTheMemberForTheCodecId) {
     const struct {
         CodecId id;
         Kind kind;
@@ -34,39 +34,39 @@ TEST(CreateVidDecoder, PicksTheMemberForTheCodecId) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
-        DecoderPtr p{CreateVidDecoder(c.id)};
+        DecoderPtr p{CreateVideoDecoder(c.id)};
         switch (c.kind) {
             case Kind::kNone:
                 EXPECT_EQ(p.d, nullptr);
                 break;
             case Kind::kJpeg:
-                EXPECT_NE(dynamic_cast<C_st_nw_stm_dec_vid_jpeg*>(p.d), nullptr);
+                EXPECT_NE(dynamic_cast<JpegVideoDecoder*>(p.d), nullptr);
                 break;
             case Kind::kMpeg2:
-                EXPECT_NE(dynamic_cast<C_st_nw_stm_dec_vid_mpeg2*>(p.d), nullptr);
+                EXPECT_NE(dynamic_cast<Mpeg2VideoDecoder*>(p.d), nullptr);
                 break;
             case Kind::kMpeg4:
-                EXPECT_NE(dynamic_cast<C_st_nw_stm_dec_vid_mpeg4*>(p.d), nullptr);
+                EXPECT_NE(dynamic_cast<Mpeg4VideoDecoder*>(p.d), nullptr);
                 break;
             case Kind::kH264:
-                EXPECT_NE(dynamic_cast<C_st_nw_stm_dec_vid_h264*>(p.d), nullptr);
+                EXPECT_NE(dynamic_cast<H264VideoDecoder*>(p.d), nullptr);
                 break;
         }
     }
-    ReleaseVidDecoder(nullptr);  // a null decoder is allowed
+    ReleaseVideoDecoder(nullptr);  // a null decoder is allowed
 }
 
 // JPEG and MPEG-2 streams open, report open, accept every frame and never yield a picture.
 TEST(PicturelessMembers, OpenButNeverYieldAPicture) {
     for (const CodecId id : {kCodecJpeg, kCodecMpeg2}) {
-        DecoderPtr p{CreateVidDecoder(id)};
+        DecoderPtr p{CreateVideoDecoder(id)};
         ASSERT_NE(p.d, nullptr);
         EXPECT_EQ(p.d->IsOpen(), 1);
         const std::uint8_t frame[4] = {1, 2, 3, 4};
-        St_vid_dec_info info;
+        VideoStreamInfo info;
         EXPECT_EQ(p.d->Open(id, frame, sizeof frame, &info), 1);
         EXPECT_EQ(p.d->Control(0, 0), 1);
-        St_vid_dec_frame f;
+        VideoDecodeCall f;
         f.data = frame;
         f.length = sizeof frame;
         EXPECT_EQ(p.d->Decode(&f), 0);
@@ -77,8 +77,8 @@ TEST(PicturelessMembers, OpenButNeverYieldAPicture) {
 }
 
 TEST(Mpeg4MemberControl, Returns1AndH264Returns0) {
-    DecoderPtr mpeg4{CreateVidDecoder(kCodecMpeg4)};
-    DecoderPtr h264{CreateVidDecoder(kCodecH264)};
+    DecoderPtr mpeg4{CreateVideoDecoder(kCodecMpeg4)};
+    DecoderPtr h264{CreateVideoDecoder(kCodecH264)};
     EXPECT_EQ(mpeg4.d->Control(3, 4), 1);
     EXPECT_EQ(h264.d->Control(3, 4), 0);
     EXPECT_EQ(mpeg4.d->IsOpen(), 0);

@@ -65,7 +65,7 @@ TEST(Blowfish, PublishedEcbVectorsBothWays) {
         const auto key = HexBytes(v[0]);
         const auto clear = HexBytes(v[1]);
         const auto cipher = HexBytes(v[2]);
-        Ccm_im_ssl_blowfish bf;
+        Blowfish bf;
         bf.SetKey(key.data(), key.size());
 
         std::vector<std::uint8_t> out(8);
@@ -80,7 +80,7 @@ TEST(Blowfish, VariableKeyLengthVectors) {
     const auto longKey = HexBytes(kLongKey);
     const auto clear = HexBytes("FEDCBA9876543210");
     for (std::size_t n = 1; n <= 24; ++n) {
-        Ccm_im_ssl_blowfish bf;
+        Blowfish bf;
         bf.SetKey(longKey.data(), n);
         std::vector<std::uint8_t> out(8);
         bf.EncipherEcb(clear.data(), out.data(), 8);
@@ -90,7 +90,7 @@ TEST(Blowfish, VariableKeyLengthVectors) {
 
 TEST(Blowfish, RekeyingStartsFromTheInitialTables) {
     const auto key = HexBytes("0123456789ABCDEF");
-    Ccm_im_ssl_blowfish bf;
+    Blowfish bf;
     bf.SetKey(HexBytes("FFFFFFFF").data(), 4);
     bf.SetKey(key.data(), key.size());
     std::vector<std::uint8_t> out(8);
@@ -102,8 +102,8 @@ TEST(Blowfish, ShortKeysRepeatAndLongKeysStopAt72Bytes) {
     // A 4-byte key XORs every P word with the same value, exactly as its 8-byte repetition.
     const auto four = HexBytes("F0E1D2C3");
     const auto eight = HexBytes("F0E1D2C3F0E1D2C3");
-    Ccm_im_ssl_blowfish a;
-    Ccm_im_ssl_blowfish b;
+    Blowfish a;
+    Blowfish b;
     a.SetKey(four.data(), four.size());
     b.SetKey(eight.data(), eight.size());
     std::uint32_t la = 0x01234567, ra = 0x89ABCDEF, lb = la, rb = ra;
@@ -127,7 +127,7 @@ TEST(Blowfish, ShortKeysRepeatAndLongKeysStopAt72Bytes) {
 
 TEST(Blowfish, EcbTakesBigEndianHalvesAndLeavesThePartialBlock) {
     const auto key = HexBytes("FEDCBA9876543210");
-    Ccm_im_ssl_blowfish bf;
+    Blowfish bf;
     bf.SetKey(key.data(), key.size());
 
     // Two whole blocks (the vector's cipher twice) and three bytes that are not a block.

@@ -9,7 +9,7 @@ namespace tarnwell::ssf {
 namespace {
 
 // Answers like a user at the dialog and records what the check showed.
-class ScriptedPrompt : public IFilePasswordPrompt {
+class ScriptedPrompt : public PasswordPrompt {
   public:
     bool ok = true;
     std::string entry;
@@ -91,13 +91,12 @@ TEST(PasswordCheck, PasswordsWithBytesBeyondAscii) {
 }
 
 TEST(PasswordCheck, DialogTimeOutFromTheSetting) {
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(IFilePasswordPrompt::kDefaultReceiveTimeout_min),
-              295000);
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(1), 55000);
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(60), 3595000);
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(100000), 5999995000);  // no 32-bit overflow
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(0), 0);                // no time-out
-    EXPECT_EQ(IFilePasswordPrompt::Timeout_ms(-2), 0);
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(PasswordPrompt::kDefaultReceiveTimeout_min), 295000);
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(1), 55000);
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(60), 3595000);
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(100000), 5999995000);  // no 32-bit overflow
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(0), 0);                // no time-out
+    EXPECT_EQ(PasswordPrompt::Timeout_ms(-2), 0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> LightDeciphered(std::vector<std::uint8_t> v, std::size
 
 std::vector<std::uint8_t> BlowfishDeciphered(std::vector<std::uint8_t> v, std::size_t span,
                                              const std::array<std::uint8_t, 4>& key = kKey) {
-    Ccm_im_ssl_blowfish c;
+    Blowfish c;
     c.SetKey(key.data(), key.size());
     c.DecipherEcb(v.data(), v.data(), span);
     return v;
@@ -173,8 +173,8 @@ TEST(RecordDecipher, KeyChangedFlagFollowsKeyCompareChunks) {
 TEST(RecordDecipher, CipherObjectsLiveOnAndFollowNewKeys) {
     RecordDecipher d;
     d.OnFileInfo(0x12, kKey);
-    ASSERT_NE(d.Blowfish(), nullptr);
-    EXPECT_EQ(d.Light(), nullptr);
+    ASSERT_NE(d.CreatedBlowfish(), nullptr);
+    EXPECT_EQ(d.CreatedLightCipher(), nullptr);
 
     // A key-compare chunk keys nothing: key frames still decipher under the first key, over 80
     // bytes since the mode names no other span.
@@ -186,7 +186,7 @@ TEST(RecordDecipher, CipherObjectsLiveOnAndFollowNewKeys) {
 
     // The light cipher joins; Blowfish follows the new key as well.
     d.OnFileInfo(0x10, kOtherKey);
-    ASSERT_NE(d.Light(), nullptr);
+    ASSERT_NE(d.CreatedLightCipher(), nullptr);
     d.OnFileInfo(0x12, kOtherKey);
     data = plain;
     d.Decipher(kVideo, true, kVideo, data.data(), data.size());

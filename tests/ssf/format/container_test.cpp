@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ssf/format/bytes.h"
-#include "ssf/format/file_summary.h"
-#include "ssf/source/fragment_assembler.h"
-#include "ssf/format/record_head.h"
-#include "ssf/format/header_chunks.h"
-#include "ssf/format/record_reader.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/file_summary.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
+#include "ssf/format/record_reader.h"
 #include "ssf/format/stream_types.h"
+#include "ssf/source/fragment_assembler.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 #include "support/temp_dir.h"
@@ -61,7 +61,7 @@ struct ReadUnit {
 };
 
 std::vector<ReadUnit> ReadAllRecords(const std::filesystem::path& p, std::string* error = nullptr) {
-    SsfRecordReader reader;
+    RecordReader reader;
     std::vector<ReadUnit> out;
     if (!reader.Open(p)) {
         if (error) *error = reader.ErrorText();
@@ -343,7 +343,7 @@ TEST(Fragments, ThreePartsMakeOneFrameWithTheFirstPartsTime) {
     w.AddUnit(0, 500, true, frame);
     const auto path = dir.Write("frag.ssf", w.Finish());
 
-    SsfRecordReader reader;
+    RecordReader reader;
     ASSERT_TRUE(reader.Open(path));
     FragmentAssembler assembler;
     Record r;
@@ -387,7 +387,7 @@ TEST(Fragments, OverflowingPartsDropTheFrame) {
 
 TEST(CssfFile, ErrorsCarryTheSystemsTexts) {
     TempDir dir;
-    CSSFFile f;
+    BackupFile f;
     EXPECT_EQ(f.Open(dir / "missing.ssf"), 0);
     EXPECT_EQ(f.LastErrorText(), "File not found !");
     EXPECT_EQ(f.Open(dir.Path()), 0);
@@ -412,7 +412,7 @@ TEST(CssfFile, ReadsHeaderDataLengthAndRecordsInOrder) {
     SsfWriter w(SmallSpec(15));
     AddSampleUnits(w);
     const auto bytes = w.Finish();
-    CSSFFile f;
+    BackupFile f;
     ASSERT_EQ(f.Open(dir.Write("f.ssf", bytes)), 1);
     std::vector<std::uint8_t> header;
     const std::uint32_t l = f.ReadHeader(header);

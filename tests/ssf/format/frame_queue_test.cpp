@@ -23,7 +23,7 @@ struct ReadOut {
     std::uint32_t time;
 };
 
-ReadOut ReadOnce(Cst_nw_stm_dat_lst& q, std::int32_t max, std::vector<std::uint8_t>& sink) {
+ReadOut ReadOnce(FrameQueue& q, std::int32_t max, std::vector<std::uint8_t>& sink) {
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(max) + 8, 0xEE);
     ReadOut r{0, -1, -1, 0};
     std::int32_t key = -1;
@@ -36,7 +36,7 @@ ReadOut ReadOnce(Cst_nw_stm_dat_lst& q, std::int32_t max, std::vector<std::uint8
 
 TEST(FrameRecord, CopyingRecordOwnsACopyAndEmptyOnesStayEmpty) {
     auto src = Bytes(5);
-    Cst_mm_stm_dat r(src.data(), 5, 77, 1);
+    FrameRecord r(src.data(), 5, 77, 1);
     ASSERT_NE(r.data, nullptr);
     EXPECT_NE(r.data, src.data());
     EXPECT_EQ(r.ownsCopy, 1);
@@ -44,7 +44,7 @@ TEST(FrameRecord, CopyingRecordOwnsACopyAndEmptyOnesStayEmpty) {
     EXPECT_EQ(std::vector<std::uint8_t>(r.data, r.data + 5), src);
 
     for (std::int32_t size : {0, -3}) {
-        Cst_mm_stm_dat empty(src.data(), size, 77, 1);
+        FrameRecord empty(src.data(), size, 77, 1);
         EXPECT_EQ(empty.data, nullptr);
         EXPECT_EQ(empty.ownsCopy, 0);
         EXPECT_EQ(empty.timeStamp, 0u);
@@ -77,7 +77,7 @@ TEST(FrameQueue, ReadsInPieces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Cst_nw_stm_dat_lst q;
+        FrameQueue q;
         std::vector<std::uint8_t> expected;
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             auto b = Bytes(c.sizes[i], static_cast<int>(i * 50));
@@ -102,7 +102,7 @@ TEST(FrameQueue, ReadsInPieces) {
 }
 
 TEST(FrameQueue, ReadOnEmptyQueueTouchesNothing) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     std::uint8_t buf[4];
     std::int32_t newFrame = 7, frameEnd = 7, key = 7;
     std::uint32_t ts = 7;
@@ -116,7 +116,7 @@ TEST(FrameQueue, ReadOnEmptyQueueTouchesNothing) {
 }
 
 TEST(FrameQueue, ClearDuringPartialReadStartsAfreshOnTheNextRecord) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     auto a = Bytes(10);
     q.Push(a.data(), 10, 5, 1, nullptr);
     std::vector<std::uint8_t> got;
@@ -134,7 +134,7 @@ TEST(FrameQueue, ClearDuringPartialReadStartsAfreshOnTheNextRecord) {
 }
 
 TEST(FrameQueue, PopHeadDuringPartialReadDoesNotReadFreedMemory) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     auto a = Bytes(10);
     auto b = Bytes(6, 100);
     q.Push(a.data(), 10, 1, 1, nullptr);
@@ -150,7 +150,7 @@ TEST(FrameQueue, PopHeadDuringPartialReadDoesNotReadFreedMemory) {
 }
 
 TEST(FrameQueue, PushAdoptsOrCopiesAndIgnoresNullPayload) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     q.Push(nullptr, 10, 0, 0, nullptr);
     EXPECT_EQ(q.Count(), 0);
 
@@ -175,7 +175,7 @@ TEST(FrameQueue, PushAdoptsOrCopiesAndIgnoresNullPayload) {
 }
 
 TEST(FrameQueue, EmptyRecordIsDroppedInsteadOfBlockingTheReader) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     std::uint8_t dummy = 0;
     q.Push(&dummy, 0, 1, 0, nullptr);  // a copying record of no bytes has no data
     auto b = Bytes(2);
@@ -190,7 +190,7 @@ TEST(FrameQueue, EmptyRecordIsDroppedInsteadOfBlockingTheReader) {
 }
 
 TEST(FrameQueue, PeekPieceReportsWholeRecordThenRemainder) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     auto a = Bytes(300);
     q.Push(a.data(), 300, 1, 1, nullptr);
     std::uint8_t* p = nullptr;
@@ -207,7 +207,7 @@ TEST(FrameQueue, PeekPieceReportsWholeRecordThenRemainder) {
     EXPECT_EQ(q.PeekPiece(50, p), 50);
     q.Unlock();
 
-    Cst_nw_stm_dat_lst empty;
+    FrameQueue empty;
     p = nullptr;
     empty.Lock();
     EXPECT_EQ(empty.PeekPiece(128, p), 0);
@@ -215,7 +215,7 @@ TEST(FrameQueue, PeekPieceReportsWholeRecordThenRemainder) {
 }
 
 TEST(FrameQueue, KeepHeadOnlyKeepsTheOldest) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     q.KeepHeadOnly();
     EXPECT_EQ(q.Count(), 0);
     auto a = Bytes(4);
@@ -236,7 +236,7 @@ TEST(FrameQueue, KeepHeadOnlyKeepsTheOldest) {
 }
 
 TEST(FrameQueue, ProducerAndConsumerThreadsSeeEveryByteInOrder) {
-    Cst_nw_stm_dat_lst q;
+    FrameQueue q;
     constexpr int kFrames = 2000;
     std::thread producer([&] {
         for (int i = 0; i < kFrames; ++i) {

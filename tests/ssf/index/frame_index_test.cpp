@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "ssf/format/bytes.h"
-#include "ssf/format/header_chunks.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
 #include "ssfgen/ssf_writer.h"
 #include "support/temp_dir.h"
 

@@ -36,8 +36,8 @@ Pairs PairsOf(const SearchResults& r) {
 }
 
 // A program folder elsewhere: pass 1 does not apply.
-CSSFSearch SearchWithoutProgramFolder() {
-    return CSSFSearch("/nonexistent/program", "/nonexistent");
+BackupSearch SearchWithoutProgramFolder() {
+    return BackupSearch("/nonexistent/program", "/nonexistent");
 }
 
 TEST(BackupNames, DateFolderNamesAreExactlyEightDigits) {
@@ -103,7 +103,7 @@ TEST(DriveSearch, ProgramFolderArchiveComesFirst) {
     TempDir drive;
     MakeFolders(drive.Path(), {"Apps/Player/ArchiveData/20200101",
                                "Apps/Player/ArchiveData/Site9/20200102", "ArchiveData/20200103"});
-    const CSSFSearch search(drive.Path() / "Apps/Player", drive.Path().string());
+    const BackupSearch search(drive.Path() / "Apps/Player", drive.Path().string());
     SearchResults results;
     search.DriveSearch(drive.Path().string(), results);
     const Pairs expected = {
@@ -117,7 +117,7 @@ TEST(DriveSearch, ProgramFolderArchiveComesFirst) {
 TEST(DriveSearch, ProgramFolderAtTheRootIsNotListedTwice) {
     TempDir drive;
     MakeFolders(drive.Path(), {"ArchiveData/20200103"});
-    const CSSFSearch search(drive.Path(), drive.Path().string());
+    const BackupSearch search(drive.Path(), drive.Path().string());
     SearchResults results;
     search.DriveSearch(drive.Path().string(), results);
     EXPECT_EQ(PairsOf(results), (Pairs{{"20200103", "ARCHIVEDATA"}}));
@@ -207,7 +207,7 @@ class ChannelFiles : public ::testing::Test {
 
 TEST_F(ChannelFiles, ListsNonEmptyWellNamedFilesOfTheChannelInNameOrder) {
     std::vector<std::string> files{"stale entry"};
-    const int count = CSSFSearch::ListChannelFiles(folder, 2, files);
+    const int count = BackupSearch::ListChannelFiles(folder, 2, files);
     const std::vector<std::string> expected = {
         (folder / "10300002.ssf").string(),
         (folder / "11000002.ssf").string(),
@@ -220,12 +220,12 @@ TEST_F(ChannelFiles, ListsNonEmptyWellNamedFilesOfTheChannelInNameOrder) {
 TEST_F(ChannelFiles, DateFolderNamesAreTheSortedUnionOfChannelsZeroToFifteen) {
     std::vector<std::string> unionOfChannels, one;
     for (int channel = 0; channel < kSearchChannels; ++channel) {
-        CSSFSearch::ListChannelFiles(folder, channel, one);
+        BackupSearch::ListChannelFiles(folder, channel, one);
         unionOfChannels.insert(unionOfChannels.end(), one.begin(), one.end());
     }
     std::sort(unionOfChannels.begin(), unionOfChannels.end());
     std::vector<std::string> listed;
-    CSSFSearch::ListDateFolderNames(folder, listed);
+    BackupSearch::ListDateFolderNames(folder, listed);
     for (std::string& name : listed) name = (folder / name).string();
     EXPECT_EQ(listed, unionOfChannels);
     // Channel 16 and the refused names are not there; "0930000D2" reads as channel 0.
@@ -234,7 +234,7 @@ TEST_F(ChannelFiles, DateFolderNamesAreTheSortedUnionOfChannelsZeroToFifteen) {
 
 TEST(ChannelFilesMissing, MissingFolderListsNothing) {
     std::vector<std::string> files{"stale"};
-    EXPECT_EQ(CSSFSearch::ListChannelFiles("/nonexistent/20200315", 2, files), 0);
+    EXPECT_EQ(BackupSearch::ListChannelFiles("/nonexistent/20200315", 2, files), 0);
     EXPECT_TRUE(files.empty());
 }
 

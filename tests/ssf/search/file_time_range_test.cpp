@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "ssf/search/file_protection.h"
 #include "ssf/crypto/stored_password.h"
+#include "ssf/search/file_protection.h"
 #include "ssfgen/content.h"
 #include "support/temp_dir.h"
 

@@ -62,7 +62,7 @@ TEST_F(FolderScanTree, FindsBackupsInEveryCaseAndSkipsTrashAndLinks) {
 }
 
 TEST_F(FolderScanTree, RunsOnAWorkerAndCanBeCancelled) {
-    CFolderScan scan;
+    FolderScan scan;
     std::mutex lock;
     std::vector<fs::path> found;
     int doneCalls = 0;

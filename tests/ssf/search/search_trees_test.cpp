@@ -73,12 +73,12 @@ void WriteBytes(const fs::path& path, std::size_t size) {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
 }
 
-CSSFSearch SearchWithoutProgramFolder() {
-    return CSSFSearch("/nonexistent/program", "/nonexistent");
+BackupSearch SearchWithoutProgramFolder() {
+    return BackupSearch("/nonexistent/program", "/nonexistent");
 }
 
-CSearchTrees TreesOver(std::vector<Volume> volumes) {
-    return CSearchTrees([volumes] { return volumes; }, SearchWithoutProgramFolder());
+SearchTrees TreesOver(std::vector<Volume> volumes) {
+    return SearchTrees([volumes] { return volumes; }, SearchWithoutProgramFolder());
 }
 
 Volume FakeVolume(const fs::path& mountPoint, std::string label = "") {
@@ -90,7 +90,7 @@ Volume FakeVolume(const fs::path& mountPoint, std::string label = "") {
     return v;
 }
 
-class RecordingProgress : public ISearchProgress {
+class RecordingProgress : public SearchProgress {
   public:
     void SearchStarted() override { ++started; }
     void Step(int counter) override { steps.push_back(counter); }
@@ -113,7 +113,7 @@ TEST(SearchTree, DatesAndHoursOfAFolderSearch) {
     ssfgen::GenerateSet(root.Path(),
                         TinySet(SetLayout::kArchiveData, 17, {{1, 9, 0, 0, kShort_ms}}));
 
-    CSearchTrees trees = TreesOver({});
+    SearchTrees trees = TreesOver({});
     trees.SearchFolderIntoTree(root.Path());
 
     const std::string expected = "place " + root.Path().string() +
@@ -156,7 +156,7 @@ TEST(SearchTree, SameGroupNameUnderDifferentParentsGivesTwoGroups) {
         spec.top = site;
         ssfgen::GenerateSet(root.Path(), spec);
     }
-    CSearchTrees trees = TreesOver({});
+    SearchTrees trees = TreesOver({});
     trees.SearchFolderIntoTree(root.Path());
     ASSERT_EQ(trees.MultiTree().TopLevel().size(), 1u);
     const auto& groups = trees.MultiTree().TopLevel()[0]->children;
@@ -179,7 +179,7 @@ TEST(SearchTree, DrivesAndGroupsWithoutBackupFilesLeaveNoNodes) {
     ssfgen::GenerateSet(withBackups.Path(),
                         TinySet(SetLayout::kArchiveData, 16, {{2, 7, 0, 0, 1000}}));
 
-    CSearchTrees trees =
+    SearchTrees trees =
         TreesOver({FakeVolume(empty.Path(), "EMPTY"), FakeVolume(withBackups.Path(), "REC")});
     RecordingProgress progress;
     trees.SetProgress(&progress);
@@ -203,7 +203,7 @@ TEST(SearchTree, DrivesAndGroupsWithoutBackupFilesLeaveNoNodes) {
 TEST(SearchTree, UnusableDriveEmptiesTheTreeAndSearchesNothing) {
     TempDir root;
     ssfgen::GenerateSet(root.Path(), TinySet(SetLayout::kArchiveData, 16, {{0, 10, 0, 0, 1000}}));
-    CSearchTrees trees = TreesOver({FakeVolume(root.Path())});
+    SearchTrees trees = TreesOver({FakeVolume(root.Path())});
     ASSERT_TRUE(
         trees.SearchDriveIntoTree(root.Path().string() + "/"));  // trailing slash is the same drive
     ASSERT_EQ(trees.MultiTree().TopLevel().size(), 1u);
@@ -228,7 +228,7 @@ TEST(SearchTree, ProgressCyclesAndOddNamesAreSkipped) {
     }
     WriteBytes(date / "25000000.ssf", 1);  // no hour 25: listed, but has no block to go into
 
-    CSearchTrees trees = TreesOver({});
+    SearchTrees trees = TreesOver({});
     RecordingProgress progress;
     trees.SetProgress(&progress);
     trees.SearchFolderIntoTree(root.Path());
@@ -247,7 +247,7 @@ TEST(SearchTree, ProgressCyclesAndOddNamesAreSkipped) {
 }
 
 TEST(SingleTree, DataValuesCountFoldersAndFiles) {
-    CSearchTrees trees = TreesOver({});
+    SearchTrees trees = TreesOver({});
     EXPECT_TRUE(trees.AddFileToSingleTree("/backup/a/10000000.ssf"));
     EXPECT_TRUE(trees.AddFileToSingleTree("/backup/a/11000000.SSF"));
     EXPECT_FALSE(trees.AddFileToSingleTree("/backup/a/clip.avi"));

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "ssf/crypto/stored_password.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
-#include "ssf/crypto/stored_password.h"
 #include "ssfgen/ssf_writer.h"
 
 namespace tarnwell::ssf {
@@ -15,7 +15,7 @@ namespace {
 using ssfgen::FileHeaderSpec;
 using ssfgen::SsfWriter;
 
-class FakeSink : public IAudioSink {
+class FakeSink : public AudioSink {
   public:
     bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
     bool IsOpen() const override { return open; }
@@ -98,10 +98,10 @@ class DemuxTest : public ::testing::Test {
         return out;
     }
 
-    Cst_nw_stm_dat_lst video, pos;
+    FrameQueue video, pos;
     FakeSink sink;
-    CSSFDemux::TimeCell videoTime{0}, audioTime{0}, posTime{0};
-    CSSFDemux demux;
+    Demuxer::TimeCell videoTime{0}, audioTime{0}, posTime{0};
+    Demuxer demux;
 };
 
 TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {

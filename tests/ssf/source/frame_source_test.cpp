@@ -48,7 +48,7 @@ class Harness {
     // Ticks by hand (the source's own timer is stopped so nothing runs in between) until a
     // notice is posted and delivered.
     void RunUntilNotice(int maxTicks = 100000) {
-        source.CStdTimer::Stop();
+        source.EventLoopTimer::Stop();
         for (int i = 0; i < maxTicks && messages.empty(); ++i) {
             source.OnTimer();
             QCoreApplication::processEvents();
@@ -69,7 +69,7 @@ class Harness {
     }
 
     MessageReceiver receiver;
-    CSSFFileSource3 source;
+    FileFrameSource source;
     std::vector<PostedMessage> messages;
     std::vector<Unit> units;
 };
@@ -227,7 +227,7 @@ TEST(FileSource, FragmentedKeyFramesArriveWholeInOneTick) {
         const auto p = dir.Write("k.ssf", KeyFrameFile(spec, 5, 1000, 100));
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
-        h.source.CStdTimer::Stop();
+        h.source.EventLoopTimer::Stop();
         // The play command runs one tick at once: three key frames of three parts each.
         h.Command(kCommandPlay, {}, kDirectionKeyFramesForward);
         const auto records = h.Records();
@@ -319,7 +319,7 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
         EXPECT_EQ(h.source.Open(dir.Write("junk.ssf", std::vector<std::uint8_t>(64, 7))), 0);
         EXPECT_EQ(h.source.GetErrorText(), "File header corrupted\n");
     }
-    CSSFFileSource3 source;
+    FileFrameSource source;
     WindowHandle gone;
     {
         MessageReceiver window;
