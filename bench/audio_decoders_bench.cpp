@@ -47,10 +47,10 @@ struct Stream {
 };
 
 // The sound coded by our own encoder in frames of `frameSamples`.
-Stream Encoded(CodecId codec, std::size_t frameSamples) {
+Stream Encoded(ssf::CodecId codec, std::size_t frameSamples) {
     static const std::vector<std::int16_t> pcm = Sound();
-    AudioDecoderPtr enc(CreateAudioDecoder(codec));
-    enc->Open(codec, {codec, kAudioEncode});
+    media::AudioDecoderPtr enc(media::CreateAudioDecoder(codec));
+    enc->Open(codec, {codec, media::kAudioEncode});
     Stream s;
     for (std::size_t first = 0; first + frameSamples <= pcm.size(); first += frameSamples) {
         Bytes in(frameSamples * 2);
@@ -60,7 +60,7 @@ Stream Encoded(CodecId codec, std::size_t frameSamples) {
                 static_cast<std::uint8_t>(static_cast<std::uint16_t>(pcm[first + i]) >> 8);
         }
         Bytes out(in.size() + 64);
-        AudioDecodeCall f;
+        media::AudioDecodeCall f;
         f.input = in.data();
         f.inputLength = static_cast<std::uint32_t>(in.size());
         f.output = out.data();
@@ -72,14 +72,14 @@ Stream Encoded(CodecId codec, std::size_t frameSamples) {
     return s;
 }
 
-void Tarnwell(benchmark::State& state, CodecId codec, const Stream& stream) {
-    AudioDecoderPtr dec(CreateAudioDecoder(codec));
-    dec->Open(codec, {codec, kAudioDecode});
+void Tarnwell(benchmark::State& state, ssf::CodecId codec, const Stream& stream) {
+    media::AudioDecoderPtr dec(media::CreateAudioDecoder(codec));
+    dec->Open(codec, {codec, media::kAudioDecode});
     std::vector<std::uint8_t> pcm(44100);
     std::int64_t samples = 0;
     for (auto _ : state) {
         for (const Bytes& frame : stream.frames) {
-            AudioDecodeCall f;
+            media::AudioDecodeCall f;
             f.input = frame.data();
             f.inputLength = static_cast<std::uint32_t>(frame.size());
             f.output = pcm.data();
@@ -137,20 +137,20 @@ void Ffmpeg(benchmark::State& state, FfmpegBaseline cfg, const Stream& stream) {
 
 struct Case {
     const char* name;
-    CodecId codec;
+    ssf::CodecId codec;
     std::size_t frameSamples;
     bool hasBaseline;
     FfmpegBaseline baseline;
 };
 
 const Case kCases[] = {
-    {"g711_alaw", kCodecG711Alaw, 320, true, {AV_CODEC_ID_PCM_ALAW, 0, 8}},
-    {"g711_ulaw", kCodecG711Ulaw, 320, true, {AV_CODEC_ID_PCM_MULAW, 0, 8}},
-    {"g723_24k", kCodecG723, 240, true, {AV_CODEC_ID_ADPCM_G726LE, 0, 3}},
-    {"adpcm_104", kCodecAdpcm104, 201, true, {AV_CODEC_ID_ADPCM_IMA_WAV, 104, 4}},
-    {"adpcm_plain", kCodecAdpcm, 320, true, {AV_CODEC_ID_ADPCM_IMA_SSI, 0, 4}},
-    {"adpcm_168", kCodecAdpcm168, 320, false, {}},
-    {"adpcm_16_header", kCodecAdpcm16Header, 320, false, {}},
+    {"g711_alaw", ssf::kCodecG711Alaw, 320, true, {AV_CODEC_ID_PCM_ALAW, 0, 8}},
+    {"g711_ulaw", ssf::kCodecG711Ulaw, 320, true, {AV_CODEC_ID_PCM_MULAW, 0, 8}},
+    {"g723_24k", ssf::kCodecG723, 240, true, {AV_CODEC_ID_ADPCM_G726LE, 0, 3}},
+    {"adpcm_104", ssf::kCodecAdpcm104, 201, true, {AV_CODEC_ID_ADPCM_IMA_WAV, 104, 4}},
+    {"adpcm_plain", ssf::kCodecAdpcm, 320, true, {AV_CODEC_ID_ADPCM_IMA_SSI, 0, 4}},
+    {"adpcm_168", ssf::kCodecAdpcm168, 320, false, {}},
+    {"adpcm_16_header", ssf::kCodecAdpcm16Header, 320, false, {}},
 };
 
 // Keeps each run's samples per second and prints ours over FFmpeg's at the end.

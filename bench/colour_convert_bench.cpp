@@ -32,7 +32,7 @@ enum class Op { kRgb24, kYuy2 };
 
 // The converter as the player uses it, with the processor's path or the plain one.
 void Converter(benchmark::State& state, const Planes& p, Op op, bool fast) {
-    ColourConverter cvt;
+    media::ColourConverter cvt;
     cvt.SetFastPath(fast);
     cvt.Allocate(p.width, p.height, 0);
     const std::uint8_t* planes[3] = {p.plane(0), p.plane(1), p.plane(2)};
@@ -46,7 +46,7 @@ void Converter(benchmark::State& state, const Planes& p, Op op, bool fast) {
 }
 
 // One kernel set over the whole picture (to compare the instruction sets).
-void Kernels(benchmark::State& state, const Planes& p, Op op, const colour::RowKernels* k) {
+void Kernels(benchmark::State& state, const Planes& p, Op op, const media::colour::RowKernels* k) {
     const int bytes = op == Op::kRgb24 ? 3 : 2;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(p.width) * p.height * bytes);
     const std::size_t rowBytes = static_cast<std::size_t>(p.width) * bytes;
@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((group + "plain").c_str(), [&p, op](benchmark::State& s) {
                 Converter(s, p, op, false);
             });
-            for (const colour::RowKernels* k :
-                 {colour::Avx2Kernels(), colour::Sse2Kernels(), &colour::kScalarKernels}) {
+            for (const media::colour::RowKernels* k :
+                 {media::colour::Avx2Kernels(), media::colour::Sse2Kernels(),
+                  &media::colour::kScalarKernels}) {
                 if (k == nullptr) continue;
                 benchmark::RegisterBenchmark(
                     (group + k->name).c_str(),

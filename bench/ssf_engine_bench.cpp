@@ -76,7 +76,7 @@ void BM_SequentialRead1MiB(benchmark::State& state) {
 }
 
 void BM_BuildIndex(benchmark::State& state) {
-    PosixFile file;
+    ssf::PosixFile file;
     file.Open(g_file);
     std::uint8_t head[40];
     file.Read(head, 40);
@@ -94,31 +94,32 @@ void BM_BuildIndex(benchmark::State& state) {
 
 struct Sink {
     ssf::Demuxer demux;
-    FrameQueue video, pos;
+    ssf::FrameQueue video, pos;
     std::uint64_t bytes = 0;
     static int Deliver(std::uint8_t* b, std::int32_t n, int code, void* user) {
         auto* s = static_cast<Sink*>(user);
         int queued = 0;
-        s->demux.Parse(b, static_cast<std::size_t>(n), code == kDeliverRecord ? b : nullptr,
+        s->demux.Parse(b, static_cast<std::size_t>(n), code == ssf::kDeliverRecord ? b : nullptr,
                        queued);
-        if (code == kDeliverRecord) s->bytes += static_cast<std::uint64_t>(n);
+        if (code == ssf::kDeliverRecord) s->bytes += static_cast<std::uint64_t>(n);
         while (s->video.Count() > 0) s->video.PopHead();
         return 1;
     }
 };
 
 void BM_SourceAndDemuxForward(benchmark::State& state) {
-    MessageReceiver window;
+    platform::MessageReceiver window;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         Sink sink;
         sink.demux.Init(&sink.video, &sink.pos, nullptr, nullptr, nullptr, nullptr);
-        FileFrameSource source;
+        ssf::FileFrameSource source;
         source.Attach(window.Handle());
         source.Open(g_file);
         source.Start(0, &Sink::Deliver, &sink);
-        const auto play = MakeSourceCommand(kCommandPlay);
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), kDirectionForward);
+        const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
+        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
+                           ssf::kDirectionForward);
         source.EventLoopTimer::Stop();
         // The tick driven as fast as it will go.
         while (!source.IsAtEnd()) source.OnTimer();

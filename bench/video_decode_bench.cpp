@@ -30,14 +30,14 @@ std::vector<ssfgen::EncodedFrame> Stream(int width, int height, int frames) {
 }
 
 void Member(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& frames) {
-    H264VideoDecoder d;
-    VideoStreamInfo info;
-    d.Open(kCodecH264, frames[0].data.data(), static_cast<int>(frames[0].data.size()), &info);
+    media::H264VideoDecoder d;
+    media::VideoStreamInfo info;
+    d.Open(ssf::kCodecH264, frames[0].data.data(), static_cast<int>(frames[0].data.size()), &info);
     std::int64_t pictures = 0;
     for (auto _ : state) {
         // Whole groups of pictures, so that each pass starts at a key frame.
         for (const auto& f : frames) {
-            VideoDecodeCall frame;
+            media::VideoDecodeCall frame;
             frame.data = f.data.data();
             frame.length = static_cast<int>(f.data.size());
             pictures += d.Decode(&frame) == 1;

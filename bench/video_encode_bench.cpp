@@ -33,7 +33,7 @@ std::vector<std::vector<std::uint8_t>> Pictures() {
 void Shim(benchmark::State& state, const std::vector<std::vector<std::uint8_t>>& pictures) {
     std::vector<std::uint8_t> coded(kWidth * kHeight * 2);
     for (auto _ : state) {
-        ExportEncoder encoder;
+        avi::ExportEncoder encoder;
         encoder.Init(kWidth, kHeight, 1, 5);
         for (const auto& p : pictures) {
             int length = static_cast<int>(coded.size());

@@ -13,16 +13,18 @@ namespace {
 
 using namespace tarnwell;
 
-constexpr CodecId kCodecs[] = {kCodecAdpcm,    kCodecAdpcm104, kCodecAdpcm168, kCodecAdpcm16Header,
-                               kCodecG711Alaw, kCodecG711Ulaw, kCodecG723};
+constexpr ssf::CodecId kCodecs[] = {
+    ssf::kCodecAdpcm,    ssf::kCodecAdpcm104, ssf::kCodecAdpcm168, ssf::kCodecAdpcm16Header,
+    ssf::kCodecG711Alaw, ssf::kCodecG711Ulaw, ssf::kCodecG723};
 
 void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-void Decode(AudioDecoder& d, const std::uint8_t* data, std::uint32_t size, std::uint32_t capacity) {
+void Decode(media::AudioDecoder& d, const std::uint8_t* data, std::uint32_t size,
+            std::uint32_t capacity) {
     std::vector<std::uint8_t> out(capacity);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = data;
     f.inputLength = size;
     f.output = out.data();
@@ -36,13 +38,13 @@ void Decode(AudioDecoder& d, const std::uint8_t* data, std::uint32_t size, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const CodecId codec = kCodecs[data[0] % std::size(kCodecs)];
+    const ssf::CodecId codec = kCodecs[data[0] % std::size(kCodecs)];
     const std::uint32_t capacity = data[1] | data[2] << 8;
     data += 3;
     size -= 3;
 
-    AudioDecoderPtr dec(CreateAudioDecoder(codec));
-    dec->Open(codec, {codec, kAudioDecode});
+    media::AudioDecoderPtr dec(media::CreateAudioDecoder(codec));
+    dec->Open(codec, {codec, media::kAudioDecode});
     const std::uint8_t* p = data;
     std::size_t left = size;
     while (left > 0) {
@@ -56,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The whole input as PCM through the encoder, then its output through a fresh decoder.
-    AudioDecoderPtr enc(CreateAudioDecoder(codec));
-    enc->Open(codec, {codec, kAudioEncode});
+    media::AudioDecoderPtr enc(media::CreateAudioDecoder(codec));
+    enc->Open(codec, {codec, media::kAudioEncode});
     std::vector<std::uint8_t> coded(capacity);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = data;
     f.inputLength = static_cast<std::uint32_t>(size);
     f.output = coded.data();
     f.outputLength = capacity;
     if (enc->Encode(f) == 1) {
         Check(f.outputLength <= capacity);
-        AudioDecoderPtr back(CreateAudioDecoder(codec));
-        back->Open(codec, {codec, kAudioDecode});
+        media::AudioDecoderPtr back(media::CreateAudioDecoder(codec));
+        back->Open(codec, {codec, media::kAudioDecode});
         Decode(*back, coded.data(), f.outputLength, 65536);
     }
     return 0;

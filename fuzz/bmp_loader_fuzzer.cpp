@@ -11,18 +11,18 @@ void Quiet(const std::string&) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tarnwell::SetBitmapMessageSink(Quiet);
+    tarnwell::media::SetBitmapMessageSink(Quiet);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tarnwell::BitmapPicture picture(data, size, "fuzz.bmp");
+    tarnwell::media::BitmapPicture picture(data, size, "fuzz.bmp");
     if (picture.IsEmpty()) return 0;
     if (picture.PixelBytes() > 0) {
         volatile std::uint8_t last = picture.Pixels()[picture.PixelBytes() - 1];
         (void)last;
     }
-    tarnwell::RgbBufferPainter painter(24, 16);
+    tarnwell::media::RgbBufferPainter painter(24, 16);
     picture.Draw(painter, -3, 2, 0, 0);
     picture.Draw(painter, 0, 0, 24, 16);
     return 0;

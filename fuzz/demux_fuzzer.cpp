@@ -9,11 +9,11 @@
 
 namespace {
 
-class NullSink : public tarnwell::AudioSink {
+class NullSink : public tarnwell::ssf::AudioSink {
   public:
-    bool IsOpenFor(const tarnwell::Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpenFor(const tarnwell::ssf::Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
-    int Open(const tarnwell::Guid& g, std::uint32_t, std::uint32_t) override {
+    int Open(const tarnwell::ssf::Guid& g, std::uint32_t, std::uint32_t) override {
         m_open = true;
         m_guid = g;
         return 1;
@@ -28,7 +28,7 @@ class NullSink : public tarnwell::AudioSink {
 
   private:
     bool m_open = false;
-    tarnwell::Guid m_guid;
+    tarnwell::ssf::Guid m_guid;
     unsigned m_sum = 0;
 };
 
@@ -36,7 +36,7 @@ class NullSink : public tarnwell::AudioSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    tarnwell::FrameQueue video, pos;
+    tarnwell::ssf::FrameQueue video, pos;
     NullSink sink;
     tarnwell::ssf::Demuxer::TimeCell t1{0}, t2{0}, t3{0};
     tarnwell::ssf::Demuxer demux;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         index.LoadIndexFile(ssf, which == 0);
     } else {
         Write(ssf, data, size);
-        tarnwell::PosixFile file;
+        tarnwell::ssf::PosixFile file;
         if (!file.Open(ssf)) return 0;
         if (which == 2) {
             index.LoadIndex(file, ssf, false, 40, version);

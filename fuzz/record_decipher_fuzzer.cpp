@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::size_t chunks = data[0] % 4 + 1;
     if (size < 1 + chunks * 5 + 3) return 0;
-    RecordDecipher d;
+    ssf::RecordDecipher d;
     const std::uint8_t* p = data + 1;
     std::array<std::uint8_t, 4> key{};
     for (std::size_t i = 0; i < chunks; ++i, p += 5) {
@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The stored password block under the last key.
     if (plain.size() >= 32) {
-        PasswordChunk chunk;
+        ssf::PasswordChunk chunk;
         chunk.present = true;
         chunk.passwordSet = 1;
         chunk.enciphered = 1;
         std::memcpy(chunk.block.data(), plain.data(), 32);
-        Check(RecoverStoredPassword(chunk, key) == 1);
-        Check(StoredPasswordText(chunk.block).size() <= 32);
+        Check(ssf::RecoverStoredPassword(chunk, key) == 1);
+        Check(ssf::StoredPasswordText(chunk.block).size() <= 32);
     }
     return 0;
 }

@@ -18,13 +18,14 @@ namespace {
 
 void WalkRecords(const std::uint8_t* data, std::size_t size, const tarnwell::ssf::SsfHeader& h) {
     using namespace tarnwell::ssf;
-    std::size_t pos = kPreambleSize + h.container.length + kDataLengthChunkSize;
+    std::size_t pos = ssf::kPreambleSize + h.container.length + ssf::kDataLengthChunkSize;
     const std::size_t cells = h.videoInfo ? h.videoInfo->CellMapBytes() : 0;
-    FragmentAssembler assembler;
+    ssf::FragmentAssembler assembler;
     while (pos < size) {
-        RecordHeader rh;
-        const RecordStatus st = ParseRecordHeader(data + pos, size - pos, h.Version(), cells, rh);
-        if (st != RecordStatus::kOk || rh.length == 0) break;
+        ssf::RecordHeader rh;
+        const ssf::RecordStatus st =
+            ssf::ParseRecordHeader(data + pos, size - pos, h.Version(), cells, rh);
+        if (st != ssf::RecordStatus::kOk || rh.length == 0) break;
         if (rh.fragmented) {
             auto frame = assembler.Add(rh, data + pos + rh.headerSize);
             if (frame && !frame->payload.empty()) {

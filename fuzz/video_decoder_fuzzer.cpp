@@ -23,7 +23,7 @@ extern "C" {
 
 namespace {
 
-using tarnwell::CodecId;
+using tarnwell::ssf::CodecId;
 
 // One key frame of a small synthetic picture, coded with libavcodec.
 std::vector<std::uint8_t> KeyFrame(const char* encoder) {
@@ -82,14 +82,14 @@ std::vector<Frame> Split(const std::uint8_t* data, std::size_t size) {
     return frames;
 }
 
-void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
+void RunMember(ssf::CodecId codec, const std::vector<std::uint8_t>& first,
                const std::vector<Frame>& frames) {
-    tarnwell::VideoDecoder* d = tarnwell::CreateVideoDecoder(codec);
-    tarnwell::VideoStreamInfo info;
+    tarnwell::media::VideoDecoder* d = tarnwell::media::CreateVideoDecoder(codec);
+    tarnwell::media::VideoStreamInfo info;
     if (d->Open(codec, first.data(), static_cast<int>(first.size()), &info) == 1) {
         std::uint64_t sum = 0;
         for (const Frame& f : frames) {
-            tarnwell::VideoDecodeCall frame;
+            tarnwell::media::VideoDecodeCall frame;
             frame.data = f.data;
             frame.length = f.length;
             if (d->Decode(&frame) == 1) {
@@ -101,12 +101,12 @@ void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
         }
         if (sum == 1) d->Close();  // keeps the reads
     }
-    tarnwell::ReleaseVideoDecoder(d);
+    tarnwell::media::ReleaseVideoDecoder(d);
 }
 
-void RunContext(const tarnwell::Guid& type, const std::vector<std::uint8_t>& first, int heightHint,
-                const std::vector<Frame>& frames) {
-    tarnwell::ExportDecoder ctx;
+void RunContext(const tarnwell::ssf::Guid& type, const std::vector<std::uint8_t>& first,
+                int heightHint, const std::vector<Frame>& frames) {
+    tarnwell::avi::ExportDecoder ctx;
     if (ctx.Open(first.data(), static_cast<int>(first.size()), 64, heightHint, type) != 1) return;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];
@@ -142,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Frame> frames = Split(data + 1, size - 1);
     switch (selector & 0x7F) {
         case 0:
-            RunMember(tarnwell::kCodecH264, g_h264, frames);
+            RunMember(tarnwell::ssf::kCodecH264, g_h264, frames);
             break;
         case 1:
-            RunMember(tarnwell::kCodecMpeg4, g_mpeg4, frames);
+            RunMember(tarnwell::ssf::kCodecMpeg4, g_mpeg4, frames);
             break;
         case 2: {
-            tarnwell::JpegFrameDecoder d;
-            tarnwell::JpegPicture p;
+            tarnwell::media::JpegFrameDecoder d;
+            tarnwell::media::JpegPicture p;
             d.Decode(g_mjpeg.data(), g_mjpeg.size(), p);
             for (const Frame& f : frames) {
                 if (d.Decode(f.data, static_cast<std::size_t>(f.length), p)) {
@@ -162,17 +162,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 3:
             RunContext((selector & 0x80)
-                           ? tarnwell::kGuidH264FieldPair
-                           : tarnwell::GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}"),
+                           ? tarnwell::ssf::kGuidH264FieldPair
+                           : tarnwell::ssf::GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}"),
                        g_h264, (selector & 0x80) ? 480 : 48, frames);
             break;
         case 4:
-            RunContext(tarnwell::GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}"), g_mpeg4, 48,
-                       frames);
+            RunContext(tarnwell::ssf::GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}"),
+                       g_mpeg4, 48, frames);
             break;
         case 5:
-            RunMember(tarnwell::kCodecJpeg, g_mjpeg, frames);
-            RunMember(tarnwell::kCodecMpeg2, g_mjpeg, frames);
+            RunMember(tarnwell::ssf::kCodecJpeg, g_mjpeg, frames);
+            RunMember(tarnwell::ssf::kCodecMpeg2, g_mjpeg, frames);
             break;
         default:
             break;

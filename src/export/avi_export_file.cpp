@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ssf/crypto/record_decipher.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 constexpr std::size_t kPcmBufferBytes = 44100;
 constexpr std::size_t kChunkBufferBytes = 32768;
-
-bool BeginsWithStartCode(const std::uint8_t* d, int n) {
-    if (n >= 3 && d[0] == 0 && d[1] == 0 && d[2] == 1) return true;
-    return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1;
-}
 
 }  // namespace
 
@@ -33,8 +29,9 @@ int AviExportFile::Open(const std::filesystem::path& base, const AviFrame& strea
 }
 
 int AviExportFile::Start(const AviFrame& record, const std::uint8_t* data, int length) {
-    const Guid audio = record.audioGuid == kGuidG723WithHeader ? kGuidG723 : record.audioGuid;
-    m_audioCodec = AudioCodecFromGuid(audio);
+    const ssf::Guid audio =
+        record.audioGuid == ssf::kGuidG723WithHeader ? ssf::kGuidG723 : record.audioGuid;
+    m_audioCodec = ssf::AudioCodecFromGuid(audio);
     m_firstVideoTime = record.time_ms;
     return m_converter.Start(m_target, record, data, length);
 }
@@ -42,23 +39,27 @@ int AviExportFile::Start(const AviFrame& record, const std::uint8_t* data, int l
 int AviExportFile::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
     // Start-code streams carry junk between frames that must not reach the decoder; motion JPEG
     // frames have no start code and always go on.
-    const CodecId codec = VideoCodecFromGuid(record.videoGuid);
-    const bool jpeg = CodecFamily(codec) == kVideoJpeg || CodecFamily(codec) == kVideoMjpeg;
-    if (!jpeg && !BeginsWithStartCode(data, length)) return 1;
+    const ssf::CodecId codec = ssf::VideoCodecFromGuid(record.videoGuid);
+    const bool jpeg =
+        ssf::CodecFamily(codec) == ssf::kVideoJpeg || ssf::CodecFamily(codec) == ssf::kVideoMjpeg;
+    if (!jpeg &&
+        (length <= 0 || !ssf::BeginsWithStartCode(data, static_cast<std::size_t>(length)))) {
+        return 1;
+    }
     const int r = m_converter.WriteVideo(record, data, length);
     m_lastVideoTime = record.time_ms;
     return r;
 }
 
 int AviExportFile::WriteAudio(const AviFrame& record, const std::uint8_t* data, int length) {
-    const std::uint32_t rate = m_audioCodec == kCodecAdpcm16Header ? 16000 : 8000;
+    const std::uint32_t rate = m_audioCodec == ssf::kCodecAdpcm16Header ? 16000 : 8000;
     const std::uint32_t channels = 1;
     if (m_createDecoder) {
-        m_decoder.reset(CreateAudioDecoder(m_audioCodec));
+        m_decoder.reset(media::CreateAudioDecoder(m_audioCodec));
         if (!m_decoder) return 0;
-        AudioDecoderParams param;
+        media::AudioDecoderParams param;
         param.codecId = m_audioCodec;
-        param.direction = kAudioDecode;
+        param.direction = media::kAudioDecode;
         if (!m_decoder->Open(m_audioCodec, param)) {
             m_decoder.reset();
             return 0;
@@ -66,7 +67,7 @@ int AviExportFile::WriteAudio(const AviFrame& record, const std::uint8_t* data, 
         m_createDecoder = false;
     }
     if (!m_decoder) return 0;
-    AudioDecodeCall frame;
+    media::AudioDecodeCall frame;
     frame.input = data;
     frame.inputLength = static_cast<std::uint32_t>(std::max(length, 0));
     frame.output = m_pcm.data();
@@ -88,4 +89,4 @@ bool AviExportFile::Close() {
     return m_result;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

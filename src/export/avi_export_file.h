@@ -13,7 +13,7 @@
 #include "export/avi_frame_pipeline.h"
 #include "media/audio/audio_decoder.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 class AviExportFile {
   public:
@@ -38,8 +38,8 @@ class AviExportFile {
     AviFramePipeline m_converter;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_chunk;
-    CodecId m_audioCodec = 0;
-    AudioDecoderPtr m_decoder;
+    ssf::CodecId m_audioCodec = 0;
+    media::AudioDecoderPtr m_decoder;
     bool m_createDecoder = true;
     bool m_closed = false;
     bool m_result = false;
@@ -47,4 +47,4 @@ class AviExportFile {
     std::uint32_t m_lastVideoTime = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

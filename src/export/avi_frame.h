@@ -7,7 +7,7 @@
 
 #include "ssf/format/guid.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 struct AviDateTime {
     std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
@@ -20,8 +20,8 @@ struct AviFrame {
     std::uint32_t time_ms = 0;  // from the recording start
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    Guid audioGuid;
-    Guid videoGuid;
+    ssf::Guid audioGuid;
+    ssf::Guid videoGuid;
     std::uint16_t sampleRate = 8000;
     std::uint16_t channels = 1;
     std::uint16_t bits = 8;
@@ -33,4 +33,4 @@ struct AviFrame {
     std::int32_t audioDecode = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -6,7 +6,7 @@
 #include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 constexpr int kQuality = 1;
@@ -140,7 +140,7 @@ bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data,
     int firstLength = length;
     const std::uint8_t* second = nullptr;
     int secondLength = 0;
-    if (m_videoGuid == kGuidH264FieldPair && record.height >= 480) {
+    if (m_videoGuid == ssf::kGuidH264FieldPair && record.height >= 480) {
         const int parity =
             length >= 20 && StartsWithLongStartCode(data, length) && (data[11] & 0x10) ? 1 : 0;
         if (parity == 0) {
@@ -175,8 +175,8 @@ bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data,
     const int h = m_decoder.Height();
     if (w != m_aviWidth) return false;
     if (IsFieldSized(w, h) && h * 2 == m_aviHeight) {
-        if (!ScaleUpRgb24(0, 0, w, h, m_aviWidth, m_aviHeight, w, picture, m_picture.data(),
-                          m_scaleTemp.data())) {
+        if (!media::ScaleUpRgb24(0, 0, w, h, m_aviWidth, m_aviHeight, w, picture, m_picture.data(),
+                                 m_scaleTemp.data())) {
             return false;
         }
     } else if (h == m_aviHeight && pictureSize >= m_aviWidth * m_aviHeight * 3) {
@@ -226,4 +226,4 @@ bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     return ok;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -23,7 +23,7 @@
 #include "export/export_encoder.h"
 #include "media/colour/colour_converter.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 // Pictures that hold one field of a frame: they are shown and exported at double height.
 bool IsFieldSized(int width, int height);
@@ -72,13 +72,13 @@ class AviFramePipeline {
     std::filesystem::path m_target;
     ExportDecoder m_decoder{ExportDecoder::kOutputRgb24};
     ExportEncoder m_encoder;
-    ColourConverter m_converter;
+    media::ColourConverter m_converter;
     AviWriter m_writer;
     bool m_started = false;
     bool m_failedStart = false;
     int m_aviWidth = 0;
     int m_aviHeight = 0;
-    Guid m_videoGuid;
+    ssf::Guid m_videoGuid;
     std::vector<std::uint8_t> m_picture;  // bottom-up BGR at the AVI size
     std::vector<std::uint8_t> m_scaleTemp;
     std::vector<std::uint8_t> m_yuy2;
@@ -98,4 +98,4 @@ class AviFramePipeline {
     std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -11,7 +11,7 @@
 
 #include "export/watermark.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 constexpr std::uint32_t kFramesPerSecond = 30;
@@ -409,4 +409,4 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
     return std::filesystem::exists(target, ec);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 // Bytes before the first chunk: the header up to and including the "movi" fourcc.
 constexpr std::uint32_t kAviHeaderBytes = 10386;
@@ -92,4 +92,4 @@ class AviWriter {
     std::uint32_t m_audioInterval = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -7,7 +7,7 @@
 
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 constexpr int kDeinterlaceHeight = 480;
@@ -32,7 +32,7 @@ ExportDecoder::~ExportDecoder() {
 
 void ExportDecoder::ReleaseDecoders() {
     for (auto*& d : m_decoder) {
-        ReleaseVideoDecoder(d);
+        media::ReleaseVideoDecoder(d);
         d = nullptr;
     }
 }
@@ -46,20 +46,20 @@ void ExportDecoder::FreePlanes() {
 }
 
 int ExportDecoder::Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
-                        const Guid& streamType) {
-    m_single = !(streamType == kGuidH264FieldPair && heightHint >= kDeinterlaceHeight);
+                        const ssf::Guid& streamType) {
+    m_single = !(streamType == ssf::kGuidH264FieldPair && heightHint >= kDeinterlaceHeight);
     m_resync = false;
-    m_codec = VideoCodecFromGuid(streamType);
-    m_family = CodecFamily(m_codec);
+    m_codec = ssf::VideoCodecFromGuid(streamType);
+    m_family = ssf::CodecFamily(m_codec);
     m_streamType = streamType;
 
     ReleaseDecoders();
-    m_decoder[0] = CreateVideoDecoder(m_codec);
-    if (!m_single) m_decoder[1] = CreateVideoDecoder(m_codec);
+    m_decoder[0] = media::CreateVideoDecoder(m_codec);
+    if (!m_single) m_decoder[1] = media::CreateVideoDecoder(m_codec);
     if (m_decoder[0] == nullptr) return 0;
     if (m_decoder[0]->Open(m_codec, data, length, &m_info[0]) != 1) {
         m_decoder[0]->Close();
-        ReleaseVideoDecoder(m_decoder[0]);
+        media::ReleaseVideoDecoder(m_decoder[0]);
         m_decoder[0] = nullptr;
         return 0;
     }
@@ -67,7 +67,7 @@ int ExportDecoder::Open(const std::uint8_t* data, int length, int widthHint, int
     if (!m_single) {
         if (m_decoder[1] == nullptr || m_decoder[1]->Open(m_codec, data, length, &m_info[1]) != 1) {
             if (m_decoder[1] != nullptr) m_decoder[1]->Close();
-            ReleaseVideoDecoder(m_decoder[1]);
+            media::ReleaseVideoDecoder(m_decoder[1]);
             m_decoder[1] = nullptr;
             return 0;
         }
@@ -103,7 +103,7 @@ void ExportDecoder::FailedDecode() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool ExportDecoder::Repack(const VideoDecodeCall& f) {
+bool ExportDecoder::Repack(const media::VideoDecodeCall& f) {
     if (f.width != m_width || f.height != m_height || m_work[0].empty()) return false;
     CopyRows(m_work[0].data(), m_rowPitch, f.y, f.lumaPitch, m_width, m_height);
     CopyRows(m_work[1].data(), m_rowPitch / 2, f.u, f.chromaPitch, m_chromaWidth, m_chromaHeight);
@@ -111,7 +111,7 @@ bool ExportDecoder::Repack(const VideoDecodeCall& f) {
     return true;
 }
 
-bool ExportDecoder::Interleave(const VideoDecodeCall& a, const VideoDecodeCall& b) {
+bool ExportDecoder::Interleave(const media::VideoDecodeCall& a, const media::VideoDecodeCall& b) {
     const int fieldHeight = m_height / 2;
     if (a.width != m_width || b.width != m_width || a.height != fieldHeight ||
         b.height != fieldHeight || m_work[0].empty()) {
@@ -142,14 +142,14 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
     }
     if (m_decoder[0] == nullptr) return 0;
 
-    VideoDecodeCall first;
+    media::VideoDecodeCall first;
     first.data = data;
     first.length = length;
     if (m_decoder[0]->Decode(&first) != 1) {
-        if (!(m_streamType == kGuidH264NoWaitOnEmpty)) FailedDecode();
+        if (!(m_streamType == ssf::kGuidH264NoWaitOnEmpty)) FailedDecode();
         return 0;
     }
-    VideoDecodeCall secondFrame;
+    media::VideoDecodeCall secondFrame;
     bool pair = false;
     if (!m_single && second != nullptr && m_decoder[1] != nullptr) {
         secondFrame.data = second;
@@ -171,14 +171,15 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
     }
     if (!m_hasCurrent) return 0;  // a first field alone before any complete pair
 
-    ConstYuvPlanes current;
+    media::ConstYuvPlanes current;
     for (int p = 0; p < 3; ++p) {
         current.plane[p] = m_work[p].data();
         current.pitch[p] = p == 0 ? m_rowPitch : m_rowPitch / 2;
     }
-    m_deinterlaced = m_height >= kDeinterlaceHeight && !(m_streamType == kGuidH264Progressive) &&
-                     !(m_streamType == kGuidMpeg4Progressive);
-    ConstYuvPlanes source = current;
+    m_deinterlaced = m_height >= kDeinterlaceHeight &&
+                     !(m_streamType == ssf::kGuidH264Progressive) &&
+                     !(m_streamType == ssf::kGuidMpeg4Progressive);
+    media::ConstYuvPlanes source = current;
     if (m_deinterlaced) {
         const std::size_t luma = static_cast<std::size_t>(m_width) * m_height;
         if (m_deinterlace[0].size() != luma) {
@@ -186,13 +187,13 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
             m_deinterlace[1].assign(luma / 4, 128);
             m_deinterlace[2].assign(luma / 4, 128);
         }
-        YuvPlanes doubled;
+        media::YuvPlanes doubled;
         for (int p = 0; p < 3; ++p) {
             doubled.plane[p] = m_deinterlace[p].data();
             doubled.pitch[p] = current.pitch[p];
             source.plane[p] = m_deinterlace[p].data();
         }
-        DoubleField(m_width, m_height, current, doubled, 0);
+        media::DoubleField(m_width, m_height, current, doubled, 0);
     }
 
     if (outPicture == nullptr) {
@@ -224,4 +225,4 @@ void ExportDecoder::Close() {
     FreePlanes();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

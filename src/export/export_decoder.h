@@ -18,7 +18,7 @@
 #include "media/video/video_decoder.h"
 #include "ssf/format/guid.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 class ExportDecoder {
   public:
@@ -33,7 +33,7 @@ class ExportDecoder {
     // `data` is the stream's first key frame; the hints are the stream header's picture size.
     // 1 ready, 0 failed.
     int Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
-             const Guid& streamType);
+             const ssf::Guid& streamType);
 
     // Decodes one frame (and, for a field pair, the second field's frame). 1 when a picture is
     // ready: *outPicture is the RGB24 or I420 picture of *outPictureSize bytes, *outY its luma
@@ -58,12 +58,12 @@ class ExportDecoder {
   private:
     void ReleaseDecoders();
     void FreePlanes();
-    bool Repack(const VideoDecodeCall& first);
-    bool Interleave(const VideoDecodeCall& first, const VideoDecodeCall& second);
+    bool Repack(const media::VideoDecodeCall& first);
+    bool Interleave(const media::VideoDecodeCall& first, const media::VideoDecodeCall& second);
     void FailedDecode();
 
     int m_family = 0;
-    CodecId m_codec = 0;
+    ssf::CodecId m_codec = 0;
     bool m_single = true;
     bool m_closed = false;
     int m_mode;
@@ -71,7 +71,7 @@ class ExportDecoder {
     int m_chromaWidth = 0, m_chromaHeight = 0;
     int m_reportedPitch = 0;
     int m_rowPitch = 0;
-    ColourConverter m_converter;
+    media::ColourConverter m_converter;
     bool m_deinterlaced = false;
     std::vector<std::uint8_t> m_deinterlace[3];
     std::uint8_t* m_output = nullptr;
@@ -79,9 +79,9 @@ class ExportDecoder {
     std::size_t m_workSize = 0;
     bool m_hasCurrent = false;  // the work planes hold a picture
     bool m_resync = false;
-    VideoStreamInfo m_info[2];
-    VideoDecoder* m_decoder[2] = {nullptr, nullptr};
-    Guid m_streamType;
+    media::VideoStreamInfo m_info[2];
+    media::VideoDecoder* m_decoder[2] = {nullptr, nullptr};
+    ssf::Guid m_streamType;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

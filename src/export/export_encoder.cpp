@@ -4,7 +4,7 @@
 
 #include "media/codecs/mpeg4_library.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 ExportEncoder::ExportEncoder() = default;
 
@@ -19,15 +19,15 @@ int ExportEncoder::QuantiserForQuality(int quality) {
 int ExportEncoder::Init(int width, int height, int quality, int parameter) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_handle != 0) {
-        mpeg4::CloseEncoder(this, m_handle);
+        media::mpeg4::CloseEncoder(this, m_handle);
         m_handle = 0;
     }
-    const Mpeg4EncoderSetup init{4, parameter, 1, width, height, 0, 3};
-    m_handle = mpeg4::OpenEncoder(this, &init);
+    const media::Mpeg4EncoderSetup init{4, parameter, 1, width, height, 0, 3};
+    m_handle = media::mpeg4::OpenEncoder(this, &init);
     if (m_handle == 0) return 0;
-    const Mpeg4QuantiserSetup change{0, -1, QuantiserForQuality(quality), 0, 0};
-    if (mpeg4::SetQuantiser(this, m_handle, &change) == 0) {
-        mpeg4::CloseEncoder(this, m_handle);
+    const media::Mpeg4QuantiserSetup change{0, -1, QuantiserForQuality(quality), 0, 0};
+    if (media::mpeg4::SetQuantiser(this, m_handle, &change) == 0) {
+        media::mpeg4::CloseEncoder(this, m_handle);
         m_handle = 0;
         return 0;
     }
@@ -40,9 +40,9 @@ int ExportEncoder::Encode(const std::uint8_t* picture, std::uint8_t* destination
     if (m_handle == 0 || destination == nullptr || length == nullptr || key == nullptr) return 0;
     const int capacity = *length;
     *length = 0;
-    Mpeg4EncodeCall frame{};
+    media::Mpeg4EncodeCall frame{};
     frame.picture = picture;
-    if (mpeg4::Encode(this, m_handle, &frame) == 0) return 0;
+    if (media::mpeg4::Encode(this, m_handle, &frame) == 0) return 0;
     if (frame.codedLength < 0 || frame.codedLength > capacity) return 0;
     if (frame.codedLength > 0)
         std::memcpy(destination, frame.coded, static_cast<std::size_t>(frame.codedLength));
@@ -53,8 +53,8 @@ int ExportEncoder::Encode(const std::uint8_t* picture, std::uint8_t* destination
 
 void ExportEncoder::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
-    mpeg4::CloseEncoder(this, m_handle);
+    media::mpeg4::CloseEncoder(this, m_handle);
     m_handle = 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 class ExportEncoder {
   public:
@@ -37,4 +37,4 @@ class ExportEncoder {
     std::uint16_t m_handle = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

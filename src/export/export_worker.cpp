@@ -8,7 +8,7 @@
 #include "ssf/source/fragment_assembler.h"
 #include "ssf/source/header_chunk_parser.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 const char* const kTextConvertComplete = "Convert Complete!";
 const char* const kTextConvertCanceled = "AVI conversion was canceled.";
@@ -50,7 +50,7 @@ class Reader {
         // The preamble is always 32 bytes, whatever it begins with.
         if (l == 0 || !m_parser.ParseHeader(header.data() + ssf::kPreambleSize, l, false) ||
             !m_parser.SeenFileInfo() || !m_parser.SeenVideoInfo() || m_file.ReadDataLength() < 0) {
-            error = kTextHeaderCorrupted;
+            error = ssf::kTextHeaderCorrupted;
             return false;
         }
         return true;
@@ -103,7 +103,7 @@ class Reader {
     const ssf::HeaderChunkParser& Parser() const { return m_parser; }
 
   private:
-    BackupFile m_file;
+    ssf::BackupFile m_file;
     ssf::HeaderChunkParser m_parser;
     ssf::FragmentAssembler m_assembler;
     std::vector<std::uint8_t> m_record;
@@ -229,4 +229,4 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     return result;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

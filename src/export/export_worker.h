@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 extern const char* const kTextConvertComplete;  // "Convert Complete!"
 extern const char* const kTextConvertCanceled;  // "AVI conversion was canceled."
@@ -62,4 +62,4 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
 bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, std::uint32_t end_s,
                          std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

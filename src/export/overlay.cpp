@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 constexpr int kRightEdge = 320;
@@ -114,4 +114,4 @@ void DrawOverlay(std::uint8_t* bgr, int width, int height, const AviFrame& frame
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

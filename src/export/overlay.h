@@ -10,7 +10,7 @@
 
 #include "export/avi_frame.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 // "%04d/%02d/%02d %02d:%02d:%02d": the start's date and its time plus the frame time, seconds
 // carried into minutes and minutes into hours; the date does not advance and an hour above 23
@@ -25,4 +25,4 @@ int ClockOffset(int width);
 // Draws onto a bottom-up BGR picture of width x height (rows width x 3 bytes).
 void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height, const AviFrame& frame);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

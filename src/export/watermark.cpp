@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 const char kWatermarkText[81] =
     "VGFybndlbGwrZXhwb3J0L0NDVFYrYmFja3VwK3BsYXllci9vcmlnaW5hbCtBVkkrd2F0ZXJtYXJrKzEQ";
@@ -44,4 +44,4 @@ WatermarkResult VerifyWatermark(const std::filesystem::path& path) {
     return WatermarkResult::kNotOriginal;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 
 // 80 characters of the base64 alphabet.
 extern const char kWatermarkText[81];
@@ -21,4 +21,4 @@ extern const char* const kTextOriginal;     // "This file is original AVI File"
 extern const char* const kTextNotOriginal;  // "This file is not original AVI File"
 extern const char* const kVerifyCaption;    // "Verify Watermark"
 
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

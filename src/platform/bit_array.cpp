@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 void BitArray::SetBitCount(std::uint32_t bitCount) {
     m_bytes.reset();
@@ -24,4 +24,4 @@ int BitArray::GetBit(std::uint32_t i, std::uint8_t& out) const {
     return 1;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class BitArray {
   public:
@@ -31,4 +31,4 @@ class BitArray {
     std::uint32_t m_bitCount = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -4,7 +4,7 @@
 
 #include "platform/timer_service.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 std::mutex g_callbackTimerLock;
@@ -44,4 +44,4 @@ void CallbackTimer::ServiceTick(std::uint32_t timerId, void* record) {
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

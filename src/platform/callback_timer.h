@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class CallbackTimer {
   public:
@@ -42,4 +42,4 @@ class CallbackTimer {
     std::atomic<std::uint32_t> m_timerId{0};
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 Q_LOGGING_CATEGORY(lcTarnwellDebug, "tarnwell.debug")
 
@@ -64,4 +64,4 @@ void DebugLog(const char* format, ...) {
     qCDebug(lcTarnwellDebug).noquote() << line.c_str();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

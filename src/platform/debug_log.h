@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 Q_DECLARE_LOGGING_CATEGORY(lcTarnwellDebug)
 
@@ -22,4 +22,4 @@ void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatDebugLine(int hour, int minute, int second, int millisecond,
                             std::uint32_t threadId, std::string_view message);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 std::mutex g_registryLock;
@@ -89,4 +89,4 @@ void EventLoopTimer::ServiceTick(std::uint32_t timerId) {
     if (timer != nullptr) timer->OnTimer();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

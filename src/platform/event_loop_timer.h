@@ -17,7 +17,7 @@
 
 class QObject;
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class EventLoopTimer : public PeriodicTimer {
   public:
@@ -44,4 +44,4 @@ class EventLoopTimer : public PeriodicTimer {
     QObject* m_host = nullptr;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

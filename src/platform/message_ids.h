@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tarnwell::msg {
+namespace tarnwell::platform::msg {
 
 constexpr std::uint32_t kUser = 0x400;
 
@@ -35,4 +35,4 @@ constexpr std::uint32_t kSliderMoved = 0x28D2;   // WM_USER + 9426, when a move 
 // The export progress dialog to the view.
 constexpr std::uint32_t kExportDialogEnded = 5024;
 
-}  // namespace tarnwell::msg
+}  // namespace tarnwell::platform::msg

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 const QEvent::Type kMessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -92,4 +92,4 @@ bool SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wPar
         Qt::BlockingQueuedConnection);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 // A window handle: 0 is none. Handles are never reused within a process.
 enum class WindowHandle : std::uintptr_t {};
@@ -64,4 +64,4 @@ bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wPar
 bool SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                  std::intptr_t lParam);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -2,7 +2,7 @@
 // PeriodicTimer: the abstract periodic timer. A derived class overrides OnTimer; the concrete forms
 // decide which service delivers the ticks and on which thread OnTimer runs.
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class PeriodicTimer {
   public:
@@ -17,4 +17,4 @@ class PeriodicTimer {
     virtual ~PeriodicTimer() = default;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -5,7 +5,7 @@
 
 #include "platform/timer_service.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 // Namespace-scope so that it outlives the service, whose thread may still tick at exit.
@@ -60,4 +60,4 @@ void PrecisionTimer::ServiceTick(std::uint32_t timerId) {
     if (timer != nullptr) timer->OnTimer();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

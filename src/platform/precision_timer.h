@@ -14,7 +14,7 @@
 
 #include "platform/periodic_timer.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class PrecisionTimer : public PeriodicTimer {
   public:
@@ -38,4 +38,4 @@ class PrecisionTimer : public PeriodicTimer {
     std::atomic<std::uint32_t> m_timerId{0};
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

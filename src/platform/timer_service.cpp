@@ -1,6 +1,6 @@
 #include "platform/timer_service.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 HighResolutionTimerService& HighResolutionTimerService::Instance() {
     static HighResolutionTimerService service;
@@ -87,4 +87,4 @@ void HighResolutionTimerService::Run() {
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

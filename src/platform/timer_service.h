@@ -17,7 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 
 class HighResolutionTimerService {
   public:
@@ -62,4 +62,4 @@ class HighResolutionTimerService {
     std::thread m_thread;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -8,7 +8,7 @@
 #include "ssf/format/bytes.h"
 #include "support/temp_dir.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 using test::TempDir;
@@ -27,9 +27,9 @@ struct Chunk {
 // The chunks of the movi list, walked by their lengths.
 std::vector<Chunk> MoviChunks(const std::vector<std::uint8_t>& b) {
     std::vector<Chunk> out;
-    const std::size_t end = 10382 + LoadU32(b.data() + 10378);
+    const std::size_t end = 10382 + ssf::LoadU32(b.data() + 10378);
     for (std::size_t pos = kAviHeaderBytes; pos + 8 <= end;) {
-        const std::uint32_t n = LoadU32(b.data() + pos + 4);
+        const std::uint32_t n = ssf::LoadU32(b.data() + pos + 4);
         out.push_back({Tag(b, pos), n, pos});
         pos += 8 + ((n + 1) & ~1u);
     }
@@ -42,13 +42,14 @@ struct IndexEntry {
 };
 
 std::vector<IndexEntry> Index(const std::vector<std::uint8_t>& b) {
-    const std::size_t idx = 10382 + LoadU32(b.data() + 10378);
+    const std::size_t idx = 10382 + ssf::LoadU32(b.data() + 10378);
     EXPECT_EQ(Tag(b, idx), "idx1");
-    const std::uint32_t n = LoadU32(b.data() + idx + 4) / 16;
+    const std::uint32_t n = ssf::LoadU32(b.data() + idx + 4) / 16;
     std::vector<IndexEntry> out;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* e = b.data() + idx + 8 + 16 * i;
-        out.push_back({std::string(e, e + 4), LoadU32(e + 4), LoadU32(e + 8), LoadU32(e + 12)});
+        out.push_back({std::string(e, e + 4), ssf::LoadU32(e + 4), ssf::LoadU32(e + 8),
+                       ssf::LoadU32(e + 12)});
     }
     return out;
 }
@@ -80,11 +81,11 @@ TEST(AviWriter, LayoutOfAFileWithoutAudio) {
         EXPECT_EQ(b[static_cast<std::size_t>(at) + 80], 0);
     }
     // Two streams even without audio: 8000 Hz, no chunks.
-    EXPECT_EQ(LoadU32(b.data() + 56), 2u);
-    EXPECT_EQ(LoadU32(b.data() + 4424 + 4), 8000u);
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 32), 0u);
-    EXPECT_EQ(LoadU32(b.data() + 64), 352u);
-    EXPECT_EQ(LoadU32(b.data() + 68), 288u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 56), 2u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4424 + 4), 8000u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 32), 0u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 64), 352u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 68), 288u);
 
     const auto chunks = MoviChunks(b);
     ASSERT_EQ(chunks.size(), 3u);  // 33 ms apart: one slot, nothing to fill
@@ -104,9 +105,9 @@ TEST(AviWriter, LayoutOfAFileWithoutAudio) {
     for (std::size_t i = 0; i < index.size(); ++i) {
         EXPECT_EQ(index[i].offset, chunks[i].at - 10382) << i;
     }
-    const std::uint32_t n = LoadU32(b.data() + 10378) - 4;
-    EXPECT_EQ(LoadU32(b.data() + 4), n + 16 * index.size() + 10386);
-    EXPECT_EQ(LoadU32(b.data() + 48), index.size());  // total frames: every video chunk
+    const std::uint32_t n = ssf::LoadU32(b.data() + 10378) - 4;
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4), n + 16 * index.size() + 10386);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 48), index.size());  // total frames: every video chunk
 }
 
 TEST(AviWriter, GapsBecomeEmptyFramesOnTheThirtyPerSecondGrid) {
@@ -156,10 +157,10 @@ TEST(AviWriter, AudioChunksRateAndInitialFrames) {
     EXPECT_EQ(w.AudioInitialFrames(), 2u);  // the frame at 1010, written with one frame before it
     ASSERT_TRUE(w.Finish(dir / "s.avi"));
     const auto b = test::ReadAll(dir / "s.avi");
-    EXPECT_EQ(LoadU32(b.data() + 4424 + 4), 16000u);
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 16), 2u);      // initial frames
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 24), 32000u);  // rate = sample rate x 2
-    EXPECT_EQ(LoadU32(b.data() + 4360 + 32), 4u);      // length
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4424 + 4), 16000u);
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 16), 2u);      // initial frames
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 24), 32000u);  // rate = sample rate x 2
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 32), 4u);      // length
 }
 
 TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
@@ -185,4 +186,4 @@ TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

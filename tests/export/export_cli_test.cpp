@@ -110,10 +110,10 @@ std::vector<bool> TextMask(const std::string& text) {
     image.fill(0);
     QPainter p(&image);
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(tarnwell::OverlayFontHeight(704));
+    font.setPixelSize(tarnwell::avi::OverlayFontHeight(704));
     p.setFont(font);
     p.setPen(Qt::white);
-    const int at = 5 + tarnwell::ClockOffset(704);
+    const int at = 5 + tarnwell::avi::ClockOffset(704);
     p.drawText(QRect(at, at, 320 - at, 240), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QString::fromStdString(text));
     p.end();

@@ -13,17 +13,17 @@
 #include "ssf/format/stream_types.h"
 #include "support/video_test_streams.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 using test::CodedFrame;
 using test::Picture;
 
-const Guid kOrdinaryH264 = GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}");
-const Guid kOrdinaryMpeg4 = GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}");
-const Guid kMjpeg = GuidLiteral("{5326908A-0487-42DD-922A-30AA38B6C09D}");
-const Guid kJpeg = GuidLiteral("{BAC56AEA-413C-499D-A9F7-C30BF64D23BA}");
-const Guid kUnknown = GuidLiteral("{00000000-0000-0000-0000-000000000001}");
+const ssf::Guid kOrdinaryH264 = ssf::GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}");
+const ssf::Guid kOrdinaryMpeg4 = ssf::GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}");
+const ssf::Guid kMjpeg = ssf::GuidLiteral("{5326908A-0487-42DD-922A-30AA38B6C09D}");
+const ssf::Guid kJpeg = ssf::GuidLiteral("{BAC56AEA-413C-499D-A9F7-C30BF64D23BA}");
+const ssf::Guid kUnknown = ssf::GuidLiteral("{00000000-0000-0000-0000-000000000001}");
 
 // A start code and a NAL header with the forbidden bit: the H.264 library rejects it.
 const std::vector<std::uint8_t> kDamaged = {0, 0, 0, 1, 0xFF, 0x12, 0x34, 0x56, 0x78};
@@ -86,7 +86,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     const auto topRef = test::ReferenceDecode(top, "h264");
 
     ExportDecoder ctx(ExportDecoder::kOutputI420);
-    ASSERT_EQ(ctx.Open(top[0].bytes.data(), Size(top[0]), 720, 480, kGuidH264FieldPair), 1);
+    ASSERT_EQ(ctx.Open(top[0].bytes.data(), Size(top[0]), 720, 480, ssf::kGuidH264FieldPair), 1);
     EXPECT_FALSE(ctx.SingleDecoder());
     EXPECT_EQ(ctx.Width(), 720);
     EXPECT_EQ(ctx.Height(), 480);
@@ -119,7 +119,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
 
     // Below a hinted height of 480 the same stream type is a single stream.
     ExportDecoder single(ExportDecoder::kOutputI420);
-    ASSERT_EQ(single.Open(top[0].bytes.data(), Size(top[0]), 720, 240, kGuidH264FieldPair), 1);
+    ASSERT_EQ(single.Open(top[0].bytes.data(), Size(top[0]), 720, 240, ssf::kGuidH264FieldPair), 1);
     EXPECT_TRUE(single.SingleDecoder());
     EXPECT_EQ(single.Height(), 240);
     const Picture got = DecodeI420(single, top[0]);
@@ -147,13 +147,13 @@ TEST(StreamDecoderEx, DeinterlacesTallPicturesOfOrdinaryStreamTypes) {
         const char* name;
         const std::vector<CodedFrame>* frames;
         const std::vector<Picture>* ref;
-        Guid type;
+        ssf::Guid type;
         bool deinterlaced;
     } cases[] = {
         {"ordinary H.264", &tall, &tallRef, kOrdinaryH264, true},
-        {"progressive H.264", &tall, &tallRef, kGuidH264Progressive, false},
+        {"progressive H.264", &tall, &tallRef, ssf::kGuidH264Progressive, false},
         {"ordinary MPEG-4", &mpeg4, &mpeg4Ref, kOrdinaryMpeg4, true},
-        {"progressive MPEG-4", &mpeg4, &mpeg4Ref, kGuidMpeg4Progressive, false},
+        {"progressive MPEG-4", &mpeg4, &mpeg4Ref, ssf::kGuidMpeg4Progressive, false},
         {"240 lines", &low, &lowRef, kOrdinaryH264, false},
     };
     for (const auto& c : cases) {
@@ -190,8 +190,9 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
     }
     {
         ExportDecoder ctx(ExportDecoder::kOutputI420);
-        ASSERT_EQ(
-            ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kGuidH264NoWaitOnEmpty), 1);
+        ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144,
+                           ssf::kGuidH264NoWaitOnEmpty),
+                  1);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(DecodeI420(ctx, frames[i]).bytes.empty());
         EXPECT_TRUE(DecodeI420(ctx, damaged).bytes.empty());
         EXPECT_FALSE(ctx.WaitingForKeyFrame());
@@ -217,7 +218,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     ASSERT_EQ(ySize, 352 * 288);
     EXPECT_EQ(0, std::memcmp(y, ref.bytes.data(), 352 * 288));
 
-    ColourConverter cvt;
+    media::ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(352, 288, 0), 1);
     const std::uint8_t* planes[3] = {ref.bytes.data(), ref.bytes.data() + 352 * 288,
                                      ref.bytes.data() + 352 * 288 + 176 * 144};
@@ -258,7 +259,7 @@ TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
 
 TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     const auto frames = H264(176, 144, 1);
-    for (const Guid& type : {kMjpeg, kUnknown}) {
+    for (const ssf::Guid& type : {kMjpeg, kUnknown}) {
         ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);
         std::uint8_t* out = nullptr;
@@ -294,4 +295,4 @@ TEST(StreamDecoderEx, SkipsPicturesOfAnotherSize) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

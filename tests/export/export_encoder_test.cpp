@@ -11,7 +11,7 @@
 #include "media/codecs/mpeg4_library.h"
 #include "support/video_test_streams.h"
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 using test::CodedFrame;
@@ -52,7 +52,7 @@ bool IsIntraVop(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
-    constexpr int kFrames = kMpeg4KeyFrameInterval + 5;
+    constexpr int kFrames = media::kMpeg4KeyFrameInterval + 5;
     const Encoded e = EncodeWithContext(704, 480, kFrames, 1);
     std::vector<int> quantisers;
     const auto decoded = test::ReferenceDecode(e.frames, "mpeg4", &quantisers);
@@ -62,7 +62,7 @@ TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
         // libavcodec exports MPEG-4 quantisers doubled, on the H.264 scale.
         EXPECT_EQ(quantisers[i], 2 * 13) << "quality 1 codes with quantiser 13";
         EXPECT_EQ(e.frames[i].key, IsIntraVop(e.frames[i].bytes)) << "frame " << i;
-        EXPECT_EQ(e.frames[i].key, i % kMpeg4KeyFrameInterval == 0) << "frame " << i;
+        EXPECT_EQ(e.frames[i].key, i % media::kMpeg4KeyFrameInterval == 0) << "frame " << i;
     }
     // The ffmpeg command reads the stream as well, picture for picture.
     EXPECT_EQ(test::FfmpegFrameMd5(e.frames, "m4v").size(), e.frames.size());
@@ -99,4 +99,4 @@ TEST(Mpeg4Encoder, RefusesWhatDoesNotFitOrIsNotInitialised) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

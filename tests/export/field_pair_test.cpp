@@ -32,7 +32,7 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
     ssfgen::VideoEncoder second(spec);
     ssfgen::FileHeaderSpec header;
     header.start = {2026, 5, 1, 12, 0, 0};
-    header.video = ssfgen::VideoInfo{kGuidH264FieldPair, 0, 0, 704, 480, false};
+    header.video = ssfgen::VideoInfo{ssf::kGuidH264FieldPair, 0, 0, 704, 480, false};
     header.index = ssfgen::IndexPlacement::kEmbedded;
     ssfgen::SsfWriter w(header);
     for (int i = 0; i < 30; ++i) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::avi {
 namespace {
 
 TEST(Overlay, ClockCarriesSecondsAndMinutesButNeverTheDate) {
@@ -56,4 +56,4 @@ TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::avi

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 TEST(BitArray, TwelveBitsReadMostSignificantBitFirstUpToTheWholeBytes) {
@@ -45,4 +45,4 @@ TEST(BitArray, ResizingDropsTheOldBitsAndZeroLeavesNothingReadable) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

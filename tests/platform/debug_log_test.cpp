@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 std::mutex g_capturedLock;
@@ -42,4 +42,4 @@ TEST(DebugLog, WritesOneLinePerCallToItsCategory) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -9,7 +9,7 @@
 
 #include "support/wait_until.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 using test::WaitUntil;
@@ -100,4 +100,4 @@ TEST(StdTimer, StopFromAnotherThreadSilencesTheTimer) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -12,7 +12,7 @@
 #include "platform/message_ids.h"
 #include "support/wait_until.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 using test::WaitUntil;
@@ -133,4 +133,4 @@ TEST(PostedMessages, ADerivedReceiverTakesThemInOnMessage) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

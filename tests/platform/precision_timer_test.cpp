@@ -10,7 +10,7 @@
 #include "platform/timer_service.h"
 #include "support/wait_until.h"
 
-namespace tarnwell {
+namespace tarnwell::platform {
 namespace {
 
 using test::WaitUntil;
@@ -171,4 +171,4 @@ TEST(CallbackTimer, InitialisingAgainReplacesTheRunningEvent) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::platform

@@ -66,16 +66,16 @@ std::vector<std::int16_t> DecodeRecords(const std::string& path) {
     ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path));
     const auto& audio = *reader.Header().audioInfo;
-    const CodecId id = AudioCodecForStream(audio.guid);
-    const std::size_t skip = AudioFrameHeaderBytes(audio.guid);
-    AudioDecoderPtr dec(CreateAudioDecoder(id));
-    dec->Open(id, {id, kAudioDecode});
+    const ssf::CodecId id = media::AudioCodecForStream(audio.guid);
+    const std::size_t skip = media::AudioFrameHeaderBytes(audio.guid);
+    media::AudioDecoderPtr dec(media::CreateAudioDecoder(id));
+    dec->Open(id, {id, media::kAudioDecode});
     std::vector<std::int16_t> out;
     Bytes pcm(44100);
     ssf::Record r;
     while (reader.Next(r) == ssf::ReadResult::kRecord) {
         if (r.header.stream != audio.stream) continue;
-        AudioDecodeCall f;
+        media::AudioDecodeCall f;
         f.input = r.Payload() + skip;
         f.inputLength = r.header.payloadSize - static_cast<std::uint32_t>(skip);
         f.output = pcm.data();

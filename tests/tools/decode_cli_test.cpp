@@ -186,7 +186,7 @@ TEST(DecodeCli, CountAndPngOutput) {
     ASSERT_EQ(image.height, 144u);
 
     // The same picture converted here, rows turned top-down.
-    tarnwell::ColourConverter cvt;
+    tarnwell::media::ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(176, 144, 0), 1);
     const std::uint8_t* p = pictures.data() + 176 * 144 * 3 / 2;
     const std::uint8_t* planes[3] = {p, p + 176 * 144, p + 176 * 144 + 88 * 72};

@@ -30,11 +30,11 @@ struct Unit {
 };
 
 // Everything the demultiplexer routes, in order, per stream.
-struct Routed : AudioSink {
+struct Routed : ssf::AudioSink {
     std::vector<Unit> video, audio, pos;
-    bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
+    bool IsOpenFor(const ssf::Guid& g) const override { return open && g == guid; }
     bool IsOpen() const override { return open; }
-    int Open(const Guid& g, std::uint32_t, std::uint32_t) override {
+    int Open(const ssf::Guid& g, std::uint32_t, std::uint32_t) override {
         open = true;
         guid = g;
         return 1;
@@ -47,10 +47,10 @@ struct Routed : AudioSink {
         delete[] block;
     }
     bool open = false;
-    Guid guid;
+    ssf::Guid guid;
 };
 
-void Drain(FrameQueue& q, std::vector<Unit>& out) {
+void Drain(ssf::FrameQueue& q, std::vector<Unit>& out) {
     while (q.Count() > 0) {
         std::uint8_t* p = nullptr;
         std::int32_t n = 0;
@@ -72,7 +72,7 @@ Demuxed Demux(const std::filesystem::path& path) {
     ssf::RecordReader reader;
     EXPECT_TRUE(reader.Open(path)) << reader.ErrorText();
     ssf::Demuxer demux;
-    FrameQueue video, pos;
+    ssf::FrameQueue video, pos;
     demux.Init(&video, &pos, &d.routed, nullptr, nullptr, nullptr);
     Bytes header = reader.HeaderBytes();
     int queued = 0;
@@ -244,16 +244,16 @@ TEST(SsfgenAudio, EveryTableCodecCarriesTheSynthesizedSound) {
         EXPECT_EQ(d.routed.guid, AudioCodecGuid(codec)) << AudioCodecName(codec);
 
         // Decoded as the player does: the headed G.723 form skips 4 bytes of every frame.
-        const std::size_t skip = AudioFrameHeaderBytes(d.routed.guid);
+        const std::size_t skip = media::AudioFrameHeaderBytes(d.routed.guid);
         EXPECT_EQ(skip, codec == AudioCodec::kG723WithHeader ? 4u : 0u);
-        const CodecId id = AudioCodecForStream(d.routed.guid);
-        AudioDecoderPtr dec(CreateAudioDecoder(id));
+        const ssf::CodecId id = media::AudioCodecForStream(d.routed.guid);
+        media::AudioDecoderPtr dec(media::CreateAudioDecoder(id));
         ASSERT_NE(dec, nullptr);
-        dec->Open(id, {id, kAudioDecode});
+        dec->Open(id, {id, media::kAudioDecode});
         std::vector<std::int16_t> decoded;
         std::vector<std::uint8_t> pcm(44100);
         for (const Unit& u : d.routed.audio) {
-            AudioDecodeCall f;
+            media::AudioDecodeCall f;
             f.input = u.bytes.data() + skip;
             f.inputLength = static_cast<std::uint32_t>(u.bytes.size() - skip);
             f.output = pcm.data();

@@ -84,14 +84,14 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
     struct Case {
         VideoCodec codec;
         AVCodecID id;
-        CodecId expected;
+        ssf::CodecId expected;
         int width, height, gop;
     };
     const Case cases[] = {
-        {VideoCodec::kH264, AV_CODEC_ID_H264, kCodecH264, 352, 288, 5},
-        {VideoCodec::kH264, AV_CODEC_ID_H264, kCodecH264, 1920, 1080, 4},
-        {VideoCodec::kMpeg4, AV_CODEC_ID_MPEG4, kCodecMpeg4, 704, 240, 6},
-        {VideoCodec::kMjpeg, AV_CODEC_ID_MJPEG, kCodecMjpeg, 352, 288, 3},
+        {VideoCodec::kH264, AV_CODEC_ID_H264, ssf::kCodecH264, 352, 288, 5},
+        {VideoCodec::kH264, AV_CODEC_ID_H264, ssf::kCodecH264, 1920, 1080, 4},
+        {VideoCodec::kMpeg4, AV_CODEC_ID_MPEG4, ssf::kCodecMpeg4, 704, 240, 6},
+        {VideoCodec::kMjpeg, AV_CODEC_ID_MJPEG, ssf::kCodecMjpeg, 352, 288, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
         const ReadBack rb = Read(f.path);
         ASSERT_EQ(rb.error, "");
         ASSERT_TRUE(rb.header.videoInfo);
-        EXPECT_EQ(VideoCodecFromGuid(rb.header.videoInfo->guid), c.expected);
+        EXPECT_EQ(ssf::VideoCodecFromGuid(rb.header.videoInfo->guid), c.expected);
         EXPECT_EQ(rb.header.videoInfo->width, c.width);
 
         std::vector<std::vector<std::uint8_t>> frames;
@@ -167,7 +167,7 @@ TEST(Ssfgen, AudioPosAndOtherStreamsAreRecordedInTimeOrder) {
     const ReadBack rb = Read(f.path);
     ASSERT_EQ(rb.error, "");
     ASSERT_TRUE(rb.header.audioInfo);
-    EXPECT_EQ(AudioCodecFromGuid(rb.header.audioInfo->guid), kCodecG711Alaw);
+    EXPECT_EQ(ssf::AudioCodecFromGuid(rb.header.audioInfo->guid), ssf::kCodecG711Alaw);
     EXPECT_EQ(rb.header.audioInfo->Rate_hz(), 8000u);
 
     std::map<int, int> perStream;
@@ -180,7 +180,7 @@ TEST(Ssfgen, AudioPosAndOtherStreamsAreRecordedInTimeOrder) {
         if (r.header.stream == 1) {
             SynthesizeAudio(4, r.header.time_ms * 8, r.header.payloadSize, expected);
             for (std::uint32_t i = 0; i < r.header.payloadSize; ++i) {
-                const int decoded = g711::AlawToLinear(r.Payload()[i]);
+                const int decoded = media::g711::AlawToLinear(r.Payload()[i]);
                 // A-law keeps about 4 significant bits beyond the segment.
                 EXPECT_NEAR(decoded, expected[i], 16 + std::abs(expected[i]) / 16) << i;
             }
@@ -231,14 +231,14 @@ TEST(Ssfgen, CompanionIndexFilesInEachForm) {
         const auto bytes = test::ReadAll(CompanionPath(path, c.ext));
         ASSERT_EQ(bytes.size(), c.head + 4 * c.entry) << c.ext;
         if (c.form == IndexForm::kInxWithHead) {
-            EXPECT_EQ(LoadU32(bytes.data()), 0xFFFA0000u);
+            EXPECT_EQ(ssf::LoadU32(bytes.data()), 0xFFFA0000u);
         }
         if (c.form == IndexForm::kIdx) {
-            EXPECT_EQ(LoadU16(bytes.data() + 8), 4);
+            EXPECT_EQ(ssf::LoadU16(bytes.data() + 8), 4);
         }
         const std::uint8_t* last = bytes.data() + c.head + 3 * c.entry;
-        EXPECT_EQ(LoadU32(last), f.keyFrames[3].offset);
-        EXPECT_EQ(LoadU32(last + 4), 750u);
+        EXPECT_EQ(ssf::LoadU32(last), f.keyFrames[3].offset);
+        EXPECT_EQ(ssf::LoadU32(last + 4), 750u);
         // The entry really is the start of that key frame's record.
         const auto ssf = test::ReadAll(path);
         EXPECT_EQ(ssf[f.keyFrames[3].offset + 4] & 0x80, 0x80);
@@ -265,7 +265,7 @@ TEST(Ssfgen, BackupSetsInEveryLayoutWithTheirRecordingIndex) {
         }
         const auto rdx = test::ReadAll(set.dateFolder / "20261216.rdx");
         ASSERT_EQ(rdx.size(), 8u + 2 * 1680);
-        EXPECT_EQ(LoadU32(rdx.data() + 4), 2u * 1680);
+        EXPECT_EQ(ssf::LoadU32(rdx.data() + 4), 2u * 1680);
         const std::uint8_t* ch1 = rdx.data() + 8 + 2 * 240 + 1440;
         EXPECT_EQ(ch1[9 * 60 + 0], 1);
         EXPECT_EQ(ch1[9 * 60 + 1], 0);

@@ -22,9 +22,9 @@ const CodecRow kRows[] = {
     {AudioCodec::kAlawSecond, "alaw-37fc", "{37FC3C31-08C3-4319-A648-5E054E7408A7}", 1},
     {AudioCodec::kAdpcm, "adpcm", "{FEA68410-B353-4041-814F-3A4E926A7097}", 2},
     {AudioCodec::kAdpcm104, "adpcm-104", "{404C579C-0C2B-40CA-9F63-EFAD6C0ECD93}",
-     ImaAdpcm104Decoder::kBlockSamples},
+     media::ImaAdpcm104Decoder::kBlockSamples},
     {AudioCodec::kAdpcm168, "adpcm-168", "{0AA7E7B5-B65C-482B-9B58-9DCFCE322246}",
-     ImaAdpcm168Decoder::kBlockSamples},
+     media::ImaAdpcm168Decoder::kBlockSamples},
     {AudioCodec::kAdpcm16Header, "adpcm-16", "{522C5A24-7800-4C1A-A6E8-7CFBB982A208}", 2},
     {AudioCodec::kG723, "g723", "{263C4B1B-E7EC-4844-8536-31B8C6693B95}", 8},
     {AudioCodec::kG723Second, "g723-d56e", "{D56E1BB9-EC3A-4938-A296-C8A10D76C61C}", 8},
@@ -52,19 +52,19 @@ const char* AudioCodecName(AudioCodec codec) {
     return codec == AudioCodec::kNone ? "none" : Row(codec).name;
 }
 
-Guid AudioCodecGuid(AudioCodec codec) {
-    return codec == AudioCodec::kNone ? Guid{} : GuidLiteral(Row(codec).guid);
+ssf::Guid AudioCodecGuid(AudioCodec codec) {
+    return codec == AudioCodec::kNone ? ssf::Guid{} : ssf::GuidLiteral(Row(codec).guid);
 }
 
-CodecId AudioCodecDecoderId(AudioCodec codec) {
-    return codec == AudioCodec::kNone ? 0 : AudioCodecForStream(AudioCodecGuid(codec));
+ssf::CodecId AudioCodecDecoderId(AudioCodec codec) {
+    return codec == AudioCodec::kNone ? 0 : media::AudioCodecForStream(AudioCodecGuid(codec));
 }
 
 AudioFrameEncoder::AudioFrameEncoder(AudioCodec codec) : m_codec(codec) {
-    const CodecId id = AudioCodecDecoderId(codec);
-    m_encoder.reset(CreateAudioDecoder(id));
+    const ssf::CodecId id = AudioCodecDecoderId(codec);
+    m_encoder.reset(media::CreateAudioDecoder(id));
     if (!m_encoder) throw std::invalid_argument("no encoder for the audio codec");
-    m_encoder->Open(id, {id, kAudioEncode});
+    m_encoder->Open(id, {id, media::kAudioEncode});
     m_unit = Row(codec).unitSamples;
 }
 
@@ -80,8 +80,8 @@ std::vector<std::uint8_t> AudioFrameEncoder::Encode(const std::vector<std::int16
         in[2 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(m_pending[i]) >> 8);
     }
     const std::size_t header = m_codec == AudioCodec::kG723WithHeader ? kFrameHeaderBytes : 0;
-    out.resize(header + in.size() + ImaAdpcmHeaderDecoder::kHeaderBytes);
-    AudioDecodeCall f;
+    out.resize(header + in.size() + media::ImaAdpcmHeaderDecoder::kHeaderBytes);
+    media::AudioDecodeCall f;
     f.input = in.data();
     f.inputLength = static_cast<std::uint32_t>(in.size());
     f.output = out.data() + header;

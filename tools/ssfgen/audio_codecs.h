@@ -20,8 +20,8 @@ std::optional<AudioCodec> ParseAudioCodec(const std::string& name);
 const char* AudioCodecName(AudioCodec codec);
 
 // The stream-type GUID of the codec, and the codec id its decoder is created for.
-Guid AudioCodecGuid(AudioCodec codec);
-CodecId AudioCodecDecoderId(AudioCodec codec);
+ssf::Guid AudioCodecGuid(AudioCodec codec);
+ssf::CodecId AudioCodecDecoderId(AudioCodec codec);
 
 // Codes a continuous sound frame by frame. Samples that do not fill a whole coding unit (a
 // 201- or 320-sample block, 8 samples of G.723, 2 of plain ADPCM) wait for the next frame, so a
@@ -37,7 +37,7 @@ class AudioFrameEncoder {
 
   private:
     AudioCodec m_codec;
-    AudioDecoderPtr m_encoder;
+    media::AudioDecoderPtr m_encoder;
     std::size_t m_unit = 1;
     std::vector<std::int16_t> m_pending;
 };

@@ -48,8 +48,9 @@ void WriteRecordingIndex(const std::filesystem::path& dateFolder,
     }
     const std::size_t n = minutes.size();
     std::vector<std::uint8_t> out(8 + n * (kChannelBlockSize + kMinutesPerDay), 0);
-    StoreU32(out.data(), 1);
-    StoreU32(out.data() + 4, static_cast<std::uint32_t>(n * (kChannelBlockSize + kMinutesPerDay)));
+    ssf::StoreU32(out.data(), 1);
+    ssf::StoreU32(out.data() + 4,
+                  static_cast<std::uint32_t>(n * (kChannelBlockSize + kMinutesPerDay)));
     for (std::size_t c = 0; c < n; ++c) {
         std::uint8_t* block = out.data() + 8 + c * kChannelBlockSize;
         std::snprintf(reinterpret_cast<char*>(block), kChannelBlockSize, "CH%02zu", c + 1);

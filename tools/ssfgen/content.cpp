@@ -27,19 +27,19 @@ struct Unit {
 
 }  // namespace
 
-Guid VideoGuidFor(VideoCodec codec) {
+ssf::Guid VideoGuidFor(VideoCodec codec) {
     switch (codec) {
         case VideoCodec::kH264:
-            return GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}");
+            return ssf::GuidLiteral("{7E098AAE-9E8E-4D3F-B969-08B9CAF26DA1}");
         case VideoCodec::kMpeg4:
-            return GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}");
+            return ssf::GuidLiteral("{4C49AAB5-0570-4E46-9593-8702AF5C5A77}");
         case VideoCodec::kMjpeg:
-            return GuidLiteral("{5326908A-0487-42DD-922A-30AA38B6C09D}");
+            return ssf::GuidLiteral("{5326908A-0487-42DD-922A-30AA38B6C09D}");
     }
     return {};
 }
 
-Guid AudioGuidFor(AudioCodec codec) {
+ssf::Guid AudioGuidFor(AudioCodec codec) {
     return AudioCodecGuid(codec);
 }
 

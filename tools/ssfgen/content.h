@@ -68,8 +68,8 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
                                         GeneratedFile* info = nullptr);
 
 // The GUID a generated file names its codec by.
-Guid VideoGuidFor(VideoCodec codec);
-Guid AudioGuidFor(AudioCodec codec);
+ssf::Guid VideoGuidFor(VideoCodec codec);
+ssf::Guid AudioGuidFor(AudioCodec codec);
 
 // Synthetic sound: a tone whose pitch depends on the seed, with quiet stretches.
 void SynthesizeAudio(std::uint32_t seed, std::uint32_t startSample, std::size_t count,

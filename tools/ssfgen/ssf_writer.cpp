@@ -45,7 +45,7 @@ std::size_t BeginChunk(std::vector<std::uint8_t>& out, std::uint32_t tag) {
 }
 
 void EndChunk(std::vector<std::uint8_t>& out, std::size_t start) {
-    StoreU32(out.data() + start + 4, static_cast<std::uint32_t>(out.size() - start));
+    ssf::StoreU32(out.data() + start + 4, static_cast<std::uint32_t>(out.size() - start));
 }
 
 std::vector<std::uint8_t> CheckerCellMap(std::size_t bytes) {
@@ -261,7 +261,7 @@ std::vector<std::uint8_t> SsfWriter::BuildHeader(std::uint32_t indexOffset) cons
         s.Text("");
         EndChunk(out, c);
     }
-    StoreU32(out.data() + container + 4, static_cast<std::uint32_t>(out.size() - container));
+    ssf::StoreU32(out.data() + container + 4, static_cast<std::uint32_t>(out.size() - container));
     return out;
 }
 

@@ -18,7 +18,7 @@ struct StartTime {
 };
 
 struct VideoInfo {
-    Guid guid;
+    ssf::Guid guid;
     std::uint8_t stream = 0;
     std::uint8_t flags = 0;
     std::uint16_t width = 352;
@@ -27,7 +27,7 @@ struct VideoInfo {
 };
 
 struct AudioInfo {
-    Guid guid;
+    ssf::Guid guid;
     std::uint8_t stream = 1;
     std::uint16_t rateDiv10 = 800;
     std::uint8_t channels = 1;

@@ -22,19 +22,20 @@ namespace {
 constexpr const char* kUsage = "usage: tarnwell-cli audio FILE -o OUT.wav\n";
 constexpr std::uint32_t kWorkBufferBytes = 44100;  // the player's PCM work buffer
 
-class PcmCollector : public AudioSink {
+class PcmCollector : public ssf::AudioSink {
   public:
-    bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpenFor(const ssf::Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
-    int Open(const Guid& g, std::uint32_t rate, std::uint32_t channels) override {
+    int Open(const ssf::Guid& g, std::uint32_t rate, std::uint32_t channels) override {
         if ((rate & 0xFFFF) == 0 || channels == 0) return 0;
         m_open = true;
         m_guid = g;
         m_rate = rate;
-        m_skip = AudioFrameHeaderBytes(g);
-        const CodecId codec = AudioCodecForStream(g);
-        m_decoder.reset(CreateAudioDecoder(codec));
-        if (m_decoder && m_decoder->Open(codec, {codec, kAudioDecode}) != 1) m_decoder.reset();
+        m_skip = media::AudioFrameHeaderBytes(g);
+        const ssf::CodecId codec = media::AudioCodecForStream(g);
+        m_decoder.reset(media::CreateAudioDecoder(codec));
+        if (m_decoder && m_decoder->Open(codec, {codec, media::kAudioDecode}) != 1)
+            m_decoder.reset();
         m_capacity = rate * channels * 2;
         m_pcm.assign(std::max(kWorkBufferBytes, m_capacity), 0);
         return 1;
@@ -46,7 +47,7 @@ class PcmCollector : public AudioSink {
         std::unique_ptr<std::uint8_t[]> owned(block);
         ++m_frames;
         if (!m_decoder || frame == nullptr || length <= static_cast<std::int32_t>(m_skip)) return;
-        AudioDecodeCall f;
+        media::AudioDecodeCall f;
         f.input = frame + m_skip;
         f.inputLength = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(m_skip);
         f.output = m_pcm.data();
@@ -64,11 +65,11 @@ class PcmCollector : public AudioSink {
 
   private:
     bool m_open = false;
-    Guid m_guid;
+    ssf::Guid m_guid;
     std::uint32_t m_rate = 0;
     std::size_t m_skip = 0;
     std::uint32_t m_capacity = 0;
-    AudioDecoderPtr m_decoder;
+    media::AudioDecoderPtr m_decoder;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_samples;  // 16-bit little-endian
     std::uint64_t m_frames = 0;
@@ -127,7 +128,7 @@ int AudioCommand(const Args& args) {
     PcmCollector collector;
     DemuxSession session(&collector);
     const PlaybackOutcome outcome =
-        PlayThroughSource(path, kDirectionForward, &DemuxSession::Deliver, &session);
+        PlayThroughSource(path, ssf::kDirectionForward, &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

@@ -36,11 +36,11 @@ constexpr const char* kUsage =
 enum class Output { kNone, kFrameMd5, kYuv, kPng };
 
 // Audio goes nowhere: only the video is decoded.
-class NoAudio : public AudioSink {
+class NoAudio : public ssf::AudioSink {
   public:
-    bool IsOpenFor(const Guid&) const override { return false; }
+    bool IsOpenFor(const ssf::Guid&) const override { return false; }
     bool IsOpen() const override { return false; }
-    int Open(const Guid&, std::uint32_t, std::uint32_t) override { return 0; }
+    int Open(const ssf::Guid&, std::uint32_t, std::uint32_t) override { return 0; }
     void Close() override {}
     void StopAndClear() override {}
     void Feed(std::uint8_t* block, const std::uint8_t*, std::int32_t, std::uint32_t) override {
@@ -62,7 +62,7 @@ class Decoder {
         : m_output(output), m_target(std::move(target)), m_count(count) {}
     ~Decoder() {
         if (m_member != nullptr) m_member->Close();
-        ReleaseVideoDecoder(m_member);
+        media::ReleaseVideoDecoder(m_member);
         if (m_yuv != nullptr) std::fclose(m_yuv);
     }
 
@@ -71,13 +71,13 @@ class Decoder {
     long Pictures() const { return m_pictures; }
 
     // Every complete video frame, in file order.
-    void Frame(const Guid& type, const std::uint8_t* data, std::int32_t length,
+    void Frame(const ssf::Guid& type, const std::uint8_t* data, std::int32_t length,
                std::uint32_t time_ms) {
         if (Done() || length <= 0) return;
         if (!m_started && !Start(type, data, length)) return;
         m_times.push(time_ms);
         if (m_jpeg) {
-            JpegPicture p;
+            media::JpegPicture p;
             // A frame that does not decode is skipped, as the player skips it.
             if (m_jpeg->Decode(data, static_cast<std::size_t>(length), p)) {
                 Emit({{p.plane[0], p.plane[1], p.plane[2]},
@@ -89,7 +89,7 @@ class Decoder {
             }
             return;
         }
-        VideoDecodeCall frame;
+        media::VideoDecodeCall frame;
         frame.data = data;
         frame.length = length;
         const int r = m_member->Decode(&frame);
@@ -105,26 +105,28 @@ class Decoder {
     void Finish() {
         if (m_member == nullptr) return;
         while (!Done()) {
-            VideoDecodeCall frame;  // an empty frame asks for them
+            media::VideoDecodeCall frame;  // an empty frame asks for them
             if (m_member->Decode(&frame) != 1) break;
             EmitMember(frame);
         }
     }
 
   private:
-    bool Start(const Guid& type, const std::uint8_t* data, std::int32_t length) {
+    bool Start(const ssf::Guid& type, const std::uint8_t* data, std::int32_t length) {
         m_started = true;
-        const CodecId codec = type == kGuidMpeg4Playback ? kCodecMpeg4 : VideoCodecFromGuid(type);
-        if (CodecFamily(codec) == kVideoMjpeg) {
-            m_jpeg = std::make_unique<JpegFrameDecoder>();
-        } else if (CodecFamily(codec) == kVideoH264 || CodecFamily(codec) == kVideoMpeg4) {
-            m_member = CreateVideoDecoder(codec);
-            VideoStreamInfo info;
+        const ssf::CodecId codec =
+            type == ssf::kGuidMpeg4Playback ? ssf::kCodecMpeg4 : ssf::VideoCodecFromGuid(type);
+        if (ssf::CodecFamily(codec) == ssf::kVideoMjpeg) {
+            m_jpeg = std::make_unique<media::JpegFrameDecoder>();
+        } else if (ssf::CodecFamily(codec) == ssf::kVideoH264 ||
+                   ssf::CodecFamily(codec) == ssf::kVideoMpeg4) {
+            m_member = media::CreateVideoDecoder(codec);
+            media::VideoStreamInfo info;
             if (m_member == nullptr || m_member->Open(codec, data, length, &info) != 1) {
                 return Fail("Stream is corrupted, or password is incorrect.");
             }
         } else {
-            return Fail(std::string("no decoder for ") + VideoCodecName(codec) + " video");
+            return Fail(std::string("no decoder for ") + ssf::VideoCodecName(codec) + " video");
         }
         if (m_output == Output::kYuv) {
             m_yuv = std::fopen(m_target.c_str(), "wb");
@@ -146,7 +148,7 @@ class Decoder {
         return t;
     }
 
-    void EmitMember(const VideoDecodeCall& f) {
+    void EmitMember(const media::VideoDecodeCall& f) {
         Emit({{f.y, f.u, f.v}, {f.lumaPitch, f.chromaPitch, f.chromaPitch}, f.width, f.height});
     }
 
@@ -190,7 +192,7 @@ class Decoder {
                 std::snprintf(name, sizeof name, "frame%06ld_%010u.png", m_pictures - 1, time_ms);
                 const std::string path = (std::filesystem::path(m_target) / name).string();
                 if (rgb == nullptr ||
-                    StillImageWriter(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
+                    media::StillImageWriter(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
                     Fail("cannot write " + path);
                 }
                 break;
@@ -217,11 +219,11 @@ class Decoder {
     long m_pictures = 0;
     bool m_started = false;
     bool m_failed = false;
-    VideoDecoder* m_member = nullptr;
-    std::unique_ptr<JpegFrameDecoder> m_jpeg;
+    media::VideoDecoder* m_member = nullptr;
+    std::unique_ptr<media::JpegFrameDecoder> m_jpeg;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> m_times;
     std::FILE* m_yuv = nullptr;
-    ColourConverter m_converter;
+    media::ColourConverter m_converter;
     int m_width = 0;
     int m_height = 0;
 };
@@ -283,8 +285,9 @@ int DecodeCommand(const Args& args) {
         }
     };
     // Stops early once enough pictures are out.
-    const PlaybackOutcome outcome = PlayThroughSource(
-        path, kDirectionForward, &DemuxSession::Deliver, &session, [&] { return decoder.Done(); });
+    const PlaybackOutcome outcome =
+        PlayThroughSource(path, ssf::kDirectionForward, &DemuxSession::Deliver, &session,
+                          [&] { return decoder.Done(); });
     if (!outcome.opened || (outcome.readError && !decoder.Done())) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

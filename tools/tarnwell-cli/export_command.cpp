@@ -37,7 +37,7 @@ bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
     return true;
 }
 
-void DrawBar(const ExportProgress& p) {
+void DrawBar(const avi::ExportProgress& p) {
     const double span = p.rangeEnd_ms > p.rangeStart_ms ? p.rangeEnd_ms - p.rangeStart_ms : 1;
     double share = (static_cast<double>(p.position_ms) - p.rangeStart_ms) / span;
     share = share < 0 ? 0 : share > 1 ? 1 : share;
@@ -59,7 +59,7 @@ int Usage() {
 }  // namespace
 
 int ExportCommand(const Args& args) {
-    ExportRequest request;
+    avi::ExportRequest request;
     std::string start, end, out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -90,7 +90,7 @@ int ExportCommand(const Args& args) {
         return Usage();
     }
     // The recording's start time of day, from the header.
-    BackupFile file;
+    ssf::BackupFile file;
     std::vector<std::uint8_t> header;
     if (!file.Open(request.source)) {
         std::fprintf(stderr, "%s\n", file.LastErrorText().c_str());
@@ -99,14 +99,14 @@ int ExportCommand(const Args& args) {
     const std::uint32_t l = file.ReadHeader(header);
     const ssf::SsfHeader parsed = ssf::ParseHeader(header.data(), header.size());
     if (l == 0 || !parsed.fileInfo) {
-        std::fprintf(stderr, "%s", kTextHeaderCorrupted);
+        std::fprintf(stderr, "%s", ssf::kTextHeaderCorrupted);
         return 1;
     }
     file.Close();
     const auto& fi = *parsed.fileInfo;
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
-    if (!RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms,
-                             request.rangeEnd_ms)) {
+    if (!avi::RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms,
+                                  request.rangeEnd_ms)) {
         std::fprintf(stderr, "the range %s - %s is not inside the recording\n", start.c_str(),
                      end.c_str());
         return 1;
@@ -132,22 +132,23 @@ int ExportCommand(const Args& args) {
     sigaction(SIGTERM, &action, nullptr);
 
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    ExportResult result;
+    avi::ExportResult result;
     std::thread worker([&] {
-        result = RunExport(request, g_cancel, tty ? ExportProgressFn(DrawBar) : ExportProgressFn());
+        result = avi::RunExport(request, g_cancel,
+                                tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
     switch (result.outcome) {
-        case ExportOutcome::kComplete:
-            std::printf("%s\n%s\n", result.file.c_str(), kTextConvertComplete);
+        case avi::ExportOutcome::kComplete:
+            std::printf("%s\n%s\n", result.file.c_str(), avi::kTextConvertComplete);
             return 0;
-        case ExportOutcome::kCancelled:
+        case avi::ExportOutcome::kCancelled:
             if (!result.file.empty()) std::printf("%s\n", result.file.c_str());
-            std::printf("%s\n", kTextConvertCanceled);
+            std::printf("%s\n", avi::kTextConvertCanceled);
             return 130;
-        case ExportOutcome::kNothing:
-        case ExportOutcome::kFailed:
+        case avi::ExportOutcome::kNothing:
+        case avi::ExportOutcome::kFailed:
             break;
     }
     std::fprintf(stderr, "%s\n", result.error.c_str());
@@ -159,14 +160,14 @@ int VerifyCommand(const Args& args) {
         std::fprintf(stderr, "usage: tarnwell-cli verify FILE.avi\n");
         return 2;
     }
-    switch (VerifyWatermark(args[0])) {
-        case WatermarkResult::kOriginal:
-            std::printf("%s\n", kTextOriginal);
+    switch (avi::VerifyWatermark(args[0])) {
+        case avi::WatermarkResult::kOriginal:
+            std::printf("%s\n", avi::kTextOriginal);
             return 0;
-        case WatermarkResult::kNotOriginal:
-            std::printf("%s\n", kTextNotOriginal);
+        case avi::WatermarkResult::kNotOriginal:
+            std::printf("%s\n", avi::kTextNotOriginal);
             return 1;
-        case WatermarkResult::kUnreadable:
+        case avi::WatermarkResult::kUnreadable:
             break;
     }
     std::fprintf(stderr, "cannot read %s\n", args[0].c_str());

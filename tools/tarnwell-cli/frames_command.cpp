@@ -15,13 +15,13 @@
 namespace tarnwell::cli {
 namespace {
 
-class Listing : public AudioSink {
+class Listing : public ssf::AudioSink {
   public:
     explicit Listing(bool json) : m_json(json) {}
 
-    bool IsOpenFor(const Guid& g) const override { return m_open && g == m_guid; }
+    bool IsOpenFor(const ssf::Guid& g) const override { return m_open && g == m_guid; }
     bool IsOpen() const override { return m_open; }
-    int Open(const Guid& g, std::uint32_t, std::uint32_t) override {
+    int Open(const ssf::Guid& g, std::uint32_t, std::uint32_t) override {
         m_open = true;
         m_guid = g;
         return 1;
@@ -34,7 +34,7 @@ class Listing : public AudioSink {
         delete[] block;
     }
 
-    void Drain(FrameQueue& queue, const char* stream) {
+    void Drain(ssf::FrameQueue& queue, const char* stream) {
         while (queue.Count() > 0) {
             std::uint8_t* p = nullptr;
             std::int32_t n = 0;
@@ -76,7 +76,7 @@ class Listing : public AudioSink {
 
     bool m_json;
     bool m_open = false;
-    Guid m_guid;
+    ssf::Guid m_guid;
 };
 
 }  // namespace
@@ -96,9 +96,9 @@ int FramesCommand(const Args& args) {
         listing.Drain(d.video, "video");
         listing.Drain(d.pos, "pos");
     };
-    const PlaybackOutcome outcome =
-        PlayThroughSource(path, backward ? kDirectionKeyFramesBackward : kDirectionForward,
-                          &DemuxSession::Deliver, &session);
+    const PlaybackOutcome outcome = PlayThroughSource(
+        path, backward ? ssf::kDirectionKeyFramesBackward : ssf::kDirectionForward,
+        &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;

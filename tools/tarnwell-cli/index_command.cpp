@@ -16,7 +16,7 @@ int IndexCommand(const Args& args) {
     if (!ParseFileArgs(args, "usage: tarnwell-cli index FILE [--json]\n", parsed)) return 2;
     const std::string& path = parsed.path;
     const bool json = parsed.json;
-    FileFrameSource source;
+    ssf::FileFrameSource source;
     if (!source.Open(path)) {
         std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
         return 1;

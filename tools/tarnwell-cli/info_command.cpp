@@ -39,7 +39,7 @@ void PrintJson(const ssf::FileSummary& s, const PasswordFlags& password) {
         const auto& v = *s.header.videoInfo;
         j.BeginObject();
         j.Key("codec");
-        j.String(VideoCodecName(VideoCodecFromGuid(v.guid)));
+        j.String(ssf::VideoCodecName(ssf::VideoCodecFromGuid(v.guid)));
         j.Key("guid");
         j.String(v.guid.ToString());
         j.Key("width");
@@ -105,7 +105,7 @@ void PrintText(const std::string& path, const ssf::FileSummary& s, const Passwor
     if (s.header.videoInfo) {
         const auto& v = *s.header.videoInfo;
         std::printf("  video        %s %ux%u, stream %u, %s\n",
-                    VideoCodecName(VideoCodecFromGuid(v.guid)), unsigned{v.width},
+                    ssf::VideoCodecName(ssf::VideoCodecFromGuid(v.guid)), unsigned{v.width},
                     unsigned{v.height}, unsigned{v.stream}, v.guid.ToString().c_str());
     } else {
         std::printf("  video        none\n");

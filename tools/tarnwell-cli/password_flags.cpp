@@ -11,7 +11,7 @@
 namespace tarnwell::cli {
 
 bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
-    FileFrameSource source;
+    ssf::FileFrameSource source;
     if (!source.Open(path)) return false;
     std::int32_t length = 0;
     const std::uint8_t* head = source.GetHeader(length);
@@ -20,8 +20,8 @@ bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
     std::vector<std::uint8_t> delivery(ssf::kPreambleSize, 0);
     delivery.insert(delivery.end(), head, head + length);
     ssf::Demuxer demux;
-    FrameQueue video;
-    FrameQueue pos;
+    ssf::FrameQueue video;
+    ssf::FrameQueue pos;
     demux.Init(&video, &pos, nullptr, nullptr, nullptr, nullptr);
     int queued = 0;
     demux.Parse(delivery.data(), delivery.size(), nullptr, queued);

@@ -12,36 +12,38 @@ int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, vo
     auto* s = static_cast<DemuxSession*>(user);
     int queued = 0;
     s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                   code == kDeliverRecord ? bytes : nullptr, queued);
+                   code == ssf::kDeliverRecord ? bytes : nullptr, queued);
     if (s->drain) s->drain(*s);
     s->video.Clear();
     s->pos.Clear();
     return 1;
 }
 
-PlaybackOutcome PlayThroughSource(const std::string& path, int direction, SourceCallback deliver,
-                                  void* user, const std::function<bool()>& stop) {
+PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
+                                  ssf::SourceCallback deliver, void* user,
+                                  const std::function<bool()>& stop) {
     int argc = 1;
     char name[] = "tarnwell-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
     PlaybackOutcome outcome;
-    MessageReceiver window([&](const PostedMessage& m) {
-        if (m.message == msg::kSourceEnded) outcome.readError = true;
-        if (m.message == msg::kSourceEnded || m.message == msg::kSourceEndForward ||
-            m.message == msg::kSourceEndBackward) {
+    platform::MessageReceiver window([&](const platform::PostedMessage& m) {
+        if (m.message == platform::msg::kSourceEnded) outcome.readError = true;
+        if (m.message == platform::msg::kSourceEnded ||
+            m.message == platform::msg::kSourceEndForward ||
+            m.message == platform::msg::kSourceEndBackward) {
             QCoreApplication::quit();
         }
     });
-    FileFrameSource source;
+    ssf::FileFrameSource source;
     source.Attach(window.Handle());
     if (!source.Open(path) || source.Start(0, deliver, user) != 1) {
         outcome.error = source.GetErrorText();
         return outcome;
     }
     outcome.opened = true;
-    const auto play = MakeSourceCommand(kCommandPlay);
+    const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
     QTimer::singleShot(0, [&] {
         source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), direction);
     });

@@ -19,13 +19,14 @@ struct PlaybackOutcome {
 // Creates the event loop, opens `path`, delivers the header and then plays in `direction` until
 // the source reports the end or the beginning, or `stop` (checked every 20 ms) says enough.
 // Every delivery goes to `deliver` with `user`, on this thread.
-PlaybackOutcome PlayThroughSource(const std::string& path, int direction, SourceCallback deliver,
-                                  void* user, const std::function<bool()>& stop = {});
+PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
+                                  ssf::SourceCallback deliver, void* user,
+                                  const std::function<bool()>& stop = {});
 
 // A demultiplexer with its video and POS queues, fed by the file source. After every delivery
 // `drain` takes what it queued; the queues are emptied afterwards either way.
 struct DemuxSession {
-    explicit DemuxSession(AudioSink* audio) {
+    explicit DemuxSession(ssf::AudioSink* audio) {
         demux.Init(&video, &pos, audio, nullptr, nullptr, nullptr);
     }
 
@@ -33,8 +34,8 @@ struct DemuxSession {
     static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
 
     ssf::Demuxer demux;
-    FrameQueue video;
-    FrameQueue pos;
+    ssf::FrameQueue video;
+    ssf::FrameQueue pos;
     std::function<void(DemuxSession&)> drain;
 };
 

@@ -5,12 +5,12 @@
 #include "media/audio/ima_adpcm_decoders.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-AudioDecoder* CreateAudioDecoder(CodecId codecId) {
-    switch (CodecFamily(codecId)) {
-        case kAudioAdpcm:
-            switch (CodecVariant(codecId)) {
+AudioDecoder* CreateAudioDecoder(ssf::CodecId codecId) {
+    switch (ssf::CodecFamily(codecId)) {
+        case ssf::kAudioAdpcm:
+            switch (ssf::CodecVariant(codecId)) {
                 case 1:
                     return new ImaAdpcm104Decoder;
                 case 2:
@@ -20,9 +20,9 @@ AudioDecoder* CreateAudioDecoder(CodecId codecId) {
                 default:
                     return new ImaAdpcmDecoder;
             }
-        case kAudioG711:
+        case ssf::kAudioG711:
             return new G711Decoder;
-        case kAudioG723:
+        case ssf::kAudioG723:
             return new G723Decoder;
         default:
             return nullptr;
@@ -33,12 +33,12 @@ void ReleaseAudioDecoder(AudioDecoder* decoder) {
     if (decoder != nullptr) decoder->Release();
 }
 
-CodecId AudioCodecForStream(const Guid& guid) {
-    return AudioCodecFromGuid(guid == kGuidG723WithHeader ? kGuidG723 : guid);
+ssf::CodecId AudioCodecForStream(const ssf::Guid& guid) {
+    return ssf::AudioCodecFromGuid(guid == ssf::kGuidG723WithHeader ? ssf::kGuidG723 : guid);
 }
 
-std::size_t AudioFrameHeaderBytes(const Guid& guid) {
-    return guid == kGuidG723WithHeader ? 4 : 0;
+std::size_t AudioFrameHeaderBytes(const ssf::Guid& guid) {
+    return guid == ssf::kGuidG723WithHeader ? 4 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

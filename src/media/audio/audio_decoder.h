@@ -13,13 +13,13 @@
 #include "ssf/format/codec_id.h"
 #include "ssf/format/guid.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 constexpr std::uint32_t kAudioDecode = 0;
 constexpr std::uint32_t kAudioEncode = 1;
 
 struct AudioDecoderParams {
-    CodecId codecId = 0;
+    ssf::CodecId codecId = 0;
     std::uint32_t direction = kAudioDecode;
 };
 
@@ -35,7 +35,7 @@ struct AudioDecodeCall {
 class AudioDecoder {
   public:
     // Closes first, keeps `param`, then creates the member's state. 1 on success.
-    virtual int Open(CodecId codecId, const AudioDecoderParams& param) = 0;
+    virtual int Open(ssf::CodecId codecId, const AudioDecoderParams& param) = 0;
     virtual void Close() = 0;
     virtual int IsOpen() const = 0;
     // Destroys an object that CreateAudioDecoder made.
@@ -48,7 +48,7 @@ class AudioDecoder {
 };
 
 // The member for `codecId`, or null when the family has no decoder.
-AudioDecoder* CreateAudioDecoder(CodecId codecId);
+AudioDecoder* CreateAudioDecoder(ssf::CodecId codecId);
 void ReleaseAudioDecoder(AudioDecoder* decoder);
 
 struct AudioDecoderRelease {
@@ -58,8 +58,8 @@ using AudioDecoderPtr = std::unique_ptr<AudioDecoder, AudioDecoderRelease>;
 
 // How the audio player and the export look a stream's GUID up: the G.723 stream whose frames
 // carry a 4-byte header is looked up as plain G.723.
-CodecId AudioCodecForStream(const Guid& guid);
+ssf::CodecId AudioCodecForStream(const ssf::Guid& guid);
 // Bytes the audio player skips at the start of every frame of the stream: 4 or 0.
-std::size_t AudioFrameHeaderBytes(const Guid& guid);
+std::size_t AudioFrameHeaderBytes(const ssf::Guid& guid);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -1,6 +1,6 @@
 #include "media/audio/g711.h"
 
-namespace tarnwell::g711 {
+namespace tarnwell::media::g711 {
 namespace {
 
 // Segment ends of the 13-bit A-law and 14-bit u-law magnitude ranges.
@@ -77,4 +77,4 @@ std::int16_t UlawToLinear(std::uint8_t code) {
     return static_cast<std::int16_t>((u & 0x80) ? (kUlawBias - t) : (t - kUlawBias));
 }
 
-}  // namespace tarnwell::g711
+}  // namespace tarnwell::media::g711

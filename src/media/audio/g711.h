@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace tarnwell::g711 {
+namespace tarnwell::media::g711 {
 
 std::uint8_t LinearToAlaw(std::int16_t pcm);
 std::int16_t AlawToLinear(std::uint8_t code);
 std::uint8_t LinearToUlaw(std::int16_t pcm);
 std::int16_t UlawToLinear(std::uint8_t code);
 
-}  // namespace tarnwell::g711
+}  // namespace tarnwell::media::g711

@@ -6,7 +6,7 @@
 #include "media/audio/g711.h"
 #include "media/audio/pcm_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using ExpandTable = std::array<std::int16_t, 256>;
@@ -27,10 +27,10 @@ const ExpandTable& Expansion(G711Decoder::Law law) {
 
 }  // namespace
 
-int G711Decoder::Open(CodecId codecId, const AudioDecoderParams& param) {
+int G711Decoder::Open(ssf::CodecId codecId, const AudioDecoderParams& param) {
     Close();
     m_param = param;
-    m_law = CodecVariant(codecId) == 0 ? Law::kUlaw : Law::kAlaw;
+    m_law = ssf::CodecVariant(codecId) == 0 ? Law::kUlaw : Law::kAlaw;
     if (param.direction == kAudioDecode) {
         m_state = State::kDecode;
     } else if (param.direction == kAudioEncode) {
@@ -69,4 +69,4 @@ int G711Decoder::Encode(AudioDecodeCall& frame) {
     return n > 0 ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

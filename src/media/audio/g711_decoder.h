@@ -3,7 +3,7 @@
 
 #include "media/audio/audio_decoder.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class G711Decoder : public AudioDecoder {
   public:
@@ -11,7 +11,7 @@ class G711Decoder : public AudioDecoder {
 
     // Codec variant 0 is u-law, every other variant A-law. Direction 0 prepares decoding,
     // direction 1 encoding; any other direction prepares neither and IsOpen answers 0.
-    int Open(CodecId codecId, const AudioDecoderParams& param) override;
+    int Open(ssf::CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_state != State::kClosed ? 1 : 0; }
     // One sample a byte, as many bytes as the capacity holds.
@@ -28,4 +28,4 @@ class G711Decoder : public AudioDecoder {
     Law m_law = Law::kAlaw;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdlib>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 // 24 kbit/s tables, indexed by the 3-bit code.
@@ -214,4 +214,4 @@ std::uint32_t G723Codec::EncodePacked(const std::int16_t* samples, int count) {
     return bits;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // How the quantiser scale factor mixes its fast and slow parts. The standard adds the product,
 // truncated toward zero, to the integer part of the slow factor; FFmpeg's G.726 keeps the slow
@@ -68,4 +68,4 @@ class G723Codec {
     State m_decoder;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

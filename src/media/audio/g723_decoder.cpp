@@ -4,9 +4,9 @@
 
 #include "media/audio/pcm_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-int G723Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
+int G723Decoder::Open(ssf::CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_decoding = std::make_unique<G723Codec>();
@@ -75,4 +75,4 @@ int G723Decoder::Encode(AudioDecodeCall& frame) {
     return written > 0 ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

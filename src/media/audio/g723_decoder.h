@@ -7,12 +7,12 @@
 #include "media/audio/audio_decoder.h"
 #include "media/audio/g723_codec.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class G723Decoder : public AudioDecoder {
   public:
     // Creates both codec objects whatever the direction.
-    int Open(CodecId codecId, const AudioDecoderParams& param) override;
+    int Open(ssf::CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_decoding ? 1 : 0; }
     // floor(8 n / 3) codes from n bytes, one sample each, as many as the capacity holds.
@@ -31,4 +31,4 @@ constexpr std::uint32_t G723CodesIn(std::uint32_t bytes) {
     return static_cast<std::uint32_t>(8ull * bytes / 3);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -1,6 +1,6 @@
 #include "media/audio/ima_adpcm.h"
 
-namespace tarnwell::ima {
+namespace tarnwell::media::ima {
 
 const std::int32_t kStepTable[89] = {
     7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
@@ -14,4 +14,4 @@ const std::int32_t kStepTable[89] = {
 
 const std::int8_t kIndexAdjust[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-}  // namespace tarnwell::ima
+}  // namespace tarnwell::media::ima

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tarnwell::ima {
+namespace tarnwell::media::ima {
 
 extern const std::int32_t kStepTable[89];
 extern const std::int8_t kIndexAdjust[16];
@@ -75,4 +75,4 @@ inline int Quantize(State& s, int sample, const Arithmetic& a) {
     return code;
 }
 
-}  // namespace tarnwell::ima
+}  // namespace tarnwell::media::ima

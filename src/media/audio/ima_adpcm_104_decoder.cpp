@@ -3,9 +3,9 @@
 #include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/pcm_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-int ImaAdpcm104Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
+int ImaAdpcm104Decoder::Open(ssf::CodecId /*codecId*/, const AudioDecoderParams& param) {
     m_param = param;
     m_encoder = {};
     return 1;
@@ -63,4 +63,4 @@ int ImaAdpcm104Decoder::Encode(AudioDecodeCall& frame) {
     return blocks > 0 ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -3,7 +3,7 @@
 #include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/pcm_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 // What the matching encoder writes in front of every block; decoders do not read it.
@@ -11,7 +11,7 @@ constexpr std::uint8_t kBlockPrefix[4] = {0x00, 0x01, 0x52, 0x00};
 
 }  // namespace
 
-int ImaAdpcm168Decoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
+int ImaAdpcm168Decoder::Open(ssf::CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_encoder = {};
@@ -72,4 +72,4 @@ int ImaAdpcm168Decoder::Encode(AudioDecodeCall& frame) {
     return blocks > 0 ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

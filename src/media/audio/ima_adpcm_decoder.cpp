@@ -3,9 +3,9 @@
 #include "media/audio/ima_adpcm_decoders.h"
 #include "media/audio/pcm_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-int ImaAdpcmDecoder::Open(CodecId /*codecId*/, const AudioDecoderParams& param) {
+int ImaAdpcmDecoder::Open(ssf::CodecId /*codecId*/, const AudioDecoderParams& param) {
     Close();
     m_param = param;
     m_decoder = {};
@@ -63,4 +63,4 @@ int ImaAdpcmDecoder::Encode(AudioDecodeCall& frame) {
     return frame.outputLength > 0 ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -4,13 +4,13 @@
 #include "media/audio/audio_decoder.h"
 #include "media/audio/ima_adpcm.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // Plain: raw nibbles, high nibble first, state kept from frame to frame, predictor clamped to
 // -32767..32767.
 class ImaAdpcmDecoder : public AudioDecoder {
   public:
-    int Open(CodecId codecId, const AudioDecoderParams& param) override;
+    int Open(ssf::CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_open ? 1 : 0; }
     int Decode(AudioDecodeCall& frame) override;
@@ -48,7 +48,7 @@ class ImaAdpcm168Decoder : public AudioDecoder {
     static constexpr std::uint32_t kBlockBytes = 168;
     static constexpr std::uint32_t kBlockSamples = 320;
 
-    int Open(CodecId codecId, const AudioDecoderParams& param) override;
+    int Open(ssf::CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override;
     int IsOpen() const override { return m_open ? 1 : 0; }
     // Whole blocks only, as many as the capacity holds.
@@ -69,7 +69,7 @@ class ImaAdpcm104Decoder : public AudioDecoder {
     static constexpr std::uint32_t kBlockBytes = 104;
     static constexpr std::uint32_t kBlockSamples = 201;
 
-    int Open(CodecId codecId, const AudioDecoderParams& param) override;
+    int Open(ssf::CodecId codecId, const AudioDecoderParams& param) override;
     void Close() override {}
     int IsOpen() const override { return 1; }
     // The frame must be a non-zero multiple of 104 bytes, else nothing is written and the output
@@ -82,4 +82,4 @@ class ImaAdpcm104Decoder : public AudioDecoder {
     ima::State m_encoder;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -1,6 +1,6 @@
 #include "media/audio/ima_adpcm_decoders.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 constexpr std::uint8_t kStateMarker[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -67,4 +67,4 @@ int ImaAdpcmHeaderDecoder::Encode(AudioDecodeCall& frame) {
     return 1;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

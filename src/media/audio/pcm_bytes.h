@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 inline void PutPcm(std::uint8_t* p, int sample) {
     p[0] = static_cast<std::uint8_t>(sample);
@@ -14,4 +14,4 @@ inline std::int16_t GetPcm(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 int CreateCode(SoundResult result) {
@@ -279,4 +279,4 @@ int AudioOutput::Underrun() const {
     return m_underrun;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

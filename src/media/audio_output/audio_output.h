@@ -19,7 +19,7 @@
 #include "media/audio_output/pcm_chunk_queue.h"
 #include "media/audio_output/sound_device.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // What the owner lends the output so that audio can drive the owner's clock. The clock is written
 // only while `enable` is non-zero, `hold` is 0, flags[0] and flags[1] are 0 and flags[2] is
@@ -114,4 +114,4 @@ class AudioOutput {
     SoundSystem* m_system;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

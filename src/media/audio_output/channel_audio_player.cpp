@@ -5,7 +5,7 @@
 #include "platform/debug_log.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 ChannelAudioPlayer::ChannelAudioPlayer(const ClockSyncRecord* clockSync, SoundSystem* system)
     : m_output(clockSync, system) {}
@@ -17,21 +17,21 @@ ChannelAudioPlayer::~ChannelAudioPlayer() {
     m_pcm.reset();
 }
 
-int ChannelAudioPlayer::Open(const Guid& guid, std::uint32_t samplesPerSecond,
+int ChannelAudioPlayer::Open(const ssf::Guid& guid, std::uint32_t samplesPerSecond,
                              std::uint32_t channels) {
     if (IsOpen()) return 1;
     if ((samplesPerSecond & 0xFFFF) == 0) return 0;
     if (channels == 0 || channels > 0xFFFF) return 0;
     std::lock_guard lock(m_openCloseLock);
 
-    Guid lookup = guid;
-    if (guid == kGuidG723WithHeader) {
-        lookup = kGuidG723;
+    ssf::Guid lookup = guid;
+    if (guid == ssf::kGuidG723WithHeader) {
+        lookup = ssf::kGuidG723;
         m_mode = kModeFrameHeader;
     } else {
         m_mode = kModeNormal;
     }
-    m_codecId = AudioCodecFromGuid(lookup);
+    m_codecId = ssf::AudioCodecFromGuid(lookup);
     m_decoder.reset();
     m_decoder.reset(CreateAudioDecoder(m_codecId));
     if (m_decoder) {
@@ -77,12 +77,12 @@ void ChannelAudioPlayer::Feed(std::uint8_t* block, const std::uint8_t* frame, st
         decode.outputLength = m_capacity;
         if (m_decoder->Decode(decode) == 1) {
             const std::uint32_t produced = std::min(decode.outputLength, m_pcmBytes);
-            DebugLog(" Audio Decode Size = %d, time = %d \n", static_cast<int>(produced),
-                     static_cast<int>(time_ms));
+            platform::DebugLog(" Audio Decode Size = %d, time = %d \n", static_cast<int>(produced),
+                               static_cast<int>(time_ms));
             m_output.Enqueue(m_pcm.get(), produced, time_ms);
         }
     } catch (...) {
-        DebugLog(" Audio Decode exception >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> ");
+        platform::DebugLog(" Audio Decode exception >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> ");
     }
 }
 
@@ -136,7 +136,7 @@ void ChannelAudioPlayer::Close() {
     m_pcmBytes = 0;
 }
 
-bool ChannelAudioPlayer::IsOpenFor(const Guid& guid) const {
+bool ChannelAudioPlayer::IsOpenFor(const ssf::Guid& guid) const {
     return IsOpen() && m_guid == guid;
 }
 
@@ -149,4 +149,4 @@ void ChannelAudioPlayer::StopAndClear() {
     m_output.ClearQueue();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -22,9 +22,9 @@
 #include "ssf/format/guid.h"
 #include "ssf/source/audio_sink.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-class ChannelAudioPlayer final : public AudioSink {
+class ChannelAudioPlayer final : public ssf::AudioSink {
   public:
     static constexpr std::uint32_t kWorkBufferBytes = 44100;
     static constexpr std::uint32_t kOutputBuffer_ms = 2000;
@@ -41,7 +41,8 @@ class ChannelAudioPlayer final : public AudioSink {
     // 1 when a device is open (also when it already was); 0 for a sample rate whose low 16 bits
     // are 0, a decoder that does not open, or a device that cannot be set up. An unknown format
     // opens and plays silence.
-    int Open(const Guid& guid, std::uint32_t samplesPerSecond, std::uint32_t channels) override;
+    int Open(const ssf::Guid& guid, std::uint32_t samplesPerSecond,
+             std::uint32_t channels) override;
     void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
               std::uint32_t time_ms) override;
     int Start();
@@ -55,7 +56,7 @@ class ChannelAudioPlayer final : public AudioSink {
     void Unmute();
     void Close() override;
 
-    bool IsOpenFor(const Guid& guid) const override;
+    bool IsOpenFor(const ssf::Guid& guid) const override;
     bool IsOpen() const override;
     void StopAndClear() override;
 
@@ -67,7 +68,7 @@ class ChannelAudioPlayer final : public AudioSink {
     int IsAudible() const { return m_audible; }
     std::int32_t Volume() const { return m_volume; }
     int StreamMode() const { return m_mode; }
-    CodecId Codec() const { return m_codecId; }
+    ssf::CodecId Codec() const { return m_codecId; }
 
   private:
     std::mutex m_openCloseLock;
@@ -81,11 +82,11 @@ class ChannelAudioPlayer final : public AudioSink {
     int m_mode = kModeNormal;
     std::int32_t m_volume = 0;
     AudioDecoderPtr m_decoder;
-    CodecId m_codecId = kCodecAdpcm;
+    ssf::CodecId m_codecId = ssf::kCodecAdpcm;
     AudioDecoderParams m_param;
-    Guid m_guid;
+    ssf::Guid m_guid;
     std::uint32_t m_samplesPerSecond = 0;
     std::uint32_t m_channels = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

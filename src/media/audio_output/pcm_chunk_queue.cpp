@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 PcmChunk::PcmChunk(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp)
     : m_data(std::make_unique<std::uint8_t[]>(length)), m_length(length), m_timeStamp(timeStamp) {
@@ -107,4 +107,4 @@ std::uint32_t PcmChunkQueue::UnreadInHead() const {
     return m_unread;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

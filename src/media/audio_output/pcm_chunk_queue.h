@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // One queued PCM chunk: a private copy of the bytes and the stream time of their frame.
 class PcmChunk {
@@ -75,4 +75,4 @@ class PcmChunkQueue {
     std::uint32_t m_readTimeStamp = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -11,7 +11,7 @@
 #include "media/audio_output/sound_ring.h"
 #include "platform/debug_log.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 // SDL's audio subsystem is initialised and devices are opened and closed under this lock;
@@ -134,7 +134,7 @@ class SdlSoundDevice final : public SoundDevice {
                 buffer = std::move(sdl);
                 return SoundResult::kOk;
             }
-            DebugLog("audio: no SDL device (%s), playing silently\n", SDL_GetError());
+            platform::DebugLog("audio: no SDL device (%s), playing silently\n", SDL_GetError());
         }
         buffer = std::make_unique<SilentSoundBuffer>(desc);
         return SoundResult::kOk;
@@ -152,7 +152,7 @@ class SdlSoundSystem final : public SoundSystem {
             std::lock_guard sdl(g_sdlLock);
             withSdl = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
-        if (!withSdl) DebugLog("audio: SDL audio unavailable (%s)\n", SDL_GetError());
+        if (!withSdl) platform::DebugLog("audio: SDL audio unavailable (%s)\n", SDL_GetError());
         device = std::make_unique<SdlSoundDevice>(withSdl);
         return SoundResult::kOk;
     }
@@ -165,4 +165,4 @@ SoundSystem& DefaultSoundSystem() {
     return system;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

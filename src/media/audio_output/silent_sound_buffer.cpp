@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 SilentSoundBuffer::SilentSoundBuffer(const SoundBufferDesc& desc)
     : m_size(desc.bufferBytes),
@@ -48,4 +48,4 @@ SoundResult SilentSoundBuffer::Stop() {
     return SoundResult::kOk;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

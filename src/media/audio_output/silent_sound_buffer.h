@@ -10,7 +10,7 @@
 
 #include "media/audio_output/sound_device.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class SilentSoundBuffer final : public SoundBuffer {
   public:
@@ -42,4 +42,4 @@ class SilentSoundBuffer final : public SoundBuffer {
     bool m_playing = false;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

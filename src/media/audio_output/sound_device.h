@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 enum class SoundResult {
     kOk,
@@ -88,4 +88,4 @@ SoundSystem& DefaultSoundSystem();
 // below, 1 at 0 and above.
 double VolumeGain(std::int32_t volume);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

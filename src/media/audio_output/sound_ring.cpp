@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 double VolumeGain(std::int32_t volume) {
     if (volume <= -10000) return 0.0;
@@ -68,4 +68,4 @@ void SoundRing::Render(std::uint8_t* out, std::uint32_t length) {
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

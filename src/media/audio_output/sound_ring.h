@@ -10,7 +10,7 @@
 
 #include "media/audio_output/sound_device.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class SoundRing {
   public:
@@ -38,4 +38,4 @@ class SoundRing {
     double m_gain = 1.0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct AvVideoDecoder::Impl {
     AVCodecContext* context = nullptr;
@@ -185,4 +185,4 @@ AvVideoDecoder::Result AvVideoDecoder::Decode(const std::uint8_t* data, int leng
     return kNoPicture;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

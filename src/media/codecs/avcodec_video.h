@@ -14,7 +14,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct DecodedPicture {
     // Top-left of the shown area of each plane; U and V rows are lumaPitch / 2 apart.
@@ -51,4 +51,4 @@ class AvVideoDecoder {
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

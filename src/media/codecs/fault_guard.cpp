@@ -4,7 +4,7 @@
 #include <csignal>
 #include <mutex>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 struct GuardFrame {
@@ -72,4 +72,4 @@ bool RunFaultGuarded(void (*fn)(void* context), void* context) {
     return true;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

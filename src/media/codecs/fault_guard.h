@@ -9,7 +9,7 @@
 //
 // Threads: any thread; guards nest and belong to the thread that runs them.
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // Calls fn(context). Returns true when it returned normally, false when a fault ended it.
 bool RunFaultGuarded(void (*fn)(void* context), void* context);
@@ -19,4 +19,4 @@ bool RunFaultGuarded(F& f) {
     return RunFaultGuarded([](void* c) { (*static_cast<F*>(c))(); }, &f);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -4,7 +4,7 @@
 
 #include "media/codecs/avcodec_video.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 class H264Decoder final : public H264Library {
@@ -51,4 +51,4 @@ int CreateH264Library(H264Library** decoder) {
     return 1;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

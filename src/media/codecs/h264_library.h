@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // The 4160-byte header record passed to every decode of one decoder object. The caller zeroes it
 // before first use and sets recordSize and flags; the decoder fills the rest after each picture.
@@ -62,4 +62,4 @@ class H264Library {
 // Nonzero and *decoder set on success.
 int CreateH264Library(H264Library** decoder);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 JpegFrameDecoder::JpegFrameDecoder() : m_handle(tjInitDecompress()) {}
 
@@ -134,4 +134,4 @@ bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, Jpeg
     return true;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

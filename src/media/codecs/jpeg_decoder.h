@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct JpegPicture {
     const std::uint8_t* plane[3] = {nullptr, nullptr, nullptr};
@@ -41,4 +41,4 @@ class JpegFrameDecoder {
     std::string m_error;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -7,7 +7,7 @@
 #include "media/codecs/mpeg4_handles.h"
 #include "media/codecs/mpeg4_library.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 void Publish(const DecodedPicture& p, Mpeg4PictureInfo* info) {
@@ -155,4 +155,4 @@ void mpeg4::CloseCallbackDecoder(void* /*owner*/, std::uint16_t handle) {
     if (mpeg4::FindAs<CallbackDecoder>(handle)) mpeg4::Unregister(handle);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -12,7 +12,7 @@ extern "C" {
 #include "media/codecs/mpeg4_handles.h"
 #include "media/codecs/mpeg4_library.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 constexpr int kDefaultQuantiser = 7;
@@ -125,4 +125,4 @@ void mpeg4::CloseEncoder(void* /*owner*/, std::uint16_t handle) {
     if (mpeg4::FindAs<Encoder>(handle)) mpeg4::Unregister(handle);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tarnwell::mpeg4 {
+namespace tarnwell::media::mpeg4 {
 namespace {
 
 struct Table {
@@ -53,4 +53,4 @@ void Unregister(std::uint16_t handle) {
     // The session is destroyed here, outside the lock, unless a caller still holds it.
 }
 
-}  // namespace tarnwell::mpeg4
+}  // namespace tarnwell::media::mpeg4

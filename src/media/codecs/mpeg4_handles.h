@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace tarnwell::mpeg4 {
+namespace tarnwell::media::mpeg4 {
 
 class Session {
   public:
@@ -25,4 +25,4 @@ std::shared_ptr<T> FindAs(std::uint16_t handle) {
     return std::dynamic_pointer_cast<T>(Find(handle));
 }
 
-}  // namespace tarnwell::mpeg4
+}  // namespace tarnwell::media::mpeg4

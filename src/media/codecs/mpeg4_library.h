@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct Mpeg4PictureInfo {
     std::uint16_t width;   // out
@@ -117,4 +117,4 @@ void CloseEncoder(void* owner, std::uint16_t handle);
 
 }  // namespace mpeg4
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -5,7 +5,7 @@
 
 #include "media/colour/colour_tables.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 constexpr std::size_t kAlignment = 64;  // 16 would do for the kernels; 64 keeps rows on cache lines
@@ -188,4 +188,4 @@ std::uint8_t* ColourConverter::Yuy2ToI420(int width, int lumaHeight, int chromaH
     return m_primary;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -17,7 +17,7 @@
 #include "media/colour/colour_kernels.h"
 #include "media/colour/cpu_features.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class ColourConverter {
   public:
@@ -76,4 +76,4 @@ class ColourConverter {
     const colour::RowKernels* m_kernels = nullptr;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -2,7 +2,7 @@
 
 #include "media/colour/colour_kernels.h"
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -42,4 +42,4 @@ const RowKernels& BestKernels() {
     return *best;
 }
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 
 // One I420 row (Y, and the chroma row serving it) to 3-byte B, G, R pixels, with the 16-bit
 // studio-range arithmetic of the fast path.
@@ -78,4 +78,4 @@ void I420ToYuy2PairScalar(const std::uint8_t* y0, const std::uint8_t* y1, const 
 void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                          std::uint8_t* v, int width);
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

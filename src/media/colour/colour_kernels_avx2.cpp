@@ -8,7 +8,7 @@
 
 #include "media/colour/colour_kernels.h"
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 namespace {
 
 inline __m256i Load32(const std::uint8_t* p) {
@@ -173,4 +173,4 @@ void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* 
                         v != nullptr ? v + x / 2 : nullptr, width - x);
 }
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

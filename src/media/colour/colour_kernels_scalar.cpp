@@ -6,7 +6,7 @@
 #include "media/colour/colour_kernels.h"
 #include "media/colour/colour_tables.h"
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 namespace {
 
 // The 16-bit lane operations of the fast path, one lane at a time.
@@ -87,4 +87,4 @@ void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t
 const RowKernels kScalarKernels = {"scalar", I420ToRgbRowScalar, I420ToYuy2RowScalar,
                                    I420ToYuy2PairScalar, Yuy2ToI420RowScalar};
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

@@ -7,7 +7,7 @@
 
 #include "media/colour/colour_kernels.h"
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 namespace {
 
 inline __m128i Load(const std::uint8_t* p) {
@@ -139,4 +139,4 @@ void Yuy2ToI420RowSse2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* 
                         v != nullptr ? v + x / 2 : nullptr, width - x);
 }
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

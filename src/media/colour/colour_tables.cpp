@@ -1,6 +1,6 @@
 #include "media/colour/colour_tables.h"
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 namespace {
 
 constexpr std::int32_t kOneHalf = 1 << 15;
@@ -35,4 +35,4 @@ const JfifTables& Tables() {
     return tables;
 }
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

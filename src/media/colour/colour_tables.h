@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tarnwell::colour {
+namespace tarnwell::media::colour {
 
 struct JfifTables {
     // Inverse (YCbCr -> RGB), indexed by the 8-bit chroma sample.
@@ -20,4 +20,4 @@ struct JfifTables {
 
 const JfifTables& Tables();
 
-}  // namespace tarnwell::colour
+}  // namespace tarnwell::media::colour

@@ -6,7 +6,7 @@
 #include <cpuid.h>
 #endif
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 CpuFeatures g_flags;
@@ -36,4 +36,4 @@ const CpuFeatures& CpuFeatures::Current() {
     return g_flags;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -4,7 +4,7 @@
 // Threads: the first call of Current() asks the processor (under a once-flag); every later call
 // from any thread sees the same process-wide values.
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct CpuFeatures {
     bool mmx = false;          // leaf 1 EDX bit 23: selects the fast colour conversion path
@@ -18,4 +18,4 @@ struct CpuFeatures {
     static const CpuFeatures& Current();
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

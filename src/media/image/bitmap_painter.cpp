@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 int MaskShift(std::uint32_t mask) {
@@ -128,4 +128,4 @@ void RgbBufferPainter::StretchBitmap(int x, int y, int width, int height,
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

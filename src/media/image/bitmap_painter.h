@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct BitmapPaletteEntry {
     std::uint8_t red = 0;
@@ -83,4 +83,4 @@ class RgbBufferPainter : public BitmapPainter {
 // The R, G, B of bitmap pixel (x, y), y counted from the top; false when it cannot be read.
 bool ReadBitmapPixel(const BitmapView& dib, int x, int y, std::uint8_t rgb[3]);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

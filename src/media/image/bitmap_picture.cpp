@@ -8,7 +8,7 @@
 
 #include "media/image/bitmap_resources.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 // The load failures, as the system words them; %s is the path.
@@ -289,4 +289,4 @@ void BitmapPicture::Destroy() {
     m_infoHeader = false;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

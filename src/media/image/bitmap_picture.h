@@ -18,7 +18,7 @@
 
 #include "media/image/bitmap_painter.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // Receives the message text of every failed load. The default writes it to stderr.
 using BitmapMessageSink = void (*)(const std::string& text);
@@ -86,4 +86,4 @@ class BitmapPicture {
     BitmapPalette m_palette;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // Resource numbers the application loads.
 constexpr int kIdbChannelLogo = 132;     // 320 x 240, 24 bits
@@ -22,4 +22,4 @@ struct BitmapResource {
 
 std::span<const BitmapResource> BitmapResources();
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 inline std::uint8_t Lerp10(std::uint8_t a, std::uint8_t b, int f) {
@@ -75,4 +75,4 @@ void DoubleField(int width, int height, const ConstYuvPlanes& source, const YuvP
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

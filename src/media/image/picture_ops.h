@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // Three planes (Y, U, V), each with its own pitch in bytes.
 struct YuvPlanes {
@@ -36,4 +36,4 @@ int ScaleUpRgb24(int originX, int originY, int sourceWidth, int sourceHeight, in
 void DoubleField(int width, int height, const ConstYuvPlanes& source, const YuvPlanes& destination,
                  int odd);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 enum class Format { kUnknown, kJpeg, kPng, kBmp };
@@ -175,4 +175,4 @@ int StillImageWriter(const char* path, const std::uint8_t* pixels, int width, in
     return ok ? 1 : 0;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

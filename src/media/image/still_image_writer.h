@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 // `pixels`: width x height pixels of 3 bytes (B, G, R), rows bottom-up and tightly packed, as
 // the colour converter produces them. `quality` (1..100) applies to JPEG. `format` names the
@@ -14,4 +14,4 @@ namespace tarnwell {
 int StillImageWriter(const char* path, const std::uint8_t* pixels, int width, int height,
                      int quality, const char* format);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -4,7 +4,7 @@
 
 #include "media/codecs/fault_guard.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 constexpr std::uint32_t kHeaderRecordSize = 36;
@@ -51,7 +51,7 @@ void H264VideoDecoder::ShownSize(int& width, int& height, int& lumaPitch) const 
     lumaPitch = static_cast<int>(m_header.lineStride) - m_header.marginLeft - m_header.marginRight;
 }
 
-int H264VideoDecoder::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
+int H264VideoDecoder::Open(ssf::CodecId /*codec*/, const std::uint8_t* data, int length,
                            VideoStreamInfo* info) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_decoder != nullptr) return 1;
@@ -147,4 +147,4 @@ int H264VideoDecoder::Decode(VideoDecodeCall* frame) {
     return 1;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -12,7 +12,7 @@
 #include "media/codecs/h264_library.h"
 #include "media/video/video_decoder.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class H264VideoDecoder : public VideoDecoder {
   public:
@@ -22,7 +22,8 @@ class H264VideoDecoder : public VideoDecoder {
     explicit H264VideoDecoder(LibraryFactory factory = CreateH264Library);
     ~H264VideoDecoder() override;
 
-    int Open(CodecId codec, const std::uint8_t* data, int length, VideoStreamInfo* info) override;
+    int Open(ssf::CodecId codec, const std::uint8_t* data, int length,
+             VideoStreamInfo* info) override;
     int Control(int option, int value) override;
     void Close() override;
     int IsOpen() override;
@@ -46,4 +47,4 @@ class H264VideoDecoder : public VideoDecoder {
     int m_height = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

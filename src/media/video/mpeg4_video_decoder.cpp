@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 Mpeg4VideoDecoder::Mpeg4VideoDecoder() {
     std::memset(&m_picture, 0, sizeof m_picture);
@@ -12,7 +12,7 @@ Mpeg4VideoDecoder::~Mpeg4VideoDecoder() {
     Close();
 }
 
-int Mpeg4VideoDecoder::Open(CodecId /*codec*/, const std::uint8_t* data, int length,
+int Mpeg4VideoDecoder::Open(ssf::CodecId /*codec*/, const std::uint8_t* data, int length,
                             VideoStreamInfo* info) {
     if (m_handle != 0) return 1;
     if (info == nullptr || data == nullptr || length <= 0) return 0;
@@ -71,4 +71,4 @@ int Mpeg4VideoDecoder::Decode(VideoDecodeCall* frame) {
     return 1;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

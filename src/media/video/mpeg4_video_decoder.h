@@ -9,14 +9,15 @@
 #include "media/codecs/mpeg4_library.h"
 #include "media/video/video_decoder.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class Mpeg4VideoDecoder : public VideoDecoder {
   public:
     Mpeg4VideoDecoder();
     ~Mpeg4VideoDecoder() override;
 
-    int Open(CodecId codec, const std::uint8_t* data, int length, VideoStreamInfo* info) override;
+    int Open(ssf::CodecId codec, const std::uint8_t* data, int length,
+             VideoStreamInfo* info) override;
     int Control(int option, int value) override;
     void Close() override;
     int IsOpen() override;
@@ -30,4 +31,4 @@ class Mpeg4VideoDecoder : public VideoDecoder {
     int m_height = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -7,11 +7,11 @@
 
 #include "media/video/video_decoder.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 class PicturelessVideoDecoder : public VideoDecoder {
   public:
-    int Open(CodecId, const std::uint8_t*, int, VideoStreamInfo*) override { return 1; }
+    int Open(ssf::CodecId, const std::uint8_t*, int, VideoStreamInfo*) override { return 1; }
     int Control(int, int) override { return 1; }
     void Close() override {}
     int IsOpen() override { return 1; }
@@ -22,4 +22,4 @@ class PicturelessVideoDecoder : public VideoDecoder {
 class JpegVideoDecoder final : public PicturelessVideoDecoder {};
 class Mpeg2VideoDecoder final : public PicturelessVideoDecoder {};
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -4,18 +4,18 @@
 #include "media/video/mpeg4_video_decoder.h"
 #include "media/video/pictureless_video_decoders.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
-VideoDecoder* CreateVideoDecoder(CodecId codec) {
-    if (!IsVideoCodec(codec)) return nullptr;
-    switch (CodecFamily(codec)) {
-        case kVideoJpeg:
+VideoDecoder* CreateVideoDecoder(ssf::CodecId codec) {
+    if (!ssf::IsVideoCodec(codec)) return nullptr;
+    switch (ssf::CodecFamily(codec)) {
+        case ssf::kVideoJpeg:
             return new JpegVideoDecoder;
-        case kVideoMpeg2:
+        case ssf::kVideoMpeg2:
             return new Mpeg2VideoDecoder;
-        case kVideoMpeg4:
-            return CodecVariant(codec) == 1 ? nullptr : new Mpeg4VideoDecoder;
-        case kVideoH264:
+        case ssf::kVideoMpeg4:
+            return ssf::CodecVariant(codec) == 1 ? nullptr : new Mpeg4VideoDecoder;
+        case ssf::kVideoH264:
             return new H264VideoDecoder;
         default:
             return nullptr;  // MJPEG has no member
@@ -26,4 +26,4 @@ void ReleaseVideoDecoder(VideoDecoder* decoder) {
     if (decoder != nullptr) decoder->Release();
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

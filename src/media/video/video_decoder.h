@@ -16,7 +16,7 @@
 
 #include "ssf/format/codec_id.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 
 struct VideoStreamInfo {
     std::int32_t reserved0 = 0;
@@ -51,7 +51,7 @@ class VideoDecoder {
   public:
     virtual ~VideoDecoder() = default;
     // `data` is the stream's first frame (a key frame). On an open decoder: 1 at once.
-    virtual int Open(CodecId codec, const std::uint8_t* data, int length,
+    virtual int Open(ssf::CodecId codec, const std::uint8_t* data, int length,
                      VideoStreamInfo* info) = 0;
     // Reserved for codec options; none is defined. 1 (0 from the H.264 member).
     virtual int Control(int option, int value) = 0;
@@ -64,9 +64,9 @@ class VideoDecoder {
 
 // A new decoder for the codec id, or null: below 0x10000 or above 0x5FFFF, MJPEG (family 2) and
 // MPEG-4 variant 1 have none.
-VideoDecoder* CreateVideoDecoder(CodecId codec);
+VideoDecoder* CreateVideoDecoder(ssf::CodecId codec);
 
 // Releases a decoder when the pointer is not null.
 void ReleaseVideoDecoder(VideoDecoder* decoder);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::media

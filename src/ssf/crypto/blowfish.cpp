@@ -5,7 +5,7 @@
 #include "ssf/crypto/blowfish_tables.h"
 #include "ssf/format/bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 Blowfish::Blowfish() {
     std::memcpy(m_p, blowfish::kInitialP, sizeof m_p);
     std::memcpy(m_s, blowfish::kInitialS, sizeof m_s);
@@ -84,4 +84,4 @@ void Blowfish::EncipherEcb(const std::uint8_t* source, std::uint8_t* destination
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 class Blowfish {
   public:
@@ -37,4 +37,4 @@ class Blowfish {
     std::uint32_t m_s[4][256];
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnwell::blowfish {
+namespace tarnwell::ssf::blowfish {
 
 extern const std::uint32_t kInitialP[18];
 extern const std::uint32_t kInitialS[4][256];
@@ -26,4 +26,4 @@ inline void MixKeyIntoP(std::uint32_t* p, std::size_t count, const std::uint8_t*
     }
 }
 
-}  // namespace tarnwell::blowfish
+}  // namespace tarnwell::ssf::blowfish

@@ -9,7 +9,7 @@
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 const char* const kTextFileNotFound = "File not found !";
 const char* const kTextFileInUse =
@@ -160,4 +160,4 @@ std::int64_t BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int versi
     return ReadRecord(buffer.data(), buffer.size(), version);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 // Texts of the open failures, by cause.
 extern const char* const kTextFileNotFound;     // "File not found !"
@@ -71,4 +71,4 @@ class BackupFile {
     std::filesystem::path m_path;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 inline std::uint16_t LoadU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -36,4 +36,4 @@ inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

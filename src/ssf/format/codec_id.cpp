@@ -1,6 +1,6 @@
 #include "ssf/format/codec_id.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 const char* const kVideoCodecNames[6] = {"UNKNOWN", "JPEG", "MJPEG", "MPEG2", "MPEG4", "H264"};
 
@@ -9,4 +9,4 @@ const char* VideoCodecName(CodecId id) {
     return kVideoCodecNames[CodecFamily(id)];
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

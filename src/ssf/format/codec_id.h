@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 using CodecId = std::uint32_t;
 
@@ -60,4 +60,4 @@ constexpr bool IsVideoCodec(CodecId id) {
 // "UNKNOWN" for anything outside the table.
 const char* VideoCodecName(CodecId id);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 FrameRecord::FrameRecord(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
                          std::int32_t key) {
@@ -214,4 +214,4 @@ void FrameQueue::KeepHeadOnly() {
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 class FrameRecord {
   public:
@@ -103,4 +103,4 @@ class FrameQueue {
     std::recursive_mutex m_lock;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

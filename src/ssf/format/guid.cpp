@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 int HexValue(char c) {
@@ -64,4 +64,4 @@ Guid GuidLiteral(std::string_view text) {
     return *g;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

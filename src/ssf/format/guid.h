@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 struct Guid {
     std::array<std::uint8_t, 16> bytes{};
@@ -24,4 +24,4 @@ struct Guid {
 // For tables built from literals; aborts on a malformed literal (a programming error).
 Guid GuidLiteral(std::string_view text);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

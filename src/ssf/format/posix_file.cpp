@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 bool PosixFile::Open(const std::filesystem::path& path) {
     Close();
@@ -88,4 +88,4 @@ std::int64_t PosixFile::Size() const {
     return st.st_size;
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

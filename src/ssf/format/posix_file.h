@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 class PosixFile {
   public:
@@ -44,4 +44,4 @@ class PosixFile {
     int m_error = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 const Guid kGuidH264FieldPair = GuidLiteral("{82492E82-4C09-4B9B-922F-F05549B924D0}");
 const Guid kGuidH264NoWaitOnEmpty = GuidLiteral("{480F576B-5C05-4AC0-AC2F-17BFA8028F8B}");
@@ -70,4 +70,4 @@ CodecId AudioCodecFromGuid(const Guid& guid) {
     return Lookup(AudioTable(), guid);
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -7,7 +7,7 @@
 #include "ssf/format/codec_id.h"
 #include "ssf/format/guid.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 struct StreamTypeEntry {
     Guid guid;
@@ -32,4 +32,4 @@ extern const Guid kGuidMpeg4Playback;     // not in the table; playback treats i
 extern const Guid kGuidG723WithHeader;
 extern const Guid kGuidG723;
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

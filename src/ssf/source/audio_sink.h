@@ -10,7 +10,7 @@
 
 #include "ssf/format/guid.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 class AudioSink {
   public:
@@ -29,4 +29,4 @@ class AudioSink {
                       std::uint32_t time_ms) = 0;
 };
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

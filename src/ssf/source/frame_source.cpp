@@ -12,7 +12,7 @@
 #include "ssf/format/container_layout.h"
 #include "ssf/format/record_reader.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 constexpr std::size_t kHeaderBufferSize = 4096;
@@ -66,12 +66,12 @@ FileFrameSource::~FileFrameSource() {
 }
 
 void FileFrameSource::Post(std::uint32_t message, std::intptr_t lParam) {
-    PostMessage(m_window, message, 0, lParam);
+    platform::PostMessage(m_window, message, 0, lParam);
 }
 
-int FileFrameSource::Attach(WindowHandle window, int, int, int, int) {
-    if (!IsWindow(window)) {
-        m_errorText = kInvalidWindowHandleText;
+int FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
+    if (!platform::IsWindow(window)) {
+        m_errorText = platform::kInvalidWindowHandleText;
         return 0;
     }
     m_stop = false;
@@ -285,7 +285,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
                 if (direction != 0) m_mode = direction - 100;
             }
             OnTimer();
-            EventLoopTimer::Start(kTick_ms);
+            platform::EventLoopTimer::Start(kTick_ms);
             m_paused = false;
             return 1;
         }
@@ -457,19 +457,19 @@ void FileFrameSource::OnTimer() {
         } else {
             m_end = true;
         }
-        Post(msg::kSourceEnded, kReadErrorNotice);
+        Post(platform::msg::kSourceEnded, kReadErrorNotice);
         return;
     }
     if (m_end && !m_endPosted) {
-        Post(msg::kSourceEndForward, 0);
+        Post(platform::msg::kSourceEndForward, 0);
         m_endPosted = true;
         return;
     }
     if (m_beginning && !m_beginningPosted) {
-        Post(msg::kSourceEndBackward, 0);
+        Post(platform::msg::kSourceEndBackward, 0);
         m_beginningPosted = true;
         m_beginning = false;
     }
 }
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

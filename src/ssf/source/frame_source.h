@@ -20,7 +20,7 @@
 #include "ssf/format/posix_file.h"
 #include "ssf/index/frame_index.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 
 // Delivery codes of the source callback.
 constexpr int kDeliverHeader = 10001;
@@ -59,7 +59,7 @@ class FrameSource {
   public:
     virtual ~FrameSource() = default;
 
-    virtual int Attach(WindowHandle window, int r0, int r1, int r2, int r3) = 0;
+    virtual int Attach(platform::WindowHandle window, int r0, int r1, int r2, int r3) = 0;
     virtual int Open(const std::filesystem::path& path, const char* user, const char* password,
                      const char* extra, int r0, int r1) = 0;
     virtual int Start(int reserved, SourceCallback callback, void* user) = 0;
@@ -78,22 +78,23 @@ class FrameSource {
 
   protected:
     int m_kind = 0;
-    WindowHandle m_window = kNoWindow;
+    platform::WindowHandle m_window = platform::kNoWindow;
     std::string m_errorText;
     bool m_stop = false;
     std::filesystem::path m_path;
 };
 
-class FileFrameSource : public EventLoopTimer, public FrameSource {
+class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
   public:
     FileFrameSource();
     ~FileFrameSource() override;
 
-    int Attach(WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0, int r3 = 0) override;
+    int Attach(platform::WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0,
+               int r3 = 0) override;
     int Open(const std::filesystem::path& path, const char* user = "", const char* password = "",
              const char* extra = "", int r0 = 0, int r1 = 0) override;
     int Start(int reserved, SourceCallback callback, void* user) override;
-    using EventLoopTimer::Start;  // the tick's own start, by period
+    using platform::EventLoopTimer::Start;  // the tick's own start, by period
     int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
     void Close(int reserved = 0) override;
     void SetPaused(int flag) override { m_paused = flag != 0; }
@@ -155,4 +156,4 @@ class FileFrameSource : public EventLoopTimer, public FrameSource {
 // True when another process holds `path` open for writing (a read lease cannot be taken then).
 bool IsFileBeingWritten(const std::filesystem::path& path);
 
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -17,25 +17,25 @@ namespace {
 
 TEST(AudioDecoderFamily, FactoryPicksTheMemberByCodecId) {
     struct Row {
-        CodecId codec;
+        ssf::CodecId codec;
         const std::type_info* member;  // null: no decoder
     };
     const Row rows[] = {
-        {MakeCodecId(kAudioAdpcm, 0), &typeid(ImaAdpcmDecoder)},
-        {MakeCodecId(kAudioAdpcm, 1), &typeid(ImaAdpcm104Decoder)},
-        {MakeCodecId(kAudioAdpcm, 2), &typeid(ImaAdpcm168Decoder)},
-        {MakeCodecId(kAudioAdpcm, 3), &typeid(ImaAdpcmHeaderDecoder)},
-        {MakeCodecId(kAudioAdpcm, 9), &typeid(ImaAdpcmDecoder)},
-        {MakeCodecId(kAudioG711, 0), &typeid(G711Decoder)},
-        {MakeCodecId(kAudioG711, 5), &typeid(G711Decoder)},
-        {MakeCodecId(kAudioG723, 0), &typeid(G723Decoder)},
-        {MakeCodecId(kAudioG723, 2), &typeid(G723Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioAdpcm, 0), &typeid(media::ImaAdpcmDecoder)},
+        {ssf::MakeCodecId(ssf::kAudioAdpcm, 1), &typeid(media::ImaAdpcm104Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioAdpcm, 2), &typeid(media::ImaAdpcm168Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioAdpcm, 3), &typeid(media::ImaAdpcmHeaderDecoder)},
+        {ssf::MakeCodecId(ssf::kAudioAdpcm, 9), &typeid(media::ImaAdpcmDecoder)},
+        {ssf::MakeCodecId(ssf::kAudioG711, 0), &typeid(media::G711Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioG711, 5), &typeid(media::G711Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioG723, 0), &typeid(media::G723Decoder)},
+        {ssf::MakeCodecId(ssf::kAudioG723, 2), &typeid(media::G723Decoder)},
         {0, nullptr},
-        {MakeCodecId(2, 0), nullptr},
-        {MakeCodecId(5, 0), nullptr},
+        {ssf::MakeCodecId(2, 0), nullptr},
+        {ssf::MakeCodecId(5, 0), nullptr},
     };
     for (const Row& r : rows) {
-        AudioDecoderPtr d(CreateAudioDecoder(r.codec));
+        media::AudioDecoderPtr d(media::CreateAudioDecoder(r.codec));
         if (r.member == nullptr) {
             EXPECT_EQ(d, nullptr) << std::hex << r.codec;
         } else {
@@ -43,13 +43,13 @@ TEST(AudioDecoderFamily, FactoryPicksTheMemberByCodecId) {
             EXPECT_EQ(typeid(*d), *r.member) << std::hex << r.codec;
         }
     }
-    ReleaseAudioDecoder(nullptr);  // allowed
+    media::ReleaseAudioDecoder(nullptr);  // allowed
 }
 
 TEST(AudioDecoderFamily, StreamGuidsAsThePlayerLooksThemUp) {
     struct Row {
         const char* guid;
-        CodecId codec;
+        ssf::CodecId codec;
         std::size_t skipped;
     };
     const Row rows[] = {
@@ -66,18 +66,18 @@ TEST(AudioDecoderFamily, StreamGuidsAsThePlayerLooksThemUp) {
         {"{00000000-0000-0000-0000-000000000001}", 0, 0},
     };
     for (const Row& r : rows) {
-        const Guid g = GuidLiteral(r.guid);
-        EXPECT_EQ(AudioCodecForStream(g), r.codec) << r.guid;
-        EXPECT_EQ(AudioFrameHeaderBytes(g), r.skipped) << r.guid;
+        const ssf::Guid g = ssf::GuidLiteral(r.guid);
+        EXPECT_EQ(media::AudioCodecForStream(g), r.codec) << r.guid;
+        EXPECT_EQ(media::AudioFrameHeaderBytes(g), r.skipped) << r.guid;
     }
     // The table itself keeps its own entry for the headed form.
-    EXPECT_EQ(AudioCodecFromGuid(kGuidG723WithHeader), 0x00010000u);
+    EXPECT_EQ(ssf::AudioCodecFromGuid(ssf::kGuidG723WithHeader), 0x00010000u);
 }
 
 TEST(AudioDecoderFamily, ClosedMembersDecodeNothing) {
-    for (CodecId codec :
-         {kCodecAdpcm, kCodecAdpcm168, kCodecAdpcm16Header, kCodecG711Alaw, kCodecG723}) {
-        AudioDecoderPtr d(CreateAudioDecoder(codec));
+    for (ssf::CodecId codec : {ssf::kCodecAdpcm, ssf::kCodecAdpcm168, ssf::kCodecAdpcm16Header,
+                               ssf::kCodecG711Alaw, ssf::kCodecG723}) {
+        media::AudioDecoderPtr d(media::CreateAudioDecoder(codec));
         EXPECT_EQ(d->IsOpen(), 0) << std::hex << codec;
         const auto out = DecodeOnce(*d, Bytes(400, 0x21));
         EXPECT_EQ(out.result, 0) << std::hex << codec;
@@ -87,14 +87,15 @@ TEST(AudioDecoderFamily, ClosedMembersDecodeNothing) {
 
 // A frame of each member that decodes to `samples` samples.
 struct MemberCase {
-    CodecId codec;
+    ssf::CodecId codec;
     std::size_t frameBytes;
     std::size_t samples;
 };
 const MemberCase kMembers[] = {
-    {kCodecAdpcm, 100, 200},         {kCodecAdpcm104, 208, 402}, {kCodecAdpcm168, 336, 640},
-    {kCodecAdpcm16Header, 116, 200}, {kCodecG711Alaw, 200, 200}, {kCodecG711Ulaw, 200, 200},
-    {kCodecG723, 75, 200},
+    {ssf::kCodecAdpcm, 100, 200},    {ssf::kCodecAdpcm104, 208, 402},
+    {ssf::kCodecAdpcm168, 336, 640}, {ssf::kCodecAdpcm16Header, 116, 200},
+    {ssf::kCodecG711Alaw, 200, 200}, {ssf::kCodecG711Ulaw, 200, 200},
+    {ssf::kCodecG723, 75, 200},
 };
 
 TEST(AudioDecoderFamily, NeverWritesPastTheCapacity) {
@@ -102,9 +103,9 @@ TEST(AudioDecoderFamily, NeverWritesPastTheCapacity) {
         for (std::uint32_t capacity : {0u, 1u, 7u, 101u, 403u, 641u}) {
             auto d = OpenedDecoder(m.codec);
             Bytes frame(m.frameBytes, 0x3C);
-            if (m.codec == kCodecAdpcm104) frame[2] = frame[106] = 10;
+            if (m.codec == ssf::kCodecAdpcm104) frame[2] = frame[106] = 10;
             std::vector<std::uint8_t> out(capacity + 64, 0xEE);
-            AudioDecodeCall f;
+            media::AudioDecodeCall f;
             f.input = frame.data();
             f.inputLength = static_cast<std::uint32_t>(frame.size());
             f.output = out.data();
@@ -133,20 +134,21 @@ double SnrDb(const std::vector<std::int16_t>& original, const std::vector<std::i
 
 TEST(AudioDecoderFamily, EncodeIsTheInverseOfDecode) {
     struct Row {
-        CodecId codec;
+        ssf::CodecId codec;
         std::size_t frameSamples;
         double minSnr_dB;
     };
     // Speech-like sound through each member in frames of its natural size. The waveform
     // coders hold it well; 24 kbit/s ADPCM is the coarsest.
     const Row rows[] = {
-        {kCodecAdpcm, 320, 18},         {kCodecAdpcm104, 201, 18}, {kCodecAdpcm168, 320, 18},
-        {kCodecAdpcm16Header, 320, 18}, {kCodecG711Alaw, 320, 30}, {kCodecG711Ulaw, 320, 30},
-        {kCodecG723, 240, 8},
+        {ssf::kCodecAdpcm, 320, 18},    {ssf::kCodecAdpcm104, 201, 18},
+        {ssf::kCodecAdpcm168, 320, 18}, {ssf::kCodecAdpcm16Header, 320, 18},
+        {ssf::kCodecG711Alaw, 320, 30}, {ssf::kCodecG711Ulaw, 320, 30},
+        {ssf::kCodecG723, 240, 8},
     };
     const auto pcm = SpeechLikeSignal(5.0, 21);
     for (const Row& r : rows) {
-        auto enc = OpenedDecoder(r.codec, kAudioEncode);
+        auto enc = OpenedDecoder(r.codec, media::kAudioEncode);
         auto dec = OpenedDecoder(r.codec);
         std::vector<std::int16_t> decoded;
         for (std::size_t first = 0; first + r.frameSamples <= pcm.size(); first += r.frameSamples) {

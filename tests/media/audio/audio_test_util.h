@@ -34,10 +34,10 @@ struct DecodeResult {
 };
 
 // One Decode call with a large enough output buffer (or `capacity`).
-inline DecodeResult DecodeOnce(AudioDecoder& d, const Bytes& frame,
+inline DecodeResult DecodeOnce(media::AudioDecoder& d, const Bytes& frame,
                                std::uint32_t capacity = 1 << 16) {
     std::vector<std::uint8_t> out(capacity);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = static_cast<std::uint32_t>(frame.size());
     f.output = out.data();
@@ -50,7 +50,8 @@ inline DecodeResult DecodeOnce(AudioDecoder& d, const Bytes& frame,
 }
 
 // Decodes frames in order and joins their samples.
-inline std::vector<std::int16_t> DecodeAll(AudioDecoder& d, const std::vector<Bytes>& frames) {
+inline std::vector<std::int16_t> DecodeAll(media::AudioDecoder& d,
+                                           const std::vector<Bytes>& frames) {
     std::vector<std::int16_t> all;
     for (const Bytes& f : frames) {
         const auto r = DecodeOnce(d, f);
@@ -60,10 +61,10 @@ inline std::vector<std::int16_t> DecodeAll(AudioDecoder& d, const std::vector<By
 }
 
 // Encodes `pcm` in one call; returns the coded bytes.
-inline Bytes EncodeOnce(AudioDecoder& d, const std::vector<std::int16_t>& pcm) {
+inline Bytes EncodeOnce(media::AudioDecoder& d, const std::vector<std::int16_t>& pcm) {
     const Bytes in = PcmBytes(pcm);
     Bytes out(in.size() + 64);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = in.data();
     f.inputLength = static_cast<std::uint32_t>(in.size());
     f.output = out.data();
@@ -73,8 +74,9 @@ inline Bytes EncodeOnce(AudioDecoder& d, const std::vector<std::int16_t>& pcm) {
     return out;
 }
 
-inline AudioDecoderPtr OpenedDecoder(CodecId id, std::uint32_t direction = kAudioDecode) {
-    AudioDecoderPtr d(CreateAudioDecoder(id));
+inline media::AudioDecoderPtr OpenedDecoder(ssf::CodecId id,
+                                            std::uint32_t direction = media::kAudioDecode) {
+    media::AudioDecoderPtr d(media::CreateAudioDecoder(id));
     if (d) d->Open(id, {id, direction});
     return d;
 }

@@ -20,11 +20,11 @@ Bytes AllCodes() {
 
 TEST(G711Reference, EveryCodeDecodesAsInFfmpeg) {
     struct Law {
-        CodecId codec;
+        ssf::CodecId codec;
         AVCodecID ffmpeg;
     };
-    for (const Law& law :
-         {Law{kCodecG711Alaw, AV_CODEC_ID_PCM_ALAW}, Law{kCodecG711Ulaw, AV_CODEC_ID_PCM_MULAW}}) {
+    for (const Law& law : {Law{ssf::kCodecG711Alaw, AV_CODEC_ID_PCM_ALAW},
+                           Law{ssf::kCodecG711Ulaw, AV_CODEC_ID_PCM_MULAW}}) {
         auto dec = OpenedDecoder(law.codec);
         const auto ours = DecodeOnce(*dec, AllCodes());
         EXPECT_EQ(ours.outputLength, 512u);
@@ -41,8 +41,8 @@ TEST(G711Reference, EncodingLandsOnAnAdjacentLevel) {
         std::int16_t (*decode)(std::uint8_t);
         const char* name;
     };
-    for (const Law& law : {Law{g711::LinearToAlaw, g711::AlawToLinear, "A-law"},
-                           Law{g711::LinearToUlaw, g711::UlawToLinear, "u-law"}}) {
+    for (const Law& law : {Law{media::g711::LinearToAlaw, media::g711::AlawToLinear, "A-law"},
+                           Law{media::g711::LinearToUlaw, media::g711::UlawToLinear, "u-law"}}) {
         std::vector<int> levels;
         for (int c = 0; c < 256; ++c) levels.push_back(law.decode(static_cast<std::uint8_t>(c)));
         std::sort(levels.begin(), levels.end());

@@ -26,7 +26,7 @@ namespace {
 const FfmpegCodec kG726le{AV_CODEC_ID_ADPCM_G726LE, 8000, 0, 3, 24000};
 
 std::vector<Bytes> EncodeFrames(const std::vector<std::int16_t>& pcm, std::size_t frameSamples) {
-    auto enc = OpenedDecoder(kCodecG723);
+    auto enc = OpenedDecoder(ssf::kCodecG723);
     std::vector<Bytes> frames;
     for (std::size_t first = 0; first + frameSamples <= pcm.size(); first += frameSamples) {
         frames.push_back(EncodeOnce(
@@ -76,8 +76,8 @@ std::vector<int> Codes(const std::vector<Bytes>& frames) {
     return ::testing::AssertionSuccess();
 }
 
-std::vector<std::int16_t> DecodeCodes(const std::vector<int>& codes, G723ScaleMix mix) {
-    G723Codec codec(mix);
+std::vector<std::int16_t> DecodeCodes(const std::vector<int>& codes, media::G723ScaleMix mix) {
+    media::G723Codec codec(mix);
     std::vector<std::int16_t> out;
     for (int c : codes) out.push_back(codec.Decode(c));
     return out;
@@ -85,7 +85,7 @@ std::vector<std::int16_t> DecodeCodes(const std::vector<int>& codes, G723ScaleMi
 
 // Index of the first code whose scale factor the two mixing forms round apart.
 std::size_t FirstMixDisagreement(const std::vector<int>& codes) {
-    G723Codec::State s;
+    media::G723Codec::State s;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const int al = s.ap >= 256 ? 64 : s.ap >> 2;
         const int dif = s.yu - (s.yl >> 6);
@@ -103,12 +103,13 @@ void CompareWithFfmpeg(const std::vector<Bytes>& frames, std::size_t expectedSam
     const auto codes = Codes(frames);
 
     // FFmpeg's rounding: every sample equal but the few that FFmpeg wrapped.
-    EXPECT_TRUE(SameOrSaturated(DecodeCodes(codes, G723ScaleMix::kFfmpegRounding), reference));
+    EXPECT_TRUE(
+        SameOrSaturated(DecodeCodes(codes, media::G723ScaleMix::kFfmpegRounding), reference));
 
     // The member (standard rounding) equals the codec run over the same codes ...
-    auto dec = OpenedDecoder(kCodecG723);
+    auto dec = OpenedDecoder(ssf::kCodecG723);
     const auto ours = DecodeAll(*dec, frames);
-    EXPECT_TRUE(SameSamples(ours, DecodeCodes(codes, G723ScaleMix::kStandard)));
+    EXPECT_TRUE(SameSamples(ours, DecodeCodes(codes, media::G723ScaleMix::kStandard)));
 
     // ... and FFmpeg up to the first differently rounded scale factor, which these signals reach.
     const std::size_t split = FirstMixDisagreement(codes);
@@ -153,12 +154,12 @@ TEST(G723Reference, HandWorkedScaleFactorMix) {
     // 1530. Standard: y = 3900 + (1530 >> 6) = 3923. FFmpeg: (249610 + 1530) >> 6 = 3924.
     // Code 3: dql = 373 + (y >> 2) = 1353 (1354), exponent 10, mantissa 128 + 73 (74), so
     // dq = 201 * 128 >> 4 = 1608 (1616). The predictor is silent: the sample is 4 * dq.
-    G723Codec::State s;
+    media::G723Codec::State s;
     s.yl = 249610;
     s.yu = 3951;
     s.ap = 120;
     auto f = s;
-    f.mix = G723ScaleMix::kFfmpegRounding;
+    f.mix = media::G723ScaleMix::kFfmpegRounding;
     EXPECT_EQ(s.Decode(3), 6432);
     EXPECT_EQ(f.Decode(3), 6464);
 }

@@ -14,37 +14,37 @@ TEST(AdpcmPlain, WorkedExampleAndStateAcrossFrames) {
     // From predictor 0, index 0: code 7 adds 0 + 7 + 3 + 1 = 11 (index 8, step 16); code 15
     // subtracts 2 + 16 + 8 + 4 = 30 (index 16, step 34). The next frame carries on: code 0 adds
     // 34 >> 3 = 4 (index 15, step 31), code 0 again adds 3.
-    auto dec = OpenedDecoder(kCodecAdpcm);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm);
     const auto first = DecodeOnce(*dec, {0x7F});
     EXPECT_EQ(first.result, 1);
     EXPECT_EQ(first.outputLength, 4u);
     EXPECT_EQ(first.samples, (Samples{11, -19}));
     EXPECT_EQ(DecodeOnce(*dec, {0x00}).samples, (Samples{-15, -12}));
 
-    dec->Open(kCodecAdpcm, {kCodecAdpcm, kAudioDecode});  // Open resets the state
+    dec->Open(ssf::kCodecAdpcm, {ssf::kCodecAdpcm, media::kAudioDecode});  // Open resets the state
     EXPECT_EQ(DecodeOnce(*dec, {0x7F}).samples, (Samples{11, -19}));
 }
 
 TEST(AdpcmPlain, SymmetricClampWhereTheBlockFormsReachMinus32768) {
     Bytes down(200, 0xFF);  // code 15 again and again: the largest steps downwards
-    auto plain = OpenedDecoder(kCodecAdpcm);
+    auto plain = OpenedDecoder(ssf::kCodecAdpcm);
     const auto p = DecodeOnce(*plain, down).samples;
     EXPECT_EQ(*std::min_element(p.begin(), p.end()), -32767);
 
     Bytes block(168, 0xFF);
     block[4] = block[5] = 0;  // predictor 0
     block[6] = 0;             // index 0
-    auto hi = OpenedDecoder(kCodecAdpcm168);
+    auto hi = OpenedDecoder(ssf::kCodecAdpcm168);
     const auto h = DecodeOnce(*hi, block).samples;
     EXPECT_EQ(*std::min_element(h.begin(), h.end()), -32768);
 }
 
 TEST(AdpcmPlain, OnlyWhatTheCapacityHolds) {
     // Each byte gives 4 output bytes; a 10-byte frame into 18 bytes of room decodes 4 bytes.
-    auto dec = OpenedDecoder(kCodecAdpcm);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm);
     std::vector<std::uint8_t> out(32, 0xEE);
     const Bytes frame(10, 0x7F);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = 10;
     f.output = out.data();
@@ -68,7 +68,7 @@ Bytes Block168(int predictor, int index, std::uint8_t fill) {
 }
 
 TEST(AdpcmBlocks168, WholeBlocksEachFromItsOwnHeader) {
-    auto dec = OpenedDecoder(kCodecAdpcm168);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm168);
     EXPECT_EQ(DecodeOnce(*dec, Bytes(167, 0x11)).result, 0);
     EXPECT_EQ(DecodeOnce(*dec, Bytes(167, 0x11)).outputLength, 0u);
 
@@ -97,7 +97,7 @@ Bytes Block104(int first, int indexByte, std::uint8_t fill) {
 }
 
 TEST(AdpcmBlocks104, LengthRulesAndTheUntouchedLengthField) {
-    ImaAdpcm104Decoder dec;  // always open, even without Open
+    media::ImaAdpcm104Decoder dec;  // always open, even without Open
     EXPECT_EQ(dec.IsOpen(), 1);
     Bytes two = Block104(0, 0, 0);
     const Bytes more = Block104(0, 0, 0);
@@ -109,7 +109,7 @@ TEST(AdpcmBlocks104, LengthRulesAndTheUntouchedLengthField) {
     for (std::size_t size : {0u, 103u, 105u, 210u}) {
         Bytes frame(size, 0);
         std::vector<std::uint8_t> pcm(4096);
-        AudioDecodeCall f;
+        media::AudioDecodeCall f;
         f.input = frame.data();
         f.inputLength = static_cast<std::uint32_t>(size);
         f.output = pcm.data();
@@ -137,7 +137,7 @@ TEST(AdpcmBlocks104, RoundsOnceAndClampsTheHeaderIndex) {
         {"negative index", 300, 0xF0, 0x88, {300, 300, 300}},
     };
     for (const Row& r : rows) {
-        ImaAdpcm104Decoder dec;
+        media::ImaAdpcm104Decoder dec;
         Bytes block = Block104(r.first, r.indexByte, 0x00);
         block[4] = r.code;
         const auto s = DecodeOnce(dec, block).samples;
@@ -162,7 +162,7 @@ Bytes HeaderFrame(bool stateForm, int predictor, int indexByte, Bytes codes) {
 }
 
 TEST(AdpcmHeader16, StateFromTheHeaderOrFromZero) {
-    auto dec = OpenedDecoder(kCodecAdpcm16Header);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm16Header);
     // 0x1234 = 4660 at index 5 (step 12; the top bit of byte 10 is not part of it): code 7 adds
     // 1 + 12 + 6 + 3 = 22 (index 13, step 25), code 0 adds 3.
     EXPECT_EQ(DecodeOnce(*dec, HeaderFrame(true, 0x1234, 0x85, {0x70})).samples,
@@ -176,7 +176,7 @@ TEST(AdpcmHeader16, StateFromTheHeaderOrFromZero) {
 }
 
 TEST(AdpcmHeader16, ShortFramesAndTheMovedInput) {
-    auto dec = OpenedDecoder(kCodecAdpcm16Header);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm16Header);
     const auto tooShort = DecodeOnce(*dec, Bytes(15, 0xFF));
     EXPECT_EQ(tooShort.result, 0);
     EXPECT_EQ(tooShort.outputLength, 0u);
@@ -184,7 +184,7 @@ TEST(AdpcmHeader16, ShortFramesAndTheMovedInput) {
 
     const Bytes frame = HeaderFrame(true, 100, 3, {0x12, 0x34});
     std::vector<std::uint8_t> pcm(64);
-    AudioDecodeCall f;
+    media::AudioDecodeCall f;
     f.input = frame.data();
     f.inputLength = static_cast<std::uint32_t>(frame.size());
     f.output = pcm.data();

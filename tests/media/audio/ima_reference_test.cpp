@@ -21,7 +21,7 @@ const FfmpegCodec kImaWav{AV_CODEC_ID_ADPCM_IMA_WAV, 8000, 104, 4, 0};
 const FfmpegCodec kImaSsi{AV_CODEC_ID_ADPCM_IMA_SSI, 8000, 0, 4, 0};
 const FfmpegCodec kImaQt{AV_CODEC_ID_ADPCM_IMA_QT, 8000, 34, 4, 0};
 
-std::vector<Bytes> EncodedFrames(CodecId codec, const std::vector<std::int16_t>& pcm,
+std::vector<Bytes> EncodedFrames(ssf::CodecId codec, const std::vector<std::int16_t>& pcm,
                                  std::size_t frameSamples) {
     auto enc = OpenedDecoder(codec);
     std::vector<Bytes> frames;
@@ -43,13 +43,13 @@ std::vector<Bytes> RandomBlocks(std::size_t count, std::size_t size, std::uint32
 }
 
 TEST(ImaReference, Blocks104EqualFfmpegImaWav) {
-    auto blocks = EncodedFrames(kCodecAdpcm104, SpeechLikeSignal(5.0), 201);
+    auto blocks = EncodedFrames(ssf::kCodecAdpcm104, SpeechLikeSignal(5.0), 201);
     for (Bytes& b : RandomBlocks(300, 104, 9)) {
         b[2] = static_cast<std::uint8_t>(b[2] % 89);  // FFmpeg refuses indices beyond 88
         b[3] = 0;
         blocks.push_back(b);
     }
-    ImaAdpcm104Decoder dec;
+    media::ImaAdpcm104Decoder dec;
     const auto ours = DecodeAll(dec, blocks);
     ASSERT_EQ(ours.size(), blocks.size() * 201);
     EXPECT_TRUE(SameSamples(ours, FfmpegDecode(kImaWav, blocks)));
@@ -57,8 +57,8 @@ TEST(ImaReference, Blocks104EqualFfmpegImaWav) {
 
 TEST(ImaReference, PlainNibblesEqualFfmpegImaSsi) {
     // Real sound never reaches the clamp, where the two differ (FFmpeg allows -32768).
-    const auto frames = EncodedFrames(kCodecAdpcm, SpeechLikeSignal(5.0, 2), 320);
-    auto dec = OpenedDecoder(kCodecAdpcm);
+    const auto frames = EncodedFrames(ssf::kCodecAdpcm, SpeechLikeSignal(5.0, 2), 320);
+    auto dec = OpenedDecoder(ssf::kCodecAdpcm);
     const auto ours = DecodeAll(*dec, frames);
     ASSERT_EQ(ours.size(), frames.size() * 320);
     EXPECT_TRUE(SameSamples(ours, FfmpegDecode(kImaSsi, frames)));
@@ -81,7 +81,7 @@ std::vector<std::int16_t> First64(const std::vector<std::int16_t>& s, std::size_
 }
 
 TEST(ImaReference, Blocks168StartLikeFfmpegImaQt) {
-    auto blocks = EncodedFrames(kCodecAdpcm168, SpeechLikeSignal(3.0, 4), 320);
+    auto blocks = EncodedFrames(ssf::kCodecAdpcm168, SpeechLikeSignal(3.0, 4), 320);
     for (const Bytes& b : RandomBlocks(100, 168, 11)) blocks.push_back(b);
     std::mt19937 rng(5);
     for (Bytes& b : blocks) {
@@ -90,8 +90,8 @@ TEST(ImaReference, Blocks168StartLikeFfmpegImaQt) {
         b[5] = static_cast<std::uint8_t>(predictor >> 8);
         b[6] = static_cast<std::uint8_t>(b[6] % 89);
     }
-    ImaAdpcm168Decoder dec;
-    dec.Open(kCodecAdpcm168, {kCodecAdpcm168, kAudioDecode});
+    media::ImaAdpcm168Decoder dec;
+    dec.Open(ssf::kCodecAdpcm168, {ssf::kCodecAdpcm168, media::kAudioDecode});
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Bytes& b = blocks[i];
         const auto ours = DecodeOnce(dec, b).samples;
@@ -104,8 +104,8 @@ TEST(ImaReference, Blocks168StartLikeFfmpegImaQt) {
 
 TEST(ImaReference, HeaderFramesStartLikeFfmpegImaQt) {
     std::mt19937 rng(8);
-    ImaAdpcmHeaderDecoder dec;
-    dec.Open(kCodecAdpcm16Header, {kCodecAdpcm16Header, kAudioDecode});
+    media::ImaAdpcmHeaderDecoder dec;
+    dec.Open(ssf::kCodecAdpcm16Header, {ssf::kCodecAdpcm16Header, media::kAudioDecode});
     for (int i = 0; i < 200; ++i) {
         Bytes frame(16 + 32);
         for (auto& v : frame) v = static_cast<std::uint8_t>(rng());

@@ -14,10 +14,10 @@
 #include "media/audio_output/channel_audio_player.h"
 #include "support/temp_dir.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
-const Guid kUlaw = GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}");
+const ssf::Guid kUlaw = ssf::GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}");
 
 class SdlDiskAudioTest : public ::testing::Test {
   protected:
@@ -157,4 +157,4 @@ TEST(SdlWithoutADevice, ThePlayerOpensSilentlyAndStillDrainsItsQueue) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

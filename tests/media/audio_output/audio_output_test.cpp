@@ -10,7 +10,7 @@
 #include "media/audio_output/fake_sound_device.h"
 #include "media/audio_output/sound_ring.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using test::FakeSoundSystem;
@@ -382,4 +382,4 @@ TEST(AudioOutputQueue, DroppingWithoutAChunkBeingReadKeepsTheQueue) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

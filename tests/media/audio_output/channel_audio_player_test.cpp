@@ -10,14 +10,14 @@
 #include "media/audio_output/fake_sound_device.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using test::FakeSoundSystem;
 
-const Guid kUlaw = GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}");
-const Guid kAlaw = GuidLiteral("{FA483C1C-E3E3-4292-9176-3611652B1F25}");
-const Guid kUnknown = GuidLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+const ssf::Guid kUlaw = ssf::GuidLiteral("{D1A5B23D-1779-4EF2-A2FC-5261CEBA8F69}");
+const ssf::Guid kAlaw = ssf::GuidLiteral("{FA483C1C-E3E3-4292-9176-3611652B1F25}");
+const ssf::Guid kUnknown = ssf::GuidLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}");
 
 // 8000 Hz mono: the output's pre-fill ends at byte 1600 of its ring.
 constexpr std::uint32_t kPrefillBytes = 1600;
@@ -66,7 +66,7 @@ TEST_F(AudioPlayerTest, ASampleRateWithoutLow16BitsDoesNotOpen) {
 
 TEST_F(AudioPlayerTest, G711StreamsQueueTheirDecodedSamplesWithTheFrameTime) {
     const struct {
-        const Guid* guid;
+        const ssf::Guid* guid;
         std::int16_t (*expand)(std::uint8_t);
     } cases[] = {{&kUlaw, &g711::UlawToLinear}, {&kAlaw, &g711::AlawToLinear}};
     for (const auto& c : cases) {
@@ -95,9 +95,9 @@ TEST_F(AudioPlayerTest, AnUnknownFormatOpensAndStaysSilent) {
 }
 
 TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
-    ASSERT_EQ(player.Open(kGuidG723WithHeader, 8000, 1), 1);
+    ASSERT_EQ(player.Open(ssf::kGuidG723WithHeader, 8000, 1), 1);
     EXPECT_EQ(player.StreamMode(), ChannelAudioPlayer::kModeFrameHeader);
-    EXPECT_EQ(player.Codec(), kCodecG723);
+    EXPECT_EQ(player.Codec(), ssf::kCodecG723);
 
     const std::vector<std::uint8_t> codes = {0x5B, 0xC3, 0x9E, 0x21, 0x7D, 0x44};
     std::vector<std::uint8_t> frame = {0xFF, 0xEE, 0xDD, 0xCC};
@@ -106,8 +106,8 @@ TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
     Feed(player, {1, 2, 3, 4}, 120);  // a header and nothing else decodes to nothing
 
     // The same codes through a fresh decoder of our own.
-    AudioDecoderPtr reference(CreateAudioDecoder(kCodecG723));
-    ASSERT_EQ(reference->Open(kCodecG723, {kCodecG723, kAudioDecode}), 1);
+    AudioDecoderPtr reference(CreateAudioDecoder(ssf::kCodecG723));
+    ASSERT_EQ(reference->Open(ssf::kCodecG723, {ssf::kCodecG723, kAudioDecode}), 1);
     std::vector<std::uint8_t> pcm(64);
     AudioDecodeCall decode;
     decode.input = codes.data();
@@ -125,7 +125,7 @@ TEST_F(AudioPlayerTest, ModeTwoStreamsDecodeFromTheFifthByte) {
 }
 
 TEST_F(AudioPlayerTest, PlainG723StreamsDecodeTheWholeFrame) {
-    ASSERT_EQ(player.Open(kGuidG723, 8000, 1), 1);
+    ASSERT_EQ(player.Open(ssf::kGuidG723, 8000, 1), 1);
     EXPECT_EQ(player.StreamMode(), ChannelAudioPlayer::kModeNormal);
     Feed(player, CodedFrame(6, 9), 0);
     ASSERT_EQ(player.Start(), 1);
@@ -227,4 +227,4 @@ TEST_F(AudioPlayerTest, AFastStreamNeverOverrunsTheWorkBuffer) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

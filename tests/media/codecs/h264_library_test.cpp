@@ -12,7 +12,7 @@
 #include "media/video/h264_video_decoder.h"
 #include "support/video_test_streams.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using test::CodedFrame;
@@ -154,9 +154,9 @@ TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
     const auto want = test::FfmpegFrameMd5(frames, "h264", "-flags unaligned");
     H264VideoDecoder d;
     VideoStreamInfo info;
-    ASSERT_EQ(
-        d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()), &info),
-        1);
+    ASSERT_EQ(d.Open(ssf::kCodecH264, frames[0].bytes.data(),
+                     static_cast<int>(frames[0].bytes.size()), &info),
+              1);
     EXPECT_EQ(info.width, 328);
     EXPECT_EQ(info.height, 280);
     EXPECT_EQ(info.displayWidth, 328);
@@ -182,8 +182,8 @@ TEST(H264Member, ReportsCroppedSizeAndMatchesFfmpeg) {
     VideoDecodeCall out;
     EXPECT_EQ(DecodeFrame(d, frames[0], out), 2) << "closed";
     VideoStreamInfo again;
-    EXPECT_EQ(d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
-                     &again),
+    EXPECT_EQ(d.Open(ssf::kCodecH264, frames[0].bytes.data(),
+                     static_cast<int>(frames[0].bytes.size()), &again),
               1)
         << "a closed decoder opens again";
 }
@@ -193,9 +193,9 @@ TEST(H264Member, BufferedFrameYieldsNoPictureNotError) {
     const auto frames = Stream(176, 144, 6, 2);
     H264VideoDecoder d;
     VideoStreamInfo info;
-    ASSERT_EQ(
-        d.Open(kCodecH264, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()), &info),
-        1)
+    ASSERT_EQ(d.Open(ssf::kCodecH264, frames[0].bytes.data(),
+                     static_cast<int>(frames[0].bytes.size()), &info),
+              1)
         << "the probe asks for the held-back picture";
     EXPECT_EQ(info.width, 176);
     VideoDecodeCall out{};
@@ -271,7 +271,7 @@ TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
         H264VideoDecoder d(FakeLibrary::Create);
         const std::uint8_t frame[8] = {0, 0, 0, 1, 0x65};
         VideoStreamInfo info;
-        ASSERT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 1);
+        ASSERT_EQ(d.Open(ssf::kCodecH264, frame, sizeof frame, &info), 1);
         EXPECT_EQ(FakeLibrary::created, 2);
         EXPECT_EQ(FakeLibrary::released, 1) << "the probe decoder is gone";
         EXPECT_EQ(FakeLibrary::decodes, 1);
@@ -279,7 +279,7 @@ TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
         EXPECT_EQ(info.height, 16);
         // Open on an open decoder changes nothing and does not call the library.
         VideoStreamInfo second{};
-        EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &second), 1);
+        EXPECT_EQ(d.Open(ssf::kCodecH264, frame, sizeof frame, &second), 1);
         EXPECT_EQ(FakeLibrary::created, 2);
         EXPECT_EQ(FakeLibrary::decodes, 1);
         EXPECT_EQ(second.width, 0);
@@ -292,7 +292,7 @@ TEST(H264Member, OpenProbesWithOneObjectThenStartsAFreshOne) {
     H264VideoDecoder d(FakeLibrary::Create);
     const std::uint8_t frame[8] = {0, 0, 0, 1, 0x65};
     VideoStreamInfo info;
-    EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 0);
+    EXPECT_EQ(d.Open(ssf::kCodecH264, frame, sizeof frame, &info), 0);
     EXPECT_EQ(d.IsOpen(), 0);
 }
 
@@ -305,14 +305,14 @@ TEST(H264Member, ProcessorFaultsBecomeResults) {
     {
         H264VideoDecoder d(FakeLibrary::Create);
         VideoStreamInfo info;
-        EXPECT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 0);
+        EXPECT_EQ(d.Open(ssf::kCodecH264, frame, sizeof frame, &info), 0);
         EXPECT_EQ(d.IsOpen(), 0);
         EXPECT_EQ(FakeLibrary::released, 0) << "the faulted probe is abandoned, not released";
     }
     FakeLibrary::Reset();
     H264VideoDecoder d(FakeLibrary::Create);
     VideoStreamInfo info;
-    ASSERT_EQ(d.Open(kCodecH264, frame, sizeof frame, &info), 1);
+    ASSERT_EQ(d.Open(ssf::kCodecH264, frame, sizeof frame, &info), 1);
     FakeLibrary::faultOnDecode = true;
     VideoDecodeCall out{};
     out.data = frame;
@@ -329,4 +329,4 @@ TEST(H264Member, ProcessorFaultsBecomeResults) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -10,7 +10,7 @@
 
 #include "support/video_test_streams.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 std::vector<test::CodedFrame> Mjpeg(int width, int height, int frames, const std::string& format) {
@@ -127,4 +127,4 @@ TEST(JpegFrameDecoder, RefusesOversizeAndDamagedFrames) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -12,7 +12,7 @@
 #include "media/video/mpeg4_video_decoder.h"
 #include "support/video_test_streams.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using test::CodedFrame;
@@ -178,8 +178,8 @@ TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
     frame.length = static_cast<int>(frames[0].bytes.size());
     EXPECT_EQ(d.Decode(&frame), 2) << "not open";
     VideoStreamInfo info;
-    ASSERT_EQ(d.Open(kCodecMpeg4, frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
-                     &info),
+    ASSERT_EQ(d.Open(ssf::kCodecMpeg4, frames[0].bytes.data(),
+                     static_cast<int>(frames[0].bytes.size()), &info),
               1);
     EXPECT_EQ(d.IsOpen(), 1);
     EXPECT_EQ(info.width, 352);
@@ -206,11 +206,11 @@ TEST(Mpeg4Member, OpensDecodesAndReportsErrors) {
     EXPECT_EQ(d.IsOpen(), 0);
 
     Mpeg4VideoDecoder bad;
-    EXPECT_EQ(
-        bad.Open(kCodecMpeg4, kDamagedFrame.data(), static_cast<int>(kDamagedFrame.size()), &info),
-        0);
+    EXPECT_EQ(bad.Open(ssf::kCodecMpeg4, kDamagedFrame.data(),
+                       static_cast<int>(kDamagedFrame.size()), &info),
+              0);
     EXPECT_EQ(bad.IsOpen(), 0);
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

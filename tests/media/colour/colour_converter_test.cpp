@@ -13,7 +13,7 @@
 
 #include "media/colour/colour_kernels.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 using colour::RowKernels;
@@ -299,4 +299,4 @@ TEST(CpuFeatures, ReportsProcessorFeatures) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

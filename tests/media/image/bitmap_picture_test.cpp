@@ -13,7 +13,7 @@
 
 #include "media/image/bitmap_resources.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 namespace fs = std::filesystem;
@@ -283,4 +283,4 @@ TEST_F(DibPictureTest, LoadsFromMemoryAndDestroys) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

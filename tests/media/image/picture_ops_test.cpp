@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
@@ -120,4 +120,4 @@ TEST(DoubleField, DoublesTheChosenField) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,4 +131,4 @@ TEST_F(ImageExportTest, RefusesBadArguments) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -11,7 +11,7 @@
 #include "media/video/mpeg4_video_decoder.h"
 #include "media/video/pictureless_video_decoders.h"
 
-namespace tarnwell {
+namespace tarnwell::media {
 namespace {
 
 struct DecoderPtr {
@@ -23,7 +23,7 @@ enum class Kind { kNone, kJpeg, kMpeg2, kMpeg4, kH264 };
 
 TEST(CreateVideoDecoder, PicksTheMemberForTheCodecId) {
     const struct {
-        CodecId id;
+        ssf::CodecId id;
         Kind kind;
     } cases[] = {
         {0x00000000, Kind::kNone},  {0x0000FFFF, Kind::kNone},  {0x00010000, Kind::kJpeg},
@@ -58,7 +58,7 @@ TEST(CreateVideoDecoder, PicksTheMemberForTheCodecId) {
 
 // JPEG and MPEG-2 streams open, report open, accept every frame and never yield a picture.
 TEST(PicturelessMembers, OpenButNeverYieldAPicture) {
-    for (const CodecId id : {kCodecJpeg, kCodecMpeg2}) {
+    for (const ssf::CodecId id : {ssf::kCodecJpeg, ssf::kCodecMpeg2}) {
         DecoderPtr p{CreateVideoDecoder(id)};
         ASSERT_NE(p.d, nullptr);
         EXPECT_EQ(p.d->IsOpen(), 1);
@@ -77,8 +77,8 @@ TEST(PicturelessMembers, OpenButNeverYieldAPicture) {
 }
 
 TEST(Mpeg4MemberControl, Returns1AndH264Returns0) {
-    DecoderPtr mpeg4{CreateVideoDecoder(kCodecMpeg4)};
-    DecoderPtr h264{CreateVideoDecoder(kCodecH264)};
+    DecoderPtr mpeg4{CreateVideoDecoder(ssf::kCodecMpeg4)};
+    DecoderPtr h264{CreateVideoDecoder(ssf::kCodecH264)};
     EXPECT_EQ(mpeg4.d->Control(3, 4), 1);
     EXPECT_EQ(h264.d->Control(3, 4), 0);
     EXPECT_EQ(mpeg4.d->IsOpen(), 0);
@@ -86,4 +86,4 @@ TEST(Mpeg4MemberControl, Returns1AndH264Returns0) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::media

@@ -6,7 +6,7 @@
 
 #include "support/hex_bytes.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 using test::HexBytes;
@@ -142,4 +142,4 @@ TEST(Blowfish, EcbTakesBigEndianHalvesAndLeavesThePartialBlock) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

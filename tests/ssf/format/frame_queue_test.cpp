@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 std::vector<std::uint8_t> Bytes(int n, int first = 0) {
@@ -273,4 +273,4 @@ TEST(FrameQueue, ProducerAndConsumerThreadsSeeEveryByteInOrder) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -5,7 +5,7 @@
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 TEST(Guid, StoredLittleEndianAndPrintedUpperCase) {
@@ -65,4 +65,4 @@ TEST(StreamTypes, AudioGuidsAndCodecIdRanges) {
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf

@@ -11,7 +11,7 @@
 #include "ssfgen/ssf_writer.h"
 #include "support/temp_dir.h"
 
-namespace tarnwell {
+namespace tarnwell::ssf {
 namespace {
 
 using ssfgen::FileHeaderSpec;
@@ -26,7 +26,7 @@ struct Unit {
 // A window that collects what it is posted, and a source attached to it.
 class Harness {
   public:
-    Harness() : receiver([this](const PostedMessage& m) { messages.push_back(m); }) {}
+    Harness() : receiver([this](const platform::PostedMessage& m) { messages.push_back(m); }) {}
 
     static int Callback(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
         auto* self = static_cast<Harness*>(user);
@@ -68,9 +68,9 @@ class Harness {
         return out;
     }
 
-    MessageReceiver receiver;
+    platform::MessageReceiver receiver;
     FileFrameSource source;
-    std::vector<PostedMessage> messages;
+    std::vector<platform::PostedMessage> messages;
     std::vector<Unit> units;
 };
 
@@ -131,7 +131,7 @@ TEST(FileSource, ForwardPlayDeliversTheHeaderThenEveryRecordThenTheEndOnce) {
     for (const Unit& u : h.Records()) got.push_back(u.bytes);
     EXPECT_EQ(got, RecordsOf(bytes, 30));
     ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_EQ(h.messages[0].message, msg::kSourceEndForward);
+    EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndForward);
     EXPECT_EQ(h.source.EndTime(), 4040u);  // no stored duration: the last record's time
     // A pause after the end changes nothing.
     EXPECT_EQ(h.Command(kCommandPause, {1}), 0);
@@ -154,7 +154,7 @@ TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
         }
         std::size_t notices = 0;
         for (const auto& m : h.messages) {
-            EXPECT_EQ(m.message, msg::kSourceEndBackward);
+            EXPECT_EQ(m.message, platform::msg::kSourceEndBackward);
             ++notices;
         }
         EXPECT_EQ(notices, 1u);
@@ -212,7 +212,7 @@ TEST(FileSource, CutShortLastRecordIsAReadError) {
     h.Command(kCommandPlay, {}, kDirectionForward);
     h.RunUntilNotice();
     ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_EQ(h.messages[0].message, msg::kSourceEnded);
+    EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEnded);
     EXPECT_EQ(h.messages[0].lParam, kReadErrorNotice);
     EXPECT_EQ(h.source.GetErrorText(), "File Reading Error 2");
     EXPECT_EQ(h.Records().size(), 5u);
@@ -256,8 +256,9 @@ TEST(FileSource, AFileCutInsideAFragmentedFrameEndsDifferentlyByMode) {
         std::uint32_t message;
         std::intptr_t lParam;
     };
-    for (const Case c : {Case{kDirectionForward, msg::kSourceEndForward, 0},
-                         Case{kDirectionKeyFramesForward, msg::kSourceEnded, kReadErrorNotice}}) {
+    for (const Case c :
+         {Case{kDirectionForward, platform::msg::kSourceEndForward, 0},
+          Case{kDirectionKeyFramesForward, platform::msg::kSourceEnded, kReadErrorNotice}}) {
         std::filesystem::remove(dir / "c.inx");
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
@@ -320,9 +321,9 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
         EXPECT_EQ(h.source.GetErrorText(), "File header corrupted\n");
     }
     FileFrameSource source;
-    WindowHandle gone;
+    platform::WindowHandle gone;
     {
-        MessageReceiver window;
+        platform::MessageReceiver window;
         gone = window.Handle();
     }
     EXPECT_EQ(source.Attach(gone), 0);
@@ -343,7 +344,7 @@ TEST(FileSource, KeyFrameModesWithoutAnIndex) {
         h.Command(kCommandPlay, {}, kDirectionKeyFramesBackward);
         h.RunUntilNotice();
         ASSERT_EQ(h.messages.size(), 1u);
-        EXPECT_EQ(h.messages[0].message, msg::kSourceEndBackward);
+        EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndBackward);
         EXPECT_TRUE(h.Records().empty());
     }
     {
@@ -352,9 +353,9 @@ TEST(FileSource, KeyFrameModesWithoutAnIndex) {
         h.Command(kCommandPlay, {}, kDirectionKeyFramesForward);
         h.RunUntilNotice();
         EXPECT_EQ(h.Records().size(), RecordsOf(bytes, 30).size());
-        EXPECT_EQ(h.messages[0].message, msg::kSourceEndForward);
+        EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndForward);
     }
 }
 
 }  // namespace
-}  // namespace tarnwell
+}  // namespace tarnwell::ssf
