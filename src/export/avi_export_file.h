@@ -30,7 +30,7 @@ class AviExportFile {
 
     const std::filesystem::path& Target() const { return m_target; }
     const AviFramePipeline& Converter() const { return m_converter; }
-    std::string Error() const { return m_converter.Error(); }
+    std::string ErrorText() const { return m_converter.ErrorText(); }
 
   private:
     std::filesystem::path m_target;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "export/overlay.h"
+#include "export/texts.h"
 #include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
 
@@ -71,8 +72,8 @@ void AviFramePipeline::StopEncoding() {
     m_encoding.join();
 }
 
-std::string AviFramePipeline::Error() const {
-    if (!m_writer.Error().empty()) return m_writer.Error();
+std::string AviFramePipeline::ErrorText() const {
+    if (!m_writer.ErrorText().empty()) return m_writer.ErrorText();
     return m_error;
 }
 
@@ -83,7 +84,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_target = target;
     m_videoGuid = record.videoGuid;
     if (!m_decoder.Open(data, length, record.width, record.height, record.videoGuid)) {
-        m_error = "the video stream cannot be decoded";
+        m_error = kTextCannotDecode;
         m_failedStart = true;
         return 0;
     }
@@ -99,7 +100,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_coded.assign(pixels * 3 + 1024, 0);
     if (!m_converter.Allocate(m_aviWidth, m_aviHeight, 0) ||
         !m_encoder.Init(m_aviWidth, m_aviHeight, kQuality, kEncoderParameter)) {
-        m_error = "the video encoder cannot be set up";
+        m_error = kTextCannotEncode;
         m_failedStart = true;
         return 0;
     }
@@ -219,7 +220,7 @@ bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     if (m_writer.Started()) {
         ok = m_writer.Finish(target);
     } else if (m_error.empty()) {
-        m_error = "no picture could be exported";
+        m_error = kTextNoPictureExported;
     }
     m_decoder.Close();
     m_encoder.Close();

@@ -47,7 +47,7 @@ class AviFramePipeline {
     int AviWidth() const { return m_aviWidth; }
     int AviHeight() const { return m_aviHeight; }
     const AviWriter& Writer() const { return m_writer; }
-    std::string Error() const;
+    std::string ErrorText() const;
 
   private:
     struct Task {

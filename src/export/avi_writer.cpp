@@ -9,7 +9,9 @@
 #include <ctime>
 #include <vector>
 
+#include "export/texts.h"
 #include "export/watermark.h"
+#include "platform/text_format.h"
 
 namespace tarnwell::avi {
 namespace {
@@ -193,7 +195,7 @@ bool AviWriter::WriteAll(int fd, const void* bytes, std::size_t n) {
 void AviWriter::WriteData(const void* bytes, std::size_t n) {
     if (m_failed) return;
     if (!WriteAll(m_dataFd, bytes, n))
-        Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
+        Fail(platform::FormatText(kTextCannotWrite, {m_dataPath.string(), std::strerror(errno)}));
 }
 
 void AviWriter::WriteIndex(const char fourcc[4], std::uint32_t flags, std::uint32_t offset,
@@ -207,7 +209,7 @@ void AviWriter::WriteIndex(const char fourcc[4], std::uint32_t flags, std::uint3
         e[12 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     }
     if (!WriteAll(m_indexFd, e, sizeof e))
-        Fail(std::string("cannot write ") + m_indexPath.string() + ": " + std::strerror(errno));
+        Fail(platform::FormatText(kTextCannotWrite, {m_indexPath.string(), std::strerror(errno)}));
 }
 
 void AviWriter::AppendChunk(const char fourcc[4], const std::uint8_t* data, std::size_t length,
@@ -255,8 +257,9 @@ bool AviWriter::Start(const std::filesystem::path& target, const std::uint8_t* d
     m_error.clear();
     m_started = true;
     if (m_dataFd < 0 || m_indexFd < 0) {
-        Fail("cannot create " + (m_dataFd < 0 ? m_dataPath : m_indexPath).string() + ": " +
-             std::strerror(errno));
+        Fail(platform::FormatText(
+            kTextCannotCreate,
+            {(m_dataFd < 0 ? m_dataPath : m_indexPath).string(), std::strerror(errno)}));
         Abort();
         return false;
     }
@@ -365,7 +368,8 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
                                         m_sampleRate, AudioInitialFrames());
         if (::pwrite(m_dataFd, header.data(), header.size(), 0) !=
             static_cast<ssize_t>(header.size())) {
-            Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
+            Fail(platform::FormatText(kTextCannotWrite,
+                                      {m_dataPath.string(), std::strerror(errno)}));
         }
     }
     if (!m_failed) {
@@ -379,7 +383,7 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
         for (;;) {
             const ssize_t r = ::read(m_indexFd, piece.data(), piece.size());
             if (r < 0) {
-                Fail(std::string("cannot read ") + m_indexPath.string());
+                Fail(platform::FormatText(kTextCannotRead, {m_indexPath.string()}));
                 break;
             }
             if (r == 0) break;
@@ -388,7 +392,7 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
         }
     }
     if (!m_failed && ::fsync(m_dataFd) != 0 && errno != EINVAL) {
-        Fail(std::string("cannot write ") + m_dataPath.string() + ": " + std::strerror(errno));
+        Fail(platform::FormatText(kTextCannotWrite, {m_dataPath.string(), std::strerror(errno)}));
     }
     if (m_failed) {
         Abort();
@@ -402,8 +406,7 @@ bool AviWriter::Finish(const std::filesystem::path& target) {
     m_started = false;
     if (ec) {
         m_failed = true;
-        m_error = "cannot rename the finished file to " + target.string() + "; it was left as " +
-                  m_dataPath.string();
+        m_error = platform::FormatText(kTextCannotRename, {target.string(), m_dataPath.string()});
         return false;
     }
     return std::filesystem::exists(target, ec);

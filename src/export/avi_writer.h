@@ -40,14 +40,14 @@ class AviWriter {
                     std::uint16_t sampleRate, bool realTime);
     // Completes the file under the target name. False when anything could not be written (the
     // temporary files are removed then) or the rename failed (the data file stays under its
-    // temporary name, see DataPath()); Error() says which.
+    // temporary name, see DataPath()); ErrorText() says which.
     bool Finish(const std::filesystem::path& target);
     // Drops the temporary files.
     void Abort();
 
     bool Started() const { return m_started; }
     bool Failed() const { return m_failed; }
-    const std::string& Error() const { return m_error; }
+    const std::string& ErrorText() const { return m_error; }
     const std::filesystem::path& DataPath() const { return m_dataPath; }
     const std::filesystem::path& IndexPath() const { return m_indexPath; }
     std::uint32_t VideoChunks() const { return m_videoCount; }

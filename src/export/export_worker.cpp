@@ -3,16 +3,13 @@
 #include <vector>
 
 #include "export/avi_export_file.h"
+#include "export/texts.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/source/fragment_assembler.h"
 #include "ssf/source/header_chunk_parser.h"
 
 namespace tarnwell::avi {
-
-const char* const kTextConvertComplete = "Convert Complete!";
-const char* const kTextConvertCanceled = "AVI conversion was canceled.";
-const char* const kTextWaterMarking = "Water Marking...";
 
 bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, std::uint32_t end_s,
                          std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms) {
@@ -186,7 +183,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             result.outcome = ExportOutcome::kCancelled;
         } else {
             result.outcome = readError ? ExportOutcome::kFailed : ExportOutcome::kNothing;
-            result.error = readError ? "File Reading Error 2" : "no key frame inside the range";
+            result.error = readError ? kTextFileReadingError : kTextNoKeyFrameInRange;
         }
         result.file.clear();
         return result;
@@ -221,7 +218,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     report(request.rangeEnd_ms);
     if (!finished) {
         result.outcome = ExportOutcome::kFailed;
-        result.error = exporter.Error();
+        result.error = exporter.ErrorText();
         if (!std::filesystem::exists(result.file)) result.file.clear();
         return result;
     }

@@ -14,10 +14,6 @@
 
 namespace tarnwell::avi {
 
-extern const char* const kTextConvertComplete;  // "Convert Complete!"
-extern const char* const kTextConvertCanceled;  // "AVI conversion was canceled."
-extern const char* const kTextWaterMarking;     // "Water Marking..."
-
 struct ExportRequest {
     std::filesystem::path source;
     std::filesystem::path target;     // as a save dialog names it; the last extension is replaced

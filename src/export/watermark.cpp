@@ -11,10 +11,6 @@ namespace tarnwell::avi {
 const char kWatermarkText[81] =
     "VGFybndlbGwrZXhwb3J0L0NDVFYrYmFja3VwK3BsYXllci9vcmlnaW5hbCtBVkkrd2F0ZXJtYXJrKzEQ";
 
-const char* const kTextOriginal = "This file is original AVI File";
-const char* const kTextNotOriginal = "This file is not original AVI File";
-const char* const kVerifyCaption = "Verify Watermark";
-
 namespace {
 
 // Reads `size` bytes at `offset`; false when the file is shorter.

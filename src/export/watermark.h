@@ -17,8 +17,4 @@ enum class WatermarkResult { kOriginal, kNotOriginal, kUnreadable };
 // for either read is not original; one that cannot be opened is unreadable.
 WatermarkResult VerifyWatermark(const std::filesystem::path& path);
 
-extern const char* const kTextOriginal;     // "This file is original AVI File"
-extern const char* const kTextNotOriginal;  // "This file is not original AVI File"
-extern const char* const kVerifyCaption;    // "Verify Watermark"
-
 }  // namespace tarnwell::avi

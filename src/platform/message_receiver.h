@@ -21,9 +21,6 @@ namespace tarnwell::platform {
 enum class WindowHandle : std::uintptr_t {};
 constexpr WindowHandle kNoWindow{};
 
-// The file source's error text when the window it should report to is not valid.
-inline constexpr const char* kInvalidWindowHandleText = "Invalid Window Handle";
-
 struct PostedMessage {
     std::uint32_t message = 0;
     std::uintptr_t wParam = 0;

@@ -169,7 +169,7 @@ TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
     {
         AviWriter w;
         EXPECT_FALSE(w.Start(dir / "missing-folder" / "x.avi", f.data(), f.size(), true));
-        EXPECT_FALSE(w.Error().empty());
+        EXPECT_FALSE(w.ErrorText().empty());
     }
     // A target that cannot be replaced: the finished file stays under its temporary name, and
     // the error says where.
@@ -178,7 +178,7 @@ TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
     ASSERT_TRUE(w.Start(dir / "busy.avi", f.data(), f.size(), true));
     EXPECT_FALSE(w.Finish(dir / "busy.avi"));
     EXPECT_TRUE(std::filesystem::exists(w.DataPath()));
-    EXPECT_NE(w.Error().find(w.DataPath().string()), std::string::npos);
+    EXPECT_NE(w.ErrorText().find(w.DataPath().string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(w.IndexPath()));
     // Temporary names: the target's base, a marker and the time.
     const std::string name = w.DataPath().filename().string();

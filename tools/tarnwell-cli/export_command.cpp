@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "export/export_worker.h"
+#include "export/texts.h"
 #include "export/watermark.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"

@@ -5,19 +5,23 @@
 namespace tarnwell::media {
 namespace {
 
-int CreateCode(SoundResult result) {
+// Position, fill, volume, stop and restore calls on the buffer are best effort: a failure leaves
+// the buffer as it was and the next pump or write tries again, so nothing is reported.
+void BestEffort(SoundResult) {}
+
+AudioOutput::CreateResult CreateCode(SoundResult result) {
     switch (result) {
         case SoundResult::kOk:
-            return AudioOutput::kCreateOk;
+            return AudioOutput::CreateResult::kOk;
         case SoundResult::kInvalidParam:
         case SoundResult::kNoDriver:
-            return AudioOutput::kCreateInvalidOrNoDriver;
+            return AudioOutput::CreateResult::kInvalidOrNoDriver;
         case SoundResult::kAllocated:
-            return AudioOutput::kCreateAllocated;
+            return AudioOutput::CreateResult::kAllocated;
         case SoundResult::kOutOfMemory:
-            return AudioOutput::kCreateOutOfMemory;
+            return AudioOutput::CreateResult::kOutOfMemory;
         default:
-            return AudioOutput::kCreateOther;
+            return AudioOutput::CreateResult::kOther;
     }
 }
 
@@ -30,16 +34,18 @@ AudioOutput::~AudioOutput() {
     Close();
 }
 
-int AudioOutput::Create(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bits,
-                        std::uint32_t buffer_ms, bool playInBackground) {
+AudioOutput::CreateResult AudioOutput::Create(std::uint32_t samplesPerSecond,
+                                              std::uint16_t channels, std::uint16_t bits,
+                                              std::uint32_t buffer_ms, bool playInBackground) {
     std::lock_guard lock(m_outputLock);
     if (m_device) CloseLocked();
-    if (samplesPerSecond == 0 || channels == 0 || bits == 0) return kCreateInvalidOrNoDriver;
+    if (samplesPerSecond == 0 || channels == 0 || bits == 0)
+        return CreateResult::kInvalidOrNoDriver;
 
     std::unique_ptr<SoundDevice> device;
     const SoundResult made = m_system->CreateDevice(device);
     if (made != SoundResult::kOk || !device)
-        return made == SoundResult::kOk ? kCreateOther : CreateCode(made);
+        return made == SoundResult::kOk ? CreateResult::kOther : CreateCode(made);
 
     m_format = WaveFormat{};
     m_format.channels = channels;
@@ -65,19 +71,19 @@ int AudioOutput::Create(std::uint32_t samplesPerSecond, std::uint16_t channels, 
 
     std::unique_ptr<SoundBuffer> buffer;
     if (size == 0 || device->CreateBuffer(m_desc, buffer) != SoundResult::kOk || !buffer) {
-        return kCreateOther;
+        return CreateResult::kOther;
     }
     m_device = std::move(device);
     m_buffer = std::move(buffer);
     m_bufferSize = size;
 
-    m_buffer->SetCurrentPosition(0);
+    BestEffort(m_buffer->SetCurrentPosition(0));
     m_lastPlay = 0;
     m_writeOffset = 0;
     PrefillLocked();
-    m_state = kCreated;
-    m_buffer->SetVolume(m_volume);
-    return kCreateOk;
+    m_state = PlayState::kCreated;
+    BestEffort(m_buffer->SetVolume(m_volume));
+    return CreateResult::kOk;
 }
 
 void AudioOutput::PrefillLocked() {
@@ -94,25 +100,25 @@ int AudioOutput::Start() {
 int AudioOutput::StartLocked() {
     if (!m_device || !m_buffer) return 0;
     PumpLocked();
-    m_buffer->SetCurrentPosition(0);
+    BestEffort(m_buffer->SetCurrentPosition(0));
     SoundResult played = m_buffer->Play();
     if (played == SoundResult::kBufferLost) {
         if (m_buffer->Restore() != SoundResult::kOk) return 0;
         played = m_buffer->Play();
     }
     if (played != SoundResult::kOk) return 0;
-    m_state = kPlaying;
+    m_state = PlayState::kPlaying;
     return 1;
 }
 
 void AudioOutput::Stop() {
     std::lock_guard lock(m_outputLock);
-    if (m_state == kPlaying && m_buffer) {
-        m_buffer->SetCurrentPosition(0);
+    if (m_state == PlayState::kPlaying && m_buffer) {
+        BestEffort(m_buffer->SetCurrentPosition(0));
         m_lastPlay = 0;
         m_writeOffset = 0;
-        m_buffer->Fill(0, m_format.bitsPerSample == 8 ? 128 : 0, m_bufferSize);
-        if (m_buffer->Stop() == SoundResult::kOk) m_state = kStopped;
+        BestEffort(m_buffer->Fill(0, m_format.bitsPerSample == 8 ? 128 : 0, m_bufferSize));
+        if (m_buffer->Stop() == SoundResult::kOk) m_state = PlayState::kStopped;
     }
     m_writeOffset = 0;
     m_queue.DropChunkBeingRead();
@@ -121,11 +127,11 @@ void AudioOutput::Stop() {
 int AudioOutput::Restart() {
     std::lock_guard lock(m_outputLock);
     if (!m_device || !m_buffer) return 0;
-    m_buffer->SetCurrentPosition(0);
+    BestEffort(m_buffer->SetCurrentPosition(0));
     m_lastPlay = 0;
     m_writeOffset = 0;
     PrefillLocked();
-    m_state = kCreated;
+    m_state = PlayState::kCreated;
     return StartLocked();
 }
 
@@ -135,32 +141,32 @@ void AudioOutput::Close() {
 }
 
 void AudioOutput::CloseLocked() {
-    if (m_buffer && m_state == kPlaying) m_buffer->Stop();
+    if (m_buffer && m_state == PlayState::kPlaying) BestEffort(m_buffer->Stop());
     m_queue.Clear();
     m_buffer.reset();
     m_device.reset();
-    m_state = kNoDevice;
+    m_state = PlayState::kNoDevice;
     m_writeOffset = 0;
     m_lastPlay = 0;
 }
 
 void AudioOutput::Mute() {
     std::lock_guard lock(m_outputLock);
-    if (m_buffer && m_state != kNoDevice) m_buffer->SetVolume(kSilentVolume);
+    if (m_buffer && m_state != PlayState::kNoDevice) BestEffort(m_buffer->SetVolume(kSilentVolume));
 }
 
 void AudioOutput::Unmute() {
     std::lock_guard lock(m_outputLock);
-    if (m_buffer && m_state != kNoDevice) m_buffer->SetVolume(m_volume);
+    if (m_buffer && m_state != PlayState::kNoDevice) BestEffort(m_buffer->SetVolume(m_volume));
 }
 
 void AudioOutput::SetVolumeNow(std::int32_t volume) {
     std::lock_guard lock(m_outputLock);
-    if (m_buffer) m_buffer->SetVolume(volume);
+    if (m_buffer) BestEffort(m_buffer->SetVolume(volume));
 }
 
 void AudioOutput::Enqueue(const std::uint8_t* pcm, std::uint32_t length, std::uint32_t timeStamp) {
-    if (m_state == kNoDevice || pcm == nullptr) return;
+    if (m_state == PlayState::kNoDevice || pcm == nullptr) return;
     m_queue.Push(std::make_unique<PcmChunk>(pcm, length, timeStamp));
 }
 
@@ -176,7 +182,7 @@ void AudioOutput::ClearQueue() {
 }
 
 void AudioOutput::PumpLocked() {
-    if (m_state != kPlaying || !m_buffer || m_bufferSize == 0) return;
+    if (m_state != PlayState::kPlaying || !m_buffer || m_bufferSize == 0) return;
     const std::uint32_t size = m_bufferSize;
 
     std::uint32_t play = 0;
@@ -214,7 +220,7 @@ void AudioOutput::PumpLocked() {
 void AudioOutput::WriteLocked(const std::uint8_t* bytes, std::uint32_t length) {
     SoundResult written = m_buffer->Write(m_writeOffset, bytes, length);
     if (written == SoundResult::kBufferLost) {
-        m_buffer->Restore();  // these bytes are lost
+        BestEffort(m_buffer->Restore());  // these bytes are lost
         return;
     }
     if (written == SoundResult::kOk) m_writeOffset = (m_writeOffset + length) % m_bufferSize;
@@ -225,7 +231,7 @@ void AudioOutput::WriteSilenceLocked(std::uint32_t length) {
     const std::uint8_t silence = m_format.bitsPerSample == 8 ? 128 : 0;
     const SoundResult written = m_buffer->Fill(m_writeOffset, silence, length);
     if (written == SoundResult::kBufferLost) {
-        m_buffer->Restore();
+        BestEffort(m_buffer->Restore());
         return;
     }
     if (written == SoundResult::kOk) m_writeOffset = (m_writeOffset + length) % m_bufferSize;
@@ -246,7 +252,7 @@ void AudioOutput::WriteClockLocked(std::uint32_t timeStamp) {
     sync->clock_ms->store(timeStamp - queued_ms);
 }
 
-int AudioOutput::State() const {
+AudioOutput::PlayState AudioOutput::State() const {
     return m_state.load();
 }
 

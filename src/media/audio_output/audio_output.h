@@ -33,18 +33,17 @@ struct ClockSyncRecord {
 
 class AudioOutput {
   public:
-    // Create results.
-    static constexpr int kCreateOk = 0;
-    static constexpr int kCreateInvalidOrNoDriver = 1;
-    static constexpr int kCreateAllocated = 2;
-    static constexpr int kCreateOther = 3;
-    static constexpr int kCreateOutOfMemory = 5;
+    // What Create gives; the numbers are the codes the player reports.
+    enum class [[nodiscard]] CreateResult{
+        kOk = 0, kInvalidOrNoDriver = 1, kAllocated = 2, kOther = 3, kOutOfMemory = 5,
+    };
 
-    // States.
-    static constexpr int kNoDevice = 0;
-    static constexpr int kCreated = 1;  // stopped, pre-filled
-    static constexpr int kPlaying = 2;
-    static constexpr int kStopped = 3;
+    enum class PlayState {
+        kNoDevice = 0,
+        kCreated = 1,  // stopped, pre-filled
+        kPlaying = 2,
+        kStopped = 3,
+    };
 
     static constexpr std::int32_t kSilentVolume = -10000;
 
@@ -54,9 +53,9 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // 0 success, else one of the kCreate codes. Closes a previous device first.
-    int Create(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bits,
-               std::uint32_t buffer_ms, bool playInBackground);
+    // Closes a previous device first.
+    CreateResult Create(std::uint32_t samplesPerSecond, std::uint16_t channels, std::uint16_t bits,
+                        std::uint32_t buffer_ms, bool playInBackground);
     int Start();  // 1 started, 0 not
     void Stop();
     int Restart();  // rewind, pre-fill and start again; as Start
@@ -71,7 +70,7 @@ class AudioOutput {
     // Drops every queued chunk, the one being read included.
     void ClearQueue();
 
-    int State() const;
+    PlayState State() const;
     std::uint32_t BufferSize() const;
     std::uint32_t WriteOffset() const;
     std::uint32_t LastPlayPosition() const;
@@ -103,7 +102,7 @@ class AudioOutput {
     std::uint32_t m_writeOffset = 0;
     std::uint32_t m_prefill_permille = 50;
     int m_underrun = 0;
-    std::atomic<int> m_state{kNoDevice};
+    std::atomic<PlayState> m_state{PlayState::kNoDevice};
     int m_background = 0;
     std::int32_t m_volume = 0;
     std::uint32_t m_lowWater = 0;

@@ -47,7 +47,7 @@ int ChannelAudioPlayer::Open(const ssf::Guid& guid, std::uint32_t samplesPerSeco
     m_stopped = 0;
 
     if (m_output.Create(samplesPerSecond, static_cast<std::uint16_t>(channels), 16,
-                        kOutputBuffer_ms, true) != AudioOutput::kCreateOk) {
+                        kOutputBuffer_ms, true) != AudioOutput::CreateResult::kOk) {
         return 0;
     }
     // The decoders write up to the capacity they are given, which is a second of PCM; the work
@@ -141,7 +141,7 @@ bool ChannelAudioPlayer::IsOpenFor(const ssf::Guid& guid) const {
 }
 
 bool ChannelAudioPlayer::IsOpen() const {
-    return m_output.State() != AudioOutput::kNoDevice;
+    return m_output.State() != AudioOutput::PlayState::kNoDevice;
 }
 
 void ChannelAudioPlayer::StopAndClear() {

@@ -13,10 +13,8 @@
 
 namespace tarnwell::media {
 
-enum class SoundResult {
-    kOk,
-    kInvalidParam,
-    kNoDriver,
+enum class [[nodiscard]] SoundResult{
+    kOk,          kInvalidParam, kNoDriver,
     kAllocated,  // the device is held by another program
     kOutOfMemory,
     kBufferLost,  // the buffer's memory was taken away; Restore brings it back

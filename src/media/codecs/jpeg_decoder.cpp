@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/texts.h"
+
 namespace tarnwell::media {
 
 JpegFrameDecoder::JpegFrameDecoder() : m_handle(tjInitDecompress()) {}
@@ -15,11 +17,11 @@ JpegFrameDecoder::~JpegFrameDecoder() {
 
 bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, JpegPicture& picture) {
     if (m_handle == nullptr) {
-        m_error = "JPEG decoder could not be created";
+        m_error = kTextJpegNoDecoder;
         return false;
     }
     if (data == nullptr || length == 0 || length > 0x7FFFFFFF) {
-        m_error = "empty frame";
+        m_error = kTextJpegEmptyFrame;
         return false;
     }
     const auto size = static_cast<unsigned long>(length);
@@ -30,11 +32,11 @@ bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, Jpeg
         return false;
     }
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        m_error = "picture larger than 4096 x 4096";
+        m_error = kTextJpegTooLarge;
         return false;
     }
     if (colourspace != TJCS_YCbCr && colourspace != TJCS_GRAY) {
-        m_error = "not a YCbCr JPEG image";
+        m_error = kTextJpegNotYcbcr;
         return false;
     }
 
@@ -43,7 +45,7 @@ bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, Jpeg
     const int lumaWidth = tjPlaneWidth(0, width, subsampling);
     const int lumaRows = tjPlaneHeight(0, height, subsampling);
     if (lumaWidth < width || lumaRows < height) {
-        m_error = "unsupported chroma layout";
+        m_error = kTextJpegUnsupportedChroma;
         return false;
     }
     const int pitch = (lumaWidth + 63) & ~63;
@@ -82,7 +84,7 @@ bool JpegFrameDecoder::Decode(const std::uint8_t* data, std::size_t length, Jpeg
             planeWidth[c] = tjPlaneWidth(c, width, subsampling);
             planeHeight[c] = tjPlaneHeight(c, height, subsampling);
             if (planeWidth[c] <= 0 || planeHeight[c] <= 0) {
-                m_error = "unsupported chroma layout";
+                m_error = kTextJpegUnsupportedChroma;
                 return false;
             }
             offset[c] = total;

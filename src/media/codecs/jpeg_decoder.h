@@ -30,9 +30,9 @@ class JpegFrameDecoder {
     JpegFrameDecoder(const JpegFrameDecoder&) = delete;
     JpegFrameDecoder& operator=(const JpegFrameDecoder&) = delete;
 
-    // False when the frame is not a decodable JPEG image (LastError says why).
+    // False when the frame is not a decodable JPEG image (ErrorText says why).
     bool Decode(const std::uint8_t* data, std::size_t length, JpegPicture& picture);
-    const std::string& LastError() const { return m_error; }
+    const std::string& ErrorText() const { return m_error; }
 
   private:
     void* m_handle = nullptr;  // the TurboJPEG decompressor

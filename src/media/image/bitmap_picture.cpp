@@ -7,16 +7,11 @@
 #include <new>
 
 #include "media/image/bitmap_resources.h"
+#include "media/texts.h"
+#include "platform/text_format.h"
 
 namespace tarnwell::media {
 namespace {
-
-// The load failures, as the system words them; %s is the path.
-constexpr const char* kNoFile = "%s 화일이 없습니다";
-constexpr const char* kNoFileHeader = "%s BMPHEADER 를 읽을수 없습니다!";
-constexpr const char* kNotBmp = "%s BMP 화일이 아닙니다.";
-constexpr const char* kNoMemory = "%s 메모리가 부족합니다.";
-constexpr const char* kCannotRead = "%s 화일을 읽을수 없습니다.";
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kInfoHeaderBytes = 40;
@@ -83,7 +78,7 @@ BitmapPicture::BitmapPicture(const std::string& path) : m_path(path.substr(0, kM
     Reader reader;
     reader.file = std::fopen(path.c_str(), "rb");
     if (reader.file == nullptr) {
-        Fail(kNoFile);
+        Fail(kTextBitmapNoFile);
         return;
     }
     Load(reader);
@@ -108,41 +103,38 @@ BitmapPicture::~BitmapPicture() {
 
 void BitmapPicture::Fail(const char* reason) {
     Destroy();
-    const int n = std::snprintf(nullptr, 0, reason, m_path.c_str());
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, reason, m_path.c_str());
-    m_message = text;
-    g_sink.load()(m_message);
+    m_errorText = platform::FormatText(reason, {m_path});
+    g_sink.load()(m_errorText);
 }
 
 void BitmapPicture::Load(Reader& reader) {
     std::uint8_t header[kFileHeaderBytes];
     if (reader.Read(header, sizeof header) != sizeof header) {
-        Fail(kNoFileHeader);
+        Fail(kTextBitmapNoHeader);
         return;
     }
     if (U16(header) != 0x4D42) {
-        Fail(kNotBmp);
+        Fail(kTextBitmapNotBmp);
         return;
     }
     const std::uint32_t fileSize = U32(header + 2);
     // A stated size the file cannot hold is a read failure, found before allocating it.
     if (fileSize <= kFileHeaderBytes || fileSize - kFileHeaderBytes > reader.Remaining()) {
-        Fail(kCannotRead);
+        Fail(kTextBitmapCannotRead);
         return;
     }
     const std::size_t bytes = fileSize - kFileHeaderBytes;
     try {
         m_bits.resize(bytes);
     } catch (const std::bad_alloc&) {
-        Fail(kNoMemory);
+        Fail(kTextBitmapNoMemory);
         return;
     }
     if (reader.Read(m_bits.data(), bytes) != bytes) {
-        Fail(kCannotRead);
+        Fail(kTextBitmapCannotRead);
         return;
     }
-    if (!BuildPalette()) Fail(kNotBmp);
+    if (!BuildPalette()) Fail(kTextBitmapNotBmp);
 }
 
 void BitmapPicture::LoadResource(int resourceId) {
@@ -151,7 +143,7 @@ void BitmapPicture::LoadResource(int resourceId) {
         if (r.id == resourceId) found = &r;
     }
     if (found == nullptr || found->size < kFileHeaderBytes + kInfoHeaderBytes) {
-        Fail(kNoFile);
+        Fail(kTextBitmapNoFile);
         return;
     }
     const std::uint8_t* info = found->file + kFileHeaderBytes;
@@ -169,16 +161,16 @@ void BitmapPicture::LoadResource(int resourceId) {
     }
     size += headerSize + static_cast<std::uint64_t>(ColoursForBitCount(bitCount)) * 4;
     if (size > available) {
-        Fail(kNotBmp);
+        Fail(kTextBitmapNotBmp);
         return;
     }
     try {
         m_bits.assign(info, info + size);
     } catch (const std::bad_alloc&) {
-        Fail(kNoMemory);
+        Fail(kTextBitmapNoMemory);
         return;
     }
-    if (!BuildPalette()) Fail(kNotBmp);
+    if (!BuildPalette()) Fail(kTextBitmapNotBmp);
 }
 
 bool BitmapPicture::BuildPalette() {

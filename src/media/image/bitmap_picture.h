@@ -56,7 +56,7 @@ class BitmapPicture {
     // Null without a palette (a colour count of 0, or no memory for it).
     const BitmapPalette* Palette() const { return m_hasPalette ? &m_palette : nullptr; }
     const std::string& Path() const { return m_path; }
-    const std::string& MessageText() const { return m_message; }
+    const std::string& ErrorText() const { return m_errorText; }
 
     // Draws the whole picture stretched onto (x, y, width, height); a width or height of 0 or
     // less means the picture's own size. An empty picture draws nothing.
@@ -73,7 +73,7 @@ class BitmapPicture {
     BitmapView View() const;
 
     std::string m_path;
-    std::string m_message;
+    std::string m_errorText;
     std::vector<std::uint8_t> m_bits;  // everything after the 14-byte file header
     bool m_infoHeader = false;
     int m_width = 0;

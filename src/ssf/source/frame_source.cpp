@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/message_ids.h"
+#include "platform/texts.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"

@@ -40,7 +40,7 @@ class AudioOutputTest : public ::testing::Test {
         sync.enable = 1;
         sync.clock_ms = &clock;
         for (int i = 0; i < 3; ++i) sync.flags[i] = &flags[i];
-        ASSERT_EQ(output.Create(8000, 1, 16, 2000, true), AudioOutput::kCreateOk);
+        ASSERT_EQ(output.Create(8000, 1, 16, 2000, true), AudioOutput::CreateResult::kOk);
     }
     void MovePlay(std::uint32_t play) { sound.state.ring->SetPlayPosition(play); }
     void Enqueue(const std::vector<std::uint8_t>& pcm, std::uint32_t time_ms) {
@@ -69,8 +69,10 @@ TEST(AudioOutputCreate, SizesTheBufferAndItsMarksFromTheFormat) {
     for (const auto& c : cases) {
         FakeSoundSystem sound;
         AudioOutput output(nullptr, &sound);
-        ASSERT_EQ(output.Create(c.rate, c.channels, 16, c.buffer_ms, c.background), 0) << c.rate;
-        EXPECT_EQ(output.State(), AudioOutput::kCreated);
+        ASSERT_EQ(output.Create(c.rate, c.channels, 16, c.buffer_ms, c.background),
+                  AudioOutput::CreateResult::kOk)
+            << c.rate;
+        EXPECT_EQ(output.State(), AudioOutput::PlayState::kCreated);
         EXPECT_EQ(output.BufferSize(), c.size);
         EXPECT_EQ(sound.state.desc.bufferBytes, c.size);
         EXPECT_EQ(sound.state.desc.flags, c.flags);
@@ -105,8 +107,8 @@ TEST(AudioOutputCreate, DeviceFailuresMapToCodesAndLeaveNoDevice) {
         sound.state.deviceResult = c.device;
         sound.state.bufferResult = c.buffer;
         AudioOutput output(nullptr, &sound);
-        EXPECT_EQ(output.Create(8000, 1, 16, 2000, true), c.code);
-        EXPECT_EQ(output.State(), AudioOutput::kNoDevice);
+        EXPECT_EQ(static_cast<int>(output.Create(8000, 1, 16, 2000, true)), c.code);
+        EXPECT_EQ(output.State(), AudioOutput::PlayState::kNoDevice);
         const std::uint8_t pcm[4] = {1, 2, 3, 4};
         output.Enqueue(pcm, 4, 0);  // nothing would drain it
         EXPECT_EQ(output.Queue().Count(), 0);
@@ -123,7 +125,7 @@ TEST_F(AudioOutputTest, PumpMovesOneChunkPerCallAndSetsTheClockAsEachEnds) {
     EXPECT_EQ(output.Queue().Count(), 2);
 
     ASSERT_EQ(output.Start(), 1);
-    EXPECT_EQ(output.State(), AudioOutput::kPlaying);
+    EXPECT_EQ(output.State(), AudioOutput::PlayState::kPlaying);
     EXPECT_TRUE(sound.state.playing);
     output.Pump();
     EXPECT_EQ(RingSlice(sound, 1600, 800), a);
@@ -258,7 +260,7 @@ TEST_F(AudioOutputTest, StopKeepsQueuedChunksButTheOneBeingReadAndCloseDropsAll)
     ASSERT_EQ(output.Queue().UnreadInHead(), 100u);
 
     output.Stop();
-    EXPECT_EQ(output.State(), AudioOutput::kStopped);
+    EXPECT_EQ(output.State(), AudioOutput::PlayState::kStopped);
     EXPECT_FALSE(sound.state.playing);
     EXPECT_EQ(output.Queue().Count(), 2);
     EXPECT_EQ(output.Queue().UnreadInHead(), 0u);
@@ -268,13 +270,13 @@ TEST_F(AudioOutputTest, StopKeepsQueuedChunksButTheOneBeingReadAndCloseDropsAll)
 
     // Restarting pre-fills again and goes on with the next whole chunk.
     ASSERT_EQ(output.Restart(), 1);
-    EXPECT_EQ(output.State(), AudioOutput::kPlaying);
+    EXPECT_EQ(output.State(), AudioOutput::PlayState::kPlaying);
     output.Pump();
     EXPECT_EQ(RingSlice(sound, 1600, 300), second);
     EXPECT_EQ(output.Queue().Count(), 1);
 
     output.Close();
-    EXPECT_EQ(output.State(), AudioOutput::kNoDevice);
+    EXPECT_EQ(output.State(), AudioOutput::PlayState::kNoDevice);
     EXPECT_EQ(output.Queue().Count(), 0);
     EXPECT_TRUE(sound.state.released);
     EXPECT_EQ(output.Start(), 0);
@@ -291,11 +293,11 @@ TEST_F(AudioOutputTest, StartRestoresALostBufferOnce) {
     sound.state.playResults = {SoundResult::kBufferLost};
     sound.state.restoreResult = SoundResult::kFailed;
     EXPECT_EQ(output.Start(), 0);
-    EXPECT_NE(output.State(), AudioOutput::kPlaying);
+    EXPECT_NE(output.State(), AudioOutput::PlayState::kPlaying);
 
     sound.state.playResults = {SoundResult::kFailed};
     EXPECT_EQ(output.Start(), 0);
-    EXPECT_NE(output.State(), AudioOutput::kPlaying);
+    EXPECT_NE(output.State(), AudioOutput::PlayState::kPlaying);
 }
 
 TEST_F(AudioOutputTest, MuteAndUnmuteUseTheStoredVolumeOnlyWhileABufferExists) {

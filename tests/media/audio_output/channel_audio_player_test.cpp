@@ -188,17 +188,17 @@ TEST_F(AudioPlayerTest, StopResumeAndStopAndClear) {
 
     player.Stop();
     EXPECT_EQ(player.IsStopped(), 1);
-    EXPECT_EQ(player.Output().State(), AudioOutput::kStopped);
+    EXPECT_EQ(player.Output().State(), AudioOutput::PlayState::kStopped);
     EXPECT_EQ(player.Output().Queue().Count(), 3);
     EXPECT_EQ(player.Resume(), 1);
     EXPECT_EQ(player.IsStopped(), 0);
-    EXPECT_EQ(player.Output().State(), AudioOutput::kPlaying);
+    EXPECT_EQ(player.Output().State(), AudioOutput::PlayState::kPlaying);
     EXPECT_EQ(player.Resume(), 0);  // not stopped
 
     player.Pump();
     player.StopAndClear();
     EXPECT_EQ(player.Output().Queue().Count(), 0);
-    EXPECT_EQ(player.Output().State(), AudioOutput::kStopped);
+    EXPECT_EQ(player.Output().State(), AudioOutput::PlayState::kStopped);
     EXPECT_EQ(player.IsStopped(), 1);
     EXPECT_TRUE(player.IsOpen());
 }

@@ -26,7 +26,7 @@ std::vector<test::CodedFrame> Mjpeg(int width, int height, int frames, const std
 
 test::Picture Decode(JpegFrameDecoder& d, const test::CodedFrame& f) {
     JpegPicture p;
-    EXPECT_TRUE(d.Decode(f.bytes.data(), f.bytes.size(), p)) << d.LastError();
+    EXPECT_TRUE(d.Decode(f.bytes.data(), f.bytes.size(), p)) << d.ErrorText();
     EXPECT_EQ(p.pitch[1], p.pitch[0] / 2);
     return test::Pack(p.plane, p.pitch, p.width, p.height);
 }
@@ -111,18 +111,18 @@ TEST(JpegFrameDecoder, RefusesOversizeAndDamagedFrames) {
     const auto big = Mjpeg(4112, 16, 1, "yuvj420p");
     EXPECT_FALSE(d.Decode(big[0].bytes.data(), big[0].bytes.size(), p));
     const auto ok = Mjpeg(4096, 16, 1, "yuvj420p");
-    EXPECT_TRUE(d.Decode(ok[0].bytes.data(), ok[0].bytes.size(), p)) << d.LastError();
+    EXPECT_TRUE(d.Decode(ok[0].bytes.data(), ok[0].bytes.size(), p)) << d.ErrorText();
     EXPECT_EQ(p.width, 4096);
 
     const std::vector<std::uint8_t> garbage = {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3, 4, 5};
     EXPECT_FALSE(d.Decode(garbage.data(), garbage.size(), p));
-    EXPECT_FALSE(d.LastError().empty());
+    EXPECT_FALSE(d.ErrorText().empty());
     EXPECT_FALSE(d.Decode(nullptr, 0, p));
 
     // A frame cut short still gives a complete picture (the missing part is filled in).
     const auto frames = Mjpeg(176, 144, 1, "yuvj420p");
     EXPECT_TRUE(d.Decode(frames[0].bytes.data(), frames[0].bytes.size() * 3 / 4, p))
-        << d.LastError();
+        << d.ErrorText();
     EXPECT_EQ(p.height, 144);
 }
 

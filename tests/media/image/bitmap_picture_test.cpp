@@ -131,20 +131,20 @@ TEST_F(DibPictureTest, FailedLoadsGiveTheirMessages) {
         EXPECT_EQ(picture.Height(), 0);
         EXPECT_EQ(picture.Header(), nullptr);
         const std::string want = path + " " + c.reason;
-        EXPECT_EQ(picture.MessageText(), want);
+        EXPECT_EQ(picture.ErrorText(), want);
         ASSERT_EQ(g_messages.size(), 1u);
         EXPECT_EQ(g_messages[0], want);
     }
     const std::string missing = (dir / "missing.bmp").string();
     BitmapPicture picture(missing);
     EXPECT_TRUE(picture.IsEmpty());
-    EXPECT_EQ(picture.MessageText(), missing + " 화일이 없습니다") << "no full stop";
+    EXPECT_EQ(picture.ErrorText(), missing + " 화일이 없습니다") << "no full stop";
 }
 
 // A 24-bit picture with a 40-byte header has no palette; its pixels follow the header.
 TEST_F(DibPictureTest, TwentyFourBitPictureHasNoPalette) {
     BitmapPicture picture(Write("rgb.bmp", MakeBmp(FourColours())));
-    ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
+    ASSERT_FALSE(picture.IsEmpty()) << picture.ErrorText();
     EXPECT_TRUE(g_messages.empty());
     EXPECT_TRUE(picture.InfoHeader());
     EXPECT_EQ(picture.Width(), 2);
@@ -164,7 +164,7 @@ TEST_F(DibPictureTest, IndexedPictureBuildsItsPalette) {
     s.table = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
     s.pixels = {0, 1, 0, 0, 2, 2, 0, 0};
     BitmapPicture picture(Write("indexed.bmp", MakeBmp(s)));
-    ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
+    ASSERT_FALSE(picture.IsEmpty()) << picture.ErrorText();
     EXPECT_EQ(picture.ColourCount(), 3);
     ASSERT_NE(picture.Palette(), nullptr);
     EXPECT_EQ(picture.Palette()->version, 0x300);
@@ -186,7 +186,7 @@ TEST_F(DibPictureTest, LongerHeadersAreReadAsCoreHeaders) {
     s.height = 2;
     s.pixels.clear();
     BitmapPicture picture(Write("v4.bmp", MakeBmp(s)));
-    ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
+    ASSERT_FALSE(picture.IsEmpty()) << picture.ErrorText();
     EXPECT_FALSE(picture.InfoHeader());
     EXPECT_EQ(picture.Width(), 320);
     EXPECT_EQ(picture.Height(), 3);
@@ -207,7 +207,7 @@ TEST_F(DibPictureTest, BuiltInResources) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         BitmapPicture picture(c.id);
-        ASSERT_FALSE(picture.IsEmpty()) << picture.MessageText();
+        ASSERT_FALSE(picture.IsEmpty()) << picture.ErrorText();
         EXPECT_TRUE(picture.Path().empty());
         EXPECT_EQ(picture.Width(), c.width);
         EXPECT_EQ(picture.Height(), c.height);
@@ -216,7 +216,7 @@ TEST_F(DibPictureTest, BuiltInResources) {
     }
     BitmapPicture unknown(4242);
     EXPECT_TRUE(unknown.IsEmpty());
-    EXPECT_EQ(unknown.MessageText(), " 화일이 없습니다") << "the path is empty";
+    EXPECT_EQ(unknown.ErrorText(), " 화일이 없습니다") << "the path is empty";
 }
 
 // Drawing with size 0 uses the picture's own size; stretching repeats nearest pixels; the own

@@ -1,0 +1,34 @@
+#pragma once
+// Every message the export shows or reports, in English, in one table. Each is marked for
+// translation in the "avi" context: the GUI shows QCoreApplication::translate("avi", text), and
+// fills the places of a pattern (%1, %2) after translating it; the engine fills them with
+// platform::FormatText.
+//
+// Threads: read-only; any thread.
+
+namespace tarnwell::avi {
+
+// What the export reports when it ends.
+extern const char* const kTextConvertComplete;    // "Convert Complete!"
+extern const char* const kTextConvertCanceled;    // "AVI conversion was canceled."
+extern const char* const kTextWaterMarking;       // "Water Marking..."
+extern const char* const kTextFileReadingError;   // "File Reading Error 2"
+extern const char* const kTextNoKeyFrameInRange;  // "no key frame inside the range"
+extern const char* const kTextCannotDecode;       // "the video stream cannot be decoded"
+extern const char* const kTextCannotEncode;       // "the video encoder cannot be set up"
+extern const char* const kTextNoPictureExported;  // "no picture could be exported"
+
+// The AVI writer's failures: %1 a path, %2 the system's reason.
+extern const char* const kTextCannotCreate;  // "cannot create %1: %2"
+extern const char* const kTextCannotWrite;   // "cannot write %1: %2"
+extern const char* const kTextCannotRead;    // "cannot read %1"
+// %1 the name asked for, %2 the temporary name the data stays under.
+extern const char* const
+    kTextCannotRename;  // "cannot rename the finished file to %1; it was left as %2"
+
+// The watermark check.
+extern const char* const kTextOriginal;     // "This file is original AVI File"
+extern const char* const kTextNotOriginal;  // "This file is not original AVI File"
+extern const char* const kVerifyCaption;    // "Verify Watermark"
+
+}  // namespace tarnwell::avi
