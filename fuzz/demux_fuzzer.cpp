@@ -4,40 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ssf/source/audio_sink.h"
 #include "ssf/source/demuxer.h"
-
-namespace {
-
-class NullSink : public tarnwell::ssf::AudioSink {
-  public:
-    bool IsOpenFor(const tarnwell::ssf::Guid& g) const override { return m_open && g == m_guid; }
-    bool IsOpen() const override { return m_open; }
-    int Open(const tarnwell::ssf::Guid& g, std::uint32_t, std::uint32_t) override {
-        m_open = true;
-        m_guid = g;
-        return 1;
-    }
-    void Close() override { m_open = false; }
-    void StopAndClear() override {}
-    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
-              std::uint32_t) override {
-        if (length > 0) m_sum += frame[length - 1];
-        delete[] block;
-    }
-
-  private:
-    bool m_open = false;
-    tarnwell::ssf::Guid m_guid;
-    unsigned m_sum = 0;
-};
-
-}  // namespace
+#include "ssf/source/recording_audio_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     tarnwell::ssf::FrameQueue video, pos;
-    NullSink sink;
+    // Copying every audio frame lets the sanitizers check each byte the demultiplexer hands on;
+    // the input's size bounds what is kept.
+    tarnwell::ssf::RecordingAudioSink sink;
     tarnwell::ssf::Demuxer::TimeCell t1{0}, t2{0}, t3{0};
     tarnwell::ssf::Demuxer demux;
     demux.Init(&video, &pos, &sink, &t1, &t2, &t3);

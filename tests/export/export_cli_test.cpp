@@ -15,27 +15,19 @@
 
 #include "export/overlay.h"
 #include "ssf/format/bytes.h"
-#include "support/run_command.h"
+#include "support/cli_runner.h"
 
 namespace {
 
+using tarnwell::test::FfmpegDecodeAll;
+using tarnwell::test::ReadText;
+using tarnwell::test::RunShell;
+using tarnwell::test::RunTool;
+using tarnwell::test::SsfgenFile;
 using tarnwell::test::TempDir;
 
-using tarnwell::test::CommandResult;
-
-CommandResult Shell(const std::string& command, const TempDir& dir) {
-    return tarnwell::test::RunShell(command, dir);
-}
-
-std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
-    const std::string path = (dir / name).string();
-    const auto r = Shell(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return path;
-}
-
 std::string Probe(const TempDir& dir, const std::string& avi) {
-    return Shell(
+    return RunShell(
                "ffprobe -v error -count_frames -show_entries "
                "stream=codec_type,codec_name,width,height,sample_rate,nb_read_frames -of compact " +
                    avi,
@@ -72,16 +64,16 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const std::string src =
-            Generate(dir, "s" + std::to_string(i) + ".ssf",
-                     std::string(c.source) + " --duration-ms 2000 --start '2026-03-01 08:00:00'");
+            SsfgenFile(SSFGEN_PATH, dir, "s" + std::to_string(i) + ".ssf",
+                       std::string(c.source) + " --duration-ms 2000 --start '2026-03-01 08:00:00'");
         const std::string target = (dir / ("out" + std::to_string(i++) + ".avi")).string();
-        const auto r =
-            Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:00 --end 08:00:01 " +
-                      (c.audio ? "--audio " : "") + "-o " + target,
-                  dir);
+        const auto r = RunTool(CLI_PATH,
+                               "export " + src + " --start 08:00:00 --end 08:00:01 " +
+                                   (c.audio ? "--audio " : "") + "-o " + target,
+                               dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("Convert Complete!"), std::string::npos);
-        const auto check = Shell("ffmpeg -v error -i " + target + " -f null -", dir);
+        const auto check = FfmpegDecodeAll(target, dir);
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
         const std::string probe = Probe(dir, target);
@@ -98,7 +90,7 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
                       std::string::npos)
                 << probe;
         }
-        const auto verify = Shell(std::string(CLI_PATH) + " verify " + target, dir);
+        const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
         EXPECT_EQ(verify.status, 0);
         EXPECT_EQ(verify.out, "This file is original AVI File\n");
     }
@@ -128,21 +120,20 @@ std::vector<bool> TextMask(const std::string& text) {
 // One grey picture of the exported file, the first at or after `seconds`.
 std::vector<std::uint8_t> GreyFrameAt(const TempDir& dir, const std::string& avi, double seconds) {
     const std::string raw = (dir / "frame.gray").string();
-    Shell("ffmpeg -v error -y -ss " + std::to_string(seconds) + " -i " + avi +
-              " -frames:v 1 -f rawvideo -pix_fmt gray " + raw,
-          dir);
+    RunShell("ffmpeg -v error -y -ss " + std::to_string(seconds) + " -i " + avi +
+                 " -frames:v 1 -f rawvideo -pix_fmt gray " + raw,
+             dir);
     return tarnwell::test::ReadAll(raw);
 }
 
 TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
     TempDir dir;
-    const std::string src = Generate(dir, "clock.ssf",
-                                     "--codec h264 --size 704x480 --fps 10 --duration-ms 10500 "
-                                     "--start '2026-12-31 23:59:55'");
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "clock.ssf",
+                                       "--codec h264 --size 704x480 --fps 10 --duration-ms 10500 "
+                                       "--start '2026-12-31 23:59:55'");
     const std::string target = (dir / "clock.avi").string();
-    const auto r = Shell(
-        std::string(CLI_PATH) + " export " + src + " --start 23:59:55 --end 00:00:04 -o " + target,
-        dir);
+    const auto r =
+        RunTool(CLI_PATH, "export " + src + " --start 23:59:55 --end 00:00:04 -o " + target, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> texts;
     for (int s = 55; s <= 59; ++s) texts.push_back("2026/12/31 23:59:" + std::to_string(s));
@@ -180,41 +171,43 @@ TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
     // Motion JPEG has no decoder on the export path: a clear failure, nothing written.
     const std::string mjpeg =
-        Generate(dir, "m.ssf",
-                 "--codec mjpeg --size 64x48 --duration-ms 1000 --start '2026-03-01 08:00:00'");
-    auto r = Shell(std::string(CLI_PATH) + " export " + mjpeg +
-                       " --start 08:00:00 --end 08:00:01 -o " + (dir / "m.avi").string(),
-                   dir);
+        SsfgenFile(SSFGEN_PATH, dir, "m.ssf",
+                   "--codec mjpeg --size 64x48 --duration-ms 1000 --start '2026-03-01 08:00:00'");
+    auto r = RunTool(
+        CLI_PATH,
+        "export " + mjpeg + " --start 08:00:00 --end 08:00:01 -o " + (dir / "m.avi").string(), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
 
     // A range without a key frame, and a range outside the recording.
-    const std::string src = Generate(
-        dir, "s.ssf", "--size 352x288 --duration-ms 3000 --gop 100 --start '2026-03-01 08:00:00'");
-    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 08:00:01 --end 08:00:02 -o " +
-                  (dir / "n.avi").string(),
-              dir);
+    const std::string src =
+        SsfgenFile(SSFGEN_PATH, dir, "s.ssf",
+                   "--size 352x288 --duration-ms 3000 --gop 100 --start '2026-03-01 08:00:00'");
+    r = RunTool(CLI_PATH,
+                "export " + src + " --start 08:00:01 --end 08:00:02 -o " + (dir / "n.avi").string(),
+                dir);
     EXPECT_EQ(r.status, 1);
-    r = Shell(std::string(CLI_PATH) + " export " + src + " --start 7:00:00 --end 7:00:01 -o " +
-                  (dir / "n.avi").string(),
-              dir);
+    r = RunTool(CLI_PATH,
+                "export " + src + " --start 7:00:00 --end 7:00:01 -o " + (dir / "n.avi").string(),
+                dir);
     EXPECT_EQ(r.status, 1);
 
     // A disk that fills up: the export fails and takes its temporary files with it.
     const std::string big =
-        Generate(dir, "big.ssf", "--size 704x480 --duration-ms 6000 --start '2026-03-01 08:00:00'");
+        SsfgenFile(SSFGEN_PATH, dir, "big.ssf",
+                   "--size 704x480 --duration-ms 6000 --start '2026-03-01 08:00:00'");
     const std::string full = (dir / "full").string();
     std::filesystem::create_directory(full);
-    r = Shell("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(CLI_PATH) + " export " +
-                  big + " --start 08:00:00 --end 08:00:05 -o " + full + "/f.avi\"",
-              dir);
+    r = RunShell("bash -c \"trap '' XFSZ; ulimit -f 200; exec " + std::string(CLI_PATH) +
+                     " export " + big + " --start 08:00:00 --end 08:00:05 -o " + full + "/f.avi\"",
+                 dir);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(full)) << "left behind in " << full;
 
     for (const std::string& bad : {(dir / "none.avi").string(), dir.Path().string()}) {
-        r = Shell(std::string(CLI_PATH) + " verify " + bad, dir);
+        r = RunTool(CLI_PATH, "verify " + bad, dir);
         EXPECT_EQ(r.status, 2) << bad;
     }
 }
@@ -222,8 +215,8 @@ TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
 TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
     TempDir dir;
     const std::string src =
-        Generate(dir, "long.ssf",
-                 "--size 704x480 --fps 30 --duration-ms 40000 --start '2026-03-01 08:00:00'");
+        SsfgenFile(SSFGEN_PATH, dir, "long.ssf",
+                   "--size 704x480 --fps 30 --duration-ms 40000 --start '2026-03-01 08:00:00'");
     const std::string target = (dir / "cut.avi").string();
     const std::string done = (dir / "done").string();
     const std::string cmd = "(" + std::string(CLI_PATH) + " export " + src +
@@ -241,15 +234,12 @@ TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(writing);
-    Shell("pkill -INT -f 'tarnwell-cli export " + src + "'", dir);
+    RunShell("pkill -INT -f 'tarnwell-cli export " + src + "'", dir);
     for (int i = 0; i < 600 && !std::filesystem::exists(done); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto status = tarnwell::test::ReadAll(done);
-    EXPECT_EQ(std::string(status.begin(), status.end()), "130\n");
-    const auto out = tarnwell::test::ReadAll(dir / "out.txt");
-    EXPECT_NE(std::string(out.begin(), out.end()).find("AVI conversion was canceled."),
-              std::string::npos);
-    const auto check = Shell("ffmpeg -v error -i " + target + " -f null -", dir);
+    EXPECT_EQ(ReadText(done), "130\n");
+    EXPECT_NE(ReadText(dir / "out.txt").find("AVI conversion was canceled."), std::string::npos);
+    const auto check = FfmpegDecodeAll(target, dir);
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.err, "");
     const std::string probe = Probe(dir, target);
@@ -258,7 +248,7 @@ TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
     const int frames = std::stoi(probe.substr(at + 15));
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 1200);  // cut short
-    EXPECT_EQ(Shell(std::string(CLI_PATH) + " verify " + target, dir).status, 0);
+    EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "ssf/format/stream_types.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"
-#include "support/run_command.h"
+#include "support/cli_runner.h"
 
 namespace {
 
@@ -46,11 +46,10 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
     ssfgen::WriteFileBytes(src, w.Finish());
 
     const std::string target = (dir / "fields.avi").string();
-    const auto r = test::RunShell(std::string(CLI_PATH) + " export " + src.string() +
-                                      " --start 12:00:00 --end 12:00:01 -o " + target,
-                                  dir);
+    const auto r = test::RunTool(
+        CLI_PATH, "export " + src.string() + " --start 12:00:00 --end 12:00:01 -o " + target, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto check = test::RunShell("ffmpeg -v error -i " + target + " -f null -", dir);
+    const auto check = test::FfmpegDecodeAll(target, dir);
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.err, "");
     const auto probe = test::RunShell(

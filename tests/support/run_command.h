@@ -27,8 +27,7 @@ inline CommandResult RunShell(const std::string& command, const TempDir& dir) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     const int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const auto err = ReadAll(errPath);
-    r.err.assign(err.begin(), err.end());
+    r.err = ReadText(errPath);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ class TempDir {
 inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+inline std::string ReadText(const std::filesystem::path& p) {
+    const std::vector<std::uint8_t> bytes = ReadAll(p);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace tarnwell::test

@@ -10,24 +10,15 @@
 #include "media/audio/audio_decoder.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/format/record_reader.h"
-#include "support/run_command.h"
+#include "support/cli_runner.h"
 
 namespace {
 
 using tarnwell::test::CommandResult;
+using tarnwell::test::RunTool;
+using tarnwell::test::SsfgenFile;
 using tarnwell::test::TempDir;
 using Bytes = std::vector<std::uint8_t>;
-
-CommandResult Shell(const std::string& command, const TempDir& dir) {
-    return tarnwell::test::RunShell(command, dir);
-}
-
-std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
-    const std::string path = (dir / name).string();
-    const CommandResult r = Shell(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return path;
-}
 
 struct Wav {
     std::uint16_t format = 0, channels = 0, bits = 0;
@@ -92,14 +83,13 @@ TEST(CliAudio, WavHoldsWhatTheDecoderMakesOfEveryCodec) {
     TempDir dir;
     for (const char* codec : {"ulaw", "alaw", "alaw-37fc", "adpcm", "adpcm-104", "adpcm-168",
                               "adpcm-16", "g723", "g723-d56e", "g723-header"}) {
-        const std::string file = Generate(
-            dir, std::string(codec) + ".ssf",
+        const std::string file = SsfgenFile(
+            SSFGEN_PATH, dir, std::string(codec) + ".ssf",
             std::string(
                 "--codec mjpeg --size 176x144 --duration-ms 1000 --pos-ms 400 --seed 6 --audio ") +
                 codec);
         const auto wavPath = dir / (std::string(codec) + ".wav");
-        const CommandResult r =
-            Shell(std::string(CLI_PATH) + " audio " + file + " -o " + wavPath.string(), dir);
+        const CommandResult r = RunTool(CLI_PATH, "audio " + file + " -o " + wavPath.string(), dir);
         ASSERT_EQ(r.status, 0) << codec << ": " << r.err;
         const Wav w = ReadWav(wavPath);
         EXPECT_EQ(w.format, 1) << codec;
@@ -115,11 +105,11 @@ TEST(CliAudio, EncipheredAudioComesOutAsThePlainFilesDoes) {
     TempDir dir;
     const std::string common =
         "--codec mjpeg --size 176x144 --duration-ms 800 --audio adpcm-168 --key 0BADCAFE --seed 2";
-    const std::string plain = Generate(dir, "plain.ssf", common);
-    const std::string light = Generate(dir, "light.ssf", common + " --encryption 0x10");
+    const std::string plain = SsfgenFile(SSFGEN_PATH, dir, "plain.ssf", common);
+    const std::string light =
+        SsfgenFile(SSFGEN_PATH, dir, "light.ssf", common + " --encryption 0x10");
     for (const std::string& f : {plain, light}) {
-        const CommandResult r =
-            Shell(std::string(CLI_PATH) + " audio " + f + " -o " + f + ".wav", dir);
+        const CommandResult r = RunTool(CLI_PATH, "audio " + f + " -o " + f + ".wav", dir);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     const Wav a = ReadWav(plain + ".wav");
@@ -129,18 +119,18 @@ TEST(CliAudio, EncipheredAudioComesOutAsThePlainFilesDoes) {
 
 TEST(CliAudio, FilesWithoutSoundAndBadArguments) {
     TempDir dir;
-    const std::string silent = Generate(dir, "silent.ssf", "--duration-ms 500");
+    const std::string silent = SsfgenFile(SSFGEN_PATH, dir, "silent.ssf", "--duration-ms 500");
     const CommandResult none =
-        Shell(std::string(CLI_PATH) + " audio " + silent + " -o " + (dir / "x.wav").string(), dir);
+        RunTool(CLI_PATH, "audio " + silent + " -o " + (dir / "x.wav").string(), dir);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no playable audio stream"), std::string::npos) << none.err;
-    EXPECT_EQ(Shell(std::string(CLI_PATH) + " audio " + silent, dir).status, 2);
-    EXPECT_EQ(Shell(std::string(CLI_PATH) + " audio -o x.wav", dir).status, 2);
-    EXPECT_EQ(Shell(std::string(CLI_PATH) + " audio " + (dir / "missing.ssf").string() + " -o " +
-                        (dir / "y.wav").string(),
-                    dir)
-                  .status,
-              1);
+    EXPECT_EQ(RunTool(CLI_PATH, "audio " + silent, dir).status, 2);
+    EXPECT_EQ(RunTool(CLI_PATH, "audio -o x.wav", dir).status, 2);
+    EXPECT_EQ(
+        RunTool(CLI_PATH,
+                "audio " + (dir / "missing.ssf").string() + " -o " + (dir / "y.wav").string(), dir)
+            .status,
+        1);
 }
 
 TEST(CliInfo, PasswordFlagsByTheDemultiplexerAndTheMainView) {
@@ -162,9 +152,9 @@ TEST(CliInfo, PasswordFlagsByTheDemultiplexerAndTheMainView) {
     };
     TempDir dir;
     for (const Row& r : rows) {
-        const std::string file =
-            Generate(dir, "p.ssf", std::string("--codec none --duration-ms 300 ") + r.options);
-        const CommandResult info = Shell(std::string(CLI_PATH) + " info " + file + " --json", dir);
+        const std::string file = SsfgenFile(
+            SSFGEN_PATH, dir, "p.ssf", std::string("--codec none --duration-ms 300 ") + r.options);
+        const CommandResult info = RunTool(CLI_PATH, "info " + file + " --json", dir);
         ASSERT_EQ(info.status, 0) << info.err;
         const std::string expected = std::string("\"password_required\": ") +
                                      (r.required ? "true" : "false") +
@@ -176,8 +166,9 @@ TEST(CliInfo, PasswordFlagsByTheDemultiplexerAndTheMainView) {
 TEST(CliInfo, NeverPrintsThePassword) {
     TempDir dir;
     for (const char* form : {"", " --password-plain"}) {
-        const CommandResult gen = Shell(
-            std::string(SSFGEN_PATH) + " file " + (dir / "s.ssf").string() +
+        const CommandResult gen = RunTool(
+            SSFGEN_PATH,
+            "file " + (dir / "s.ssf").string() +
                 " --codec mjpeg --size 176x144 --duration-ms 300 --audio ulaw --password Sesame42"
                 " --key 01020304" +
                 form,
@@ -186,8 +177,9 @@ TEST(CliInfo, NeverPrintsThePassword) {
         for (const std::string& args :
              {std::string(" info s.ssf --json"), std::string(" info s.ssf"),
               std::string(" audio s.ssf -o s.wav"), std::string(" frames s.ssf")}) {
-            const CommandResult r =
-                Shell("cd " + dir.Path().string() + " && " + CLI_PATH + args, dir);
+            const CommandResult r = tarnwell::test::RunShell(
+                "cd " + dir.Path().string() + " && " + tarnwell::test::ShellQuoted(CLI_PATH) + args,
+                dir);
             EXPECT_EQ(r.status, 0) << args << ": " << r.err;
             EXPECT_EQ(r.out.find("Sesame42"), std::string::npos) << args;
             EXPECT_EQ(r.err.find("Sesame42"), std::string::npos) << args;

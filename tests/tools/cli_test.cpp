@@ -1,7 +1,6 @@
 // tarnwell-cli info, run as a user runs it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <regex>
@@ -9,28 +8,17 @@
 
 #include "ssf/format/record_reader.h"
 #include "ssf/source/fragment_assembler.h"
-#include "support/run_command.h"
+#include "support/cli_runner.h"
 
 namespace {
 
+using tarnwell::test::CommandResult;
+using tarnwell::test::RunTool;
+using tarnwell::test::SsfgenFile;
 using tarnwell::test::TempDir;
 
-using tarnwell::test::CommandResult;
-
-CommandResult RunCommand(const std::string& command, const TempDir& dir) {
-    return tarnwell::test::RunShell(command, dir);
-}
-
-std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
-    const std::string path = (dir / name).string();
-    const CommandResult r =
-        RunCommand(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return path;
-}
-
 std::string Info(const TempDir& dir, const std::string& path, int expectedStatus = 0) {
-    const CommandResult r = RunCommand(std::string(CLI_PATH) + " info " + path + " --json", dir);
+    const CommandResult r = RunTool(CLI_PATH, "info " + path + " --json", dir);
     EXPECT_EQ(r.status, expectedStatus) << r.err;
     return r.out;
 }
@@ -48,8 +36,10 @@ TEST(CliInfo, VersionsOfTheSameContentReportTheSameRecording) {
     const std::string common =
         "--codec mpeg4 --size 704x240 --duration-ms 1500 --audio ulaw --pos-ms 500 "
         "--start '2025-02-28 23:59:30' --channel 11 --title .Backdoor --seed 3";
-    const std::string v15 = Info(dir, Generate(dir, "a.ssf", common + " --version 15"));
-    const std::string v30 = Info(dir, Generate(dir, "b.ssf", common + " --version 30"));
+    const std::string v15 =
+        Info(dir, SsfgenFile(SSFGEN_PATH, dir, "a.ssf", common + " --version 15"));
+    const std::string v30 =
+        Info(dir, SsfgenFile(SSFGEN_PATH, dir, "b.ssf", common + " --version 30"));
     EXPECT_NE(v15.find("\"version\": 15"), std::string::npos);
     EXPECT_NE(v30.find("\"version\": 30"), std::string::npos);
     EXPECT_EQ(WithoutLayoutKeys(v15), WithoutLayoutKeys(v30));
@@ -65,9 +55,10 @@ TEST(CliInfo, VersionsOfTheSameContentReportTheSameRecording) {
 
 TEST(CliInfo, NoAudioIsNullAndDataLengthZeroStillCountsRecords) {
     TempDir dir;
-    const std::string json = Info(dir, Generate(dir, "c.ssf",
-                                                "--codec mjpeg --size 64x48 --fps 4 --duration-ms "
-                                                "1000 --data-length zero --index none"));
+    const std::string json =
+        Info(dir, SsfgenFile(SSFGEN_PATH, dir, "c.ssf",
+                             "--codec mjpeg --size 64x48 --fps 4 --duration-ms "
+                             "1000 --data-length zero --index none"));
     EXPECT_NE(json.find("\"audio\": null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"data_length\": 0"), std::string::npos);
     EXPECT_NE(json.find("\"index_offset\": 0"), std::string::npos);
@@ -76,28 +67,28 @@ TEST(CliInfo, NoAudioIsNullAndDataLengthZeroStillCountsRecords) {
 
 TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
     TempDir dir;
-    CommandResult r =
-        RunCommand(std::string(CLI_PATH) + " info " + (dir / "none.ssf").string(), dir);
+    CommandResult r = RunTool(CLI_PATH, "info " + (dir / "none.ssf").string(), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "File not found !\n");
 
     const auto junk = dir.Write("junk.ssf", std::vector<std::uint8_t>(100, 0x41));
-    r = RunCommand(std::string(CLI_PATH) + " info " + junk.string(), dir);
+    r = RunTool(CLI_PATH, "info " + junk.string(), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "File header corrupted\n\n");
 
     // Cut inside the last record: what was read is still reported.
-    const std::string path = Generate(
-        dir, "t.ssf", "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --index none");
+    const std::string path =
+        SsfgenFile(SSFGEN_PATH, dir, "t.ssf",
+                   "--codec mjpeg --size 64x48 --fps 4 --duration-ms 1000 --index none");
     auto bytes = tarnwell::test::ReadAll(path);
     bytes.resize(bytes.size() - 10);
     const auto cut = dir.Write("cut.ssf", bytes);
-    r = RunCommand(std::string(CLI_PATH) + " info " + cut.string() + " --json", dir);
+    r = RunTool(CLI_PATH, "info " + cut.string() + " --json", dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "File Reading Error 2\n");
     EXPECT_NE(r.out.find("\"records\": 3"), std::string::npos) << r.out;
 
-    r = RunCommand(std::string(CLI_PATH) + " info", dir);
+    r = RunTool(CLI_PATH, "info", dir);
     EXPECT_EQ(r.status, 2);
 }
 
@@ -159,19 +150,19 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(CliFrames, ListsExactlyTheUnitsWrittenForwardAndTheKeyFramesBackward) {
     TempDir dir;
     for (const char* version : {"15", "30"}) {
-        const std::string path = Generate(
-            dir, std::string("f") + version + ".ssf",
+        const std::string path = SsfgenFile(
+            SSFGEN_PATH, dir, std::string("f") + version + ".ssf",
             std::string(
                 "--duration-ms 2500 --gop 10 --audio alaw --pos-ms 600 --other-stream-ms 900 "
                 "--fragment 1500 --index none --version ") +
                 version);
         const auto expected = ExpectedUnits(path);
         ASSERT_GT(expected.size(), 60u);
-        CommandResult r = RunCommand(std::string(CLI_PATH) + " frames " + path + " --json", dir);
+        CommandResult r = RunTool(CLI_PATH, "frames " + path + " --json", dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Lines(r.out), expected) << version;
 
-        r = RunCommand(std::string(CLI_PATH) + " frames " + path + " --json --backward", dir);
+        r = RunTool(CLI_PATH, "frames " + path + " --json --backward", dir);
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> keys;
         for (const auto& line : expected) {
@@ -190,11 +181,10 @@ TEST(CliIndex, SaysWhereTheIndexComesFrom) {
                                                          {"idx", "idx"},
                                                          {"none", "built"}};
     for (auto [form, source] : forms) {
-        const std::string path = Generate(
-            dir, std::string(form) + ".ssf",
+        const std::string path = SsfgenFile(
+            SSFGEN_PATH, dir, std::string(form) + ".ssf",
             std::string("--codec mjpeg --size 32x32 --fps 2 --duration-ms 1500 --index ") + form);
-        const CommandResult r =
-            RunCommand(std::string(CLI_PATH) + " index " + path + " --json", dir);
+        const CommandResult r = RunTool(CLI_PATH, "index " + path + " --json", dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find(std::string("\"source\": \"") + source + "\""), std::string::npos)
             << r.out;

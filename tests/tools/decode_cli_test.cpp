@@ -14,25 +14,16 @@
 #include "media/colour/colour_converter.h"
 #include "ssf/format/record_reader.h"
 #include "ssf/source/fragment_assembler.h"
-#include "support/run_command.h"
-#include "support/temp_dir.h"
+#include "support/cli_runner.h"
 
 namespace {
 
 using tarnwell::test::CommandResult;
+using tarnwell::test::ReadAll;
+using tarnwell::test::RunShell;
+using tarnwell::test::RunTool;
+using tarnwell::test::SsfgenFile;
 using tarnwell::test::TempDir;
-
-std::string Generate(const TempDir& dir, const std::string& name, const std::string& options) {
-    const std::string path = (dir / name).string();
-    const CommandResult r =
-        RunShell(std::string(SSFGEN_PATH) + " file " + path + " " + options, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return path;
-}
-
-CommandResult Decode(const TempDir& dir, const std::string& arguments) {
-    return RunShell(std::string(CLI_PATH) + " decode " + arguments, dir);
-}
 
 struct Frames {
     std::vector<std::uint32_t> times;
@@ -104,11 +95,11 @@ TEST(DecodeCli, PicturesEqualFfmpeg) {
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string path = Generate(dir, "a.ssf", c.options);
+        const std::string path = SsfgenFile(SSFGEN_PATH, dir, "a.ssf", c.options);
         const Frames frames = VideoFrames(dir, path);
         const auto want = FfmpegMd5s(dir, frames.elementaryStream, c.format);
         ASSERT_EQ(want.size(), frames.times.size());
-        const CommandResult r = Decode(dir, path + " --framemd5");
+        const CommandResult r = RunTool(CLI_PATH, "decode " + path + " --framemd5", dir);
         ASSERT_EQ(r.status, 0) << r.err;
         const auto lines = Lines(r.out);
         ASSERT_EQ(lines.size(), want.size());
@@ -116,17 +107,6 @@ TEST(DecodeCli, PicturesEqualFfmpeg) {
             EXPECT_EQ(lines[i], std::to_string(frames.times[i]) + "," + want[i]) << "picture " << i;
         }
     }
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    std::uint8_t buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
 }
 
 double Psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
@@ -140,10 +120,10 @@ double Psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
 TEST(DecodeCli, MotionJpegWithin50DbOfFfmpeg) {
     TempDir dir;
     const std::string path =
-        Generate(dir, "m.ssf", "--codec mjpeg --size 704x480 --duration-ms 1000");
+        SsfgenFile(SSFGEN_PATH, dir, "m.ssf", "--codec mjpeg --size 704x480 --duration-ms 1000");
     const Frames frames = VideoFrames(dir, path);
     const std::string ours = (dir / "ours.yuv").string(), theirs = (dir / "theirs.yuv").string();
-    ASSERT_EQ(Decode(dir, path + " --yuv " + ours).status, 0);
+    ASSERT_EQ(RunTool(CLI_PATH, "decode " + path + " --yuv " + ours, dir).status, 0);
     ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -f mjpeg -i " + frames.elementaryStream +
                            " -fps_mode passthrough -f rawvideo -pix_fmt yuvj420p " + theirs,
                        dir)
@@ -163,18 +143,18 @@ TEST(DecodeCli, MotionJpegWithin50DbOfFfmpeg) {
 TEST(DecodeCli, CountAndPngOutput) {
     TempDir dir;
     const std::string path =
-        Generate(dir, "p.ssf", "--codec h264 --size 176x144 --duration-ms 2000");
-    const CommandResult md5 = Decode(dir, path + " --count 3 --framemd5");
+        SsfgenFile(SSFGEN_PATH, dir, "p.ssf", "--codec h264 --size 176x144 --duration-ms 2000");
+    const CommandResult md5 = RunTool(CLI_PATH, "decode " + path + " --count 3 --framemd5", dir);
     ASSERT_EQ(md5.status, 0) << md5.err;
     EXPECT_EQ(Lines(md5.out).size(), 3u);
 
     const std::string yuv = (dir / "p.yuv").string();
-    ASSERT_EQ(Decode(dir, path + " --count 2 --yuv " + yuv).status, 0);
+    ASSERT_EQ(RunTool(CLI_PATH, "decode " + path + " --count 2 --yuv " + yuv, dir).status, 0);
     const auto pictures = ReadAll(yuv);
     ASSERT_EQ(pictures.size(), 2u * 176 * 144 * 3 / 2);
 
     const std::string out = (dir / "png").string();
-    ASSERT_EQ(Decode(dir, path + " --count 2 -o " + out).status, 0);
+    ASSERT_EQ(RunTool(CLI_PATH, "decode " + path + " --count 2 -o " + out, dir).status, 0);
     const std::string second = out + "/frame000001_0000000066.png";
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -199,16 +179,18 @@ TEST(DecodeCli, CountAndPngOutput) {
 
 TEST(DecodeCli, UsageAndFailures) {
     TempDir dir;
-    EXPECT_EQ(Decode(dir, "").status, 2);
-    EXPECT_EQ(Decode(dir, "x.ssf").status, 2) << "an output is required";
-    EXPECT_EQ(Decode(dir, "x.ssf --framemd5 --yuv a.yuv").status, 2) << "one output only";
-    EXPECT_EQ(Decode(dir, "x.ssf --count -1 --framemd5").status, 2);
-    const CommandResult missing = Decode(dir, (dir / "none.ssf").string() + " --framemd5");
+    EXPECT_EQ(RunTool(CLI_PATH, "decode", dir).status, 2);
+    EXPECT_EQ(RunTool(CLI_PATH, "decode x.ssf", dir).status, 2) << "an output is required";
+    EXPECT_EQ(RunTool(CLI_PATH, "decode x.ssf --framemd5 --yuv a.yuv", dir).status, 2)
+        << "one output only";
+    EXPECT_EQ(RunTool(CLI_PATH, "decode x.ssf --count -1 --framemd5", dir).status, 2);
+    const CommandResult missing =
+        RunTool(CLI_PATH, "decode " + (dir / "none.ssf").string() + " --framemd5", dir);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "File not found !\n");
     const std::string silent =
-        Generate(dir, "n.ssf", "--codec none --audio ulaw --duration-ms 500");
-    const CommandResult none = Decode(dir, silent + " --framemd5");
+        SsfgenFile(SSFGEN_PATH, dir, "n.ssf", "--codec none --audio ulaw --duration-ms 500");
+    const CommandResult none = RunTool(CLI_PATH, "decode " + silent + " --framemd5", dir);
     EXPECT_EQ(none.status, 0) << "a file without video has no pictures";
     EXPECT_TRUE(none.out.empty());
 }

@@ -1,40 +1,20 @@
 // tarnwell-cli search, range and rdx, run as a user runs them.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ssfgen/backup_set.h"
-#include "support/temp_dir.h"
+#include "support/cli_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tarnwell::test::CommandResult;
+using tarnwell::test::RunTool;
 using tarnwell::test::TempDir;
 namespace gen = tarnwell::ssfgen;
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandResult Cli(const std::string& arguments, const TempDir& dir) {
-    const auto errPath = dir / "stderr.txt";
-    CommandResult r;
-    FILE* p =
-        popen((std::string(CLI_PATH) + " " + arguments + " 2>" + errPath.string()).c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    r.status = WEXITSTATUS(pclose(p));
-    const auto err = tarnwell::test::ReadAll(errPath);
-    r.err.assign(err.begin(), err.end());
-    return r;
-}
 
 gen::SetSpec TinySet(gen::SetLayout layout, int day, std::vector<gen::Segment> segments) {
     gen::SetSpec spec;
@@ -70,7 +50,7 @@ TEST(CliSearch, FolderSearchPrintsEveryLayoutAsANestedTree) {
     const fs::path root = dir / "backups";
     GenerateMultiLayoutSet(root);
 
-    const CommandResult r = Cli("search --folder " + root.string() + " --json", dir);
+    const CommandResult r = RunTool(CLI_PATH, "search --folder " + root.string() + " --json", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string expected =
         "[" +
@@ -88,7 +68,7 @@ TEST(CliSearch, FolderSearchPrintsEveryLayoutAsANestedTree) {
         "]\n";
     EXPECT_EQ(r.out, expected);
 
-    const CommandResult text = Cli("search --folder " + root.string(), dir);
+    const CommandResult text = RunTool(CLI_PATH, "search --folder " + root.string(), dir);
     ASSERT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("  BACKUP  (BACKUP)\n    20261218  [entry 1]\n      23  [2000]\n       "
                             " ch2  23000002 23300002\n"),
@@ -99,17 +79,18 @@ TEST(CliSearch, FolderSearchPrintsEveryLayoutAsANestedTree) {
 
 TEST(CliSearch, NothingFoundAndBadArguments) {
     TempDir dir;
-    CommandResult r = Cli("search --folder " + dir.Path().string() + " --json", dir);
+    CommandResult r = RunTool(CLI_PATH, "search --folder " + dir.Path().string() + " --json", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "[]\n");
 
-    r = Cli("search --drive " + dir.Path().string(), dir);  // a folder, not a mount point
+    r = RunTool(CLI_PATH, "search --drive " + dir.Path().string(),
+                dir);  // a folder, not a mount point
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("not the mount point of a usable drive"), std::string::npos);
 
     for (const char* bad :
          {"search", "search --folder", "search --folder a --drive b", "search --bogus"}) {
-        EXPECT_EQ(Cli(bad, dir).status, 2) << bad;
+        EXPECT_EQ(RunTool(CLI_PATH, bad, dir).status, 2) << bad;
     }
 }
 
@@ -119,16 +100,16 @@ TEST(CliRange, PrintsTheSpanOfTheKeyFrames) {
     spec.video.fps = 2;
     const gen::GeneratedSet set = gen::GenerateSet(dir.Path(), spec);
 
-    CommandResult r = Cli("range " + set.files[0].path.string() + " --json", dir);
+    CommandResult r = RunTool(CLI_PATH, "range " + set.files[0].path.string() + " --json", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(
         r.out,
         "{\"start\": \"2026-12-16 13:59:58\", \"end\": \"2026-12-16 14:00:01\", \"first_ms\": 0, "
         "\"last_ms\": 3500}\n");
 
-    r = Cli("range " + (dir / "missing.ssf").string(), dir);
+    r = RunTool(CLI_PATH, "range " + (dir / "missing.ssf").string(), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Cli("range", dir).status, 2);
+    EXPECT_EQ(RunTool(CLI_PATH, "range", dir).status, 2);
 }
 
 TEST(CliRdx, PrintsTheMinuteMapsOfEachChannel) {
@@ -140,7 +121,7 @@ TEST(CliRdx, PrintsTheMinuteMapsOfEachChannel) {
     maps[1][1439] = 6;
     gen::WriteRecordingIndex(folder, maps);
 
-    CommandResult r = Cli("rdx " + folder.string() + " --json", dir);
+    CommandResult r = RunTool(CLI_PATH, "rdx " + folder.string() + " --json", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string channels;
     for (const auto& map : maps) {
@@ -151,12 +132,12 @@ TEST(CliRdx, PrintsTheMinuteMapsOfEachChannel) {
     EXPECT_EQ(r.out, "{\"file\": \"" + (folder / "20261216.rdx").string() +
                          "\", \"number\": 20261216, \"channels\": [" + channels + "]}\n");
 
-    r = Cli("rdx " + folder.string(), dir);
+    r = RunTool(CLI_PATH, "rdx " + folder.string(), dir);
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("  ch0  10  1" + std::string(59, '.') + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  ch1  23  " + std::string(59, '.') + "6\n"), std::string::npos) << r.out;
 
-    r = Cli("rdx " + dir.Path().string(), dir);  // no index there
+    r = RunTool(CLI_PATH, "rdx " + dir.Path().string(), dir);  // no index there
     EXPECT_EQ(r.status, 1);
 }
 

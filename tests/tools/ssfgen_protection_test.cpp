@@ -11,6 +11,7 @@
 #include "ssf/crypto/stored_password.h"
 #include "ssf/format/record_reader.h"
 #include "ssf/source/demuxer.h"
+#include "ssf/source/recording_audio_sink.h"
 #include "ssfgen/audio_codecs.h"
 #include "ssfgen/content.h"
 #include "ssfgen/protection.h"
@@ -29,27 +30,6 @@ struct Unit {
     friend bool operator==(const Unit&, const Unit&) = default;
 };
 
-// Everything the demultiplexer routes, in order, per stream.
-struct Routed : ssf::AudioSink {
-    std::vector<Unit> video, audio, pos;
-    bool IsOpenFor(const ssf::Guid& g) const override { return open && g == guid; }
-    bool IsOpen() const override { return open; }
-    int Open(const ssf::Guid& g, std::uint32_t, std::uint32_t) override {
-        open = true;
-        guid = g;
-        return 1;
-    }
-    void Close() override { open = false; }
-    void StopAndClear() override {}
-    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t n,
-              std::uint32_t t) override {
-        audio.push_back({t, false, Bytes(frame, frame + n)});
-        delete[] block;
-    }
-    bool open = false;
-    ssf::Guid guid;
-};
-
 void Drain(ssf::FrameQueue& q, std::vector<Unit>& out) {
     while (q.Count() > 0) {
         std::uint8_t* p = nullptr;
@@ -60,8 +40,10 @@ void Drain(ssf::FrameQueue& q, std::vector<Unit>& out) {
     }
 }
 
+// Everything the demultiplexer routes, in order, per stream.
 struct Demuxed {
-    Routed routed;
+    std::vector<Unit> video, pos;
+    ssf::RecordingAudioSink audio;
     int passwordRequired = 0;
     ssf::PasswordChunk password;
 };
@@ -73,7 +55,7 @@ Demuxed Demux(const std::filesystem::path& path) {
     EXPECT_TRUE(reader.Open(path)) << reader.ErrorText();
     ssf::Demuxer demux;
     ssf::FrameQueue video, pos;
-    demux.Init(&video, &pos, &d.routed, nullptr, nullptr, nullptr);
+    demux.Init(&video, &pos, &d.audio, nullptr, nullptr, nullptr);
     Bytes header = reader.HeaderBytes();
     int queued = 0;
     demux.Parse(header.data(), header.size(), nullptr, queued);
@@ -82,8 +64,8 @@ Demuxed Demux(const std::filesystem::path& path) {
         auto* block = new std::uint8_t[r.bytes.size()];
         std::memcpy(block, r.bytes.data(), r.bytes.size());
         demux.Parse(block, r.bytes.size(), block, queued);
-        Drain(video, d.routed.video);
-        Drain(pos, d.routed.pos);
+        Drain(video, d.video);
+        Drain(pos, d.pos);
     }
     d.passwordRequired = demux.PasswordRequired();
     d.password = demux.Password();
@@ -116,18 +98,18 @@ TEST(SsfgenProtection, EncipheredFilesReadBackAsThePlainOne) {
     TempDir dir;
     GenerateFile(dir / "plain.ssf", Header(0), Content());
     const Demuxed plain = Demux(dir / "plain.ssf");
-    ASSERT_FALSE(plain.routed.video.empty());
-    ASSERT_FALSE(plain.routed.audio.empty());
-    ASSERT_FALSE(plain.routed.pos.empty());
+    ASSERT_FALSE(plain.video.empty());
+    ASSERT_FALSE(plain.audio.Frames().empty());
+    ASSERT_FALSE(plain.pos.empty());
     for (std::uint8_t mode : {0x10, 0x11, 0x12, 0x13, 0x14}) {
         for (std::size_t fragment : {0u, 700u}) {
             const auto path = dir / ("m" + std::to_string(mode) + "_" + std::to_string(fragment));
             const GeneratedFile f = GenerateFile(path, Header(mode, fragment), Content());
             EXPECT_EQ(f.unrecoverableRecords, 0u);
             const Demuxed d = Demux(path);
-            EXPECT_EQ(d.routed.video, plain.routed.video) << int(mode) << "/" << fragment;
-            EXPECT_EQ(d.routed.audio, plain.routed.audio) << int(mode) << "/" << fragment;
-            EXPECT_EQ(d.routed.pos, plain.routed.pos) << int(mode) << "/" << fragment;
+            EXPECT_EQ(d.video, plain.video) << int(mode) << "/" << fragment;
+            EXPECT_EQ(d.audio.Frames(), plain.audio.Frames()) << int(mode) << "/" << fragment;
+            EXPECT_EQ(d.pos, plain.pos) << int(mode) << "/" << fragment;
         }
     }
 }
@@ -161,10 +143,10 @@ TEST(SsfgenProtection, AWrongKeyGarblesKeyFramesOnly) {
     WriteFileBytes(dir / "wrong.ssf", bytes);
     const Demuxed plain = Demux(dir / "plain.ssf");
     const Demuxed wrong = Demux(dir / "wrong.ssf");
-    ASSERT_EQ(wrong.routed.video.size(), plain.routed.video.size());
-    for (std::size_t i = 0; i < plain.routed.video.size(); ++i) {
-        const Unit& p = plain.routed.video[i];
-        const Unit& w = wrong.routed.video[i];
+    ASSERT_EQ(wrong.video.size(), plain.video.size());
+    for (std::size_t i = 0; i < plain.video.size(); ++i) {
+        const Unit& p = plain.video[i];
+        const Unit& w = wrong.video[i];
         ASSERT_EQ(w.bytes.size(), p.bytes.size());
         if (p.key) {
             EXPECT_NE(Bytes(w.bytes.begin(), w.bytes.begin() + 160),
@@ -175,7 +157,7 @@ TEST(SsfgenProtection, AWrongKeyGarblesKeyFramesOnly) {
             EXPECT_EQ(w.bytes, p.bytes);
         }
     }
-    EXPECT_EQ(wrong.routed.audio, plain.routed.audio);
+    EXPECT_EQ(wrong.audio.Frames(), plain.audio.Frames());
 }
 
 TEST(SsfgenProtection, PasswordChunksAndModeBitsAskForThePassword) {
@@ -240,19 +222,19 @@ TEST(SsfgenAudio, EveryTableCodecCarriesTheSynthesizedSound) {
         const ContentSpec content = Content(codec);
         GenerateFile(dir / "a.ssf", Header(0), content);
         const Demuxed d = Demux(dir / "a.ssf");
-        ASSERT_TRUE(d.routed.open) << AudioCodecName(codec);
-        EXPECT_EQ(d.routed.guid, AudioCodecGuid(codec)) << AudioCodecName(codec);
+        ASSERT_TRUE(d.audio.IsOpen()) << AudioCodecName(codec);
+        EXPECT_EQ(d.audio.StreamGuid(), AudioCodecGuid(codec)) << AudioCodecName(codec);
 
         // Decoded as the player does: the headed G.723 form skips 4 bytes of every frame.
-        const std::size_t skip = media::AudioFrameHeaderBytes(d.routed.guid);
+        const std::size_t skip = media::AudioFrameHeaderBytes(d.audio.StreamGuid());
         EXPECT_EQ(skip, codec == AudioCodec::kG723WithHeader ? 4u : 0u);
-        const ssf::CodecId id = media::AudioCodecForStream(d.routed.guid);
+        const ssf::CodecId id = media::AudioCodecForStream(d.audio.StreamGuid());
         media::AudioDecoderPtr dec(media::CreateAudioDecoder(id));
         ASSERT_NE(dec, nullptr);
         dec->Open(id, {id, media::kAudioDecode});
         std::vector<std::int16_t> decoded;
         std::vector<std::uint8_t> pcm(44100);
-        for (const Unit& u : d.routed.audio) {
+        for (const auto& u : d.audio.Frames()) {
             media::AudioDecodeCall f;
             f.input = u.bytes.data() + skip;
             f.inputLength = static_cast<std::uint32_t>(u.bytes.size() - skip);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "source_playback.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
+#include "ssf/source/recording_audio_sink.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -22,15 +22,15 @@ namespace {
 constexpr const char* kUsage = "usage: tarnwell-cli audio FILE -o OUT.wav\n";
 constexpr std::uint32_t kWorkBufferBytes = 44100;  // the player's PCM work buffer
 
-class PcmCollector : public ssf::AudioSink {
+// Decodes every frame as it is handed over, with the decoder of the stream opened at the time,
+// as the audio player does; the recording keeps the format and the frame count.
+class PcmCollector : public ssf::RecordingAudioSink {
   public:
-    bool IsOpenFor(const ssf::Guid& g) const override { return m_open && g == m_guid; }
-    bool IsOpen() const override { return m_open; }
+    PcmCollector() : RecordingAudioSink(Keep::kTimeAndLength) {}
+
     int Open(const ssf::Guid& g, std::uint32_t rate, std::uint32_t channels) override {
         if ((rate & 0xFFFF) == 0 || channels == 0) return 0;
-        m_open = true;
-        m_guid = g;
-        m_rate = rate;
+        RecordingAudioSink::Open(g, rate, channels);
         m_skip = media::AudioFrameHeaderBytes(g);
         const ssf::CodecId codec = media::AudioCodecForStream(g);
         m_decoder.reset(media::CreateAudioDecoder(codec));
@@ -40,13 +40,20 @@ class PcmCollector : public ssf::AudioSink {
         m_pcm.assign(std::max(kWorkBufferBytes, m_capacity), 0);
         return 1;
     }
-    void Close() override { m_open = false; }
-    void StopAndClear() override {}
     void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
-              std::uint32_t /*time*/) override {
-        std::unique_ptr<std::uint8_t[]> owned(block);
-        ++m_frames;
-        if (!m_decoder || frame == nullptr || length <= static_cast<std::int32_t>(m_skip)) return;
+              std::uint32_t time_ms) override {
+        if (m_decoder && frame != nullptr && length > static_cast<std::int32_t>(m_skip)) {
+            Decode(frame, length);
+        }
+        RecordingAudioSink::Feed(block, frame, length, time_ms);
+    }
+
+    bool Opened() const { return Opens() != 0; }
+    bool Decodable() const { return m_decoder != nullptr; }
+    const std::vector<std::uint8_t>& Samples() const { return m_samples; }
+
+  private:
+    void Decode(const std::uint8_t* frame, std::int32_t length) {
         media::AudioDecodeCall f;
         f.input = frame + m_skip;
         f.inputLength = static_cast<std::uint32_t>(length) - static_cast<std::uint32_t>(m_skip);
@@ -57,22 +64,11 @@ class PcmCollector : public ssf::AudioSink {
         }
     }
 
-    bool Opened() const { return m_rate != 0; }
-    bool Decodable() const { return m_decoder != nullptr; }
-    std::uint32_t Rate() const { return m_rate; }
-    std::uint64_t Frames() const { return m_frames; }
-    const std::vector<std::uint8_t>& Samples() const { return m_samples; }
-
-  private:
-    bool m_open = false;
-    ssf::Guid m_guid;
-    std::uint32_t m_rate = 0;
     std::size_t m_skip = 0;
     std::uint32_t m_capacity = 0;
     media::AudioDecoderPtr m_decoder;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_samples;  // 16-bit little-endian
-    std::uint64_t m_frames = 0;
 };
 
 void Put16(std::ofstream& out, std::uint16_t v) {
@@ -141,13 +137,13 @@ int AudioCommand(const Args& args) {
         std::fprintf(stderr, "%s: the audio stream's format has no decoder\n", path.c_str());
         return 1;
     }
-    if (!WriteWav(output, collector.Rate(), collector.Samples())) {
+    if (!WriteWav(output, collector.Rate_hz(), collector.Samples())) {
         std::fprintf(stderr, "%s: cannot write\n", output.c_str());
         return 1;
     }
     std::printf("%s: %llu audio frames, %zu samples at %u Hz\n", output.c_str(),
-                static_cast<unsigned long long>(collector.Frames()), collector.Samples().size() / 2,
-                collector.Rate());
+                static_cast<unsigned long long>(collector.Frames().size()),
+                collector.Samples().size() / 2, collector.Rate_hz());
     return 0;
 }
 

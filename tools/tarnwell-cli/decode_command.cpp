@@ -35,19 +35,6 @@ constexpr const char* kUsage =
 
 enum class Output { kNone, kFrameMd5, kYuv, kPng };
 
-// Audio goes nowhere: only the video is decoded.
-class NoAudio : public ssf::AudioSink {
-  public:
-    bool IsOpenFor(const ssf::Guid&) const override { return false; }
-    bool IsOpen() const override { return false; }
-    int Open(const ssf::Guid&, std::uint32_t, std::uint32_t) override { return 0; }
-    void Close() override {}
-    void StopAndClear() override {}
-    void Feed(std::uint8_t* block, const std::uint8_t*, std::int32_t, std::uint32_t) override {
-        delete[] block;
-    }
-};
-
 // One picture in hand: three planes with their pitches.
 struct Picture {
     const std::uint8_t* plane[3];
@@ -273,8 +260,7 @@ int DecodeCommand(const Args& args) {
     }
 
     Decoder decoder(output, target, count);
-    NoAudio audio;
-    DemuxSession session(&audio);
+    DemuxSession session(nullptr);  // no audio sink: only the video is decoded
     session.drain = [&](DemuxSession& d) {
         while (d.video.Count() > 0) {
             std::uint8_t* p = nullptr;

@@ -11,27 +11,21 @@
 #include "source_playback.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
+#include "ssf/source/recording_audio_sink.h"
 
 namespace tarnwell::cli {
 namespace {
 
-class Listing : public ssf::AudioSink {
+// Prints every audio frame as the demultiplexer hands it over, so that audio keeps its place
+// among the video and POS units drained after each delivery. Only times and lengths are kept.
+class Listing : public ssf::RecordingAudioSink {
   public:
-    explicit Listing(bool json) : m_json(json) {}
+    explicit Listing(bool json) : RecordingAudioSink(Keep::kTimeAndLength), m_json(json) {}
 
-    bool IsOpenFor(const ssf::Guid& g) const override { return m_open && g == m_guid; }
-    bool IsOpen() const override { return m_open; }
-    int Open(const ssf::Guid& g, std::uint32_t, std::uint32_t) override {
-        m_open = true;
-        m_guid = g;
-        return 1;
-    }
-    void Close() override { m_open = false; }
-    void StopAndClear() override {}
     void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
               std::uint32_t time) override {
         Print("audio", time, false, frame, length);
-        delete[] block;
+        RecordingAudioSink::Feed(block, frame, length, time);
     }
 
     void Drain(ssf::FrameQueue& queue, const char* stream) {
@@ -44,12 +38,9 @@ class Listing : public ssf::AudioSink {
         }
     }
 
-    std::uint64_t units = 0;
-
   private:
     void Print(const char* stream, std::uint32_t time, bool key, const std::uint8_t* p,
                std::int32_t n) {
-        ++units;
         const std::uint32_t crc = Crc32(p, n > 0 ? static_cast<std::size_t>(n) : 0);
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", crc);
@@ -75,8 +66,6 @@ class Listing : public ssf::AudioSink {
     }
 
     bool m_json;
-    bool m_open = false;
-    ssf::Guid m_guid;
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
                                   const std::function<bool()>& stop = {});
 
 // A demultiplexer with its video and POS queues, fed by the file source. After every delivery
-// `drain` takes what it queued; the queues are emptied afterwards either way.
+// `drain` takes what it queued; the queues are emptied afterwards either way. `audio` belongs to
+// the caller and outlives the session; null drops the audio records.
 struct DemuxSession {
     explicit DemuxSession(ssf::AudioSink* audio) {
         demux.Init(&video, &pos, audio, nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include "ssf/crypto/stored_password.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/source/recording_audio_sink.h"
 #include "ssfgen/ssf_writer.h"
 
 namespace tarnwell::ssf {
@@ -14,34 +15,6 @@ namespace {
 
 using ssfgen::FileHeaderSpec;
 using ssfgen::SsfWriter;
-
-class FakeSink : public AudioSink {
-  public:
-    bool IsOpenFor(const Guid& g) const override { return open && g == guid; }
-    bool IsOpen() const override { return open; }
-    int Open(const Guid& g, std::uint32_t rate, std::uint32_t ch) override {
-        ++opens;
-        open = true;
-        guid = g;
-        rate_hz = rate;
-        channels = ch;
-        return 1;
-    }
-    void Close() override { open = false; }
-    void StopAndClear() override { ++clears; }
-    void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
-              std::uint32_t time) override {
-        frames.emplace_back(frame, frame + length);
-        times.push_back(time);
-        delete[] block;
-    }
-    bool open = false;
-    Guid guid;
-    std::uint32_t rate_hz = 0, channels = 0;
-    int opens = 0, clears = 0;
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::vector<std::uint32_t> times;
-};
 
 // A written file cut into what a file source delivers: the header, then one block per record.
 struct Deliveries {
@@ -99,7 +72,7 @@ class DemuxTest : public ::testing::Test {
     }
 
     FrameQueue video, pos;
-    FakeSink sink;
+    RecordingAudioSink sink;
     Demuxer::TimeCell videoTime{0}, audioTime{0}, posTime{0};
     Demuxer demux;
 };
@@ -117,12 +90,12 @@ TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {
     EXPECT_EQ(demux.CellMap().size(), 40u * 30u);
     EXPECT_EQ(demux.CellMap()[0], 1);  // the generator's map alternates 1, 0
     EXPECT_EQ(demux.CellMap()[1], 0);
-    EXPECT_EQ(sink.opens, 1);
-    EXPECT_EQ(sink.rate_hz, 8000u);
+    EXPECT_EQ(sink.Opens(), 1);
+    EXPECT_EQ(sink.Rate_hz(), 8000u);
     EXPECT_EQ(demux.PasswordRequired(), 0);
     // The same format again leaves the open sink alone.
     ParseHeader(d.header);
-    EXPECT_EQ(sink.opens, 1);
+    EXPECT_EQ(sink.Opens(), 1);
 }
 
 TEST_F(DemuxTest, TitlesDropOneDotAndAnEmptyTitleKeepsThePreviousOne) {
@@ -158,14 +131,14 @@ TEST_F(DemuxTest, ContainerHeadWaitsForAKeyFrame) {
     w.AddUnit(0, 120, false, {6, 6, 6, 6});
     auto d = Split(w.Finish(), 30);
     ParseHeader(d.header);
-    EXPECT_EQ(sink.clears, 1);  // the header's container head stops the sound
+    EXPECT_EQ(sink.StopAndClears(), 1);  // the header's container head stops the sound
     // A container head met again in the data: queues cleared, sink stopped, gate closed.
     std::vector<std::uint8_t> head(d.header.begin(), d.header.begin() + 40);
     video.Push(head.data(), 4, 0, 0, nullptr);
     int queued = -1;
     EXPECT_EQ(demux.Parse(head.data() + 32, 8, nullptr, queued), kDemuxHeadOnly);
     EXPECT_EQ(video.Count(), 0);
-    EXPECT_EQ(sink.clears, 2);
+    EXPECT_EQ(sink.StopAndClears(), 2);
     const int expected[] = {kDemuxAwaitingKeyFrame, kDemuxAwaitingKeyFrame, kDemuxRecordSeen,
                             kDemuxRecordSeen};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -276,16 +249,16 @@ TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
     int queued = 0;
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
-    ASSERT_EQ(sink.frames.size(), 1u);
-    EXPECT_EQ(sink.frames[0], (std::vector<std::uint8_t>{0xAA, 0xBB}));
-    EXPECT_EQ(sink.times[0], 10u);
+    ASSERT_EQ(sink.Frames().size(), 1u);
+    EXPECT_EQ(sink.Frames()[0].bytes, (std::vector<std::uint8_t>{0xAA, 0xBB}));
+    EXPECT_EQ(sink.Frames()[0].time_ms, 10u);
     EXPECT_EQ(pos.Count(), 1);
     EXPECT_EQ(posTime.load(), 20u);
     EXPECT_EQ(demux.LatestOther(), 30u);
 
     demux.SetAudioMuted(true);
     ParseRecord(d.records[4], queued);
-    EXPECT_EQ(sink.frames.size(), 1u);  // muted: freed, only the time cell moves
+    EXPECT_EQ(sink.Frames().size(), 1u);  // muted: freed, only the time cell moves
     EXPECT_EQ(audioTime.load(), 50u);
     EXPECT_EQ(demux.LatestAudio(), 50u);
 }
