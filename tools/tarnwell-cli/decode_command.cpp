@@ -179,7 +179,7 @@ class Decoder {
                 std::snprintf(name, sizeof name, "frame%06ld_%010u.png", m_pictures - 1, time_ms);
                 const std::string path = (std::filesystem::path(m_target) / name).string();
                 if (rgb == nullptr ||
-                    media::StillImageWriter(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
+                    media::WriteStillImage(path.c_str(), rgb, p.width, p.height, 95, "png") != 1) {
                     Fail("cannot write " + path);
                 }
                 break;

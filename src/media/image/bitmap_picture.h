@@ -31,7 +31,7 @@ class BitmapPicture {
     BitmapPicture() = default;
     // Loads a ".bmp" file.
     explicit BitmapPicture(const std::string& path);
-    // Loads a built-in bitmap resource (dib_resources.h).
+    // Loads a built-in bitmap resource (bitmap_resources.h).
     explicit BitmapPicture(int resourceId);
     // Loads the bytes of a ".bmp" file held in memory, as if read from `path`.
     BitmapPicture(const std::uint8_t* file, std::size_t size, const std::string& path);

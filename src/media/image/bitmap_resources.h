@@ -9,10 +9,10 @@
 namespace tarnwell::media {
 
 // Resource numbers the application loads.
-constexpr int kIdbChannelLogo = 132;     // 320 x 240, 24 bits
-constexpr int kIdbPrintHeader = 337;     // 640 wide
-constexpr int kIdbPrintFooter = 338;     // 640 wide
-constexpr int kIdbPrintSeparator = 355;  // 640 wide, 8 bits with a palette
+constexpr int kBitmapChannelLogo = 132;     // 320 x 240, 24 bits
+constexpr int kBitmapPrintHeader = 337;     // 640 wide
+constexpr int kBitmapPrintFooter = 338;     // 640 wide
+constexpr int kBitmapPrintSeparator = 355;  // 640 wide, 8 bits with a palette
 
 struct BitmapResource {
     int id;

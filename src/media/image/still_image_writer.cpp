@@ -146,8 +146,8 @@ bool WritePng(std::FILE* f, const std::uint8_t* pixels, int width, int height) {
 
 }  // namespace
 
-int StillImageWriter(const char* path, const std::uint8_t* pixels, int width, int height,
-                     int quality, const char* format) {
+int WriteStillImage(const char* path, const std::uint8_t* pixels, int width, int height,
+                    int quality, const char* format) {
     if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0 || width > 65500 ||
         height > 65500) {
         return 0;

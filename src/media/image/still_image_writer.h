@@ -1,5 +1,5 @@
 #pragma once
-// The still-image library: StillImageWriter writes a 24-bit picture as JPEG, PNG or BMP.
+// The still-image writer: WriteStillImage writes a 24-bit picture as JPEG, PNG or BMP.
 //
 // Threads: any thread; calls share nothing. Ownership: the caller keeps the pixels.
 
@@ -11,7 +11,7 @@ namespace tarnwell::media {
 // the colour converter produces them. `quality` (1..100) applies to JPEG. `format` names the
 // format ("jpg", "jpeg", "png" or "bmp", any case); when null the path's extension decides.
 // 1 written; 0 for an unknown format, bad arguments or a write failure (no file is left behind).
-int StillImageWriter(const char* path, const std::uint8_t* pixels, int width, int height,
-                     int quality, const char* format);
+int WriteStillImage(const char* path, const std::uint8_t* pixels, int width, int height,
+                    int quality, const char* format);
 
 }  // namespace tarnwell::media

@@ -1,7 +1,7 @@
 #pragma once
 // Finds the date folders of backups on a drive (a mounted volume) or under a chosen folder, and
 // lists one channel's backup files in a date folder. It only walks the file system; the trees
-// are built from its results elsewhere (search_tree.h).
+// are built from its results elsewhere (search_trees.h).
 //
 // A BackupSearch holds no state that a search changes: one object may serve several threads, each
 // with its own result lists.

@@ -80,7 +80,7 @@ class DibPictureTest : public testing::Test {
     void SetUp() override {
         g_messages.clear();
         SetBitmapMessageSink(Collect);
-        dir = fs::temp_directory_path() / ("tarnwell_dib_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("tarnwell_bitmap_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -199,10 +199,10 @@ TEST_F(DibPictureTest, BuiltInResources) {
         int width, height, bitCount;
         bool palette;
     } cases[] = {
-        {kIdbChannelLogo, 320, 240, 24, false},
-        {kIdbPrintHeader, 640, 64, 24, false},
-        {kIdbPrintFooter, 640, 32, 24, false},
-        {kIdbPrintSeparator, 640, 6, 8, true},
+        {kBitmapChannelLogo, 320, 240, 24, false},
+        {kBitmapPrintHeader, 640, 64, 24, false},
+        {kBitmapPrintFooter, 640, 32, 24, false},
+        {kBitmapPrintSeparator, 640, 6, 8, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -1,4 +1,4 @@
-// Still images written by StillImageWriter and read back with libjpeg-turbo, libpng and by hand.
+// Still images written by WriteStillImage and read back with libjpeg-turbo, libpng and by hand.
 
 #include "media/image/still_image_writer.h"
 
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> ReadFile(const fs::path& p) {
 class ImageExportTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tarnwell_image_export_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("tarnwell_still_image_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -66,7 +66,7 @@ class ImageExportTest : public testing::Test {
 
 TEST_F(ImageExportTest, BmpKeepsEveryPixel) {
     const fs::path path = dir / "shot.bmp";
-    ASSERT_EQ(StillImageWriter(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
+    ASSERT_EQ(WriteStillImage(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
     const auto file = ReadFile(path);
     ASSERT_GE(file.size(), 54u);
     EXPECT_EQ(file[0], 'B');
@@ -81,7 +81,7 @@ TEST_F(ImageExportTest, BmpKeepsEveryPixel) {
 
 TEST_F(ImageExportTest, PngKeepsEveryPixel) {
     const fs::path path = dir / "shot.PNG";
-    ASSERT_EQ(StillImageWriter(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
+    ASSERT_EQ(WriteStillImage(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0);
@@ -95,7 +95,7 @@ TEST_F(ImageExportTest, PngKeepsEveryPixel) {
 TEST_F(ImageExportTest, JpegIsCloseAtQuality95) {
     for (const char* name : {"shot.jpg", "shot.jpeg"}) {
         const fs::path path = dir / name;
-        ASSERT_EQ(StillImageWriter(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
+        ASSERT_EQ(WriteStillImage(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 1);
         const auto file = ReadFile(path);
         tjhandle tj = tjInitDecompress();
         std::vector<std::uint8_t> rgb(kW * kH * 3);
@@ -112,21 +112,21 @@ TEST_F(ImageExportTest, JpegIsCloseAtQuality95) {
 
 TEST_F(ImageExportTest, FormatArgumentOverridesTheExtension) {
     const fs::path path = dir / "shot.dat";
-    EXPECT_EQ(StillImageWriter(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 0);
+    EXPECT_EQ(WriteStillImage(path.c_str(), pixels.data(), kW, kH, 95, nullptr), 0);
     EXPECT_FALSE(fs::exists(path));
-    ASSERT_EQ(StillImageWriter(path.c_str(), pixels.data(), kW, kH, 95, "png"), 1);
+    ASSERT_EQ(WriteStillImage(path.c_str(), pixels.data(), kW, kH, 95, "png"), 1);
     const auto file = ReadFile(path);
     ASSERT_GE(file.size(), 8u);
     EXPECT_EQ(file[1], 'P');
 }
 
 TEST_F(ImageExportTest, RefusesBadArguments) {
-    EXPECT_EQ(StillImageWriter((dir / "a.bmp").c_str(), nullptr, kW, kH, 95, nullptr), 0);
-    EXPECT_EQ(StillImageWriter((dir / "a.bmp").c_str(), pixels.data(), 0, kH, 95, nullptr), 0);
+    EXPECT_EQ(WriteStillImage((dir / "a.bmp").c_str(), nullptr, kW, kH, 95, nullptr), 0);
+    EXPECT_EQ(WriteStillImage((dir / "a.bmp").c_str(), pixels.data(), 0, kH, 95, nullptr), 0);
     EXPECT_EQ(
-        StillImageWriter((dir / "missing" / "a.bmp").c_str(), pixels.data(), kW, kH, 95, nullptr),
+        WriteStillImage((dir / "missing" / "a.bmp").c_str(), pixels.data(), kW, kH, 95, nullptr),
         0);
-    EXPECT_EQ(StillImageWriter((dir / "dir.jpg" / "a").c_str(), pixels.data(), kW, kH, 95, nullptr),
+    EXPECT_EQ(WriteStillImage((dir / "dir.jpg" / "a").c_str(), pixels.data(), kW, kH, 95, nullptr),
               0);
 }
 
