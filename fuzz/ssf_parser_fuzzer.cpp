@@ -17,7 +17,7 @@
 namespace {
 
 void WalkRecords(const std::uint8_t* data, std::size_t size, const tarnwell::ssf::SsfHeader& h) {
-    using namespace tarnwell::ssf;
+    using namespace tarnwell;
     std::size_t pos = ssf::kPreambleSize + h.container.length + ssf::kDataLengthChunkSize;
     const std::size_t cells = h.videoInfo ? h.videoInfo->CellMapBytes() : 0;
     ssf::FragmentAssembler assembler;

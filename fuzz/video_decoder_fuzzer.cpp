@@ -82,7 +82,7 @@ std::vector<Frame> Split(const std::uint8_t* data, std::size_t size) {
     return frames;
 }
 
-void RunMember(ssf::CodecId codec, const std::vector<std::uint8_t>& first,
+void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
                const std::vector<Frame>& frames) {
     tarnwell::media::VideoDecoder* d = tarnwell::media::CreateVideoDecoder(codec);
     tarnwell::media::VideoStreamInfo info;

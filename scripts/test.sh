@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole suite.
+# Installs what is missing, checks formatting and include layering, builds the test
+# configuration (AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+
+# The quick checks come first, so a formatting or layering slip fails in seconds, not after a build.
+"$root/scripts/check_format.sh"
+"$root/scripts/check_layering.py"
 
 build="$root/build-asan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWELL_SANITIZE=ON >/dev/null

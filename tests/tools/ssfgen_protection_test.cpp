@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "media/audio/audio_decoder.h"
@@ -103,7 +104,13 @@ TEST(SsfgenProtection, EncipheredFilesReadBackAsThePlainOne) {
     ASSERT_FALSE(plain.pos.empty());
     for (std::uint8_t mode : {0x10, 0x11, 0x12, 0x13, 0x14}) {
         for (std::size_t fragment : {0u, 700u}) {
-            const auto path = dir / ("m" + std::to_string(mode) + "_" + std::to_string(fragment));
+            // Appended, not "m" + std::to_string(...): GCC 12 at -O3 reports a false -Wrestrict
+            // for operator+ on a temporary string.
+            std::string name = "m";
+            name += std::to_string(mode);
+            name += '_';
+            name += std::to_string(fragment);
+            const auto path = dir / name;
             const GeneratedFile f = GenerateFile(path, Header(mode, fragment), Content());
             EXPECT_EQ(f.unrecoverableRecords, 0u);
             const Demuxed d = Demux(path);

@@ -147,7 +147,9 @@ TEST(AdpcmBlocks104, RoundsOnceAndClampsTheHeaderIndex) {
 }
 
 Bytes HeaderFrame(bool stateForm, int predictor, int indexByte, Bytes codes) {
-    Bytes f(16, 0);
+    // Sized for the codes up front: growing it with insert draws a false -Warray-bounds from
+    // GCC 12 at -O3.
+    Bytes f(16 + codes.size(), 0);
     if (stateForm) {
         std::fill(f.begin(), f.begin() + 4, 0xFF);
     } else {
@@ -157,7 +159,7 @@ Bytes HeaderFrame(bool stateForm, int predictor, int indexByte, Bytes codes) {
     f[10] = static_cast<std::uint8_t>(indexByte);
     f[12] = static_cast<std::uint8_t>(predictor >> 8);
     f[13] = static_cast<std::uint8_t>(predictor);
-    f.insert(f.end(), codes.begin(), codes.end());
+    std::copy(codes.begin(), codes.end(), f.begin() + 16);
     return f;
 }
 

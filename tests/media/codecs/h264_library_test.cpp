@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -240,9 +241,12 @@ struct FakeLibrary {
 
       private:
         ~Decoder() = default;
-        // A real invalid read, not a call the sanitizers would stop first.
+        // A real invalid read, not a call the sanitizers would stop first. The address comes
+        // through a volatile so the optimiser cannot see it (GCC 12 at -O3 would flag a constant
+        // one with -Warray-bounds).
         __attribute__((no_sanitize("address", "undefined"), noinline)) static void Fault() {
-            volatile const std::uint8_t* bad = reinterpret_cast<const std::uint8_t*>(16);
+            static volatile std::uintptr_t address = 16;
+            volatile const std::uint8_t* bad = reinterpret_cast<const std::uint8_t*>(address);
             (void)*bad;
         }
     };

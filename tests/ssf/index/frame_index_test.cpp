@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
@@ -148,7 +149,12 @@ TEST(FrameIndex, BuildSavesACompanionThatTheNextOpenUses) {
         w.AddUnit(1, 10, false, {6});
         w.AddUnit(0, 500, true, {7});
         const auto bytes = w.Finish();
-        const auto p = dir.Write("c" + std::to_string(version) + ".ssf", bytes);
+        // Appended, not "c" + std::to_string(...): GCC 12 at -O3 reports a false -Wrestrict
+        // for operator+ on a temporary string.
+        std::string name = "c";
+        name += std::to_string(version);
+        name += ".ssf";
+        const auto p = dir.Write(name, bytes);
         int progressCalls = 0;
         {
             Opened o;
