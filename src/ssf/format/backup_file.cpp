@@ -8,6 +8,8 @@
 
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
 
 namespace tarnwell::ssf {
 
@@ -94,8 +96,9 @@ std::uint32_t BackupFile::ReadHeader(std::uint8_t* buffer, std::size_t capacity)
     m_errorText = kTextHeaderCorrupted;
     if (m_fd < 0 || capacity < ssf::kFirstChunkOffset) return 0;
     if (ReadFully(buffer, ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) return 0;
-    if (LoadU32(buffer + ssf::kContainerHeadOffset) != ssf::kTagContainer) return 0;
-    const std::uint32_t length = LoadU32(buffer + ssf::kContainerHeadOffset + 4);
+    const ContainerHead container = ContainerHeadOf(buffer);
+    if (container.tag != ssf::kTagContainer) return 0;
+    const std::uint32_t length = container.length;
     if (length < 8) return 0;
     const std::size_t rest = length - 8;
     if (ssf::kFirstChunkOffset + rest > capacity) return 0;
@@ -108,11 +111,12 @@ std::uint32_t BackupFile::ReadHeader(std::uint8_t* buffer, std::size_t capacity)
 std::uint32_t BackupFile::ReadHeader(std::vector<std::uint8_t>& buffer) {
     m_errorText = kTextHeaderCorrupted;
     if (m_fd < 0) return 0;
-    std::uint8_t head[ssf::kFirstChunkOffset];
+    std::uint8_t first[ssf::kFirstChunkOffset];
     const std::int64_t start = Position();
-    if (ReadFully(head, sizeof head) != sizeof head) return 0;
-    if (LoadU32(head + ssf::kContainerHeadOffset) != ssf::kTagContainer) return 0;
-    const std::uint32_t length = LoadU32(head + ssf::kContainerHeadOffset + 4);
+    if (ReadFully(first, sizeof first) != sizeof first) return 0;
+    const ContainerHead container = ContainerHeadOf(first);
+    if (container.tag != ssf::kTagContainer) return 0;
+    const std::uint32_t length = container.length;
     // A header longer than the file cannot be read whole; don't allocate for it.
     if (length < 8 || static_cast<std::int64_t>(length) + 32 > FileSize() - start) return 0;
     buffer.resize(32 + static_cast<std::size_t>(length));
@@ -135,9 +139,8 @@ std::int64_t BackupFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, 
     const std::size_t got = ReadFully(buffer, field);
     if (got == 0) return 0;
     if (got < field) return -1;
-    const std::uint32_t length = field == 2 ? LoadU16(buffer) : LoadU32(buffer);
-    // The index block that may follow the records ends them like a zero length does.
-    if (length == 0 || length == ssf::kTagIndexBlock) return 0;
+    const std::uint32_t length = RecordLengthField(buffer, got, version);
+    if (EndsRecords(length)) return 0;
     if (length < field || length > capacity) return -1;
     const std::size_t rest = length - field;
     if (ReadFully(buffer + field, rest) != rest) return -1;
@@ -152,8 +155,8 @@ std::int64_t BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int versi
     const std::size_t got = ReadFully(lengthBytes, field);
     if (got == 0) return 0;
     if (got < field) return -1;
-    const std::uint32_t length = field == 2 ? LoadU16(lengthBytes) : LoadU32(lengthBytes);
-    if (length == 0 || length == ssf::kTagIndexBlock) return 0;
+    const std::uint32_t length = RecordLengthField(lengthBytes, got, version);
+    if (EndsRecords(length)) return 0;
     if (length < field || static_cast<std::int64_t>(length) > FileSize() - start) return -1;
     if (buffer.size() < length) buffer.resize(length);
     ::lseek(m_fd, start, SEEK_SET);

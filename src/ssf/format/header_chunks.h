@@ -89,6 +89,9 @@ struct DataLengthChunk {
     std::uint32_t length = 0;  // D; 0 when the writer did not know it
 };
 
+// The container head behind the preamble; `fileStart` holds at least the file's first 40 bytes.
+ContainerHead ContainerHeadOf(const std::uint8_t* fileStart);
+
 // Bytes needed by the packed cell map of a width x height picture.
 std::size_t PackedCellMapBytes(std::uint16_t width, std::uint16_t height);
 

@@ -11,6 +11,7 @@
 
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/record_walk.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -79,13 +80,13 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
     std::uint32_t indexOffset = 0;
     std::int64_t pos = kFirstChunkOffset;
     for (int i = 0; i < kPointerSearchTries; ++i) {
-        std::uint8_t head[12];
+        std::uint8_t chunk[12];
         file.Seek(pos);
-        if (file.Read(head, sizeof head) != sizeof head) continue;
-        const std::uint32_t tag = LoadU32(head);
-        const std::uint32_t length = LoadU32(head + 4);
+        if (file.Read(chunk, sizeof chunk) != sizeof chunk) continue;
+        const std::uint32_t tag = LoadU32(chunk);
+        const std::uint32_t length = LoadU32(chunk + 4);
         if (tag == kTagIndexPointer) {
-            indexOffset = LoadU32(head + 8);
+            indexOffset = LoadU32(chunk + 8);
             break;
         }
         // A chunk length below its own head would loop in place; treat it as the end.
@@ -93,13 +94,14 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
         pos += length;
     }
     if (indexOffset != 0) {
-        std::uint8_t head[kHeadSize];
+        std::uint8_t blockHead[kHeadSize];
         file.Seek(indexOffset);
-        if (file.Read(head, sizeof head) == sizeof head && LoadU16(head + 8) != 0) {
-            const std::uint16_t count = LoadU16(head + 8);
+        if (file.Read(blockHead, sizeof blockHead) == sizeof blockHead &&
+            LoadU16(blockHead + 8) != 0) {
+            const std::uint16_t count = LoadU16(blockHead + 8);
             std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * 8);
             if (file.Read(raw.data(), raw.size()) == raw.size()) {
-                m_head = {LoadU32(head), LoadU32(head + 4), count};
+                m_head = {LoadU32(blockHead), LoadU32(blockHead + 4), count};
                 m_entries.resize(count);
                 for (std::size_t i = 0; i < count; ++i) {
                     m_entries[i] = {LoadU32(&raw[i * 8]), LoadU32(&raw[i * 8 + 4])};
@@ -145,10 +147,10 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
         }
         f.Seek(static_cast<std::int64_t>(start));
     } else {
-        std::uint8_t head[kIdxHeaderSize];
-        if (f.Read(head, sizeof head) != sizeof head) return 0;
-        count = LoadU16(head + 8);
-        m_head = {LoadU32(head), LoadU32(head + 4), static_cast<std::uint16_t>(count)};
+        std::uint8_t header[kIdxHeaderSize];
+        if (f.Read(header, sizeof header) != sizeof header) return 0;
+        count = LoadU16(header + 8);
+        m_head = {LoadU32(header), LoadU32(header + 4), static_cast<std::uint16_t>(count)};
         stride = kIdxEntrySize;
         f.Seek(kIdxEntriesAt);
     }
@@ -180,20 +182,14 @@ void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
     std::int64_t pos = firstRecordOffset;
     std::uint32_t lastTime = 4000000000u;
     int progress = 0;
-    const bool wide = LengthFieldSize(version) == 4;
     while (m_entries.size() < kMaxBuiltEntries) {
-        std::uint8_t head[9];
-        file.Seek(pos);
-        if (file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == kTagIndexBlock) break;
-        const std::uint8_t flags = wide ? head[4] : head[2];
-        const std::uint32_t time = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-        if ((flags & kRecordKeyFrame) != 0 && time != lastTime) {
-            m_entries.push_back({static_cast<std::uint32_t>(pos), time});
-            lastTime = time;
+        RecordHead head;
+        if (!ReadRecordHeadAt(file, pos, version, head) || EndsRecords(head.length)) break;
+        if (head.keyFrame && head.time_ms != lastTime) {
+            m_entries.push_back({static_cast<std::uint32_t>(pos), head.time_ms});
+            lastTime = head.time_ms;
         }
-        pos += length;
+        pos += head.length;
         if (pos >= fileSize) break;
         progress = (progress + 1) % kBuildProgressRange;
         if (m_progress) m_progress(progress);

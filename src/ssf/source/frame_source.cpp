@@ -10,14 +10,16 @@
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
 #include "ssf/format/record_reader.h"
+#include "ssf/format/record_walk.h"
 
 namespace tarnwell::ssf {
 namespace {
 
 constexpr std::size_t kHeaderBufferSize = 4096;
 constexpr std::size_t kUnitHeadSize = 8;
-constexpr std::size_t kWalkHeadSize = 9;
 constexpr int kTick_ms = 20;
 constexpr int kUnitsPerTick = 3;
 constexpr int kUnitsToTheEnd = 1000;
@@ -84,10 +86,10 @@ int FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
 
 bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
     duration_ms = 0;
-    std::uint8_t head[8];
+    std::uint8_t chunk[8];
     m_file.Seek(ssf::kFirstChunkOffset);
-    if (m_file.Read(head, sizeof head) != sizeof head) return true;
-    if (LoadU32(head) != ssf::kTagFileInfo) return true;
+    if (m_file.Read(chunk, sizeof chunk) != sizeof chunk) return true;
+    if (LoadU32(chunk) != ssf::kTagFileInfo) return true;
     std::uint8_t rest[34];
     if (m_file.Read(rest, sizeof rest) != sizeof rest) return true;
     duration_ms = LoadU32(rest + 30);  // chunk offset 38
@@ -96,17 +98,13 @@ bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
 
 std::uint32_t FileFrameSource::FindRealEnd() {
     if (m_stop || m_index.Empty()) return 0;
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
     std::int64_t pos = m_index.Entries().back().offset;
     std::uint32_t end = 0;
     while (!m_stop) {
-        std::uint8_t head[kWalkHeadSize];
-        m_file.Seek(pos);
-        if (m_file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == ssf::kTagIndexBlock) break;
-        end = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-        pos += length;
+        RecordHead head;
+        if (!ReadRecordHeadAt(m_file, pos, m_version, head) || EndsRecords(head.length)) break;
+        end = head.time_ms;
+        pos += head.length;
         if (pos == m_fileLength || pos > m_fileLength) break;
     }
     return m_stop ? 0 : end;
@@ -120,14 +118,14 @@ int FileFrameSource::Open(const std::filesystem::path& path, const char*, const 
         return 0;
     }
     m_fileLength = m_file.Size();
-    std::uint8_t head[ssf::kFirstChunkOffset];
-    if (m_file.Read(head, sizeof head) != sizeof head ||
-        LoadU32(head + ssf::kContainerHeadOffset) != ssf::kTagContainer) {
+    std::uint8_t start[ssf::kFirstChunkOffset];
+    if (m_file.Read(start, sizeof start) != sizeof start ||
+        ContainerHeadOf(start).tag != ssf::kTagContainer) {
         m_errorText = kTextHeaderCorrupted;
         m_file.Close();
         return 0;
     }
-    const std::uint32_t l = LoadU32(head + ssf::kContainerHeadOffset + 4);
+    const std::uint32_t l = ContainerHeadOf(start).length;
     m_firstRecordOffset = l + static_cast<std::uint32_t>(ssf::kFirstChunkOffset);
     std::uint8_t info[9];
     if (m_file.Read(info, sizeof info) != sizeof info) {
@@ -164,7 +162,7 @@ int FileFrameSource::Start(int, SourceCallback callback, void* user) {
         m_errorText = kTextHeaderCorrupted;
         return 0;
     }
-    const std::uint32_t l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+    const std::uint32_t l = ContainerHeadOf(m_header.data()).length;
     if (static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset > kHeaderBufferSize ||
         m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) != l) {
         m_errorText = kTextHeaderCorrupted;
@@ -183,7 +181,7 @@ const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
     bool ok = m_file.Read(m_header.data(), ssf::kFirstChunkOffset) == ssf::kFirstChunkOffset;
     std::uint32_t l = 0;
     if (ok) {
-        l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+        l = ContainerHeadOf(m_header.data()).length;
         ok = static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset <= kHeaderBufferSize &&
              m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) == l;
     }
@@ -214,22 +212,16 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
         return;
     }
     // No index: scan the key frames from the first record for the nearest.
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
     std::int64_t pos = m_firstRecordOffset;
     std::int64_t chosen = m_firstRecordOffset;
     bool havePrevious = false;
     std::int64_t previousDiff = 0;
     std::int64_t previousPos = 0;
     for (;;) {
-        std::uint8_t head[kWalkHeadSize];
-        m_file.Seek(pos);
-        if (m_file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == ssf::kTagIndexBlock) break;
-        const std::uint8_t flags = wide ? head[4] : head[2];
-        if ((flags & ssf::kRecordKeyFrame) != 0) {
-            const std::uint32_t time = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-            const std::int64_t diff = static_cast<std::int64_t>(time) - t;
+        RecordHead head;
+        if (!ReadRecordHeadAt(m_file, pos, m_version, head) || EndsRecords(head.length)) break;
+        if (head.keyFrame) {
+            const std::int64_t diff = static_cast<std::int64_t>(head.time_ms) - t;
             if (diff == 0) {
                 chosen = pos;
                 break;
@@ -242,7 +234,7 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
             previousDiff = diff;
             previousPos = pos;
         }
-        pos += length;
+        pos += head.length;
     }
     m_file.Seek(chosen);
 }
@@ -315,7 +307,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
     }
 }
 
-int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head[8],
+int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t first[8],
                                    bool forwardReader, bool furtherPart) {
     // A length that cannot hold its own head, or runs past the end of the file, is a record
     // that cannot be read whole: nothing is allocated for it.
@@ -329,7 +321,7 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head
         return 0;
     }
     auto* block = new std::uint8_t[length];
-    std::memcpy(block, head, kUnitHeadSize);
+    std::memcpy(block, first, kUnitHeadSize);
     const std::size_t rest = length - kUnitHeadSize;
     if (m_file.Read(block + kUnitHeadSize, rest) != rest) {
         delete[] block;
@@ -340,11 +332,9 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head
         m_errorText = ssf::kTextReadingError2;
         return 0;
     }
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
-    const std::uint8_t flags = block[wide ? 4 : 2];
-    const int parts = (flags & ssf::kRecordFragment) != 0 && length > (wide ? 9u : 7u)
-                          ? block[wide ? 9 : 7] >> 4
-                          : 0;
+    // A record too short for its fixed head, or without the parts byte, has no further parts.
+    RecordHead head;
+    const int parts = ParseRecordHead(block, length, m_version, head) ? head.partCount : 0;
     if (m_callback != nullptr) {
         m_callback(block, static_cast<std::int32_t>(length), kDeliverRecord, m_user);
     } else {
@@ -364,8 +354,8 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head
             m_errorText = ssf::kTextReadingError1;
             return 0;
         }
-        const std::uint32_t nextLength = wide ? LoadU32(next) : LoadU16(next);
-        if (nextLength == 0 || nextLength == ssf::kTagIndexBlock) {
+        const std::uint32_t nextLength = RecordLengthField(next, sizeof next, m_version);
+        if (EndsRecords(nextLength)) {
             m_end = true;
             return 1;
         }
@@ -386,9 +376,8 @@ int FileFrameSource::ReadUnit(bool forwardReader) {
         m_errorText = ssf::kTextReadingError1;
         return 0;
     }
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
-    const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-    if (length == 0 || length == ssf::kTagIndexBlock) {
+    const std::uint32_t length = RecordLengthField(head, sizeof head, m_version);
+    if (EndsRecords(length)) {
         m_end = true;
         return 1;
     }

@@ -128,7 +128,8 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     int ReadUnit(bool forwardReader);
     int ReadForward(int count);
     int ReadKeyFrames(int step);
-    int DeliverRecord(std::uint32_t length, const std::uint8_t head[8], bool forwardReader,
+    // `first` holds the record's first 8 bytes, already read.
+    int DeliverRecord(std::uint32_t length, const std::uint8_t first[8], bool forwardReader,
                       bool furtherPart);
     void SeekTo(std::uint32_t time_ms);
     void Post(std::uint32_t message, std::intptr_t lParam);

@@ -261,6 +261,79 @@ TEST(RecordHeader, LengthsThatCannotHoldTheirHeader) {
     EXPECT_EQ(rh.payloadSize, 31u);
 }
 
+TEST(RecordHead, AgreesWithTheWholeHeaderOnEveryRecord) {
+    for (int version : {15, 30}) {
+        SCOPED_TRACE(version);
+        FileHeaderSpec spec = SmallSpec(version);
+        spec.fragmentLimit = 120;  // the 300- and 320-byte units come in parts
+        SsfWriter w(spec);
+        AddSampleUnits(w);
+        const auto bytes = w.Finish();
+        const SsfHeader h = ParseHeader(bytes.data(), bytes.size());
+        std::size_t pos = kPreambleSize + h.container.length + kDataLengthChunkSize;
+        int fragmentedParts = 0;
+        while (pos < bytes.size()) {
+            RecordHeader whole;
+            ASSERT_EQ(ParseRecordHeader(bytes.data() + pos, bytes.size() - pos, version, 0, whole),
+                      RecordStatus::kOk);
+            RecordHead head;
+            ASSERT_TRUE(ParseRecordHead(bytes.data() + pos, bytes.size() - pos, version, head));
+            EXPECT_EQ(head.length, whole.length);
+            EXPECT_EQ(head.flags, whole.flags);
+            EXPECT_EQ(head.keyFrame, whole.keyFrame);
+            EXPECT_EQ(head.fragmented, whole.fragmented);
+            EXPECT_EQ(head.stream, whole.stream);
+            EXPECT_EQ(head.time_ms, whole.time_ms);
+            EXPECT_EQ(head.partCount, whole.partCount);
+            EXPECT_EQ(head.size, RecordHeadSize(version));
+            if (whole.fragmented) ++fragmentedParts;
+            pos += whole.length;
+        }
+        EXPECT_GT(fragmentedParts, 0);
+    }
+}
+
+TEST(RecordHead, ShortBytesAndTheEndMarks) {
+    // v30: 4-byte length, flags 0xC3 (key, fragmented, stream 3), time 0x01020304, parts 0x20.
+    const std::vector<std::uint8_t> wide = {40, 0, 0, 0, 0xC3, 4, 3, 2, 1, 0x21};
+    const std::vector<std::uint8_t> narrow = {40, 0, 0xC3, 4, 3, 2, 1, 0x21};
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        int version;
+        std::size_t available;
+        bool parsed;
+        std::uint8_t partCount;
+    };
+    const Case cases[] = {
+        {"v30 with the parts byte", &wide, 30, 10, true, 2},
+        {"v30 head only: no parts byte", &wide, 30, 9, true, 0},
+        {"v30 one byte short", &wide, 30, 8, false, 0},
+        {"v15 with the parts byte", &narrow, 15, 8, true, 2},
+        {"v15 head only", &narrow, 15, 7, true, 0},
+        {"v15 one byte short", &narrow, 15, 6, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordHead head;
+        head.length = 99;
+        ASSERT_EQ(ParseRecordHead(c.bytes->data(), c.available, c.version, head), c.parsed);
+        EXPECT_EQ(head.partCount, c.partCount);
+        if (!c.parsed) {
+            EXPECT_EQ(head.length, 0u);  // nothing of a head that is not there
+            continue;
+        }
+        EXPECT_EQ(head.length, 40u);
+        EXPECT_TRUE(head.keyFrame);
+        EXPECT_TRUE(head.fragmented);
+        EXPECT_EQ(head.stream, 3);
+        EXPECT_EQ(head.time_ms, 0x01020304u);
+    }
+    EXPECT_TRUE(EndsRecords(0));
+    EXPECT_TRUE(EndsRecords(kTagIndexBlock));
+    EXPECT_FALSE(EndsRecords(0x10000));  // a 64 KiB record, not a tag
+}
+
 TEST(Reader, Version15And30GiveTheSameRecords) {
     TempDir dir;
     std::vector<ReadUnit> units[2];
