@@ -1,12 +1,14 @@
 #pragma once
 // Sequential reader of a backup file: header, data length, then one frame record after another.
-// Single-threaded; owns its file descriptor.
+// Single-threaded; reads through the PosixFile it owns (and with it the descriptor).
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ssf/format/posix_file.h"
 
 namespace tarnwell::ssf {
 
@@ -51,22 +53,18 @@ class BackupFile {
 
     std::uint32_t HeaderLength() const { return m_headerLength; }
     std::uint32_t DataLength() const { return m_dataLength; }
-    int LastSystemError() const { return m_lastError; }
+    int LastSystemError() const { return m_file.LastError(); }
     const std::string& LastErrorText() const { return m_errorText; }
     const std::filesystem::path& Path() const { return m_path; }
-    bool IsOpen() const { return m_fd >= 0; }
-    // Current read position, and the size of the file.
-    std::int64_t Position() const;
-    std::int64_t FileSize() const;
+    bool IsOpen() const { return m_file.IsOpen(); }
+    // Current read position (-1 when closed), and the size of the file.
+    std::int64_t Position() const { return m_file.IsOpen() ? m_file.Position() : -1; }
+    std::int64_t FileSize() const { return m_file.Size(); }
 
   private:
-    // Reads up to n bytes; fewer only at the end of the file or on an error.
-    std::size_t ReadFully(std::uint8_t* out, std::size_t n);
-
-    int m_fd = -1;
+    PosixFile m_file;
     std::uint32_t m_headerLength = 0;
     std::uint32_t m_dataLength = 0;
-    int m_lastError = 0;
     std::string m_errorText;
     std::filesystem::path m_path;
 };

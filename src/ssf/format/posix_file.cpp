@@ -17,10 +17,12 @@ bool PosixFile::Open(const std::filesystem::path& path) {
         m_error = errno;
         return false;
     }
+    // A folder opens for reading on Linux but reads nothing; a file whose size cannot be told
+    // cannot be read by size either.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        m_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        m_error = EISDIR;
         return false;
     }
     m_fd = fd;

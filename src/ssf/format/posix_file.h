@@ -1,7 +1,8 @@
 #pragma once
-// A plain read-only file with a position, as the backup readers use it. Reads go through a
-// read-ahead buffer: the readers fetch a few bytes of every record head, and one system call per
-// head would cost more than the data. Single-threaded; owns its descriptor.
+// A plain read-only file with a position: the one holder of a backup file's descriptor, which
+// the file source, the key-frame index and the sequential reader (BackupFile) all read through.
+// Reads go through a read-ahead buffer: the readers fetch a few bytes of every record head, and
+// one system call per head would cost more than the data. Single-threaded; owns its descriptor.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ class PosixFile {
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    // Opens for reading; false keeps errno in LastError().
+    // Opens for reading; false keeps errno in LastError(). A folder fails with EISDIR.
     bool Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -28,7 +29,6 @@ class PosixFile {
     std::int64_t Position() const { return m_position; }
     // The file's current size (a file still being written grows).
     std::int64_t Size() const;
-    int Descriptor() const { return m_fd; }
     int LastError() const { return m_error; }
 
   private:

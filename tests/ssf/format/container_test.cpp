@@ -351,6 +351,24 @@ TEST(Reader, Version15And30GiveTheSameRecords) {
     EXPECT_EQ(units[0][4].stream, 7);
 }
 
+TEST(Reader, RecordsAcrossReadAheadRefillsComeOutWhole) {
+    // Records of odd sizes straddle the 256 KiB read-ahead refills; one is larger than the
+    // read-ahead buffer and is read past it.
+    TempDir dir;
+    SsfWriter w(SmallSpec(30));
+    std::vector<std::vector<std::uint8_t>> payloads;
+    for (int i = 0; i < 60; ++i) payloads.push_back(Payload(9000 + 37 * i, 1 + i));
+    payloads.insert(payloads.begin() + 30, Payload(300000, 77));
+    std::uint32_t t = 0;
+    for (const auto& p : payloads) w.AddUnit(0, t += 40, true, p);
+    const auto path = dir.Write("big.ssf", w.Finish());
+    std::string error;
+    const auto units = ReadAllRecords(path, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(units.size(), payloads.size());
+    for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(units[i].payload, payloads[i]) << i;
+}
+
 TEST(Reader, DataLengthBoundsTheRecordsAndZeroRunsToTheEnd) {
     TempDir dir;
     struct Case {
