@@ -3,7 +3,8 @@
 // deciphers record payloads as the file information set up. One per demultiplexer; the AVI
 // conversion uses its own.
 //
-// Threads: used by its owner's thread only.
+// Threads: used by its owner's thread only. Ownership: the chunks are the parser's; references
+// to them stay valid as long as the parser, and their content is that of the last chunk parsed.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,8 @@ class HeaderChunkParser {
     const IndexPointerChunk& IndexPointer() const { return m_indexPointer; }
     const ChunkFFF5& FFF5() const { return m_fff5; }
     const ChunkFFF9& FFF9() const { return m_fff9; }
+    const PasswordChunk& Password() const { return m_password; }
+    // For the owner that deciphers the stored block in place.
     PasswordChunk& Password() { return m_password; }
     const DataLengthChunk& DataLength() const { return m_dataLength; }
     const ContainerHead& Container() const { return m_container; }

@@ -125,6 +125,34 @@ TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {
     EXPECT_EQ(sink.opens, 1);
 }
 
+TEST_F(DemuxTest, ChunksAreReadThroughOneReferenceFromFileToFile) {
+    // A site keeps the references it took once; they follow each new file and Reset empties them.
+    const FileInfoChunk& info = demux.FileInfo();
+    const VideoInfoChunk& video = demux.VideoInfo();
+    const std::vector<std::uint8_t>& cells = demux.CellMap();
+    auto first = Split(SsfWriter(Spec()).Finish(), 30);
+    ParseHeader(first.header);
+    EXPECT_EQ(info.title, ".Gate");
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(cells.size(), 40u * 30u);
+
+    FileHeaderSpec other = Spec();
+    other.title = "Yard";
+    other.video->width = 320;
+    other.video->height = 240;
+    other.video->withCellMap = false;
+    auto second = Split(SsfWriter(other).Finish(), 30);
+    demux.Init(&this->video, &pos, &sink, &videoTime, &audioTime, &posTime);
+    ParseHeader(second.header);
+    EXPECT_EQ(info.title, "Yard");
+    EXPECT_EQ(video.width, 320);
+    EXPECT_TRUE(cells.empty());  // the first file's map does not carry over
+
+    demux.Reset();
+    EXPECT_EQ(info.title, "");
+    EXPECT_EQ(video.width, 0);
+}
+
 TEST_F(DemuxTest, TitlesDropOneDotAndAnEmptyTitleKeepsThePreviousOne) {
     const std::pair<const char*, const char*> cases[] = {{"..", "."}, {"", "."}, {"Yard", "Yard"}};
     for (auto [stored, shown] : cases) {
