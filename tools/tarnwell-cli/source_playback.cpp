@@ -11,8 +11,9 @@ namespace tarnwell::cli {
 int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
     auto* s = static_cast<DemuxSession*>(user);
     int queued = 0;
-    s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                   code == ssf::kDeliverRecord ? bytes : nullptr, queued);
+    // Whatever the delivery held, the drain takes what it queued.
+    static_cast<void>(s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                                     code == ssf::kDeliverRecord ? bytes : nullptr, queued));
     if (s->drain) s->drain(*s);
     s->video.Clear();
     s->pos.Clear();
@@ -38,7 +39,7 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     });
     ssf::FileFrameSource source;
     source.Attach(window.Handle());
-    if (!source.Open(path) || source.Start(0, deliver, user) != 1) {
+    if (!source.Open(path) || !source.Start(0, deliver, user)) {
         outcome.error = source.GetErrorText();
         return outcome;
     }

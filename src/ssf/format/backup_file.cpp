@@ -33,15 +33,15 @@ BackupFile::~BackupFile() {
     Close();
 }
 
-int BackupFile::Open(const std::filesystem::path& path) {
+bool BackupFile::Open(const std::filesystem::path& path) {
     Close();
     if (!m_file.Open(path)) {
         m_errorText = OpenErrorText(m_file.LastError());
-        return 0;
+        return false;
     }
     m_errorText.clear();
     m_path = path;
-    return 1;
+    return true;
 }
 
 void BackupFile::Close() {
@@ -83,43 +83,50 @@ std::uint32_t BackupFile::ReadHeader(std::vector<std::uint8_t>& buffer) {
     return ReadHeader(buffer.data(), buffer.size());
 }
 
-std::int64_t BackupFile::ReadDataLength() {
+bool BackupFile::ReadDataLength() {
     std::uint8_t chunk[ssf::kDataLengthChunkSize];
-    if (!IsOpen() || m_file.Read(chunk, sizeof chunk) != sizeof chunk) return -1;
-    if (LoadU32(chunk) != ssf::kTagDataLength) return -1;
+    if (!IsOpen() || m_file.Read(chunk, sizeof chunk) != sizeof chunk) return false;
+    if (LoadU32(chunk) != ssf::kTagDataLength) return false;
     m_dataLength = LoadU32(chunk + 4);
-    return m_dataLength;
+    return true;
 }
 
-std::int64_t BackupFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version) {
-    if (!IsOpen()) return -1;
+ReadResult BackupFile::ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version,
+                                  std::uint32_t& length) {
+    length = 0;
+    if (!IsOpen()) return ReadResult::kError;
     const std::size_t field = static_cast<std::size_t>(ssf::LengthFieldSize(version));
-    if (capacity < field) return -1;
+    if (capacity < field) return ReadResult::kError;
     const std::size_t got = m_file.Read(buffer, field);
-    if (got == 0) return 0;
-    if (got < field) return -1;
-    const std::uint32_t length = RecordLengthField(buffer, got, version);
-    if (EndsRecords(length)) return 0;
-    if (length < field || length > capacity) return -1;
-    const std::size_t rest = length - field;
-    if (m_file.Read(buffer + field, rest) != rest) return -1;
-    return length;
+    if (got == 0) return ReadResult::kEnd;
+    if (got < field) return ReadResult::kError;
+    const std::uint32_t announced = RecordLengthField(buffer, got, version);
+    if (EndsRecords(announced)) return ReadResult::kEnd;
+    if (announced < field || announced > capacity) return ReadResult::kError;
+    const std::size_t rest = announced - field;
+    if (m_file.Read(buffer + field, rest) != rest) return ReadResult::kError;
+    length = announced;
+    return ReadResult::kRecord;
 }
 
-std::int64_t BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int version) {
-    if (!IsOpen()) return -1;
+ReadResult BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int version,
+                                  std::uint32_t& length) {
+    length = 0;
+    if (!IsOpen()) return ReadResult::kError;
     const std::size_t field = static_cast<std::size_t>(ssf::LengthFieldSize(version));
     std::uint8_t lengthBytes[4];
     const std::int64_t start = Position();
     const std::size_t got = m_file.Read(lengthBytes, field);
-    if (got == 0) return 0;
-    if (got < field) return -1;
-    const std::uint32_t length = RecordLengthField(lengthBytes, got, version);
-    if (EndsRecords(length)) return 0;
-    if (length < field || static_cast<std::int64_t>(length) > FileSize() - start) return -1;
-    if (buffer.size() < length) buffer.resize(length);
+    if (got == 0) return ReadResult::kEnd;
+    if (got < field) return ReadResult::kError;
+    const std::uint32_t announced = RecordLengthField(lengthBytes, got, version);
+    if (EndsRecords(announced)) return ReadResult::kEnd;
+    if (announced < field || static_cast<std::int64_t>(announced) > FileSize() - start) {
+        return ReadResult::kError;
+    }
+    if (buffer.size() < announced) buffer.resize(announced);
     m_file.Seek(start);
-    return ReadRecord(buffer.data(), buffer.size(), version);
+    return ReadRecord(buffer.data(), buffer.size(), version, length);
 }
 
 }  // namespace tarnwell::ssf

@@ -21,6 +21,13 @@ extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
 // Maps an errno from opening a file to the text shown for it.
 const char* OpenErrorText(int errorCode);
 
+// What reading the next record gave.
+enum class [[nodiscard]] ReadResult{
+    kRecord,  // a whole record
+    kEnd,     // the end of the records
+    kError,   // a record that cannot be read whole
+};
+
 class BackupFile {
   public:
     BackupFile() = default;
@@ -29,8 +36,8 @@ class BackupFile {
     BackupFile& operator=(const BackupFile&) = delete;
 
     // Opens an existing file for reading; other programs may go on reading and writing it.
-    // 1 on success; 0 keeps the system error code (LastSystemError) and the error text.
-    virtual int Open(const std::filesystem::path& path);
+    // False keeps the system error code (LastSystemError) and the error text.
+    [[nodiscard]] virtual bool Open(const std::filesystem::path& path);
     virtual void Close();
 
     // Reads the first 40 bytes and the L - 8 bytes of header chunks behind them into `buffer`,
@@ -40,16 +47,19 @@ class BackupFile {
     // The same into a vector sized to fit.
     std::uint32_t ReadHeader(std::vector<std::uint8_t>& buffer);
 
-    // Reads the data-length chunk: D, or -1 when it is short or carries another tag.
-    std::int64_t ReadDataLength();
+    // Reads the data-length chunk into DataLength(); false when it is short or carries another
+    // tag.
+    [[nodiscard]] bool ReadDataLength();
 
-    // Reads one record whole, length field included. Returns its length, 0 at the end (nothing
-    // left, a zero length, or the index block's mark), -1 on a length shorter than its own
-    // field, a record the buffer cannot hold, or a record cut short by the end of the file.
-    std::int64_t ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version);
-    // The same into a vector sized to fit; a length beyond the end of the file is -1 before
+    // Reads one record whole, length field included, and sets `length` to its length. kEnd at
+    // the end (nothing left, a zero length, or the index block's mark); kError on a length
+    // shorter than its own field, a record the buffer cannot hold, or a record cut short by the
+    // end of the file.
+    ReadResult ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version,
+                          std::uint32_t& length);
+    // The same into a vector grown to fit; a length beyond the end of the file is kError before
     // anything is allocated.
-    std::int64_t ReadRecord(std::vector<std::uint8_t>& buffer, int version);
+    ReadResult ReadRecord(std::vector<std::uint8_t>& buffer, int version, std::uint32_t& length);
 
     std::uint32_t HeaderLength() const { return m_headerLength; }
     std::uint32_t DataLength() const { return m_dataLength; }

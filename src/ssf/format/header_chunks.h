@@ -106,7 +106,7 @@ bool ParseFFF5(const std::uint8_t* chunk, std::size_t size, ChunkFFF5& out);
 bool ParseFFF9(const std::uint8_t* chunk, std::size_t size, ChunkFFF9& out);
 bool ParsePassword(const std::uint8_t* chunk, std::size_t size, PasswordChunk& out);
 
-enum class HeaderStatus {
+enum class [[nodiscard]] HeaderStatus{
     kOk,
     kCorrupted,   // no container head, or the chunks do not fit inside L
     kUnknownTag,  // interpretation stopped at a chunk it does not know

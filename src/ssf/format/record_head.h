@@ -61,7 +61,7 @@ std::size_t RecordHeadSize(int version);
 bool ParseRecordHead(const std::uint8_t* record, std::size_t available, int version,
                      RecordHead& out);
 
-enum class RecordStatus {
+enum class [[nodiscard]] RecordStatus{
     kOk,
     kTruncated,  // the bytes end inside the header or before the announced length
     kCorrupt,    // the length is shorter than the header it carries

@@ -24,12 +24,10 @@ struct Record {
     const std::uint8_t* Payload() const { return bytes.data() + header.headerSize; }
 };
 
-enum class ReadResult { kRecord, kEnd, kError };
-
 class RecordReader {
   public:
     // Opens the file and reads its header and data length. False with ErrorText() set.
-    bool Open(const std::filesystem::path& path);
+    [[nodiscard]] bool Open(const std::filesystem::path& path);
     // The next record; kEnd at the end of the data; kError with ErrorText() set.
     ReadResult Next(Record& out);
 

@@ -120,22 +120,22 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
     }
 }
 
-int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
+bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     Clear();
     const auto path = CompanionIndexPath(ssf, inx ? "inx" : "idx");
     PosixFile f;
     if (!f.Open(path)) {
         m_error = "Cannot open " + path.string();
-        return 0;
+        return false;
     }
     const std::int64_t size = f.Size();
-    if (size <= 0) return 0;
+    if (size <= 0) return false;
     std::vector<std::uint8_t> raw;
     std::size_t count = 0;
     std::size_t stride = 8;
     if (inx) {
         std::uint8_t first[4];
-        if (f.Read(first, 4) != 4) return 0;
+        if (f.Read(first, 4) != 4) return false;
         std::size_t start = 0;
         if (LoadU32(first) == kTagIndexBlock) {
             start = kHeadSize;
@@ -148,7 +148,7 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
         f.Seek(static_cast<std::int64_t>(start));
     } else {
         std::uint8_t header[kIdxHeaderSize];
-        if (f.Read(header, sizeof header) != sizeof header) return 0;
+        if (f.Read(header, sizeof header) != sizeof header) return false;
         count = LoadU16(header + 8);
         m_head = {LoadU32(header), LoadU32(header + 4), static_cast<std::uint16_t>(count)};
         stride = kIdxEntrySize;
@@ -164,7 +164,7 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     }
     if (count == 0) {
         m_head = {};
-        return 0;
+        return false;
     }
     m_entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -172,7 +172,7 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     }
     m_head.count = static_cast<std::uint16_t>(count);
     m_origin = inx ? IndexOrigin::kInx : IndexOrigin::kIdx;
-    return 1;
+    return true;
 }
 
 void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,

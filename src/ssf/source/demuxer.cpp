@@ -41,8 +41,8 @@ void Demuxer::Store(TimeCell* cell, std::uint32_t value) {
     if (cell != nullptr) cell->store(value, std::memory_order_relaxed);
 }
 
-int Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio,
-                  TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
+void Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio,
+                   TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
     m_videoQueue = videoQueue;
     m_posQueue = posQueue;
     m_audio = audio;
@@ -61,7 +61,6 @@ int Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio
     m_videoBegin = m_audioBegin = m_posBegin = 0;
     m_latestVideo = m_latestAudio = m_latestOther = 0;
     m_headerComplete = false;
-    return 1;
 }
 
 void Demuxer::Reset() {
@@ -165,19 +164,19 @@ bool Demuxer::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQue
     return false;
 }
 
-int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
-                   int& videoQueued) {
+DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                           int& videoQueued) {
     videoQueued = 0;
     // Frees the delivery's block unless it was handed on.
     struct BlockGuard {
         std::uint8_t* block;
         ~BlockGuard() { delete[] block; }
     } guard{block};
-    if (!m_active) return kDemuxUnknownTag;
+    if (!m_active) return DemuxResult::kUnknownTag;
 
     std::uint8_t* cursor = buffer;
     if (!m_headerComplete || HasPreamble(buffer, length)) {
-        if (length < kPreambleSize) return kDemuxNothing;
+        if (length < kPreambleSize) return DemuxResult::kNothing;
         cursor += kPreambleSize;
         length -= kPreambleSize;
     }
@@ -225,8 +224,7 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 break;
             case kTagPassword:
                 // Deciphered where the parser keeps it: Password() hands out the stored text.
-                if (RecoverStoredPassword(m_parser.Password(), m_parser.FileInfo().cipherKey) ==
-                    1) {
+                if (RecoverStoredPassword(m_parser.Password(), m_parser.FileInfo().cipherKey)) {
                     m_passwordRequired = 1;
                 }
                 break;
@@ -245,7 +243,7 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 m_lastRecordTime = frame.header.time_ms;
                 TimeMarks(frame.header.stream, frame.header.time_ms);
                 if (m_awaitingKeyFrame) {
-                    if (!frame.header.keyFrame) return kDemuxAwaitingKeyFrame;
+                    if (!frame.header.keyFrame) return DemuxResult::kAwaitingKeyFrame;
                     m_awaitingKeyFrame = false;
                 }
                 // Only the record that ends the delivery may take the block with it: anything
@@ -283,20 +281,19 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 break;
             }
             default:
-                return kDemuxUnknownTag;
+                return DemuxResult::kUnknownTag;
         }
-        if (advance == 0) return kDemuxUnknownTag;
+        if (advance == 0) return DemuxResult::kUnknownTag;
         consumed += advance;
     }
-    if (repairedElsewhere) return kDemuxRepairedElsewhere;
-    if (recordSeen) return kDemuxRecordSeen;
-    return headSeen ? kDemuxHeadOnly : kDemuxNothing;
+    if (repairedElsewhere) return DemuxResult::kRepairedElsewhere;
+    if (recordSeen) return DemuxResult::kRecordSeen;
+    return headSeen ? DemuxResult::kHeadOnly : DemuxResult::kNothing;
 }
 
-void Demuxer::RearmTimeMarks(int clear) {
-    const bool on = clear != 0;
-    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = on;
-    const std::uint32_t value = on ? 0 : m_lastRecordTime;
+void Demuxer::RearmTimeMarks(bool clear) {
+    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = clear;
+    const std::uint32_t value = clear ? 0 : m_lastRecordTime;
     if (m_videoTime != nullptr && m_audioTime != nullptr) {
         m_videoBegin = m_audioBegin = m_latestVideo = m_latestAudio = value;
         Store(m_videoTime, value);
@@ -308,11 +305,11 @@ void Demuxer::RearmTimeMarks(int clear) {
     }
 }
 
-int Demuxer::FirstStreamKind() const {
-    if (m_firstStream == 255) return 0;
-    if (m_firstStream == m_videoStream) return 1;
-    if (m_firstStream == m_audioStream) return 2;
-    return 0;
+StreamKind Demuxer::FirstStreamKind() const {
+    if (m_firstStream == 255) return StreamKind::kNone;
+    if (m_firstStream == m_videoStream) return StreamKind::kVideo;
+    if (m_firstStream == m_audioStream) return StreamKind::kAudio;
+    return StreamKind::kNone;
 }
 
 }  // namespace tarnwell::ssf

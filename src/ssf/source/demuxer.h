@@ -24,15 +24,18 @@
 
 namespace tarnwell::ssf {
 
-// Results of Demuxer::Parse.
-enum DemuxResult : int {
-    kDemuxUnknownTag = 0,
-    kDemuxHeadOnly = 1,
-    kDemuxRecordSeen = 2,
-    kDemuxNothing = 3,
-    kDemuxAwaitingKeyFrame = 10,
-    kDemuxRepairedElsewhere = -2,
+// What one delivery held, as Demuxer::Parse reports it.
+enum class [[nodiscard]] DemuxResult{
+    kUnknownTag,         // stopped at an unknown chunk or a broken record; also before Init
+    kHeadOnly,           // a container head (and chunks), no frame record
+    kRecordSeen,         // at least one frame record was routed
+    kNothing,            // chunks without a container head, or too short for the preamble
+    kAwaitingKeyFrame,   // a record dropped while the gate waits for a key frame
+    kRepairedElsewhere,  // an MPEG-2 group was repaired on the audio or point-of-sale stream
 };
+
+// Which stream the first record after arming the time marks belonged to.
+enum class StreamKind { kNone, kVideo, kAudio };
 
 class Demuxer {
   public:
@@ -43,13 +46,16 @@ class Demuxer {
     Demuxer(const Demuxer&) = delete;
     Demuxer& operator=(const Demuxer&) = delete;
 
-    int Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio, TimeCell* videoTime,
-             TimeCell* audioTime, TimeCell* posTime);
+    void Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio, TimeCell* videoTime,
+              TimeCell* audioTime, TimeCell* posTime);
     void Reset();
     // `block` is the heap block (new[]) holding a record delivery, or null for the header.
-    int Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block, int& videoQueued);
-    void RearmTimeMarks(int clear);
-    int FirstStreamKind() const;
+    DemuxResult Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                      int& videoQueued);
+    // Arms the time marks for the next records (`clear`: from 0), or sets them to the last
+    // record's time.
+    void RearmTimeMarks(bool clear);
+    StreamKind FirstStreamKind() const;
     std::string CompactDate() const { return m_compactDate; }
 
     // Site switches.

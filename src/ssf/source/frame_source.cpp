@@ -71,17 +71,17 @@ void FileFrameSource::Post(std::uint32_t message, std::intptr_t lParam) {
     platform::PostMessage(m_window, message, 0, lParam);
 }
 
-int FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
+bool FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
     if (!platform::IsWindow(window)) {
         m_errorText = platform::kInvalidWindowHandleText;
-        return 0;
+        return false;
     }
     m_stop = false;
     m_end = false;
     m_beginning = false;
     m_window = window;
     m_atStart = true;
-    return 1;
+    return true;
 }
 
 bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
@@ -110,12 +110,12 @@ std::uint32_t FileFrameSource::FindRealEnd() {
     return m_stop ? 0 : end;
 }
 
-int FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
-                          int, int) {
+bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
+                           int, int) {
     m_path = path;
     if (!m_file.Open(path)) {
         m_errorText = OpenErrorText(m_file.LastError());
-        return 0;
+        return false;
     }
     m_fileLength = m_file.Size();
     std::uint8_t start[ssf::kFirstChunkOffset];
@@ -123,7 +123,7 @@ int FileFrameSource::Open(const std::filesystem::path& path, const char*, const 
         ContainerHeadOf(start).tag != ssf::kTagContainer) {
         m_errorText = kTextHeaderCorrupted;
         m_file.Close();
-        return 0;
+        return false;
     }
     const std::uint32_t l = ContainerHeadOf(start).length;
     m_firstRecordOffset = l + static_cast<std::uint32_t>(ssf::kFirstChunkOffset);
@@ -131,7 +131,7 @@ int FileFrameSource::Open(const std::filesystem::path& path, const char*, const 
     if (m_file.Read(info, sizeof info) != sizeof info) {
         m_errorText = kTextHeaderCorrupted;
         m_file.Close();
-        return 0;
+        return false;
     }
     m_version = info[8];
 
@@ -151,27 +151,27 @@ int FileFrameSource::Open(const std::filesystem::path& path, const char*, const 
     m_indexCursor = 0;
     m_file.Seek(0);
     m_end = m_beginning = m_endPosted = m_beginningPosted = false;
-    return 1;
+    return true;
 }
 
-int FileFrameSource::Start(int, SourceCallback callback, void* user) {
+bool FileFrameSource::Start(int, SourceCallback callback, void* user) {
     m_callback = callback;
     m_user = user;
     m_header.assign(kHeaderBufferSize, 0);
     if (m_file.Read(m_header.data(), ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) {
         m_errorText = kTextHeaderCorrupted;
-        return 0;
+        return false;
     }
     const std::uint32_t l = ContainerHeadOf(m_header.data()).length;
     if (static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset > kHeaderBufferSize ||
         m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) != l) {
         m_errorText = kTextHeaderCorrupted;
-        return 0;
+        return false;
     }
     if (m_live) StoreU32(m_header.data() + kDurationFieldOffset, m_endTime_ms);
-    if (m_callback == nullptr) return 0;
+    if (m_callback == nullptr) return false;
     return m_callback(m_header.data(), static_cast<std::int32_t>(l + ssf::kFirstChunkOffset),
-                      kDeliverHeader, m_user);
+                      kDeliverHeader, m_user) == 1;
 }
 
 const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
@@ -239,10 +239,10 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
     m_file.Seek(chosen);
 }
 
-int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
+bool FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
     m_endPosted = false;
     m_beginningPosted = false;
-    if (record == nullptr || length < 12) return 0;
+    if (record == nullptr || length < 12) return false;
     const std::uint32_t code = LoadBE32(record);
     const std::uint32_t payloadLength = LoadBE32(record + 8);
     const std::uint8_t* payload = record + 12;
@@ -260,7 +260,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
                 if (open && m_atStart && !m_index.Empty()) {
                     m_indexCursor = static_cast<int>(m_index.Count()) - 1;
                     const std::uint32_t offset = m_index.Entries().back().offset;
-                    if (m_file.Size() < offset) return 0;
+                    if (m_file.Size() < offset) return false;
                     m_file.Seek(offset);
                     m_atStart = false;
                 }
@@ -269,7 +269,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
                        direction == kDirectionKeyFramesForward) {
                 if (open && m_atStart && !m_index.Empty()) {
                     const std::uint32_t offset = m_index.Entries().front().offset;
-                    if (m_file.Size() < offset) return 0;
+                    if (m_file.Size() < offset) return false;
                     m_file.Seek(offset);
                     m_indexCursor = 0;
                     m_atStart = false;
@@ -279,46 +279,46 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
             OnTimer();
             platform::EventLoopTimer::Start(kTick_ms);
             m_paused = false;
-            return 1;
+            return true;
         }
         case kCommandSeek:
             m_end = m_beginning = false;
             m_paused = true;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         case kCommandPause:
-            if (m_end || m_beginning) return 0;
+            if (m_end || m_beginning) return false;
             m_paused = payloadByte(0) == 0;
-            return 1;
+            return true;
         case kCommandSeekBackward:
             m_end = m_beginning = false;
             m_paused = true;
             m_mode = payloadByte(4) == 0 ? kModeKeyFramesBackward : kModeKeyFramesForward;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         case kCommandSeekForward:
             m_end = m_beginning = false;
             m_paused = true;
             m_mode = payloadByte(4) == 0 ? kModeNoReading : kModeForward;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }
 
-int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t first[8],
-                                   bool forwardReader, bool furtherPart) {
+bool FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t first[8],
+                                    bool forwardReader, bool furtherPart) {
     // A length that cannot hold its own head, or runs past the end of the file, is a record
     // that cannot be read whole: nothing is allocated for it.
     const std::int64_t start = m_file.Position() - static_cast<std::int64_t>(kUnitHeadSize);
     if (length < kUnitHeadSize || static_cast<std::int64_t>(length) > m_file.Size() - start) {
         if (furtherPart && forwardReader) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError2;
-        return 0;
+        return false;
     }
     auto* block = new std::uint8_t[length];
     std::memcpy(block, first, kUnitHeadSize);
@@ -327,10 +327,10 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t firs
         delete[] block;
         if (furtherPart && forwardReader) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError2;
-        return 0;
+        return false;
     }
     // A record too short for its fixed head, or without the parts byte, has no further parts.
     RecordHead head;
@@ -340,7 +340,7 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t firs
     } else {
         delete[] block;
     }
-    if (furtherPart) return 1;
+    if (furtherPart) return true;
     // The rest of a fragmented frame comes in the same go.
     for (int i = 1; i < parts && !m_stop; ++i) {
         std::uint8_t next[kUnitHeadSize];
@@ -349,97 +349,95 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t firs
             // reader treats it as it treats any record.
             if (forwardReader || m_file.Position() == m_file.Size()) {
                 m_end = true;
-                return 1;
+                return true;
             }
             m_errorText = ssf::kTextReadingError1;
-            return 0;
+            return false;
         }
         const std::uint32_t nextLength = RecordLengthField(next, sizeof next, m_version);
         if (EndsRecords(nextLength)) {
             m_end = true;
-            return 1;
+            return true;
         }
-        const int r = DeliverRecord(nextLength, next, forwardReader, true);
-        if (r == 0 || m_end) return r;
+        const bool read = DeliverRecord(nextLength, next, forwardReader, true);
+        if (!read || m_end) return read;
     }
-    return 1;
+    return true;
 }
 
-int FileFrameSource::ReadUnit(bool forwardReader) {
+bool FileFrameSource::ReadUnit(bool forwardReader) {
     std::uint8_t head[kUnitHeadSize];
     const std::size_t got = m_file.Read(head, sizeof head);
     if (got < sizeof head) {
         if (m_file.Position() == m_file.Size()) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError1;
-        return 0;
+        return false;
     }
     const std::uint32_t length = RecordLengthField(head, sizeof head, m_version);
     if (EndsRecords(length)) {
         m_end = true;
-        return 1;
+        return true;
     }
     return DeliverRecord(length, head, forwardReader, false);
 }
 
-int FileFrameSource::ReadForward(int count) {
+bool FileFrameSource::ReadForward(int count) {
     for (int i = 0; i < count; ++i) {
-        const int r = ReadUnit(true);
-        if (r == 0) return 0;
-        if (m_end || m_stop) return 1;
+        if (!ReadUnit(true)) return false;
+        if (m_end || m_stop) return true;
     }
-    return 1;
+    return true;
 }
 
-int FileFrameSource::ReadKeyFrames(int step) {
+bool FileFrameSource::ReadKeyFrames(int step) {
     if (m_index.Empty()) {
         // Without key-frame entries there is nothing to step through: forward plays the records
         // as they come, backward has reached its beginning.
         if (step > 0) return ReadForward(kUnitsPerTick);
         m_beginning = true;
-        return 1;
+        return true;
     }
     const int n = static_cast<int>(m_index.Count());
     for (int unit = 0; unit < kUnitsPerTick; ++unit) {
-        const int r = ReadUnit(false);
-        if (r == 0) return 0;
-        if (m_stop || m_end) return 1;
+        if (!ReadUnit(false)) return false;
+        if (m_stop || m_end) return true;
         m_indexCursor += step;
         if (m_indexCursor >= n) {
             m_indexCursor = n - 1;
-            const int rest = ReadForward(kUnitsToTheEnd);
+            const bool rest = ReadForward(kUnitsToTheEnd);
             m_end = true;
             return rest;
         }
         if (m_indexCursor < 0) {
             m_indexCursor = 0;
             m_beginning = true;
-            return 1;
+            return true;
         }
         m_file.Seek(m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].offset);
     }
-    return 1;
+    return true;
 }
 
 void FileFrameSource::OnTimer() {
     if (!m_paused && !m_end && !m_beginning) {
-        int r = 1;
+        bool read = true;
         switch (m_mode) {
             case kModeForward:
-                r = ReadForward(kUnitsPerTick);
+                read = ReadForward(kUnitsPerTick);
                 break;
             case kModeKeyFramesForward:
-                r = ReadKeyFrames(+1);
+                read = ReadKeyFrames(+1);
                 break;
             case kModeKeyFramesBackward:
-                r = ReadKeyFrames(-1);
+                read = ReadKeyFrames(-1);
                 break;
             default:
                 return;
         }
-        if (r == 1) return;
+        if (read) return;
         Stop();
         if (m_mode == kModeKeyFramesBackward) {
             m_beginning = true;

@@ -34,8 +34,8 @@ class HeaderChunkParser {
     std::uint32_t ParseChunk(std::uint8_t* bytes, std::size_t available);
 
     // Parses a whole header: skips a 32-byte preamble when asked and present, then chunk after
-    // chunk until `length` bytes are used. 0 at a frame record or an unknown tag, else 1.
-    int ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble);
+    // chunk until `length` bytes are used. False at a frame record or an unknown tag.
+    [[nodiscard]] bool ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble);
 
     // The length the last ParseChunk consumed (8 for the container head and data length).
     std::size_t LastLength() const { return m_lastLength; }

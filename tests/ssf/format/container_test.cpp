@@ -479,21 +479,21 @@ TEST(Fragments, OverflowingPartsDropTheFrame) {
 TEST(CssfFile, ErrorsCarryTheSystemsTexts) {
     TempDir dir;
     BackupFile f;
-    EXPECT_EQ(f.Open(dir / "missing.ssf"), 0);
+    EXPECT_FALSE(f.Open(dir / "missing.ssf"));
     EXPECT_EQ(f.LastErrorText(), "File not found !");
-    EXPECT_EQ(f.Open(dir.Path()), 0);
+    EXPECT_FALSE(f.Open(dir.Path()));
     EXPECT_EQ(f.LastErrorText(), "File opening failure !");
 
     auto bytes = SsfWriter(SmallSpec(30)).Finish();
     StoreU32(bytes.data() + kContainerHeadOffset, 0x12345678);
-    ASSERT_EQ(f.Open(dir.Write("bad.ssf", bytes)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("bad.ssf", bytes)));
     std::vector<std::uint8_t> buf;
     EXPECT_EQ(f.ReadHeader(buf), 0u);
     EXPECT_EQ(f.LastErrorText(), "File header corrupted\n");
 
     // A caller buffer too small for the header is refused, not overrun.
     const auto good = SsfWriter(SmallSpec(30)).Finish();
-    ASSERT_EQ(f.Open(dir.Write("good.ssf", good)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("good.ssf", good)));
     std::vector<std::uint8_t> small(64);
     EXPECT_EQ(f.ReadHeader(small.data(), small.size()), 0u);
 }
@@ -504,31 +504,33 @@ TEST(CssfFile, ReadsHeaderDataLengthAndRecordsInOrder) {
     AddSampleUnits(w);
     const auto bytes = w.Finish();
     BackupFile f;
-    ASSERT_EQ(f.Open(dir.Write("f.ssf", bytes)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("f.ssf", bytes)));
     std::vector<std::uint8_t> header;
     const std::uint32_t l = f.ReadHeader(header);
     ASSERT_GT(l, 8u);
     EXPECT_EQ(f.Position(), static_cast<std::int64_t>(32 + l));
-    const std::int64_t d = f.ReadDataLength();
+    ASSERT_TRUE(f.ReadDataLength());
+    const std::int64_t d = f.DataLength();
     ASSERT_GT(d, 0);
     std::int64_t consumed = 0;
     int records = 0;
     std::vector<std::uint8_t> rec;
-    std::int64_t n;
-    while ((n = f.ReadRecord(rec, 15)) > 0) {
+    std::uint32_t n = 0;
+    ReadResult read;
+    while ((read = f.ReadRecord(rec, 15, n)) == ReadResult::kRecord) {
         EXPECT_EQ(LoadU16(rec.data()), n);
         consumed += n;
         ++records;
     }
-    EXPECT_EQ(n, 0);
+    EXPECT_EQ(read, ReadResult::kEnd);
     EXPECT_EQ(records, 6);
     EXPECT_EQ(consumed, d);
     // The caller-buffer form refuses a record larger than the buffer.
-    ASSERT_EQ(f.Open(dir / "f.ssf"), 1);
-    f.ReadHeader(header);
-    f.ReadDataLength();
+    ASSERT_TRUE(f.Open(dir / "f.ssf"));
+    ASSERT_GT(f.ReadHeader(header), 0u);
+    ASSERT_TRUE(f.ReadDataLength());
     std::uint8_t tiny[16];
-    EXPECT_EQ(f.ReadRecord(tiny, sizeof tiny, 15), -1);
+    EXPECT_EQ(f.ReadRecord(tiny, sizeof tiny, 15, n), ReadResult::kError);
 }
 
 TEST(Truncation, EveryCutGivesTheDocumentedResult) {
