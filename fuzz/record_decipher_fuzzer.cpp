@@ -21,7 +21,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tarnwell::ssf;
+    namespace ssf = tarnwell::ssf;
     if (size < 1) return 0;
     const std::size_t chunks = data[0] % 4 + 1;
     if (size < 1 + chunks * 5 + 3) return 0;
