@@ -42,7 +42,7 @@ class Reader {
   public:
     bool Open(const std::filesystem::path& path, std::string& error) {
         if (!m_file.Open(path)) {
-            error = m_file.LastErrorText();
+            error = m_file.ErrorText();
             return false;
         }
         std::vector<std::uint8_t> header;

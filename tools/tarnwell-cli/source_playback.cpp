@@ -40,7 +40,7 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     ssf::FileFrameSource source;
     source.Attach(window.Handle());
     if (!source.Open(path) || !source.Start(0, deliver, user)) {
-        outcome.error = source.GetErrorText();
+        outcome.error = source.ErrorText();
         return outcome;
     }
     outcome.opened = true;
@@ -57,7 +57,7 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     }
     app.exec();
     source.Close();
-    if (outcome.readError) outcome.error = source.GetErrorText();
+    if (outcome.readError) outcome.error = source.ErrorText();
     return outcome;
 }
 

@@ -36,7 +36,7 @@ BackupFile::~BackupFile() {
 bool BackupFile::Open(const std::filesystem::path& path) {
     Close();
     if (!m_file.Open(path)) {
-        m_errorText = OpenErrorText(m_file.LastError());
+        m_errorText = m_file.ErrorText();
         return false;
     }
     m_errorText.clear();

@@ -36,7 +36,7 @@ class BackupFile {
     BackupFile& operator=(const BackupFile&) = delete;
 
     // Opens an existing file for reading; other programs may go on reading and writing it.
-    // False keeps the system error code (LastSystemError) and the error text.
+    // False keeps the system error code (SystemError) and the error text.
     [[nodiscard]] virtual bool Open(const std::filesystem::path& path);
     virtual void Close();
 
@@ -63,8 +63,9 @@ class BackupFile {
 
     std::uint32_t HeaderLength() const { return m_headerLength; }
     std::uint32_t DataLength() const { return m_dataLength; }
-    int LastSystemError() const { return m_file.LastError(); }
-    const std::string& LastErrorText() const { return m_errorText; }
+    // The errno of the last failed open or read, and the text of the last failure.
+    int SystemError() const { return m_file.SystemError(); }
+    const std::string& ErrorText() const { return m_errorText; }
     const std::filesystem::path& Path() const { return m_path; }
     bool IsOpen() const { return m_file.IsOpen(); }
     // Current read position (-1 when closed), and the size of the file.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ssf/format/backup_file.h"
+
 namespace tarnwell::ssf {
 
 bool PosixFile::Open(const std::filesystem::path& path) {
@@ -15,6 +17,7 @@ bool PosixFile::Open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;
+        m_errorText = OpenErrorText(m_error);
         return false;
     }
     // A folder opens for reading on Linux but reads nothing; a file whose size cannot be told
@@ -22,12 +25,14 @@ bool PosixFile::Open(const std::filesystem::path& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         m_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        m_errorText = OpenErrorText(m_error);
         ::close(fd);
         return false;
     }
     m_fd = fd;
     m_position = 0;
     m_error = 0;
+    m_errorText.clear();
     m_bufferFill = 0;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tarnwell::ssf {
@@ -18,7 +19,8 @@ class PosixFile {
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    // Opens for reading; false keeps errno in LastError(). A folder fails with EISDIR.
+    // Opens for reading; false keeps errno in SystemError() and the text shown for it in
+    // ErrorText(). A folder fails with EISDIR.
     bool Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -29,7 +31,10 @@ class PosixFile {
     std::int64_t Position() const { return m_position; }
     // The file's current size (a file still being written grows).
     std::int64_t Size() const;
-    int LastError() const { return m_error; }
+    // The errno of the last failed open or read.
+    int SystemError() const { return m_error; }
+    // The text of the last failed open; empty after a successful one.
+    const std::string& ErrorText() const { return m_errorText; }
 
   private:
     static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -42,6 +47,7 @@ class PosixFile {
     std::size_t m_bufferFill = 0;
     std::int64_t m_position = 0;
     int m_error = 0;
+    std::string m_errorText;
 };
 
 }  // namespace tarnwell::ssf

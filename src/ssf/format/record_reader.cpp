@@ -11,7 +11,7 @@ bool RecordReader::Open(const std::filesystem::path& path) {
     m_consumed = 0;
     m_error.clear();
     if (!m_file.Open(path)) {
-        m_error = m_file.LastErrorText();
+        m_error = m_file.ErrorText();
         return false;
     }
     if (m_file.ReadHeader(m_headerBytes) == 0) {

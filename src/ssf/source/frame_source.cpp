@@ -114,7 +114,7 @@ bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const
                            int, int) {
     m_path = path;
     if (!m_file.Open(path)) {
-        m_errorText = OpenErrorText(m_file.LastError());
+        m_errorText = m_file.ErrorText();
         return false;
     }
     m_fileLength = m_file.Size();

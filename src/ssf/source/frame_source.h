@@ -72,7 +72,7 @@ class FrameSource {
     virtual bool SendCommand(const std::uint8_t* record, std::int32_t length, int direction) = 0;
     virtual void Close(int reserved) = 0;
     virtual void Reserved6() {}
-    virtual const std::string& GetErrorText() const { return m_errorText; }
+    virtual const std::string& ErrorText() const { return m_errorText; }
     virtual int GetKind() const { return m_kind; }
     virtual void SetPaused(int flag) = 0;
     virtual int Reserved10() { return 0; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
@@ -480,16 +482,18 @@ TEST(CssfFile, ErrorsCarryTheSystemsTexts) {
     TempDir dir;
     BackupFile f;
     EXPECT_FALSE(f.Open(dir / "missing.ssf"));
-    EXPECT_EQ(f.LastErrorText(), "File not found !");
+    EXPECT_EQ(f.ErrorText(), "File not found !");
+    EXPECT_EQ(f.SystemError(), ENOENT);
     EXPECT_FALSE(f.Open(dir.Path()));
-    EXPECT_EQ(f.LastErrorText(), "File opening failure !");
+    EXPECT_EQ(f.ErrorText(), "File opening failure !");
+    EXPECT_EQ(f.SystemError(), EISDIR);
 
     auto bytes = SsfWriter(SmallSpec(30)).Finish();
     StoreU32(bytes.data() + kContainerHeadOffset, 0x12345678);
     ASSERT_TRUE(f.Open(dir.Write("bad.ssf", bytes)));
     std::vector<std::uint8_t> buf;
     EXPECT_EQ(f.ReadHeader(buf), 0u);
-    EXPECT_EQ(f.LastErrorText(), "File header corrupted\n");
+    EXPECT_EQ(f.ErrorText(), "File header corrupted\n");
 
     // A caller buffer too small for the header is refused, not overrun.
     const auto good = SsfWriter(SmallSpec(30)).Finish();

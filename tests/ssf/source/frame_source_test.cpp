@@ -214,7 +214,7 @@ TEST(FileSource, CutShortLastRecordIsAReadError) {
     ASSERT_EQ(h.messages.size(), 1u);
     EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEnded);
     EXPECT_EQ(h.messages[0].lParam, kReadErrorNotice);
-    EXPECT_EQ(h.source.GetErrorText(), "File Reading Error 2");
+    EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
     EXPECT_EQ(h.Records().size(), 5u);
 }
 
@@ -268,7 +268,7 @@ TEST(FileSource, AFileCutInsideAFragmentedFrameEndsDifferentlyByMode) {
         EXPECT_EQ(h.messages[0].message, c.message) << c.direction;
         EXPECT_EQ(h.messages[0].lParam, c.lParam) << c.direction;
         if (c.lParam == kReadErrorNotice) {
-            EXPECT_EQ(h.source.GetErrorText(), "File Reading Error 2");
+            EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
         }
     }
 }
@@ -313,12 +313,12 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
     {
         Harness h;
         EXPECT_FALSE(h.source.Open(dir / "none.ssf"));
-        EXPECT_EQ(h.source.GetErrorText(), "File not found !");
+        EXPECT_EQ(h.source.ErrorText(), "File not found !");
     }
     {
         Harness h;
         EXPECT_FALSE(h.source.Open(dir.Write("junk.ssf", std::vector<std::uint8_t>(64, 7))));
-        EXPECT_EQ(h.source.GetErrorText(), "File header corrupted\n");
+        EXPECT_EQ(h.source.ErrorText(), "File header corrupted\n");
     }
     FileFrameSource source;
     platform::WindowHandle gone;
@@ -327,7 +327,7 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
         gone = window.Handle();
     }
     EXPECT_FALSE(source.Attach(gone));
-    EXPECT_EQ(source.GetErrorText(), "Invalid Window Handle");
+    EXPECT_EQ(source.ErrorText(), "Invalid Window Handle");
 }
 
 TEST(FileSource, KeyFrameModesWithoutAnIndex) {
