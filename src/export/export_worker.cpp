@@ -7,6 +7,7 @@
 #include "ssf/format/container_layout.h"
 #include "ssf/source/fragment_assembler.h"
 #include "ssf/source/header_chunk_parser.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::avi {
 

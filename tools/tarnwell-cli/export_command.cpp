@@ -16,6 +16,7 @@
 #include "export/watermark.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::cli {
 namespace {

@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::ssf {
+#include "ssf/texts.h"  // kStrPasswordIncorrect, kTextPasswordIncorrect
 
-// String table entry shown when the entered password does not match.
-constexpr int kStrPasswordIncorrect = 112;
-constexpr const char* kTextPasswordIncorrect =
-    "Password is incorrect. Please try again after checking the password.";
+namespace tarnwell::ssf {
 
 // What the check needs from the user interface: the password dialog and a message box.
 class PasswordPrompt {

@@ -1,33 +1,12 @@
 #include "ssf/format/backup_file.h"
 
-#include <cerrno>
-
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/format/header_chunks.h"
 #include "ssf/format/record_head.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
-
-const char* const kTextFileNotFound = "File not found !";
-const char* const kTextFileInUse =
-    "File could not be opened.\n File is being used by other application !";
-const char* const kTextFileOpenFailure = "File opening failure !";
-const char* const kTextHeaderCorrupted = "File header corrupted\n";
-
-const char* OpenErrorText(int errorCode) {
-    switch (errorCode) {
-        case ENOENT:
-        case ENOTDIR:
-            return kTextFileNotFound;
-        case EBUSY:
-        case ETXTBSY:
-        case EWOULDBLOCK:
-            return kTextFileInUse;
-        default:
-            return kTextFileOpenFailure;
-    }
-}
 
 BackupFile::~BackupFile() {
     Close();

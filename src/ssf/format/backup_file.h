@@ -12,15 +12,6 @@
 
 namespace tarnwell::ssf {
 
-// Texts of the open failures, by cause.
-extern const char* const kTextFileNotFound;     // "File not found !"
-extern const char* const kTextFileInUse;        // sharing violation
-extern const char* const kTextFileOpenFailure;  // anything else
-extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
-
-// Maps an errno from opening a file to the text shown for it.
-const char* OpenErrorText(int errorCode);
-
 // What reading the next record gave.
 enum class [[nodiscard]] ReadResult{
     kRecord,  // a whole record

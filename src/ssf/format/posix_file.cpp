@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ssf/format/backup_file.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 

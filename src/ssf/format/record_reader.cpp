@@ -1,11 +1,9 @@
 #include "ssf/format/record_reader.h"
 
 #include "ssf/format/container_layout.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
-
-const char* const kTextReadingError1 = "File Reading Error 1";
-const char* const kTextReadingError2 = "File Reading Error 2";
 
 bool RecordReader::Open(const std::filesystem::path& path) {
     m_consumed = 0;

@@ -13,9 +13,6 @@
 
 namespace tarnwell::ssf {
 
-extern const char* const kTextReadingError1;  // "File Reading Error 1"
-extern const char* const kTextReadingError2;  // "File Reading Error 2"
-
 struct Record {
     RecordHeader header;
     std::vector<std::uint8_t> bytes;  // the whole record, length field included

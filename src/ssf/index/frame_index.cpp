@@ -12,6 +12,7 @@
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/format/record_walk.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -125,7 +126,7 @@ bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     const auto path = CompanionIndexPath(ssf, inx ? "inx" : "idx");
     PosixFile f;
     if (!f.Open(path)) {
-        m_error = "Cannot open " + path.string();
+        m_error = CannotOpenText(path.string());
         return false;
     }
     const std::int64_t size = f.Size();

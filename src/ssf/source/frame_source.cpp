@@ -14,6 +14,7 @@
 #include "ssf/format/record_head.h"
 #include "ssf/format/record_reader.h"
 #include "ssf/format/record_walk.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 namespace {
