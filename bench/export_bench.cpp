@@ -45,10 +45,12 @@ void Prepare() {
     const auto es = g_dir / "channel.h264";
     FILE* out = std::fopen(es.c_str(), "wb");
     tarnwell::ssf::RecordReader reader;
-    reader.Open(ssf);
     tarnwell::ssf::Record r;
-    while (reader.Next(r) == tarnwell::ssf::ReadResult::kRecord) {
-        if (r.header.stream == 0) std::fwrite(r.Payload(), 1, r.header.payloadSize, out);
+    // A file that does not open leaves the stream empty, and FFmpeg's runs fail visibly.
+    if (reader.Open(ssf)) {
+        while (reader.Next(r) == tarnwell::ssf::ReadResult::kRecord) {
+            if (r.header.stream == 0) std::fwrite(r.Payload(), 1, r.header.payloadSize, out);
+        }
     }
     std::fclose(out);
 }

@@ -99,8 +99,9 @@ struct Sink {
     static int Deliver(std::uint8_t* b, std::int32_t n, int code, void* user) {
         auto* s = static_cast<Sink*>(user);
         int queued = 0;
-        s->demux.Parse(b, static_cast<std::size_t>(n), code == ssf::kDeliverRecord ? b : nullptr,
-                       queued);
+        // What the delivery held does not matter here, only that it was parsed and routed.
+        static_cast<void>(s->demux.Parse(b, static_cast<std::size_t>(n),
+                                         code == ssf::kDeliverRecord ? b : nullptr, queued));
         if (code == ssf::kDeliverRecord) s->bytes += static_cast<std::uint64_t>(n);
         while (s->video.Count() > 0) s->video.PopHead();
         return 1;
@@ -115,8 +116,10 @@ void BM_SourceAndDemuxForward(benchmark::State& state) {
         sink.demux.Init(&sink.video, &sink.pos, nullptr, nullptr, nullptr, nullptr);
         ssf::FileFrameSource source;
         source.Attach(window.Handle());
-        source.Open(g_file);
-        source.Start(0, &Sink::Deliver, &sink);
+        if (!source.Open(g_file) || !source.Start(0, &Sink::Deliver, &sink)) {
+            state.SkipWithError("cannot open the generated file");
+            break;
+        }
         const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
         source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
                            ssf::kDirectionForward);

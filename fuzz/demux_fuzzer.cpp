@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::uint8_t* header = new std::uint8_t[headerLength + 1];
         std::memcpy(header, data + at, headerLength);
-        demux.Parse(header, headerLength, nullptr, queued);
+        static_cast<void>(demux.Parse(header, headerLength, nullptr, queued));
         delete[] header;
         at += headerLength;
     }
@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = std::min(n, size - at);
         auto* block = new std::uint8_t[n + 1];
         std::memcpy(block, data + at, n);
-        demux.Parse(block, n, block, queued);
+        static_cast<void>(demux.Parse(block, n, block, queued));
         at += n;
         if (video.Count() > 64) video.Clear();
         if (pos.Count() > 64) pos.Clear();
     }
-    demux.RearmTimeMarks(0);
+    demux.RearmTimeMarks(false);
     return 0;
 }

@@ -21,7 +21,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tarnwell;
+    namespace ssf = tarnwell::ssf;
     if (size < 1) return 0;
     const std::size_t chunks = data[0] % 4 + 1;
     if (size < 1 + chunks * 5 + 3) return 0;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chunk.passwordSet = 1;
         chunk.enciphered = 1;
         std::memcpy(chunk.block.data(), plain.data(), 32);
-        Check(ssf::RecoverStoredPassword(chunk, key) == 1);
+        Check(ssf::RecoverStoredPassword(chunk, key));
         Check(ssf::StoredPasswordText(chunk.block).size() <= 32);
     }
     return 0;

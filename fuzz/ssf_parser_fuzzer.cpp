@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "ssf/format/container_layout.h"
@@ -17,7 +18,7 @@
 namespace {
 
 void WalkRecords(const std::uint8_t* data, std::size_t size, const tarnwell::ssf::SsfHeader& h) {
-    using namespace tarnwell;
+    namespace ssf = tarnwell::ssf;
     std::size_t pos = ssf::kPreambleSize + h.container.length + ssf::kDataLengthChunkSize;
     const std::size_t cells = h.videoInfo ? h.videoInfo->CellMapBytes() : 0;
     ssf::FragmentAssembler assembler;
@@ -26,6 +27,13 @@ void WalkRecords(const std::uint8_t* data, std::size_t size, const tarnwell::ssf
         const ssf::RecordStatus st =
             ssf::ParseRecordHeader(data + pos, size - pos, h.Version(), cells, rh);
         if (st != ssf::RecordStatus::kOk || rh.length == 0) break;
+        // The fixed head that the record walks read must agree with the whole header.
+        ssf::RecordHead head;
+        if (!ssf::ParseRecordHead(data + pos, size - pos, h.Version(), head) ||
+            head.length != rh.length || head.flags != rh.flags || head.time_ms != rh.time_ms ||
+            head.partCount != rh.partCount) {
+            std::abort();
+        }
         if (rh.fragmented) {
             auto frame = assembler.Add(rh, data + pos + rh.headerSize);
             if (frame && !frame->payload.empty()) {

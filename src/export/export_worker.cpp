@@ -8,6 +8,7 @@
 #include "ssf/format/container_layout.h"
 #include "ssf/source/fragment_assembler.h"
 #include "ssf/source/header_chunk_parser.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::avi {
 
@@ -39,14 +40,14 @@ class Reader {
   public:
     bool Open(const std::filesystem::path& path, std::string& error) {
         if (!m_file.Open(path)) {
-            error = m_file.LastErrorText();
+            error = m_file.ErrorText();
             return false;
         }
         std::vector<std::uint8_t> header;
         const std::uint32_t l = m_file.ReadHeader(header);
         // The preamble is always 32 bytes, whatever it begins with.
         if (l == 0 || !m_parser.ParseHeader(header.data() + ssf::kPreambleSize, l, false) ||
-            !m_parser.SeenFileInfo() || !m_parser.SeenVideoInfo() || m_file.ReadDataLength() < 0) {
+            !m_parser.SeenFileInfo() || !m_parser.SeenVideoInfo() || !m_file.ReadDataLength()) {
             error = ssf::kTextHeaderCorrupted;
             return false;
         }
@@ -58,13 +59,13 @@ class Reader {
         for (;;) {
             const std::uint32_t d = m_file.DataLength();
             if (d != 0 && m_consumed >= d) return 0;
-            const std::int64_t n = m_file.ReadRecord(m_record, m_parser.Version());
-            if (n == 0) return 0;
-            if (n < 0) return -1;
-            m_consumed += static_cast<std::uint64_t>(n);
+            std::uint32_t n = 0;
+            const ssf::ReadResult read = m_file.ReadRecord(m_record, m_parser.Version(), n);
+            if (read == ssf::ReadResult::kEnd) return 0;
+            if (read == ssf::ReadResult::kError) return -1;
+            m_consumed += n;
             atEnd = m_file.Position() >= m_file.FileSize();
-            if (m_parser.ParseChunk(m_record.data(), static_cast<std::size_t>(n)) !=
-                ssf::kTagFrameRecord) {
+            if (m_parser.ParseChunk(m_record.data(), n) != ssf::kTagFrameRecord) {
                 return -1;
             }
             const ssf::ParsedFrame& f = m_parser.Frame();

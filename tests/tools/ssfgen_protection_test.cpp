@@ -59,12 +59,13 @@ Demuxed Demux(const std::filesystem::path& path) {
     demux.Init(&video, &pos, &d.audio, nullptr, nullptr, nullptr);
     Bytes header = reader.HeaderBytes();
     int queued = 0;
-    demux.Parse(header.data(), header.size(), nullptr, queued);
+    EXPECT_EQ(demux.Parse(header.data(), header.size(), nullptr, queued),
+              ssf::DemuxResult::kHeadOnly);
     ssf::Record r;
     while (reader.Next(r) == ssf::ReadResult::kRecord) {
         auto* block = new std::uint8_t[r.bytes.size()];
         std::memcpy(block, r.bytes.data(), r.bytes.size());
-        demux.Parse(block, r.bytes.size(), block, queued);
+        EXPECT_NE(demux.Parse(block, r.bytes.size(), block, queued), ssf::DemuxResult::kUnknownTag);
         Drain(video, d.video);
         Drain(pos, d.pos);
     }

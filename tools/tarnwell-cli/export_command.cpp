@@ -17,6 +17,7 @@
 #include "export/watermark.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -94,7 +95,7 @@ int ExportCommand(const Args& args) {
     ssf::BackupFile file;
     std::vector<std::uint8_t> header;
     if (!file.Open(request.source)) {
-        std::fprintf(stderr, "%s\n", file.LastErrorText().c_str());
+        std::fprintf(stderr, "%s\n", file.ErrorText().c_str());
         return 1;
     }
     const std::uint32_t l = file.ReadHeader(header);

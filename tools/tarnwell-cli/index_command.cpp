@@ -18,7 +18,7 @@ int IndexCommand(const Args& args) {
     const bool json = parsed.json;
     ssf::FileFrameSource source;
     if (!source.Open(path)) {
-        std::fprintf(stderr, "%s\n", source.GetErrorText().c_str());
+        std::fprintf(stderr, "%s\n", source.ErrorText().c_str());
         return 1;
     }
     const ssf::FrameIndex& index = source.Index();

@@ -24,7 +24,8 @@ bool ReadPasswordFlags(const std::string& path, PasswordFlags& out) {
     ssf::FrameQueue pos;
     demux.Init(&video, &pos, nullptr, nullptr, nullptr, nullptr);
     int queued = 0;
-    demux.Parse(delivery.data(), delivery.size(), nullptr, queued);
+    // Only the flags are wanted; a header the demultiplexer stops in sets those it reached.
+    static_cast<void>(demux.Parse(delivery.data(), delivery.size(), nullptr, queued));
     out.required = demux.PasswordRequired() != 0;
     out.isProtected = ssf::IsFileProtected(path);
     return true;

@@ -18,7 +18,7 @@ int RangeCommand(const Args& args) {
     const std::string& path = parsed.path;
     const bool json = parsed.json;
     ssf::FileTimeRange range;
-    if (!ssf::ReadFileTimeRange(path, range)) {
+    if (ssf::ReadFileTimeRange(path, range) != ssf::TimeRangeResult::kRead) {
         std::fprintf(stderr, "cannot read the time range of %s\n", path.c_str());
         return 1;
     }

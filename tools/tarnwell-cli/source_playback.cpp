@@ -11,8 +11,9 @@ namespace tarnwell::cli {
 int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
     auto* s = static_cast<DemuxSession*>(user);
     int queued = 0;
-    s->demux.Parse(bytes, static_cast<std::size_t>(length),
-                   code == ssf::kDeliverRecord ? bytes : nullptr, queued);
+    // Whatever the delivery held, the drain takes what it queued.
+    static_cast<void>(s->demux.Parse(bytes, static_cast<std::size_t>(length),
+                                     code == ssf::kDeliverRecord ? bytes : nullptr, queued));
     if (s->drain) s->drain(*s);
     s->video.Clear();
     s->pos.Clear();
@@ -38,8 +39,8 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     });
     ssf::FileFrameSource source;
     source.Attach(window.Handle());
-    if (!source.Open(path) || source.Start(0, deliver, user) != 1) {
-        outcome.error = source.GetErrorText();
+    if (!source.Open(path) || !source.Start(0, deliver, user)) {
+        outcome.error = source.ErrorText();
         return outcome;
     }
     outcome.opened = true;
@@ -56,7 +57,7 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     }
     app.exec();
     source.Close();
-    if (outcome.readError) outcome.error = source.GetErrorText();
+    if (outcome.readError) outcome.error = source.ErrorText();
     return outcome;
 }
 

@@ -20,20 +20,20 @@ std::int64_t PasswordPrompt::Timeout_ms(int receiveTimeout_min) {
 
 PasswordPrompt::~PasswordPrompt() = default;
 
-int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
-                      PasswordPrompt& prompt) {
-    if (remembered && *remembered == stored) return 1;
+PasswordVerdict CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
+                                  PasswordPrompt& prompt) {
+    if (remembered && *remembered == stored) return PasswordVerdict::kAccepted;
 
     std::string entered;
     bool save = false;
     if (!prompt.Ask(entered, save)) {
         Wipe(entered);
-        return 0;
+        return PasswordVerdict::kRejected;
     }
     if (entered != stored) {
         Wipe(entered);
         prompt.ShowMessage(kStrPasswordIncorrect, kTextPasswordIncorrect);
-        return 0;
+        return PasswordVerdict::kRejected;
     }
     if (save) {
         if (remembered) Wipe(*remembered);
@@ -41,7 +41,7 @@ int CheckFilePassword(std::string_view stored, std::optional<std::string>& remem
     } else {
         Wipe(entered);
     }
-    return 1;
+    return PasswordVerdict::kAccepted;
 }
 
 }  // namespace tarnwell::ssf

@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwell::ssf {
+#include "ssf/texts.h"  // kStrPasswordIncorrect, kTextPasswordIncorrect
 
-// String table entry shown when the entered password does not match.
-constexpr int kStrPasswordIncorrect = 112;
-constexpr const char* kTextPasswordIncorrect =
-    "Password is incorrect. Please try again after checking the password.";
+namespace tarnwell::ssf {
 
 // What the check needs from the user interface: the password dialog and a message box.
 class PasswordPrompt {
@@ -32,11 +29,16 @@ class PasswordPrompt {
     virtual void ShowMessage(int stringId, const char* text) = 0;
 };
 
-// Accepts (1) or rejects (0) playing a file whose stored password is `stored`. A remembered
+enum class [[nodiscard]] PasswordVerdict{
+    kAccepted,  // play the file
+    kRejected,  // do not: cancelled, timed out, or the entry did not match
+};
+
+// Accepts or rejects playing a file whose stored password is `stored`. A remembered
 // password equal to it is accepted without asking; otherwise the prompt asks, a mismatch shows
 // string 112 and rejects, and an accepted entry becomes the remembered password when the dialog
 // asked to save it. Compares bytes exactly.
-int CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
-                      PasswordPrompt& prompt);
+PasswordVerdict CheckFilePassword(std::string_view stored, std::optional<std::string>& remembered,
+                                  PasswordPrompt& prompt);
 
 }  // namespace tarnwell::ssf

@@ -29,6 +29,8 @@ bool BeginsWithStartCode(const std::uint8_t* payload, std::size_t size) {
 
 RecordDecipher::RecordDecipher() = default;
 RecordDecipher::~RecordDecipher() = default;
+RecordDecipher::RecordDecipher(RecordDecipher&&) noexcept = default;
+RecordDecipher& RecordDecipher::operator=(RecordDecipher&&) noexcept = default;
 
 void RecordDecipher::OnFileInfo(std::uint8_t mode, const std::array<std::uint8_t, 4>& key) {
     m_mode = mode;

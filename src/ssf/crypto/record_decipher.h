@@ -41,6 +41,8 @@ class RecordDecipher {
   public:
     RecordDecipher();
     ~RecordDecipher();
+    RecordDecipher(RecordDecipher&&) noexcept;
+    RecordDecipher& operator=(RecordDecipher&&) noexcept;
 
     // A file information chunk's encryption mode and its 4 key bytes in file order.
     void OnFileInfo(std::uint8_t mode, const std::array<std::uint8_t, 4>& key);

@@ -16,12 +16,12 @@ int PasswordRequiredByMode(std::uint8_t mode, int keyChanged) {
     return (mode & kModeBitPassword) ? 1 : 0;
 }
 
-int RecoverStoredPassword(PasswordChunk& chunk, const CipherKey& key) {
-    if (!IsProtected(chunk)) return 0;
+bool RecoverStoredPassword(PasswordChunk& chunk, const CipherKey& key) {
+    if (!IsProtected(chunk)) return false;
     Blowfish cipher;
     cipher.SetKey(key.data(), key.size());
     cipher.DecipherEcb(chunk.block.data(), chunk.block.data(), chunk.block.size());
-    return 1;
+    return true;
 }
 
 std::string StoredPasswordText(const PasswordBlock& block) {

@@ -24,8 +24,8 @@ bool IsProtected(const PasswordChunk& chunk);
 int PasswordRequiredByMode(std::uint8_t mode, int keyChanged);
 
 // Deciphers the block in place with Blowfish under the file's key when the chunk is protected.
-// Returns 1 when the file asks for a password, else 0 (the block then stays as stored).
-int RecoverStoredPassword(PasswordChunk& chunk, const CipherKey& key);
+// Returns true when the file asks for a password, else false (the block then stays as stored).
+bool RecoverStoredPassword(PasswordChunk& chunk, const CipherKey& key);
 
 // The block read as text up to its first zero byte, at most 32 bytes.
 std::string StoredPasswordText(const PasswordBlock& block);

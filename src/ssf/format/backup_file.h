@@ -1,6 +1,6 @@
 #pragma once
 // Sequential reader of a backup file: header, data length, then one frame record after another.
-// Single-threaded; owns its file descriptor.
+// Single-threaded; reads through the PosixFile it owns (and with it the descriptor).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ssf/format/posix_file.h"
+
 namespace tarnwell::ssf {
 
-// Texts of the open failures, by cause.
-extern const char* const kTextFileNotFound;     // "File not found !"
-extern const char* const kTextFileInUse;        // sharing violation
-extern const char* const kTextFileOpenFailure;  // anything else
-extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
-
-// Maps an errno from opening a file to the text shown for it.
-const char* OpenErrorText(int errorCode);
+// What reading the next record gave.
+enum class [[nodiscard]] ReadResult{
+    kRecord,  // a whole record
+    kEnd,     // the end of the records
+    kError,   // a record that cannot be read whole
+};
 
 class BackupFile {
   public:
@@ -27,8 +27,8 @@ class BackupFile {
     BackupFile& operator=(const BackupFile&) = delete;
 
     // Opens an existing file for reading; other programs may go on reading and writing it.
-    // 1 on success; 0 keeps the system error code (LastSystemError) and the error text.
-    virtual int Open(const std::filesystem::path& path);
+    // False keeps the system error code (SystemError) and the error text.
+    [[nodiscard]] virtual bool Open(const std::filesystem::path& path);
     virtual void Close();
 
     // Reads the first 40 bytes and the L - 8 bytes of header chunks behind them into `buffer`,
@@ -38,35 +38,35 @@ class BackupFile {
     // The same into a vector sized to fit.
     std::uint32_t ReadHeader(std::vector<std::uint8_t>& buffer);
 
-    // Reads the data-length chunk: D, or -1 when it is short or carries another tag.
-    std::int64_t ReadDataLength();
+    // Reads the data-length chunk into DataLength(); false when it is short or carries another
+    // tag.
+    [[nodiscard]] bool ReadDataLength();
 
-    // Reads one record whole, length field included. Returns its length, 0 at the end (nothing
-    // left, a zero length, or the index block's mark), -1 on a length shorter than its own
-    // field, a record the buffer cannot hold, or a record cut short by the end of the file.
-    std::int64_t ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version);
-    // The same into a vector sized to fit; a length beyond the end of the file is -1 before
+    // Reads one record whole, length field included, and sets `length` to its length. kEnd at
+    // the end (nothing left, a zero length, or the index block's mark); kError on a length
+    // shorter than its own field, a record the buffer cannot hold, or a record cut short by the
+    // end of the file.
+    ReadResult ReadRecord(std::uint8_t* buffer, std::size_t capacity, int version,
+                          std::uint32_t& length);
+    // The same into a vector grown to fit; a length beyond the end of the file is kError before
     // anything is allocated.
-    std::int64_t ReadRecord(std::vector<std::uint8_t>& buffer, int version);
+    ReadResult ReadRecord(std::vector<std::uint8_t>& buffer, int version, std::uint32_t& length);
 
     std::uint32_t HeaderLength() const { return m_headerLength; }
     std::uint32_t DataLength() const { return m_dataLength; }
-    int LastSystemError() const { return m_lastError; }
-    const std::string& LastErrorText() const { return m_errorText; }
+    // The errno of the last failed open or read, and the text of the last failure.
+    int SystemError() const { return m_file.SystemError(); }
+    const std::string& ErrorText() const { return m_errorText; }
     const std::filesystem::path& Path() const { return m_path; }
-    bool IsOpen() const { return m_fd >= 0; }
-    // Current read position, and the size of the file.
-    std::int64_t Position() const;
-    std::int64_t FileSize() const;
+    bool IsOpen() const { return m_file.IsOpen(); }
+    // Current read position (-1 when closed), and the size of the file.
+    std::int64_t Position() const { return m_file.IsOpen() ? m_file.Position() : -1; }
+    std::int64_t FileSize() const { return m_file.Size(); }
 
   private:
-    // Reads up to n bytes; fewer only at the end of the file or on an error.
-    std::size_t ReadFully(std::uint8_t* out, std::size_t n);
-
-    int m_fd = -1;
+    PosixFile m_file;
     std::uint32_t m_headerLength = 0;
     std::uint32_t m_dataLength = 0;
-    int m_lastError = 0;
     std::string m_errorText;
     std::filesystem::path m_path;
 };

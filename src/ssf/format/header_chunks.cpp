@@ -54,6 +54,11 @@ std::string FileInfoChunk::DisplayTitle() const {
     return title;
 }
 
+ContainerHead ContainerHeadOf(const std::uint8_t* fileStart) {
+    const std::uint8_t* at = fileStart + kContainerHeadOffset;
+    return {LoadU32(at), LoadU32(at + 4)};
+}
+
 std::size_t PackedCellMapBytes(std::uint16_t width, std::uint16_t height) {
     const std::size_t bits = static_cast<std::size_t>(width / 16) * (height / 16);
     return (bits + 7) / 8;
@@ -176,8 +181,7 @@ SsfHeader ParseHeader(const std::uint8_t* data, std::size_t size) {
     SsfHeader h;
     if (size < kFirstChunkOffset) return h;
     h.preambleKnown = HasPreamble(data, size);
-    h.container.tag = LoadU32(data + kContainerHeadOffset);
-    h.container.length = LoadU32(data + kContainerHeadOffset + 4);
+    h.container = ContainerHeadOf(data);
     if (h.container.tag != kTagContainer || h.container.length < 8) return h;
     const std::size_t end = kPreambleSize + static_cast<std::size_t>(h.container.length);
     if (end > size) return h;

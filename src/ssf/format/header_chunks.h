@@ -89,6 +89,9 @@ struct DataLengthChunk {
     std::uint32_t length = 0;  // D; 0 when the writer did not know it
 };
 
+// The container head behind the preamble; `fileStart` holds at least the file's first 40 bytes.
+ContainerHead ContainerHeadOf(const std::uint8_t* fileStart);
+
 // Bytes needed by the packed cell map of a width x height picture.
 std::size_t PackedCellMapBytes(std::uint16_t width, std::uint16_t height);
 
@@ -103,7 +106,7 @@ bool ParseFFF5(const std::uint8_t* chunk, std::size_t size, ChunkFFF5& out);
 bool ParseFFF9(const std::uint8_t* chunk, std::size_t size, ChunkFFF9& out);
 bool ParsePassword(const std::uint8_t* chunk, std::size_t size, PasswordChunk& out);
 
-enum class HeaderStatus {
+enum class [[nodiscard]] HeaderStatus{
     kOk,
     kCorrupted,   // no container head, or the chunks do not fit inside L
     kUnknownTag,  // interpretation stopped at a chunk it does not know

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ssf/texts.h"
+
 namespace tarnwell::ssf {
 
 bool PosixFile::Open(const std::filesystem::path& path) {
@@ -15,17 +17,22 @@ bool PosixFile::Open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;
+        m_errorText = OpenErrorText(m_error);
         return false;
     }
+    // A folder opens for reading on Linux but reads nothing; a file whose size cannot be told
+    // cannot be read by size either.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        m_error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        m_errorText = OpenErrorText(m_error);
         ::close(fd);
-        m_error = EISDIR;
         return false;
     }
     m_fd = fd;
     m_position = 0;
     m_error = 0;
+    m_errorText.clear();
     m_bufferFill = 0;
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// A plain read-only file with a position, as the backup readers use it. Reads go through a
-// read-ahead buffer: the readers fetch a few bytes of every record head, and one system call per
-// head would cost more than the data. Single-threaded; owns its descriptor.
+// A plain read-only file with a position: the one holder of a backup file's descriptor, which
+// the file source, the key-frame index and the sequential reader (BackupFile) all read through.
+// Reads go through a read-ahead buffer: the readers fetch a few bytes of every record head, and
+// one system call per head would cost more than the data. Single-threaded; owns its descriptor.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tarnwell::ssf {
@@ -17,7 +19,8 @@ class PosixFile {
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    // Opens for reading; false keeps errno in LastError().
+    // Opens for reading; false keeps errno in SystemError() and the text shown for it in
+    // ErrorText(). A folder fails with EISDIR.
     bool Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -28,8 +31,10 @@ class PosixFile {
     std::int64_t Position() const { return m_position; }
     // The file's current size (a file still being written grows).
     std::int64_t Size() const;
-    int Descriptor() const { return m_fd; }
-    int LastError() const { return m_error; }
+    // The errno of the last failed open or read.
+    int SystemError() const { return m_error; }
+    // The text of the last failed open; empty after a successful one.
+    const std::string& ErrorText() const { return m_errorText; }
 
   private:
     static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -42,6 +47,7 @@ class PosixFile {
     std::size_t m_bufferFill = 0;
     std::int64_t m_position = 0;
     int m_error = 0;
+    std::string m_errorText;
 };
 
 }  // namespace tarnwell::ssf

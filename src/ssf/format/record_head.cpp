@@ -4,6 +4,34 @@
 #include "ssf/format/container_layout.h"
 
 namespace tarnwell::ssf {
+namespace {
+
+// The flags byte and the time behind the length field; the caller has checked they are there.
+void DecodeFlagsAndTime(const std::uint8_t* at, RecordHead& out) {
+    out.flags = at[0];
+    out.keyFrame = (out.flags & kRecordKeyFrame) != 0;
+    out.fragmented = (out.flags & kRecordFragment) != 0;
+    out.stream = out.flags & kRecordStreamMask;
+    out.time_ms = LoadU32(at + 1);
+}
+
+}  // namespace
+
+std::size_t RecordHeadSize(int version) {
+    return static_cast<std::size_t>(LengthFieldSize(version)) + 5;
+}
+
+bool ParseRecordHead(const std::uint8_t* record, std::size_t available, int version,
+                     RecordHead& out) {
+    out = RecordHead{};
+    const std::size_t size = RecordHeadSize(version);
+    if (available < size) return false;
+    out.length = RecordLengthField(record, available, version);
+    DecodeFlagsAndTime(record + LengthFieldSize(version), out);
+    out.size = static_cast<std::uint8_t>(size);
+    if (out.fragmented && available > size) out.partCount = record[size] >> 4;
+    return true;
+}
 
 std::uint32_t RecordLengthField(const std::uint8_t* record, std::size_t available, int version) {
     const int field = LengthFieldSize(version);
@@ -25,12 +53,14 @@ RecordStatus ParseRecordHeader(const std::uint8_t* record, std::size_t available
     std::size_t pos = field;
     if (!fits(pos, 5))
         return available < out.length ? RecordStatus::kTruncated : RecordStatus::kCorrupt;
-    out.flags = record[pos];
-    out.keyFrame = (out.flags & kRecordKeyFrame) != 0;
-    out.fragmented = (out.flags & kRecordFragment) != 0;
+    RecordHead head;
+    DecodeFlagsAndTime(record + pos, head);
+    out.flags = head.flags;
+    out.keyFrame = head.keyFrame;
+    out.fragmented = head.fragmented;
     out.bit5 = (out.flags & kRecordBit5) != 0;
-    out.stream = out.flags & kRecordStreamMask;
-    out.time_ms = LoadU32(record + pos + 1);
+    out.stream = head.stream;
+    out.time_ms = head.time_ms;
     pos += 5;
 
     auto shortfall = [&]() {

@@ -1,17 +1,15 @@
 #include "ssf/format/record_reader.h"
 
 #include "ssf/format/container_layout.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
-
-const char* const kTextReadingError1 = "File Reading Error 1";
-const char* const kTextReadingError2 = "File Reading Error 2";
 
 bool RecordReader::Open(const std::filesystem::path& path) {
     m_consumed = 0;
     m_error.clear();
     if (!m_file.Open(path)) {
-        m_error = m_file.LastErrorText();
+        m_error = m_file.ErrorText();
         return false;
     }
     if (m_file.ReadHeader(m_headerBytes) == 0) {
@@ -23,7 +21,7 @@ bool RecordReader::Open(const std::filesystem::path& path) {
         m_error = kTextHeaderCorrupted;
         return false;
     }
-    if (m_file.ReadDataLength() < 0) {
+    if (!m_file.ReadDataLength()) {
         m_error = kTextHeaderCorrupted;
         return false;
     }
@@ -36,20 +34,21 @@ ReadResult RecordReader::Next(Record& out) {
     if (d != 0 && m_consumed >= d) return ReadResult::kEnd;
     const int version = m_header.Version();
     out.fileOffset = m_file.Position();
-    const std::int64_t n = m_file.ReadRecord(out.bytes, version);
-    if (n == 0) return ReadResult::kEnd;
-    if (n < 0) {
+    std::uint32_t n = 0;
+    const ReadResult read = m_file.ReadRecord(out.bytes, version, n);
+    if (read == ReadResult::kEnd) return ReadResult::kEnd;
+    if (read == ReadResult::kError) {
         m_error = kTextReadingError2;
         return ReadResult::kError;
     }
-    const RecordStatus status = ParseRecordHeader(out.bytes.data(), static_cast<std::size_t>(n),
-                                                  version, m_cellMapBytes, out.header);
+    const RecordStatus status =
+        ParseRecordHeader(out.bytes.data(), n, version, m_cellMapBytes, out.header);
     if (status != RecordStatus::kOk) {
         m_error = kTextReadingError2;
         return ReadResult::kError;
     }
-    out.bytes.resize(static_cast<std::size_t>(n));
-    m_consumed += static_cast<std::uint64_t>(n);
+    out.bytes.resize(n);
+    m_consumed += n;
     return ReadResult::kRecord;
 }
 

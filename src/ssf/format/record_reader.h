@@ -13,9 +13,6 @@
 
 namespace tarnwell::ssf {
 
-extern const char* const kTextReadingError1;  // "File Reading Error 1"
-extern const char* const kTextReadingError2;  // "File Reading Error 2"
-
 struct Record {
     RecordHeader header;
     std::vector<std::uint8_t> bytes;  // the whole record, length field included
@@ -24,12 +21,10 @@ struct Record {
     const std::uint8_t* Payload() const { return bytes.data() + header.headerSize; }
 };
 
-enum class ReadResult { kRecord, kEnd, kError };
-
 class RecordReader {
   public:
     // Opens the file and reads its header and data length. False with ErrorText() set.
-    bool Open(const std::filesystem::path& path);
+    [[nodiscard]] bool Open(const std::filesystem::path& path);
     // The next record; kEnd at the end of the data; kError with ErrorText() set.
     ReadResult Next(Record& out);
 

@@ -11,6 +11,8 @@
 
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/record_walk.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -79,13 +81,13 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
     std::uint32_t indexOffset = 0;
     std::int64_t pos = kFirstChunkOffset;
     for (int i = 0; i < kPointerSearchTries; ++i) {
-        std::uint8_t head[12];
+        std::uint8_t chunk[12];
         file.Seek(pos);
-        if (file.Read(head, sizeof head) != sizeof head) continue;
-        const std::uint32_t tag = LoadU32(head);
-        const std::uint32_t length = LoadU32(head + 4);
+        if (file.Read(chunk, sizeof chunk) != sizeof chunk) continue;
+        const std::uint32_t tag = LoadU32(chunk);
+        const std::uint32_t length = LoadU32(chunk + 4);
         if (tag == kTagIndexPointer) {
-            indexOffset = LoadU32(head + 8);
+            indexOffset = LoadU32(chunk + 8);
             break;
         }
         // A chunk length below its own head would loop in place; treat it as the end.
@@ -93,13 +95,14 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
         pos += length;
     }
     if (indexOffset != 0) {
-        std::uint8_t head[kHeadSize];
+        std::uint8_t blockHead[kHeadSize];
         file.Seek(indexOffset);
-        if (file.Read(head, sizeof head) == sizeof head && LoadU16(head + 8) != 0) {
-            const std::uint16_t count = LoadU16(head + 8);
+        if (file.Read(blockHead, sizeof blockHead) == sizeof blockHead &&
+            LoadU16(blockHead + 8) != 0) {
+            const std::uint16_t count = LoadU16(blockHead + 8);
             std::vector<std::uint8_t> raw(static_cast<std::size_t>(count) * 8);
             if (file.Read(raw.data(), raw.size()) == raw.size()) {
-                m_head = {LoadU32(head), LoadU32(head + 4), count};
+                m_head = {LoadU32(blockHead), LoadU32(blockHead + 4), count};
                 m_entries.resize(count);
                 for (std::size_t i = 0; i < count; ++i) {
                     m_entries[i] = {LoadU32(&raw[i * 8]), LoadU32(&raw[i * 8 + 4])};
@@ -118,22 +121,22 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
     }
 }
 
-int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
+bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     Clear();
     const auto path = CompanionIndexPath(ssf, inx ? "inx" : "idx");
     PosixFile f;
     if (!f.Open(path)) {
-        m_error = "Cannot open " + path.string();
-        return 0;
+        m_error = CannotOpenText(path.string());
+        return false;
     }
     const std::int64_t size = f.Size();
-    if (size <= 0) return 0;
+    if (size <= 0) return false;
     std::vector<std::uint8_t> raw;
     std::size_t count = 0;
     std::size_t stride = 8;
     if (inx) {
         std::uint8_t first[4];
-        if (f.Read(first, 4) != 4) return 0;
+        if (f.Read(first, 4) != 4) return false;
         std::size_t start = 0;
         if (LoadU32(first) == kTagIndexBlock) {
             start = kHeadSize;
@@ -145,10 +148,10 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
         }
         f.Seek(static_cast<std::int64_t>(start));
     } else {
-        std::uint8_t head[kIdxHeaderSize];
-        if (f.Read(head, sizeof head) != sizeof head) return 0;
-        count = LoadU16(head + 8);
-        m_head = {LoadU32(head), LoadU32(head + 4), static_cast<std::uint16_t>(count)};
+        std::uint8_t header[kIdxHeaderSize];
+        if (f.Read(header, sizeof header) != sizeof header) return false;
+        count = LoadU16(header + 8);
+        m_head = {LoadU32(header), LoadU32(header + 4), static_cast<std::uint16_t>(count)};
         stride = kIdxEntrySize;
         f.Seek(kIdxEntriesAt);
     }
@@ -162,7 +165,7 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     }
     if (count == 0) {
         m_head = {};
-        return 0;
+        return false;
     }
     m_entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -170,7 +173,7 @@ int FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     }
     m_head.count = static_cast<std::uint16_t>(count);
     m_origin = inx ? IndexOrigin::kInx : IndexOrigin::kIdx;
-    return 1;
+    return true;
 }
 
 void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
@@ -180,20 +183,14 @@ void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
     std::int64_t pos = firstRecordOffset;
     std::uint32_t lastTime = 4000000000u;
     int progress = 0;
-    const bool wide = LengthFieldSize(version) == 4;
     while (m_entries.size() < kMaxBuiltEntries) {
-        std::uint8_t head[9];
-        file.Seek(pos);
-        if (file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == kTagIndexBlock) break;
-        const std::uint8_t flags = wide ? head[4] : head[2];
-        const std::uint32_t time = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-        if ((flags & kRecordKeyFrame) != 0 && time != lastTime) {
-            m_entries.push_back({static_cast<std::uint32_t>(pos), time});
-            lastTime = time;
+        RecordHead head;
+        if (!ReadRecordHeadAt(file, pos, version, head) || EndsRecords(head.length)) break;
+        if (head.keyFrame && head.time_ms != lastTime) {
+            m_entries.push_back({static_cast<std::uint32_t>(pos), head.time_ms});
+            lastTime = head.time_ms;
         }
-        pos += length;
+        pos += head.length;
         if (pos >= fileSize) break;
         progress = (progress + 1) % kBuildProgressRange;
         if (m_progress) m_progress(progress);

@@ -50,8 +50,8 @@ class FrameIndex {
     // `firstRecordOffset` = 40 + L.
     void LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bool preferCompanion,
                    std::uint32_t firstRecordOffset, int version);
-    // Reads the companion .inx (inx = true) or .idx file. 1 when a table was read.
-    int LoadIndexFile(const std::filesystem::path& ssf, bool inx);
+    // Reads the companion .inx (inx = true) or .idx file. True when a table was read.
+    bool LoadIndexFile(const std::filesystem::path& ssf, bool inx);
     // Scans the records and fills the table; saves it as a companion .inx when allowed.
     void BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
                     std::uint32_t firstRecordOffset, int version);

@@ -57,13 +57,13 @@ std::string WallClockText(std::int64_t seconds) {
     return text;
 }
 
-bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) {
+TimeRangeResult ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) {
     range = FileTimeRange{};
     {
         FileFrameSource source;
-        if (!source.Open(path)) return false;
+        if (!source.Open(path)) return TimeRangeResult::kNotOpened;
         const auto& entries = source.Index().Entries();
-        if (entries.empty()) return false;
+        if (entries.empty()) return TimeRangeResult::kNoKeyFrames;
         range.first_ms = entries.front().time_ms;
         range.last_ms = entries.back().time_ms;
     }
@@ -71,9 +71,9 @@ bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) 
     // The recording's date and time, from the file itself.
     BackupFile file;
     std::vector<std::uint8_t> header;
-    if (!file.Open(path) || file.ReadHeader(header) == 0) return false;
+    if (!file.Open(path) || file.ReadHeader(header) == 0) return TimeRangeResult::kNoFileInfo;
     const SsfHeader parsed = ParseHeader(header.data(), header.size());
-    if (!parsed.fileInfo) return false;
+    if (!parsed.fileInfo) return TimeRangeResult::kNoFileInfo;
     const FileInfoChunk& info = *parsed.fileInfo;
     range.base_s =
         WallClockSeconds(info.year, info.month, info.day, info.hour, info.minute, info.second);
@@ -81,7 +81,7 @@ bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range) 
     // next day.
     range.start_s = range.base_s + range.first_ms / 1000;
     range.end_s = range.base_s + range.last_ms / 1000;
-    return true;
+    return TimeRangeResult::kRead;
 }
 
 }  // namespace tarnwell::ssf

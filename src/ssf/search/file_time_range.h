@@ -24,9 +24,16 @@ struct FileTimeRange {
     std::uint32_t last_ms = 0;   // last key frame's time stamp
 };
 
-// False, silently, when the file cannot be opened by a file source, has no key frames in its
-// index, or its header carries no readable file information. Opening may build and save the
-// companion .inx index, as any open by a file source does.
-bool ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range);
+// Why there is no range; no text goes with it, the view just leaves the file out.
+enum class [[nodiscard]] TimeRangeResult{
+    kRead,
+    kNotOpened,    // a file source cannot open the file
+    kNoKeyFrames,  // the file's index holds no key frame
+    kNoFileInfo,   // the header carries no readable file information
+};
+
+// Fills `range` (emptied first) from the file. Opening may build and save the companion .inx
+// index, as any open by a file source does.
+TimeRangeResult ReadFileTimeRange(const std::filesystem::path& path, FileTimeRange& range);
 
 }  // namespace tarnwell::ssf

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "ssf/search/folder_listing.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 namespace {

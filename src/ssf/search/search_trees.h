@@ -35,8 +35,6 @@ constexpr int kImageGroupSelected = 3;
 constexpr int kImageDate = 34;
 constexpr int kImageHour = 18;  // hours and single-channel files
 
-constexpr const char* kKindTextData = "Data";
-
 struct HourBlock {
     int hour = 0;  // set when the first file of the hour is recorded
     std::array<std::vector<std::uint32_t>, kSearchChannels> startTimes;  // hhmmss

@@ -41,24 +41,17 @@ void Demuxer::Store(TimeCell* cell, std::uint32_t value) {
     if (cell != nullptr) cell->store(value, std::memory_order_relaxed);
 }
 
-int Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio,
-                  TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
+void Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio,
+                   TimeCell* videoTime, TimeCell* audioTime, TimeCell* posTime) {
     m_videoQueue = videoQueue;
     m_posQueue = posQueue;
     m_audio = audio;
     m_videoTime = videoTime;
     m_audioTime = audioTime;
     m_posTime = posTime;
-    m_parser = std::make_unique<HeaderChunkParser>();
-    m_parser->Decipher().SetEnabled(true);
-    m_fileInfo = {};
-    m_videoInfo = {};
-    m_audioInfo = {};
-    m_indexPointer = {};
-    m_fff5 = {};
-    m_fff9 = {};
-    m_password = {};
-    m_dataLength = 0;
+    m_parser = HeaderChunkParser{};
+    m_parser.Decipher().SetEnabled(true);
+    m_active = true;
     m_awaitingKeyFrame = true;
     m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = true;
     m_videoEnabled = true;
@@ -68,13 +61,12 @@ int Demuxer::Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio
     m_videoBegin = m_audioBegin = m_posBegin = 0;
     m_latestVideo = m_latestAudio = m_latestOther = 0;
     m_headerComplete = false;
-    return 1;
 }
 
 void Demuxer::Reset() {
-    m_parser.reset();
+    m_parser = HeaderChunkParser{};
+    m_active = false;
     m_assembly.Discard();
-    m_cellMap.clear();
     m_headerComplete = false;
     m_passwordRequired = 0;
     m_awaitingKeyFrame = true;
@@ -172,19 +164,19 @@ bool Demuxer::Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQue
     return false;
 }
 
-int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
-                   int& videoQueued) {
+DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                           int& videoQueued) {
     videoQueued = 0;
     // Frees the delivery's block unless it was handed on.
     struct BlockGuard {
         std::uint8_t* block;
         ~BlockGuard() { delete[] block; }
     } guard{block};
-    if (!m_parser) return kDemuxUnknownTag;
+    if (!m_active) return DemuxResult::kUnknownTag;
 
     std::uint8_t* cursor = buffer;
     if (!m_headerComplete || HasPreamble(buffer, length)) {
-        if (length < kPreambleSize) return kDemuxNothing;
+        if (length < kPreambleSize) return DemuxResult::kNothing;
         cursor += kPreambleSize;
         length -= kPreambleSize;
     }
@@ -195,55 +187,47 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
     while (consumed < length) {
         std::uint8_t* at = cursor + consumed;
         const std::size_t available = length - consumed;
-        const std::uint32_t kind = m_parser->ParseChunk(at, available);
-        const std::size_t advance = m_parser->LastLength();
+        const std::uint32_t kind = m_parser.ParseChunk(at, available);
+        const std::size_t advance = m_parser.LastLength();
         switch (kind) {
             case kTagFileInfo: {
-                m_fileInfo = m_parser->FileInfo();
-                std::string title = m_fileInfo.title;
+                const FileInfoChunk& info = m_parser.FileInfo();
+                std::string title = info.title;
                 if (!title.empty() && title[0] == '.') title.erase(0, 1);
                 if (!title.empty()) m_title = title;
                 m_passwordRequired =
-                    PasswordRequiredByMode(m_fileInfo.encryptionMode, m_parser->KeyChanged());
+                    PasswordRequiredByMode(info.encryptionMode, m_parser.KeyChanged());
                 char date[16];
-                std::snprintf(date, sizeof date, "%4d%.2d%.2d", int{m_fileInfo.year},
-                              int{m_fileInfo.month}, int{m_fileInfo.day});
+                std::snprintf(date, sizeof date, "%4d%.2d%.2d", int{info.year}, int{info.month},
+                              int{info.day});
                 m_compactDate = date;
                 break;
             }
             case kTagVideoInfo:
-                m_videoInfo = m_parser->VideoInfo();
-                m_videoStream = m_videoInfo.stream;
-                if (m_videoInfo.cellMapFlag != 0) m_cellMap = m_parser->CellMap();
+                m_videoStream = m_parser.VideoInfo().stream;
                 break;
-            case kTagAudioInfo:
-                m_audioInfo = m_parser->AudioInfo();
-                m_audioStream = m_audioInfo.stream;
-                if (m_audio != nullptr && !m_audio->IsOpenFor(m_audioInfo.guid)) {
+            case kTagAudioInfo: {
+                const AudioInfoChunk& info = m_parser.AudioInfo();
+                m_audioStream = info.stream;
+                if (m_audio != nullptr && !m_audio->IsOpenFor(info.guid)) {
                     if (m_audio->IsOpen()) m_audio->Close();
-                    m_audio->Open(m_audioInfo.guid, m_audioInfo.Rate_hz(), m_audioInfo.channels);
-                }
-                break;
-            case kTagIndexPointer:
-                m_headerComplete = true;
-                m_indexPointer = m_parser->IndexPointer();
-                break;
-            case kTagFFF5:
-                m_fff5 = m_parser->FFF5();
-                break;
-            case kTagFFF9:
-                m_fff9 = m_parser->FFF9();
-                break;
-            case kTagDataLength:
-                m_dataLength = m_parser->DataLength().length;
-                break;
-            case kTagPassword: {
-                m_password = m_parser->Password();
-                if (RecoverStoredPassword(m_password, m_fileInfo.cipherKey) == 1) {
-                    m_passwordRequired = 1;
+                    m_audio->Open(info.guid, info.Rate_hz(), info.channels);
                 }
                 break;
             }
+            case kTagIndexPointer:
+                m_headerComplete = true;
+                break;
+            case kTagFFF5:
+            case kTagFFF9:
+            case kTagDataLength:
+                break;
+            case kTagPassword:
+                // Deciphered where the parser keeps it: Password() hands out the stored text.
+                if (RecoverStoredPassword(m_parser.Password(), m_parser.FileInfo().cipherKey)) {
+                    m_passwordRequired = 1;
+                }
+                break;
             case kTagContainer:
                 headSeen = true;
                 m_firstRecordPending = true;
@@ -255,11 +239,11 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 break;
             case kTagFrameRecord: {
                 recordSeen = true;
-                ParsedFrame frame = m_parser->Frame();
+                ParsedFrame frame = m_parser.Frame();
                 m_lastRecordTime = frame.header.time_ms;
                 TimeMarks(frame.header.stream, frame.header.time_ms);
                 if (m_awaitingKeyFrame) {
-                    if (!frame.header.keyFrame) return kDemuxAwaitingKeyFrame;
+                    if (!frame.header.keyFrame) return DemuxResult::kAwaitingKeyFrame;
                     m_awaitingKeyFrame = false;
                 }
                 // Only the record that ends the delivery may take the block with it: anything
@@ -270,8 +254,8 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 const std::uint8_t* seq = nullptr;
                 if (frame.header.keyFrame && frame.header.payloadSize >= 4 &&
                     frame.payload[3] == 0xB8 &&
-                    (seq = Mpeg2SequenceHeaderFor(m_videoInfo.width, m_videoInfo.height)) !=
-                        nullptr) {
+                    (seq = Mpeg2SequenceHeaderFor(m_parser.VideoInfo().width,
+                                                  m_parser.VideoInfo().height)) != nullptr) {
                     // A group without its sequence header: put one in front for the decoder.
                     const std::size_t headerSize = frame.header.headerSize;
                     const std::size_t total = frame.header.length + kSequenceHeaderSize;
@@ -297,20 +281,19 @@ int Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block
                 break;
             }
             default:
-                return kDemuxUnknownTag;
+                return DemuxResult::kUnknownTag;
         }
-        if (advance == 0) return kDemuxUnknownTag;
+        if (advance == 0) return DemuxResult::kUnknownTag;
         consumed += advance;
     }
-    if (repairedElsewhere) return kDemuxRepairedElsewhere;
-    if (recordSeen) return kDemuxRecordSeen;
-    return headSeen ? kDemuxHeadOnly : kDemuxNothing;
+    if (repairedElsewhere) return DemuxResult::kRepairedElsewhere;
+    if (recordSeen) return DemuxResult::kRecordSeen;
+    return headSeen ? DemuxResult::kHeadOnly : DemuxResult::kNothing;
 }
 
-void Demuxer::RearmTimeMarks(int clear) {
-    const bool on = clear != 0;
-    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = on;
-    const std::uint32_t value = on ? 0 : m_lastRecordTime;
+void Demuxer::RearmTimeMarks(bool clear) {
+    m_firstRecordPending = m_videoBeginPending = m_audioBeginPending = m_posBeginPending = clear;
+    const std::uint32_t value = clear ? 0 : m_lastRecordTime;
     if (m_videoTime != nullptr && m_audioTime != nullptr) {
         m_videoBegin = m_audioBegin = m_latestVideo = m_latestAudio = value;
         Store(m_videoTime, value);
@@ -322,11 +305,11 @@ void Demuxer::RearmTimeMarks(int clear) {
     }
 }
 
-int Demuxer::FirstStreamKind() const {
-    if (m_firstStream == 255) return 0;
-    if (m_firstStream == m_videoStream) return 1;
-    if (m_firstStream == m_audioStream) return 2;
-    return 0;
+StreamKind Demuxer::FirstStreamKind() const {
+    if (m_firstStream == 255) return StreamKind::kNone;
+    if (m_firstStream == m_videoStream) return StreamKind::kVideo;
+    if (m_firstStream == m_audioStream) return StreamKind::kAudio;
+    return StreamKind::kNone;
 }
 
 }  // namespace tarnwell::ssf

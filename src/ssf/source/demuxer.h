@@ -8,11 +8,12 @@
 // The queues are locked only around each push; their consumers run on other threads. The time
 // cells are written with relaxed atomic stores and read by the site's clock without a lock.
 // Ownership: the queues, the sink and the time cells belong to the site and outlive Init..Reset.
-// A record delivery's block is taken over by Parse (queued, handed to the sink, or freed).
+// A record delivery's block is taken over by Parse (queued, handed to the sink, or freed). The
+// header chunks are the demultiplexer's chunk parser's, which lives as long as the demultiplexer:
+// references to them stay valid that long; Init and Reset set them back to their defaults.
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,18 @@
 
 namespace tarnwell::ssf {
 
-// Results of Demuxer::Parse.
-enum DemuxResult : int {
-    kDemuxUnknownTag = 0,
-    kDemuxHeadOnly = 1,
-    kDemuxRecordSeen = 2,
-    kDemuxNothing = 3,
-    kDemuxAwaitingKeyFrame = 10,
-    kDemuxRepairedElsewhere = -2,
+// What one delivery held, as Demuxer::Parse reports it.
+enum class [[nodiscard]] DemuxResult{
+    kUnknownTag,         // stopped at an unknown chunk or a broken record; also before Init
+    kHeadOnly,           // a container head (and chunks), no frame record
+    kRecordSeen,         // at least one frame record was routed
+    kNothing,            // chunks without a container head, or too short for the preamble
+    kAwaitingKeyFrame,   // a record dropped while the gate waits for a key frame
+    kRepairedElsewhere,  // an MPEG-2 group was repaired on the audio or point-of-sale stream
 };
+
+// Which stream the first record after arming the time marks belonged to.
+enum class StreamKind { kNone, kVideo, kAudio };
 
 class Demuxer {
   public:
@@ -42,13 +46,16 @@ class Demuxer {
     Demuxer(const Demuxer&) = delete;
     Demuxer& operator=(const Demuxer&) = delete;
 
-    int Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio, TimeCell* videoTime,
-             TimeCell* audioTime, TimeCell* posTime);
+    void Init(FrameQueue* videoQueue, FrameQueue* posQueue, AudioSink* audio, TimeCell* videoTime,
+              TimeCell* audioTime, TimeCell* posTime);
     void Reset();
     // `block` is the heap block (new[]) holding a record delivery, or null for the header.
-    int Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block, int& videoQueued);
-    void RearmTimeMarks(int clear);
-    int FirstStreamKind() const;
+    DemuxResult Parse(std::uint8_t* buffer, std::size_t length, std::uint8_t* block,
+                      int& videoQueued);
+    // Arms the time marks for the next records (`clear`: from 0), or sets them to the last
+    // record's time.
+    void RearmTimeMarks(bool clear);
+    StreamKind FirstStreamKind() const;
     std::string CompactDate() const { return m_compactDate; }
 
     // Site switches.
@@ -62,13 +69,16 @@ class Demuxer {
     bool AwaitingKeyFrame() const { return m_awaitingKeyFrame; }
     std::uint8_t VideoStream() const { return m_videoStream; }
     std::uint8_t AudioStream() const { return m_audioStream; }
-    const FileInfoChunk& FileInfo() const { return m_fileInfo; }
-    const VideoInfoChunk& VideoInfo() const { return m_videoInfo; }
-    const AudioInfoChunk& AudioInfo() const { return m_audioInfo; }
-    const IndexPointerChunk& IndexPointer() const { return m_indexPointer; }
-    const PasswordChunk& Password() const { return m_password; }
-    std::uint32_t DataLength() const { return m_dataLength; }
-    const std::vector<std::uint8_t>& CellMap() const { return m_cellMap; }
+    // The chunks as last parsed; see the ownership note above.
+    const HeaderChunkParser& ChunkParser() const { return m_parser; }
+    const FileInfoChunk& FileInfo() const { return m_parser.FileInfo(); }
+    const VideoInfoChunk& VideoInfo() const { return m_parser.VideoInfo(); }
+    const AudioInfoChunk& AudioInfo() const { return m_parser.AudioInfo(); }
+    const IndexPointerChunk& IndexPointer() const { return m_parser.IndexPointer(); }
+    // With its block deciphered when the file is protected.
+    const PasswordChunk& Password() const { return m_parser.Password(); }
+    std::uint32_t DataLength() const { return m_parser.DataLength().length; }
+    const std::vector<std::uint8_t>& CellMap() const { return m_parser.CellMap(); }
     std::uint32_t FirstTime() const { return m_firstTime; }
     std::uint32_t FirstVideoTimeEver() const { return m_firstVideoTimeEver; }
     std::uint32_t VideoBegin() const { return m_videoBegin; }
@@ -77,7 +87,6 @@ class Demuxer {
     std::uint32_t LatestVideo() const { return m_latestVideo; }
     std::uint32_t LatestAudio() const { return m_latestAudio; }
     std::uint32_t LatestOther() const { return m_latestOther; }
-    HeaderChunkParser* ChunkParser() { return m_parser.get(); }
 
   private:
     void TimeMarks(std::uint8_t stream, std::uint32_t time);
@@ -86,7 +95,8 @@ class Demuxer {
     bool Route(const ParsedFrame& frame, std::uint8_t* owned, int& videoQueued);
     static void Store(TimeCell* cell, std::uint32_t value);
 
-    std::unique_ptr<HeaderChunkParser> m_parser;
+    HeaderChunkParser m_parser;
+    bool m_active = false;  // between Init and Reset
     FrameQueue* m_videoQueue = nullptr;
     FrameQueue* m_posQueue = nullptr;
     AudioSink* m_audio = nullptr;
@@ -94,17 +104,8 @@ class Demuxer {
     TimeCell* m_audioTime = nullptr;
     TimeCell* m_posTime = nullptr;
 
-    FileInfoChunk m_fileInfo;
-    VideoInfoChunk m_videoInfo;
-    AudioInfoChunk m_audioInfo;
-    IndexPointerChunk m_indexPointer;
-    ChunkFFF5 m_fff5;
-    ChunkFFF9 m_fff9;
-    PasswordChunk m_password;
-    std::uint32_t m_dataLength = 0;
     std::string m_title;
     std::string m_compactDate;
-    std::vector<std::uint8_t> m_cellMap;
 
     std::uint8_t m_videoStream = 255;
     std::uint8_t m_audioStream = 255;

@@ -11,14 +11,17 @@
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
+#include "ssf/format/record_head.h"
 #include "ssf/format/record_reader.h"
+#include "ssf/format/record_walk.h"
+#include "ssf/texts.h"
 
 namespace tarnwell::ssf {
 namespace {
 
 constexpr std::size_t kHeaderBufferSize = 4096;
 constexpr std::size_t kUnitHeadSize = 8;
-constexpr std::size_t kWalkHeadSize = 9;
 constexpr int kTick_ms = 20;
 constexpr int kUnitsPerTick = 3;
 constexpr int kUnitsToTheEnd = 1000;
@@ -70,25 +73,25 @@ void FileFrameSource::Post(std::uint32_t message, std::intptr_t lParam) {
     platform::PostMessage(m_window, message, 0, lParam);
 }
 
-int FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
+bool FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
     if (!platform::IsWindow(window)) {
         m_errorText = platform::kInvalidWindowHandleText;
-        return 0;
+        return false;
     }
     m_stop = false;
     m_end = false;
     m_beginning = false;
     m_window = window;
     m_atStart = true;
-    return 1;
+    return true;
 }
 
 bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
     duration_ms = 0;
-    std::uint8_t head[8];
+    std::uint8_t chunk[8];
     m_file.Seek(ssf::kFirstChunkOffset);
-    if (m_file.Read(head, sizeof head) != sizeof head) return true;
-    if (LoadU32(head) != ssf::kTagFileInfo) return true;
+    if (m_file.Read(chunk, sizeof chunk) != sizeof chunk) return true;
+    if (LoadU32(chunk) != ssf::kTagFileInfo) return true;
     std::uint8_t rest[34];
     if (m_file.Read(rest, sizeof rest) != sizeof rest) return true;
     duration_ms = LoadU32(rest + 30);  // chunk offset 38
@@ -97,44 +100,40 @@ bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
 
 std::uint32_t FileFrameSource::FindRealEnd() {
     if (m_stop || m_index.Empty()) return 0;
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
     std::int64_t pos = m_index.Entries().back().offset;
     std::uint32_t end = 0;
     while (!m_stop) {
-        std::uint8_t head[kWalkHeadSize];
-        m_file.Seek(pos);
-        if (m_file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == ssf::kTagIndexBlock) break;
-        end = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-        pos += length;
+        RecordHead head;
+        if (!ReadRecordHeadAt(m_file, pos, m_version, head) || EndsRecords(head.length)) break;
+        end = head.time_ms;
+        pos += head.length;
         if (pos == m_fileLength || pos > m_fileLength) break;
     }
     return m_stop ? 0 : end;
 }
 
-int FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
-                          int, int) {
+bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
+                           int, int) {
     m_path = path;
     if (!m_file.Open(path)) {
-        m_errorText = OpenErrorText(m_file.LastError());
-        return 0;
+        m_errorText = m_file.ErrorText();
+        return false;
     }
     m_fileLength = m_file.Size();
-    std::uint8_t head[ssf::kFirstChunkOffset];
-    if (m_file.Read(head, sizeof head) != sizeof head ||
-        LoadU32(head + ssf::kContainerHeadOffset) != ssf::kTagContainer) {
+    std::uint8_t start[ssf::kFirstChunkOffset];
+    if (m_file.Read(start, sizeof start) != sizeof start ||
+        ContainerHeadOf(start).tag != ssf::kTagContainer) {
         m_errorText = kTextHeaderCorrupted;
         m_file.Close();
-        return 0;
+        return false;
     }
-    const std::uint32_t l = LoadU32(head + ssf::kContainerHeadOffset + 4);
+    const std::uint32_t l = ContainerHeadOf(start).length;
     m_firstRecordOffset = l + static_cast<std::uint32_t>(ssf::kFirstChunkOffset);
     std::uint8_t info[9];
     if (m_file.Read(info, sizeof info) != sizeof info) {
         m_errorText = kTextHeaderCorrupted;
         m_file.Close();
-        return 0;
+        return false;
     }
     m_version = info[8];
 
@@ -154,27 +153,27 @@ int FileFrameSource::Open(const std::filesystem::path& path, const char*, const 
     m_indexCursor = 0;
     m_file.Seek(0);
     m_end = m_beginning = m_endPosted = m_beginningPosted = false;
-    return 1;
+    return true;
 }
 
-int FileFrameSource::Start(int, SourceCallback callback, void* user) {
+bool FileFrameSource::Start(int, SourceCallback callback, void* user) {
     m_callback = callback;
     m_user = user;
     m_header.assign(kHeaderBufferSize, 0);
     if (m_file.Read(m_header.data(), ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) {
         m_errorText = kTextHeaderCorrupted;
-        return 0;
+        return false;
     }
-    const std::uint32_t l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+    const std::uint32_t l = ContainerHeadOf(m_header.data()).length;
     if (static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset > kHeaderBufferSize ||
         m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) != l) {
         m_errorText = kTextHeaderCorrupted;
-        return 0;
+        return false;
     }
     if (m_live) StoreU32(m_header.data() + kDurationFieldOffset, m_endTime_ms);
-    if (m_callback == nullptr) return 0;
+    if (m_callback == nullptr) return false;
     return m_callback(m_header.data(), static_cast<std::int32_t>(l + ssf::kFirstChunkOffset),
-                      kDeliverHeader, m_user);
+                      kDeliverHeader, m_user) == 1;
 }
 
 const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
@@ -184,7 +183,7 @@ const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
     bool ok = m_file.Read(m_header.data(), ssf::kFirstChunkOffset) == ssf::kFirstChunkOffset;
     std::uint32_t l = 0;
     if (ok) {
-        l = LoadU32(m_header.data() + ssf::kContainerHeadOffset + 4);
+        l = ContainerHeadOf(m_header.data()).length;
         ok = static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset <= kHeaderBufferSize &&
              m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) == l;
     }
@@ -215,22 +214,16 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
         return;
     }
     // No index: scan the key frames from the first record for the nearest.
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
     std::int64_t pos = m_firstRecordOffset;
     std::int64_t chosen = m_firstRecordOffset;
     bool havePrevious = false;
     std::int64_t previousDiff = 0;
     std::int64_t previousPos = 0;
     for (;;) {
-        std::uint8_t head[kWalkHeadSize];
-        m_file.Seek(pos);
-        if (m_file.Read(head, sizeof head) != sizeof head) break;
-        const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-        if (length == 0 || length == ssf::kTagIndexBlock) break;
-        const std::uint8_t flags = wide ? head[4] : head[2];
-        if ((flags & ssf::kRecordKeyFrame) != 0) {
-            const std::uint32_t time = wide ? LoadU32(head + 5) : LoadU32(head + 3);
-            const std::int64_t diff = static_cast<std::int64_t>(time) - t;
+        RecordHead head;
+        if (!ReadRecordHeadAt(m_file, pos, m_version, head) || EndsRecords(head.length)) break;
+        if (head.keyFrame) {
+            const std::int64_t diff = static_cast<std::int64_t>(head.time_ms) - t;
             if (diff == 0) {
                 chosen = pos;
                 break;
@@ -243,15 +236,15 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
             previousDiff = diff;
             previousPos = pos;
         }
-        pos += length;
+        pos += head.length;
     }
     m_file.Seek(chosen);
 }
 
-int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
+bool FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
     m_endPosted = false;
     m_beginningPosted = false;
-    if (record == nullptr || length < 12) return 0;
+    if (record == nullptr || length < 12) return false;
     const std::uint32_t code = LoadBE32(record);
     const std::uint32_t payloadLength = LoadBE32(record + 8);
     const std::uint8_t* payload = record + 12;
@@ -269,7 +262,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
                 if (open && m_atStart && !m_index.Empty()) {
                     m_indexCursor = static_cast<int>(m_index.Count()) - 1;
                     const std::uint32_t offset = m_index.Entries().back().offset;
-                    if (m_file.Size() < offset) return 0;
+                    if (m_file.Size() < offset) return false;
                     m_file.Seek(offset);
                     m_atStart = false;
                 }
@@ -278,7 +271,7 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
                        direction == kDirectionKeyFramesForward) {
                 if (open && m_atStart && !m_index.Empty()) {
                     const std::uint32_t offset = m_index.Entries().front().offset;
-                    if (m_file.Size() < offset) return 0;
+                    if (m_file.Size() < offset) return false;
                     m_file.Seek(offset);
                     m_indexCursor = 0;
                     m_atStart = false;
@@ -288,70 +281,68 @@ int FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length
             OnTimer();
             platform::EventLoopTimer::Start(kTick_ms);
             m_paused = false;
-            return 1;
+            return true;
         }
         case kCommandSeek:
             m_end = m_beginning = false;
             m_paused = true;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         case kCommandPause:
-            if (m_end || m_beginning) return 0;
+            if (m_end || m_beginning) return false;
             m_paused = payloadByte(0) == 0;
-            return 1;
+            return true;
         case kCommandSeekBackward:
             m_end = m_beginning = false;
             m_paused = true;
             m_mode = payloadByte(4) == 0 ? kModeKeyFramesBackward : kModeKeyFramesForward;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         case kCommandSeekForward:
             m_end = m_beginning = false;
             m_paused = true;
             m_mode = payloadByte(4) == 0 ? kModeNoReading : kModeForward;
             SeekTo(payloadU32(0));
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }
 
-int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head[8],
-                                   bool forwardReader, bool furtherPart) {
+bool FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t first[8],
+                                    bool forwardReader, bool furtherPart) {
     // A length that cannot hold its own head, or runs past the end of the file, is a record
     // that cannot be read whole: nothing is allocated for it.
     const std::int64_t start = m_file.Position() - static_cast<std::int64_t>(kUnitHeadSize);
     if (length < kUnitHeadSize || static_cast<std::int64_t>(length) > m_file.Size() - start) {
         if (furtherPart && forwardReader) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError2;
-        return 0;
+        return false;
     }
     auto* block = new std::uint8_t[length];
-    std::memcpy(block, head, kUnitHeadSize);
+    std::memcpy(block, first, kUnitHeadSize);
     const std::size_t rest = length - kUnitHeadSize;
     if (m_file.Read(block + kUnitHeadSize, rest) != rest) {
         delete[] block;
         if (furtherPart && forwardReader) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError2;
-        return 0;
+        return false;
     }
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
-    const std::uint8_t flags = block[wide ? 4 : 2];
-    const int parts = (flags & ssf::kRecordFragment) != 0 && length > (wide ? 9u : 7u)
-                          ? block[wide ? 9 : 7] >> 4
-                          : 0;
+    // A record too short for its fixed head, or without the parts byte, has no further parts.
+    RecordHead head;
+    const int parts = ParseRecordHead(block, length, m_version, head) ? head.partCount : 0;
     if (m_callback != nullptr) {
         m_callback(block, static_cast<std::int32_t>(length), kDeliverRecord, m_user);
     } else {
         delete[] block;
     }
-    if (furtherPart) return 1;
+    if (furtherPart) return true;
     // The rest of a fragmented frame comes in the same go.
     for (int i = 1; i < parts && !m_stop; ++i) {
         std::uint8_t next[kUnitHeadSize];
@@ -360,98 +351,95 @@ int FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t head
             // reader treats it as it treats any record.
             if (forwardReader || m_file.Position() == m_file.Size()) {
                 m_end = true;
-                return 1;
+                return true;
             }
             m_errorText = ssf::kTextReadingError1;
-            return 0;
+            return false;
         }
-        const std::uint32_t nextLength = wide ? LoadU32(next) : LoadU16(next);
-        if (nextLength == 0 || nextLength == ssf::kTagIndexBlock) {
+        const std::uint32_t nextLength = RecordLengthField(next, sizeof next, m_version);
+        if (EndsRecords(nextLength)) {
             m_end = true;
-            return 1;
+            return true;
         }
-        const int r = DeliverRecord(nextLength, next, forwardReader, true);
-        if (r == 0 || m_end) return r;
+        const bool read = DeliverRecord(nextLength, next, forwardReader, true);
+        if (!read || m_end) return read;
     }
-    return 1;
+    return true;
 }
 
-int FileFrameSource::ReadUnit(bool forwardReader) {
+bool FileFrameSource::ReadUnit(bool forwardReader) {
     std::uint8_t head[kUnitHeadSize];
     const std::size_t got = m_file.Read(head, sizeof head);
     if (got < sizeof head) {
         if (m_file.Position() == m_file.Size()) {
             m_end = true;
-            return 1;
+            return true;
         }
         m_errorText = ssf::kTextReadingError1;
-        return 0;
+        return false;
     }
-    const bool wide = ssf::LengthFieldSize(m_version) == 4;
-    const std::uint32_t length = wide ? LoadU32(head) : LoadU16(head);
-    if (length == 0 || length == ssf::kTagIndexBlock) {
+    const std::uint32_t length = RecordLengthField(head, sizeof head, m_version);
+    if (EndsRecords(length)) {
         m_end = true;
-        return 1;
+        return true;
     }
     return DeliverRecord(length, head, forwardReader, false);
 }
 
-int FileFrameSource::ReadForward(int count) {
+bool FileFrameSource::ReadForward(int count) {
     for (int i = 0; i < count; ++i) {
-        const int r = ReadUnit(true);
-        if (r == 0) return 0;
-        if (m_end || m_stop) return 1;
+        if (!ReadUnit(true)) return false;
+        if (m_end || m_stop) return true;
     }
-    return 1;
+    return true;
 }
 
-int FileFrameSource::ReadKeyFrames(int step) {
+bool FileFrameSource::ReadKeyFrames(int step) {
     if (m_index.Empty()) {
         // Without key-frame entries there is nothing to step through: forward plays the records
         // as they come, backward has reached its beginning.
         if (step > 0) return ReadForward(kUnitsPerTick);
         m_beginning = true;
-        return 1;
+        return true;
     }
     const int n = static_cast<int>(m_index.Count());
     for (int unit = 0; unit < kUnitsPerTick; ++unit) {
-        const int r = ReadUnit(false);
-        if (r == 0) return 0;
-        if (m_stop || m_end) return 1;
+        if (!ReadUnit(false)) return false;
+        if (m_stop || m_end) return true;
         m_indexCursor += step;
         if (m_indexCursor >= n) {
             m_indexCursor = n - 1;
-            const int rest = ReadForward(kUnitsToTheEnd);
+            const bool rest = ReadForward(kUnitsToTheEnd);
             m_end = true;
             return rest;
         }
         if (m_indexCursor < 0) {
             m_indexCursor = 0;
             m_beginning = true;
-            return 1;
+            return true;
         }
         m_file.Seek(m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].offset);
     }
-    return 1;
+    return true;
 }
 
 void FileFrameSource::OnTimer() {
     if (!m_paused && !m_end && !m_beginning) {
-        int r = 1;
+        bool read = true;
         switch (m_mode) {
             case kModeForward:
-                r = ReadForward(kUnitsPerTick);
+                read = ReadForward(kUnitsPerTick);
                 break;
             case kModeKeyFramesForward:
-                r = ReadKeyFrames(+1);
+                read = ReadKeyFrames(+1);
                 break;
             case kModeKeyFramesBackward:
-                r = ReadKeyFrames(-1);
+                read = ReadKeyFrames(-1);
                 break;
             default:
                 return;
         }
-        if (r == 1) return;
+        if (read) return;
         Stop();
         if (m_mode == kModeKeyFramesBackward) {
             m_beginning = true;

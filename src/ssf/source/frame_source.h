@@ -59,22 +59,27 @@ class FrameSource {
   public:
     virtual ~FrameSource() = default;
 
-    virtual int Attach(platform::WindowHandle window, int r0, int r1, int r2, int r3) = 0;
-    virtual int Open(const std::filesystem::path& path, const char* user, const char* password,
-                     const char* extra, int r0, int r1) = 0;
-    virtual int Start(int reserved, SourceCallback callback, void* user) = 0;
+    // False when `window` is not a window; the error text says so.
+    virtual bool Attach(platform::WindowHandle window, int r0, int r1, int r2, int r3) = 0;
+    // False with the error text set when the file cannot be opened or its header is unusable.
+    [[nodiscard]] virtual bool Open(const std::filesystem::path& path, const char* user,
+                                    const char* password, const char* extra, int r0, int r1) = 0;
+    // Delivers the header to `callback`. True when it was read and the callback took it
+    // (returned 1); false with the error text set when it could not be read.
+    [[nodiscard]] virtual bool Start(int reserved, SourceCallback callback, void* user) = 0;
     virtual int Reserved3(const char*, int, int) { return 1; }
-    virtual int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) = 0;
+    // False when the command record is too short or the command cannot be carried out.
+    virtual bool SendCommand(const std::uint8_t* record, std::int32_t length, int direction) = 0;
     virtual void Close(int reserved) = 0;
     virtual void Reserved6() {}
-    virtual const std::string& GetErrorText() const { return m_errorText; }
+    virtual const std::string& ErrorText() const { return m_errorText; }
     virtual int GetKind() const { return m_kind; }
     virtual void SetPaused(int flag) = 0;
     virtual int Reserved10() { return 0; }
     virtual void Reserved11(const char*, int) {}
     virtual void Reserved12(int) {}
     virtual const std::uint8_t* GetHeader(std::int32_t& length) = 0;
-    virtual int IsAtEnd() { return 1; }
+    virtual bool IsAtEnd() { return true; }
 
   protected:
     int m_kind = 0;
@@ -89,17 +94,18 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     FileFrameSource();
     ~FileFrameSource() override;
 
-    int Attach(platform::WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0,
-               int r3 = 0) override;
-    int Open(const std::filesystem::path& path, const char* user = "", const char* password = "",
-             const char* extra = "", int r0 = 0, int r1 = 0) override;
-    int Start(int reserved, SourceCallback callback, void* user) override;
+    bool Attach(platform::WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0,
+                int r3 = 0) override;
+    [[nodiscard]] bool Open(const std::filesystem::path& path, const char* user = "",
+                            const char* password = "", const char* extra = "", int r0 = 0,
+                            int r1 = 0) override;
+    [[nodiscard]] bool Start(int reserved, SourceCallback callback, void* user) override;
     using platform::EventLoopTimer::Start;  // the tick's own start, by period
-    int SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
+    bool SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
     void Close(int reserved = 0) override;
     void SetPaused(int flag) override { m_paused = flag != 0; }
     const std::uint8_t* GetHeader(std::int32_t& length) override;
-    int IsAtEnd() override { return m_end ? 1 : 0; }
+    bool IsAtEnd() override { return m_end; }
 
     // The reading tick.
     void OnTimer() override;
@@ -124,12 +130,14 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
   private:
     bool ReadDuration(std::uint32_t& duration_ms);
     std::uint32_t FindRealEnd();
-    // 1 read or the data ended (end flag), 0 a read error with the error text set.
-    int ReadUnit(bool forwardReader);
-    int ReadForward(int count);
-    int ReadKeyFrames(int step);
-    int DeliverRecord(std::uint32_t length, const std::uint8_t head[8], bool forwardReader,
-                      bool furtherPart);
+    // True when a unit was read or the data ended (end flag); false on a read error, with the
+    // error text set.
+    bool ReadUnit(bool forwardReader);
+    bool ReadForward(int count);
+    bool ReadKeyFrames(int step);
+    // `first` holds the record's first 8 bytes, already read.
+    bool DeliverRecord(std::uint32_t length, const std::uint8_t first[8], bool forwardReader,
+                       bool furtherPart);
     void SeekTo(std::uint32_t time_ms);
     void Post(std::uint32_t message, std::intptr_t lParam);
 

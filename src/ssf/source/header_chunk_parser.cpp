@@ -92,19 +92,19 @@ std::uint32_t HeaderChunkParser::ParseChunk(std::uint8_t* bytes, std::size_t ava
     return first;
 }
 
-int HeaderChunkParser::ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble) {
+bool HeaderChunkParser::ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble) {
     if (skipPreamble && HasPreamble(bytes, length)) {
-        if (length < kPreambleSize) return 0;
+        if (length < kPreambleSize) return false;
         bytes += kPreambleSize;
         length -= kPreambleSize;
     }
     std::size_t consumed = 0;
     while (consumed < length) {
         const std::uint32_t kind = ParseChunk(bytes + consumed, length - consumed);
-        if (kind == kTagFrameRecord || kind == kTagUnknown) return 0;
+        if (kind == kTagFrameRecord || kind == kTagUnknown) return false;
         consumed += m_lastLength;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace tarnwell::ssf

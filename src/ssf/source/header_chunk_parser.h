@@ -3,7 +3,8 @@
 // deciphers record payloads as the file information set up. One per demultiplexer; the AVI
 // conversion uses its own.
 //
-// Threads: used by its owner's thread only.
+// Threads: used by its owner's thread only. Ownership: the chunks are the parser's; references
+// to them stay valid as long as the parser, and their content is that of the last chunk parsed.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +34,8 @@ class HeaderChunkParser {
     std::uint32_t ParseChunk(std::uint8_t* bytes, std::size_t available);
 
     // Parses a whole header: skips a 32-byte preamble when asked and present, then chunk after
-    // chunk until `length` bytes are used. 0 at a frame record or an unknown tag, else 1.
-    int ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble);
+    // chunk until `length` bytes are used. False at a frame record or an unknown tag.
+    [[nodiscard]] bool ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble);
 
     // The length the last ParseChunk consumed (8 for the container head and data length).
     std::size_t LastLength() const { return m_lastLength; }
@@ -45,6 +46,8 @@ class HeaderChunkParser {
     const IndexPointerChunk& IndexPointer() const { return m_indexPointer; }
     const ChunkFFF5& FFF5() const { return m_fff5; }
     const ChunkFFF9& FFF9() const { return m_fff9; }
+    const PasswordChunk& Password() const { return m_password; }
+    // For the owner that deciphers the stored block in place.
     PasswordChunk& Password() { return m_password; }
     const DataLengthChunk& DataLength() const { return m_dataLength; }
     const ContainerHead& Container() const { return m_container; }

@@ -33,7 +33,7 @@ class ScriptedPrompt : public PasswordPrompt {
 TEST(PasswordCheck, RememberedPasswordSkipsTheDialog) {
     std::optional<std::string> remembered = "gate7";
     ScriptedPrompt prompt;
-    EXPECT_EQ(CheckFilePassword("gate7", remembered, prompt), 1);
+    EXPECT_EQ(CheckFilePassword("gate7", remembered, prompt), PasswordVerdict::kAccepted);
     EXPECT_EQ(prompt.asked, 0);
 }
 
@@ -44,20 +44,24 @@ TEST(PasswordCheck, AskedEntriesAreComparedByteForByte) {
         bool ok;
         std::string entry;
         bool save;
-        int result;
+        PasswordVerdict result;
         std::optional<std::string> rememberedAfter;
         bool incorrectShown;
     };
     const std::string stored = "gate7";
+    constexpr auto kAccepted = PasswordVerdict::kAccepted;
+    constexpr auto kRejected = PasswordVerdict::kRejected;
     const Row rows[] = {
-        {"nothing remembered, right entry", std::nullopt, true, "gate7", true, 1, "gate7", false},
-        {"other password remembered", "old", true, "gate7", true, 1, "gate7", false},
-        {"case differs", std::nullopt, true, "Gate7", true, 0, std::nullopt, true},
-        {"trailing space", "old", true, "gate7 ", true, 0, "old", true},
-        {"prefix only", std::nullopt, true, "gate", true, 0, std::nullopt, true},
-        {"empty entry", std::nullopt, true, "", true, 0, std::nullopt, true},
-        {"cancel or time-out", "old", false, "gate7", true, 0, "old", false},
-        {"accepted without save", std::nullopt, true, "gate7", false, 1, std::nullopt, false},
+        {"nothing remembered, right entry", std::nullopt, true, "gate7", true, kAccepted, "gate7",
+         false},
+        {"other password remembered", "old", true, "gate7", true, kAccepted, "gate7", false},
+        {"case differs", std::nullopt, true, "Gate7", true, kRejected, std::nullopt, true},
+        {"trailing space", "old", true, "gate7 ", true, kRejected, "old", true},
+        {"prefix only", std::nullopt, true, "gate", true, kRejected, std::nullopt, true},
+        {"empty entry", std::nullopt, true, "", true, kRejected, std::nullopt, true},
+        {"cancel or time-out", "old", false, "gate7", true, kRejected, "old", false},
+        {"accepted without save", std::nullopt, true, "gate7", false, kAccepted, std::nullopt,
+         false},
     };
     for (const Row& r : rows) {
         auto remembered = r.remembered;
@@ -84,10 +88,12 @@ TEST(PasswordCheck, PasswordsWithBytesBeyondAscii) {
     std::optional<std::string> remembered;
     ScriptedPrompt prompt;
     prompt.entry = std::string("p\xE4", 2);
-    EXPECT_EQ(CheckFilePassword(stored.substr(0, 2), remembered, prompt), 1);
+    EXPECT_EQ(CheckFilePassword(stored.substr(0, 2), remembered, prompt),
+              PasswordVerdict::kAccepted);
     prompt.entry = std::string("p\xC4", 2);
     remembered.reset();
-    EXPECT_EQ(CheckFilePassword(stored.substr(0, 2), remembered, prompt), 0);
+    EXPECT_EQ(CheckFilePassword(stored.substr(0, 2), remembered, prompt),
+              PasswordVerdict::kRejected);
 }
 
 TEST(PasswordCheck, DialogTimeOutFromTheSetting) {

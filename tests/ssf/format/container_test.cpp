@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
@@ -261,6 +263,79 @@ TEST(RecordHeader, LengthsThatCannotHoldTheirHeader) {
     EXPECT_EQ(rh.payloadSize, 31u);
 }
 
+TEST(RecordHead, AgreesWithTheWholeHeaderOnEveryRecord) {
+    for (int version : {15, 30}) {
+        SCOPED_TRACE(version);
+        FileHeaderSpec spec = SmallSpec(version);
+        spec.fragmentLimit = 120;  // the 300- and 320-byte units come in parts
+        SsfWriter w(spec);
+        AddSampleUnits(w);
+        const auto bytes = w.Finish();
+        const SsfHeader h = ParseHeader(bytes.data(), bytes.size());
+        std::size_t pos = kPreambleSize + h.container.length + kDataLengthChunkSize;
+        int fragmentedParts = 0;
+        while (pos < bytes.size()) {
+            RecordHeader whole;
+            ASSERT_EQ(ParseRecordHeader(bytes.data() + pos, bytes.size() - pos, version, 0, whole),
+                      RecordStatus::kOk);
+            RecordHead head;
+            ASSERT_TRUE(ParseRecordHead(bytes.data() + pos, bytes.size() - pos, version, head));
+            EXPECT_EQ(head.length, whole.length);
+            EXPECT_EQ(head.flags, whole.flags);
+            EXPECT_EQ(head.keyFrame, whole.keyFrame);
+            EXPECT_EQ(head.fragmented, whole.fragmented);
+            EXPECT_EQ(head.stream, whole.stream);
+            EXPECT_EQ(head.time_ms, whole.time_ms);
+            EXPECT_EQ(head.partCount, whole.partCount);
+            EXPECT_EQ(head.size, RecordHeadSize(version));
+            if (whole.fragmented) ++fragmentedParts;
+            pos += whole.length;
+        }
+        EXPECT_GT(fragmentedParts, 0);
+    }
+}
+
+TEST(RecordHead, ShortBytesAndTheEndMarks) {
+    // v30: 4-byte length, flags 0xC3 (key, fragmented, stream 3), time 0x01020304, parts 0x20.
+    const std::vector<std::uint8_t> wide = {40, 0, 0, 0, 0xC3, 4, 3, 2, 1, 0x21};
+    const std::vector<std::uint8_t> narrow = {40, 0, 0xC3, 4, 3, 2, 1, 0x21};
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        int version;
+        std::size_t available;
+        bool parsed;
+        std::uint8_t partCount;
+    };
+    const Case cases[] = {
+        {"v30 with the parts byte", &wide, 30, 10, true, 2},
+        {"v30 head only: no parts byte", &wide, 30, 9, true, 0},
+        {"v30 one byte short", &wide, 30, 8, false, 0},
+        {"v15 with the parts byte", &narrow, 15, 8, true, 2},
+        {"v15 head only", &narrow, 15, 7, true, 0},
+        {"v15 one byte short", &narrow, 15, 6, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordHead head;
+        head.length = 99;
+        ASSERT_EQ(ParseRecordHead(c.bytes->data(), c.available, c.version, head), c.parsed);
+        EXPECT_EQ(head.partCount, c.partCount);
+        if (!c.parsed) {
+            EXPECT_EQ(head.length, 0u);  // nothing of a head that is not there
+            continue;
+        }
+        EXPECT_EQ(head.length, 40u);
+        EXPECT_TRUE(head.keyFrame);
+        EXPECT_TRUE(head.fragmented);
+        EXPECT_EQ(head.stream, 3);
+        EXPECT_EQ(head.time_ms, 0x01020304u);
+    }
+    EXPECT_TRUE(EndsRecords(0));
+    EXPECT_TRUE(EndsRecords(kTagIndexBlock));
+    EXPECT_FALSE(EndsRecords(0x10000));  // a 64 KiB record, not a tag
+}
+
 TEST(Reader, Version15And30GiveTheSameRecords) {
     TempDir dir;
     std::vector<ReadUnit> units[2];
@@ -276,6 +351,24 @@ TEST(Reader, Version15And30GiveTheSameRecords) {
     EXPECT_EQ(units[0].size(), 6u);
     EXPECT_EQ(units[0], units[1]);
     EXPECT_EQ(units[0][4].stream, 7);
+}
+
+TEST(Reader, RecordsAcrossReadAheadRefillsComeOutWhole) {
+    // Records of odd sizes straddle the 256 KiB read-ahead refills; one is larger than the
+    // read-ahead buffer and is read past it.
+    TempDir dir;
+    SsfWriter w(SmallSpec(30));
+    std::vector<std::vector<std::uint8_t>> payloads;
+    for (int i = 0; i < 60; ++i) payloads.push_back(Payload(9000 + 37 * i, 1 + i));
+    payloads.insert(payloads.begin() + 30, Payload(300000, 77));
+    std::uint32_t t = 0;
+    for (const auto& p : payloads) w.AddUnit(0, t += 40, true, p);
+    const auto path = dir.Write("big.ssf", w.Finish());
+    std::string error;
+    const auto units = ReadAllRecords(path, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(units.size(), payloads.size());
+    for (std::size_t i = 0; i < units.size(); ++i) EXPECT_EQ(units[i].payload, payloads[i]) << i;
 }
 
 TEST(Reader, DataLengthBoundsTheRecordsAndZeroRunsToTheEnd) {
@@ -388,21 +481,23 @@ TEST(Fragments, OverflowingPartsDropTheFrame) {
 TEST(CssfFile, ErrorsCarryTheSystemsTexts) {
     TempDir dir;
     BackupFile f;
-    EXPECT_EQ(f.Open(dir / "missing.ssf"), 0);
-    EXPECT_EQ(f.LastErrorText(), "File not found !");
-    EXPECT_EQ(f.Open(dir.Path()), 0);
-    EXPECT_EQ(f.LastErrorText(), "File opening failure !");
+    EXPECT_FALSE(f.Open(dir / "missing.ssf"));
+    EXPECT_EQ(f.ErrorText(), "File not found !");
+    EXPECT_EQ(f.SystemError(), ENOENT);
+    EXPECT_FALSE(f.Open(dir.Path()));
+    EXPECT_EQ(f.ErrorText(), "File opening failure !");
+    EXPECT_EQ(f.SystemError(), EISDIR);
 
     auto bytes = SsfWriter(SmallSpec(30)).Finish();
     StoreU32(bytes.data() + kContainerHeadOffset, 0x12345678);
-    ASSERT_EQ(f.Open(dir.Write("bad.ssf", bytes)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("bad.ssf", bytes)));
     std::vector<std::uint8_t> buf;
     EXPECT_EQ(f.ReadHeader(buf), 0u);
-    EXPECT_EQ(f.LastErrorText(), "File header corrupted\n");
+    EXPECT_EQ(f.ErrorText(), "File header corrupted\n");
 
     // A caller buffer too small for the header is refused, not overrun.
     const auto good = SsfWriter(SmallSpec(30)).Finish();
-    ASSERT_EQ(f.Open(dir.Write("good.ssf", good)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("good.ssf", good)));
     std::vector<std::uint8_t> small(64);
     EXPECT_EQ(f.ReadHeader(small.data(), small.size()), 0u);
 }
@@ -413,31 +508,33 @@ TEST(CssfFile, ReadsHeaderDataLengthAndRecordsInOrder) {
     AddSampleUnits(w);
     const auto bytes = w.Finish();
     BackupFile f;
-    ASSERT_EQ(f.Open(dir.Write("f.ssf", bytes)), 1);
+    ASSERT_TRUE(f.Open(dir.Write("f.ssf", bytes)));
     std::vector<std::uint8_t> header;
     const std::uint32_t l = f.ReadHeader(header);
     ASSERT_GT(l, 8u);
     EXPECT_EQ(f.Position(), static_cast<std::int64_t>(32 + l));
-    const std::int64_t d = f.ReadDataLength();
+    ASSERT_TRUE(f.ReadDataLength());
+    const std::int64_t d = f.DataLength();
     ASSERT_GT(d, 0);
     std::int64_t consumed = 0;
     int records = 0;
     std::vector<std::uint8_t> rec;
-    std::int64_t n;
-    while ((n = f.ReadRecord(rec, 15)) > 0) {
+    std::uint32_t n = 0;
+    ReadResult read;
+    while ((read = f.ReadRecord(rec, 15, n)) == ReadResult::kRecord) {
         EXPECT_EQ(LoadU16(rec.data()), n);
         consumed += n;
         ++records;
     }
-    EXPECT_EQ(n, 0);
+    EXPECT_EQ(read, ReadResult::kEnd);
     EXPECT_EQ(records, 6);
     EXPECT_EQ(consumed, d);
     // The caller-buffer form refuses a record larger than the buffer.
-    ASSERT_EQ(f.Open(dir / "f.ssf"), 1);
-    f.ReadHeader(header);
-    f.ReadDataLength();
+    ASSERT_TRUE(f.Open(dir / "f.ssf"));
+    ASSERT_GT(f.ReadHeader(header), 0u);
+    ASSERT_TRUE(f.ReadDataLength());
     std::uint8_t tiny[16];
-    EXPECT_EQ(f.ReadRecord(tiny, sizeof tiny, 15), -1);
+    EXPECT_EQ(f.ReadRecord(tiny, sizeof tiny, 15, n), ReadResult::kError);
 }
 
 TEST(Truncation, EveryCutGivesTheDocumentedResult) {

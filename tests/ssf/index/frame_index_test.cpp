@@ -198,6 +198,7 @@ TEST(FrameIndex, UnreadableCompanionLeavesNoIndex) {
     Load(o, p, false, 30);
     EXPECT_TRUE(o.index.Empty());
     EXPECT_FALSE(o.index.ErrorText().empty());
+    EXPECT_EQ(o.index.ErrorText(), "Cannot open " + (dir / "e.inx").string());
 }
 
 // Mount points of read-only directory mounts on this machine.

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ssf/crypto/stored_password.h"
+#include "ssf/format/bytes.h"
+#include "ssf/format/container_layout.h"
 #include "ssf/search/file_protection.h"
 #include "ssfgen/content.h"
 #include "support/temp_dir.h"
@@ -60,7 +62,7 @@ TEST(FileTimeRange, SpansFirstToLastKeyFrame) {
     ASSERT_GE(file.keyFrames.size(), 2u);
 
     FileTimeRange range;
-    ASSERT_TRUE(ReadFileTimeRange(file.path, range));
+    ASSERT_EQ(ReadFileTimeRange(file.path, range), TimeRangeResult::kRead);
     EXPECT_EQ(range.first_ms, file.keyFrames.front().time_ms);
     EXPECT_EQ(range.last_ms, file.keyFrames.back().time_ms);
     EXPECT_EQ(range.last_ms, 4500u);
@@ -74,31 +76,37 @@ TEST(FileTimeRange, EndPastMidnightIsTheNextDay) {
     TempDir dir;
     const auto file = Generate(dir / "23595902.ssf", {2026, 12, 31, 23, 59, 59}, 3000, 2);
     FileTimeRange range;
-    ASSERT_TRUE(ReadFileTimeRange(file.path, range));
+    ASSERT_EQ(ReadFileTimeRange(file.path, range), TimeRangeResult::kRead);
     EXPECT_EQ(WallClockText(range.end_s), "2027-01-01 00:00:01");
 }
 
 TEST(FileTimeRange, FailsSilentlyWithoutKeyFramesOrReadableHeader) {
     TempDir dir;
     FileTimeRange range;
-    EXPECT_FALSE(ReadFileTimeRange(dir / "missing.ssf", range));
+    EXPECT_EQ(ReadFileTimeRange(dir / "missing.ssf", range), TimeRangeResult::kNotOpened);
 
     // A file without video has no key frames to index.
     FileHeaderSpec header;
     ContentSpec audioOnly;
     audioOnly.audio = ssfgen::AudioCodec::kUlaw;
     const auto noVideo = ssfgen::GenerateFile(dir / "10000000.ssf", header, audioOnly);
-    EXPECT_FALSE(ReadFileTimeRange(noVideo.path, range));
+    EXPECT_EQ(ReadFileTimeRange(noVideo.path, range), TimeRangeResult::kNoKeyFrames);
 
-    // A header cut off inside its chunks.
+    // A header cut off inside its chunks: no record is left to index.
     const auto good = Generate(dir / "10000001.ssf", {2026, 1, 1, 10, 0, 0}, 2000, 2);
-    ASSERT_TRUE(ReadFileTimeRange(good.path, range));
+    ASSERT_EQ(ReadFileTimeRange(good.path, range), TimeRangeResult::kRead);
     ASSERT_GT(range.last_ms, 0u);
     const auto bytes = test::ReadAll(good.path);
     const auto cut =
         dir.Write("10000003.ssf", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 60));
-    EXPECT_FALSE(ReadFileTimeRange(cut, range));
+    EXPECT_EQ(ReadFileTimeRange(cut, range), TimeRangeResult::kNoKeyFrames);
     EXPECT_EQ(range.last_ms, 0u);  // nothing left over from an earlier call
+
+    // Key frames, but the file information's tag is not one the header parser knows.
+    auto renamed = bytes;
+    StoreU32(renamed.data() + kFirstChunkOffset, 0xFFFC0000);
+    EXPECT_EQ(ReadFileTimeRange(dir.Write("10000004.ssf", renamed), range),
+              TimeRangeResult::kNoFileInfo);
 }
 
 TEST(FileProtection, OnlyAnEncipheredPasswordBlockProtects) {

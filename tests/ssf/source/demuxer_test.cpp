@@ -52,11 +52,11 @@ FileHeaderSpec Spec(int version = 30) {
 class DemuxTest : public ::testing::Test {
   protected:
     void SetUp() override { demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime); }
-    int ParseHeader(std::vector<std::uint8_t>& header) {
+    DemuxResult ParseHeader(std::vector<std::uint8_t>& header) {
         int queued = -1;
         return demux.Parse(header.data(), header.size(), nullptr, queued);
     }
-    int ParseRecord(const std::vector<std::uint8_t>& record, int& queued) {
+    DemuxResult ParseRecord(const std::vector<std::uint8_t>& record, int& queued) {
         auto* block = new std::uint8_t[record.size()];
         std::memcpy(block, record.data(), record.size());
         return demux.Parse(block, record.size(), block, queued);
@@ -81,7 +81,7 @@ TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {
     SsfWriter w(Spec());
     auto d = Split(w.Finish(), 30);
     // The header delivery starts with the container head behind the preamble.
-    EXPECT_EQ(ParseHeader(d.header), kDemuxHeadOnly);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     EXPECT_EQ(demux.Title(), "Gate");
     EXPECT_EQ(demux.CompactDate(), "20250704");
     EXPECT_EQ(demux.VideoStream(), 0);
@@ -94,8 +94,36 @@ TEST_F(DemuxTest, HeaderSetsTitleStreamsDateCellMapAndOpensAudio) {
     EXPECT_EQ(sink.Rate_hz(), 8000u);
     EXPECT_EQ(demux.PasswordRequired(), 0);
     // The same format again leaves the open sink alone.
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     EXPECT_EQ(sink.Opens(), 1);
+}
+
+TEST_F(DemuxTest, ChunksAreReadThroughOneReferenceFromFileToFile) {
+    // A site keeps the references it took once; they follow each new file and Reset empties them.
+    const FileInfoChunk& info = demux.FileInfo();
+    const VideoInfoChunk& video = demux.VideoInfo();
+    const std::vector<std::uint8_t>& cells = demux.CellMap();
+    auto first = Split(SsfWriter(Spec()).Finish(), 30);
+    EXPECT_EQ(ParseHeader(first.header), DemuxResult::kHeadOnly);
+    EXPECT_EQ(info.title, ".Gate");
+    EXPECT_EQ(video.width, 640);
+    EXPECT_EQ(cells.size(), 40u * 30u);
+
+    FileHeaderSpec other = Spec();
+    other.title = "Yard";
+    other.video->width = 320;
+    other.video->height = 240;
+    other.video->withCellMap = false;
+    auto second = Split(SsfWriter(other).Finish(), 30);
+    demux.Init(&this->video, &pos, &sink, &videoTime, &audioTime, &posTime);
+    EXPECT_EQ(ParseHeader(second.header), DemuxResult::kHeadOnly);
+    EXPECT_EQ(info.title, "Yard");
+    EXPECT_EQ(video.width, 320);
+    EXPECT_TRUE(cells.empty());  // the first file's map does not carry over
+
+    demux.Reset();
+    EXPECT_EQ(info.title, "");
+    EXPECT_EQ(video.width, 0);
 }
 
 TEST_F(DemuxTest, TitlesDropOneDotAndAnEmptyTitleKeepsThePreviousOne) {
@@ -104,7 +132,7 @@ TEST_F(DemuxTest, TitlesDropOneDotAndAnEmptyTitleKeepsThePreviousOne) {
         FileHeaderSpec spec = Spec();
         spec.title = stored;
         auto d = Split(SsfWriter(spec).Finish(), 30);
-        ParseHeader(d.header);
+        EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
         EXPECT_EQ(demux.Title(), shown) << stored;
     }
 }
@@ -113,14 +141,14 @@ TEST_F(DemuxTest, PreambleSkippedOnTheFirstDeliveryWhateverItBeginsWith) {
     FileHeaderSpec spec = Spec();
     spec.preamble = "XX";  // neither "ST" nor "ZEMPA"
     auto d = Split(SsfWriter(spec).Finish(), 30);
-    EXPECT_EQ(ParseHeader(d.header), kDemuxHeadOnly);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     EXPECT_EQ(demux.Title(), "Gate");
     // Once the header is complete, the same bytes are read as chunks from offset 0: the
     // preamble's zeros are no chunk the demultiplexer knows.
-    EXPECT_EQ(ParseHeader(d.header), kDemuxUnknownTag);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kUnknownTag);
     spec.preamble = "ZEMPA";
     auto z = Split(SsfWriter(spec).Finish(), 30);
-    EXPECT_EQ(ParseHeader(z.header), kDemuxHeadOnly);
+    EXPECT_EQ(ParseHeader(z.header), DemuxResult::kHeadOnly);
 }
 
 TEST_F(DemuxTest, ContainerHeadWaitsForAKeyFrame) {
@@ -130,17 +158,17 @@ TEST_F(DemuxTest, ContainerHeadWaitsForAKeyFrame) {
     w.AddUnit(0, 80, true, {7, 7, 7, 7});
     w.AddUnit(0, 120, false, {6, 6, 6, 6});
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     EXPECT_EQ(sink.StopAndClears(), 1);  // the header's container head stops the sound
     // A container head met again in the data: queues cleared, sink stopped, gate closed.
     std::vector<std::uint8_t> head(d.header.begin(), d.header.begin() + 40);
     video.Push(head.data(), 4, 0, 0, nullptr);
     int queued = -1;
-    EXPECT_EQ(demux.Parse(head.data() + 32, 8, nullptr, queued), kDemuxHeadOnly);
+    EXPECT_EQ(demux.Parse(head.data() + 32, 8, nullptr, queued), DemuxResult::kHeadOnly);
     EXPECT_EQ(video.Count(), 0);
     EXPECT_EQ(sink.StopAndClears(), 2);
-    const int expected[] = {kDemuxAwaitingKeyFrame, kDemuxAwaitingKeyFrame, kDemuxRecordSeen,
-                            kDemuxRecordSeen};
+    const DemuxResult expected[] = {DemuxResult::kAwaitingKeyFrame, DemuxResult::kAwaitingKeyFrame,
+                                    DemuxResult::kRecordSeen, DemuxResult::kRecordSeen};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(ParseRecord(d.records[i], queued), expected[i]) << i;
         EXPECT_EQ(queued, i >= 2 ? 1 : 0) << i;
@@ -168,9 +196,9 @@ TEST_F(DemuxTest, Mpeg2GroupWithoutSequenceHeaderIsRepaired) {
         demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
         demux.Reset();
         demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
-        ParseHeader(d.header);
+        EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
         int queued = 0;
-        EXPECT_EQ(ParseRecord(d.records[0], queued), kDemuxRecordSeen);
+        EXPECT_EQ(ParseRecord(d.records[0], queued), DemuxResult::kRecordSeen);
         const auto got = PopVideo();
         ASSERT_EQ(got.size(), group.size() + c.grows) << c.width;
         if (c.grows) {
@@ -186,9 +214,9 @@ TEST_F(DemuxTest, Mpeg2GroupWithoutSequenceHeaderIsRepaired) {
     auto d = Split(w.Finish(), 30);
     demux.Reset();
     demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
-    ParseRecord(d.records[0], queued);
+    EXPECT_EQ(ParseRecord(d.records[0], queued), DemuxResult::kRecordSeen);
     const auto got = PopVideo();
     const std::vector<std::uint8_t> start(got.begin(), got.begin() + 7);
     EXPECT_EQ(start, (std::vector<std::uint8_t>{0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0}));
@@ -206,10 +234,10 @@ TEST_F(DemuxTest, FragmentedFrameIsQueuedOnceAfterItsLastPart) {
         ASSERT_EQ(d.records.size(), 3u);
         demux.Reset();
         demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
-        ParseHeader(d.header);
+        EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
         for (std::size_t i = 0; i < 3; ++i) {
             int queued = -1;
-            EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
+            EXPECT_EQ(ParseRecord(d.records[i], queued), DemuxResult::kRecordSeen);
             EXPECT_EQ(queued, i == 2 ? 1 : 0) << version << " part " << i;
         }
         ASSERT_EQ(video.Count(), 1);
@@ -226,12 +254,14 @@ TEST_F(DemuxTest, AWholeRecordBetweenPartsDropsTheAssembly) {
     w.AddUnit(0, 0, true, std::vector<std::uint8_t>(120, 1));
     w.AddUnit(0, 40, false, {5, 5});
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
-    ParseRecord(d.records[0], queued);  // first of three parts
-    ParseRecord(d.records[3], queued);  // a whole frame interrupts
-    ParseRecord(d.records[1], queued);  // the orphaned parts no longer complete anything
-    ParseRecord(d.records[2], queued);
+    EXPECT_EQ(ParseRecord(d.records[0], queued), DemuxResult::kRecordSeen);  // first of three parts
+    EXPECT_EQ(ParseRecord(d.records[3], queued),
+              DemuxResult::kRecordSeen);  // a whole frame interrupts
+    EXPECT_EQ(ParseRecord(d.records[1], queued),
+              DemuxResult::kRecordSeen);  // the orphaned parts no longer complete anything
+    EXPECT_EQ(ParseRecord(d.records[2], queued), DemuxResult::kRecordSeen);
     EXPECT_EQ(queued, 0);
     ASSERT_EQ(video.Count(), 1);
     EXPECT_EQ(PopVideo(), (std::vector<std::uint8_t>{5, 5}));
@@ -245,10 +275,10 @@ TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
     w.AddUnit(7, 30, false, {0xCC});
     w.AddUnit(1, 50, false, {0xDD});
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(ParseRecord(d.records[i], queued), kDemuxRecordSeen);
+        EXPECT_EQ(ParseRecord(d.records[i], queued), DemuxResult::kRecordSeen);
     ASSERT_EQ(sink.Frames().size(), 1u);
     EXPECT_EQ(sink.Frames()[0].bytes, (std::vector<std::uint8_t>{0xAA, 0xBB}));
     EXPECT_EQ(sink.Frames()[0].time_ms, 10u);
@@ -257,7 +287,7 @@ TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
     EXPECT_EQ(demux.LatestOther(), 30u);
 
     demux.SetAudioMuted(true);
-    ParseRecord(d.records[4], queued);
+    EXPECT_EQ(ParseRecord(d.records[4], queued), DemuxResult::kRecordSeen);
     EXPECT_EQ(sink.Frames().size(), 1u);  // muted: freed, only the time cell moves
     EXPECT_EQ(audioTime.load(), 50u);
     EXPECT_EQ(demux.LatestAudio(), 50u);
@@ -270,12 +300,13 @@ TEST_F(DemuxTest, TimeMarksAndTheirRearming) {
     w.AddUnit(0, 50, false, {3});
     w.AddUnit(2, 60, false, {4});
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
     // The audio record before the first key frame is dropped by the gate, but marks time.
-    EXPECT_EQ(ParseRecord(d.records[0], queued), kDemuxAwaitingKeyFrame);
-    for (std::size_t i = 1; i < 4; ++i) ParseRecord(d.records[i], queued);
-    EXPECT_EQ(demux.FirstStreamKind(), 2);
+    EXPECT_EQ(ParseRecord(d.records[0], queued), DemuxResult::kAwaitingKeyFrame);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(ParseRecord(d.records[i], queued), DemuxResult::kRecordSeen);
+    EXPECT_EQ(demux.FirstStreamKind(), StreamKind::kAudio);
     EXPECT_EQ(demux.FirstTime(), 5u);
     EXPECT_EQ(demux.AudioBegin(), 5u);
     EXPECT_EQ(demux.VideoBegin(), 10u);
@@ -283,19 +314,19 @@ TEST_F(DemuxTest, TimeMarksAndTheirRearming) {
     EXPECT_EQ(demux.LatestVideo(), 50u);
     EXPECT_EQ(demux.PosBegin(), 60u);
 
-    demux.RearmTimeMarks(1);
+    demux.RearmTimeMarks(true);
     EXPECT_EQ(videoTime.load(), 0u);
     EXPECT_EQ(audioTime.load(), 0u);
     EXPECT_EQ(posTime.load(), 0u);
-    ParseRecord(d.records[2], queued);
-    EXPECT_EQ(demux.FirstStreamKind(), 1);
+    EXPECT_EQ(ParseRecord(d.records[2], queued), DemuxResult::kRecordSeen);
+    EXPECT_EQ(demux.FirstStreamKind(), StreamKind::kVideo);
     EXPECT_EQ(demux.VideoBegin(), 50u);
     EXPECT_EQ(demux.FirstVideoTimeEver(), 50u);
-    demux.RearmTimeMarks(1);
-    ParseRecord(d.records[2], queued);
+    demux.RearmTimeMarks(true);
+    EXPECT_EQ(ParseRecord(d.records[2], queued), DemuxResult::kRecordSeen);
     EXPECT_EQ(demux.FirstVideoTimeEver(), 50u);  // set once only
 
-    demux.RearmTimeMarks(0);
+    demux.RearmTimeMarks(false);
     EXPECT_EQ(videoTime.load(), 50u);  // the last record's time
 }
 
@@ -319,7 +350,7 @@ TEST_F(DemuxTest, PasswordRequiredByModeOrByAnEncipheredStoredPassword) {
         auto d = Split(SsfWriter(spec).Finish(), 30);
         demux.Reset();
         demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
-        ParseHeader(d.header);
+        EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
         EXPECT_EQ(demux.PasswordRequired(), c.required) << int{c.mode};
         if (c.storedEnciphered) {
             EXPECT_EQ(StoredPasswordText(demux.Password().block), "secret");
@@ -341,9 +372,9 @@ TEST_F(DemuxTest, EncipheredKeyFramesComeOutPlain) {
     ASSERT_NE(stored, frame);
     w.AddUnit(0, 0, true, stored);
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
-    ParseRecord(d.records[0], queued);
+    EXPECT_EQ(ParseRecord(d.records[0], queued), DemuxResult::kRecordSeen);
     EXPECT_EQ(PopVideo(), frame);
 }
 
@@ -353,14 +384,14 @@ TEST_F(DemuxTest, UnknownTagStopsAndBrokenRecordsAreRefused) {
     StoreU32(chunk.data() + 4, 16);
     SsfWriter w(Spec());
     auto d = Split(w.Finish(), 30);
-    ParseHeader(d.header);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
     int queued = 0;
-    EXPECT_EQ(demux.Parse(chunk.data(), chunk.size(), nullptr, queued), kDemuxUnknownTag);
+    EXPECT_EQ(demux.Parse(chunk.data(), chunk.size(), nullptr, queued), DemuxResult::kUnknownTag);
     // A record whose length runs past the delivery.
     auto* block = new std::uint8_t[12]{};
     StoreU32(block, 400);
     block[4] = 0x80;
-    EXPECT_EQ(demux.Parse(block, 12, block, queued), kDemuxUnknownTag);
+    EXPECT_EQ(demux.Parse(block, 12, block, queued), DemuxResult::kUnknownTag);
     EXPECT_EQ(video.Count(), 0);
 }
 

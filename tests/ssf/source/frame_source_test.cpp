@@ -38,10 +38,10 @@ class Harness {
     bool OpenAndStart(const std::filesystem::path& p) {
         if (!source.Attach(receiver.Handle())) return false;
         if (!source.Open(p)) return false;
-        return source.Start(0, &Callback, this) == 1;
+        return source.Start(0, &Callback, this);
     }
-    int Command(std::uint32_t code, const std::vector<std::uint8_t>& payload = {},
-                int direction = 0) {
+    bool Command(std::uint32_t code, const std::vector<std::uint8_t>& payload = {},
+                 int direction = 0) {
         const auto rec = MakeSourceCommand(code, payload);
         return source.SendCommand(rec.data(), static_cast<std::int32_t>(rec.size()), direction);
     }
@@ -123,7 +123,7 @@ TEST(FileSource, ForwardPlayDeliversTheHeaderThenEveryRecordThenTheEndOnce) {
     ASSERT_EQ(h.units.size(), 1u);
     EXPECT_EQ(h.units[0].code, kDeliverHeader);
     EXPECT_EQ(h.units[0].bytes.size(), ssf::kFirstChunkOffset + LoadU32(bytes.data() + 36));
-    EXPECT_EQ(h.Command(kCommandPlay, {}, kDirectionForward), 1);
+    EXPECT_TRUE(h.Command(kCommandPlay, {}, kDirectionForward));
     EXPECT_EQ(h.source.Mode(), kModeForward);
     h.RunUntilNotice();
     h.MoreTicks(5);
@@ -134,7 +134,7 @@ TEST(FileSource, ForwardPlayDeliversTheHeaderThenEveryRecordThenTheEndOnce) {
     EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndForward);
     EXPECT_EQ(h.source.EndTime(), 4040u);  // no stored duration: the last record's time
     // A pause after the end changes nothing.
-    EXPECT_EQ(h.Command(kCommandPause, {1}), 0);
+    EXPECT_FALSE(h.Command(kCommandPause, {1}));
 }
 
 TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
@@ -144,7 +144,7 @@ TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
         const auto p = dir.Write("b.ssf", KeyFrameFile(Spec(version), 7, 1000));
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
-        EXPECT_EQ(h.Command(kCommandPlay, {}, kDirectionKeyFramesBackward), 1);
+        EXPECT_TRUE(h.Command(kCommandPlay, {}, kDirectionKeyFramesBackward));
         h.RunUntilNotice();
         h.MoreTicks(10);
         const auto records = h.Records();
@@ -187,7 +187,7 @@ TEST(FileSource, SeekLandsOnTheNearerKeyFrameWithOrWithoutAnIndex) {
         ASSERT_TRUE(h.OpenAndStart(p));
         EXPECT_EQ(h.source.Index().Empty(), !withIndex);
         for (const Case& c : cases) {
-            EXPECT_EQ(h.Command(kCommandSeek, SeekPayload(c.time, 0)), 1);
+            EXPECT_TRUE(h.Command(kCommandSeek, SeekPayload(c.time, 0)));
             EXPECT_TRUE(h.source.IsPaused());
             EXPECT_EQ(h.source.Position(), keyOffsets[static_cast<std::size_t>(c.key)])
                 << (withIndex ? "index " : "scan ") << c.time;
@@ -214,7 +214,7 @@ TEST(FileSource, CutShortLastRecordIsAReadError) {
     ASSERT_EQ(h.messages.size(), 1u);
     EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEnded);
     EXPECT_EQ(h.messages[0].lParam, kReadErrorNotice);
-    EXPECT_EQ(h.source.GetErrorText(), "File Reading Error 2");
+    EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
     EXPECT_EQ(h.Records().size(), 5u);
 }
 
@@ -268,7 +268,7 @@ TEST(FileSource, AFileCutInsideAFragmentedFrameEndsDifferentlyByMode) {
         EXPECT_EQ(h.messages[0].message, c.message) << c.direction;
         EXPECT_EQ(h.messages[0].lParam, c.lParam) << c.direction;
         if (c.lParam == kReadErrorNotice) {
-            EXPECT_EQ(h.source.GetErrorText(), "File Reading Error 2");
+            EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
         }
     }
 }
@@ -312,13 +312,13 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
     TempDir dir;
     {
         Harness h;
-        EXPECT_EQ(h.source.Open(dir / "none.ssf"), 0);
-        EXPECT_EQ(h.source.GetErrorText(), "File not found !");
+        EXPECT_FALSE(h.source.Open(dir / "none.ssf"));
+        EXPECT_EQ(h.source.ErrorText(), "File not found !");
     }
     {
         Harness h;
-        EXPECT_EQ(h.source.Open(dir.Write("junk.ssf", std::vector<std::uint8_t>(64, 7))), 0);
-        EXPECT_EQ(h.source.GetErrorText(), "File header corrupted\n");
+        EXPECT_FALSE(h.source.Open(dir.Write("junk.ssf", std::vector<std::uint8_t>(64, 7))));
+        EXPECT_EQ(h.source.ErrorText(), "File header corrupted\n");
     }
     FileFrameSource source;
     platform::WindowHandle gone;
@@ -326,8 +326,8 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
         platform::MessageReceiver window;
         gone = window.Handle();
     }
-    EXPECT_EQ(source.Attach(gone), 0);
-    EXPECT_EQ(source.GetErrorText(), "Invalid Window Handle");
+    EXPECT_FALSE(source.Attach(gone));
+    EXPECT_EQ(source.ErrorText(), "Invalid Window Handle");
 }
 
 TEST(FileSource, KeyFrameModesWithoutAnIndex) {
