@@ -63,10 +63,13 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
+        // Names appended, not "s" + std::to_string(i): GCC 12 at -O3 reports a false -Wrestrict
+        // for operator+ on a temporary string.
+        const std::string name = std::to_string(i++);
         const std::string src =
-            SsfgenFile(SSFGEN_PATH, dir, "s" + std::to_string(i) + ".ssf",
+            SsfgenFile(SSFGEN_PATH, dir, std::string("s").append(name).append(".ssf"),
                        std::string(c.source) + " --duration-ms 2000 --start '2026-03-01 08:00:00'");
-        const std::string target = (dir / ("out" + std::to_string(i++) + ".avi")).string();
+        const std::string target = (dir / std::string("out").append(name).append(".avi")).string();
         const auto r = RunTool(CLI_PATH,
                                "export " + src + " --start 08:00:00 --end 08:00:01 " +
                                    (c.audio ? "--audio " : "") + "-o " + target,
