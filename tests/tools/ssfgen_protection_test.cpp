@@ -122,6 +122,43 @@ TEST(SsfgenProtection, EncipheredFilesReadBackAsThePlainOne) {
     }
 }
 
+// A key frame split into 3000-byte parts ends in a short key-frame record whose size is no
+// multiple of 8. With Blowfish the bytes after its last whole block were never enciphered and
+// must come back as stored, or the frame and every picture up to the next key frame is damaged.
+TEST(SsfgenProtection, ShortBlowfishKeyFrameRecordsReadBackWhole) {
+    TempDir dir;
+    for (const int version : {15, 30}) {
+        for (const std::uint8_t mode : {0x11, 0x12, 0x13, 0x14}) {
+            FileHeaderSpec spec = Header(mode, 3000);
+            spec.version = version;
+            spec.video = ssfgen::VideoInfo{
+                ssf::GuidLiteral("{18D3BCD3-3778-4323-A019-85DCA7CF6CEC}"), 0, 0, 352, 240};
+            Bytes frame(3013);
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                frame[i] = static_cast<std::uint8_t>(0x40 + i * 7);
+            }
+            SsfWriter writer(spec);
+            PayloadEncipherer encipherer(spec);
+            encipherer.Attach(writer);
+            writer.AddUnit(0, 40, true, frame);
+            writer.AddUnit(0, 80, true, Bytes(frame.begin(), frame.begin() + 21));  // one record
+            std::string name = "v";
+            name += std::to_string(version);
+            name += "_";
+            name += std::to_string(mode);
+            const auto path = dir / name;
+            WriteFileBytes(path, writer.Finish());
+            EXPECT_EQ(encipherer.Unrecoverable(), 0u);
+
+            const Demuxed d = Demux(path);
+            ASSERT_EQ(d.video.size(), 2u) << version << "/" << int(mode);
+            EXPECT_EQ(d.video[0].bytes, frame) << version << "/" << int(mode);
+            EXPECT_EQ(d.video[1].bytes, Bytes(frame.begin(), frame.begin() + 21))
+                << version << "/" << int(mode);
+        }
+    }
+}
+
 // Bytes of the records that differ from the plain file's.
 std::size_t DifferingBytes(const ContentSpec& content, std::uint8_t mode) {
     const Bytes plain = GenerateBytes(Header(0), content);

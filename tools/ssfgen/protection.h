@@ -24,8 +24,8 @@ class PayloadEncipherer {
     // Installs itself as the writer's payload filter; must outlive the writer's use.
     void Attach(SsfWriter& writer);
 
-    // Records a reader will not get back exactly: short key frames whose last partial block
-    // reads back as zeros, or enciphered bytes that look like a plain start code.
+    // Records a reader will not get back exactly: enciphered bytes that look like a plain start
+    // code.
     std::uint64_t Unrecoverable() const { return m_unrecoverable; }
 
   private:

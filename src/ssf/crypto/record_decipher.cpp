@@ -82,11 +82,9 @@ void RecordDecipher::Decipher(std::uint8_t stream, bool keyFrame, std::uint8_t v
             return;
         case Action::kBlowfish: {
             if (BeginsWithStartCode(payload, size)) return;
+            // Only whole blocks were enciphered; the bytes after the last one stay as stored.
             const std::size_t m = std::min(size, BlowfishSpan(m_mode));
-            // Only whole blocks come out of the cipher; the rest of the span reads back as zero.
-            std::uint8_t scratch[160] = {};
-            m_blowfish->DecipherEcb(payload, scratch, m);
-            std::memcpy(payload, scratch, m);
+            m_blowfish->DecipherEcb(payload, payload, m - m % 8);
             return;
         }
     }
@@ -103,11 +101,8 @@ bool RecordDecipher::Encipher(std::uint8_t stream, bool keyFrame, std::uint8_t v
         case Action::kBlowfish: {
             if (BeginsWithStartCode(payload, size)) return true;
             const std::size_t m = std::min(size, BlowfishSpan(m_mode));
-            const std::size_t whole = m - m % 8;
-            const bool tailZero =
-                std::all_of(payload + whole, payload + m, [](std::uint8_t b) { return b == 0; });
-            m_blowfish->EncipherEcb(payload, payload, m);
-            return tailZero && !BeginsWithStartCode(payload, size);
+            m_blowfish->EncipherEcb(payload, payload, m - m % 8);
+            return !BeginsWithStartCode(payload, size);
         }
     }
     return true;

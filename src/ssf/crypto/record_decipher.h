@@ -64,8 +64,7 @@ class RecordDecipher {
                   std::uint8_t* payload, std::size_t size) const;
 
     // The inverse, for writers of enciphered files. Returns false when Decipher will not give the
-    // payload back: it would take the enciphered bytes for a plain start code, or the zeroed
-    // tail of a short key frame held non-zero bytes.
+    // payload back: it would take the enciphered bytes for a plain start code.
     bool Encipher(std::uint8_t stream, bool keyFrame, std::uint8_t videoStream,
                   std::uint8_t* payload, std::size_t size) const;
 

@@ -94,16 +94,23 @@ TEST(RecordDecipher, WhichRecordsAndHowManyBytes) {
     }
 }
 
-TEST(RecordDecipher, ShortBlowfishKeyFrameLosesItsPartialBlock) {
-    // Mode 0x13 covers 32 bytes; a 20-byte key frame gives two blocks and four zero bytes.
-    RecordDecipher d;
-    d.OnFileInfo(0x13, kKey);
-    const auto plain = Pattern(20);
-    auto data = plain;
-    d.Decipher(kVideo, true, kVideo, data.data(), data.size());
-    auto expected = BlowfishDeciphered(plain, 16);
-    std::fill(expected.begin() + 16, expected.end(), 0);
-    EXPECT_EQ(data, expected);
+TEST(RecordDecipher, ShortBlowfishKeyFramesKeepTheBytesAfterTheLastBlock) {
+    // Mode 0x13 covers 32 bytes; a 20-byte key frame holds two whole blocks and four bytes that
+    // were never enciphered, and must come back as stored. Every mode, every short size.
+    for (const std::uint8_t mode : {0x11, 0x12, 0x13, 0x14}) {
+        RecordDecipher d;
+        d.OnFileInfo(mode, kKey);
+        for (std::size_t size = 1; size < BlowfishSpan(mode); ++size) {
+            if (size % 8 == 0) continue;
+            const auto stored = Pattern(size);
+            auto data = stored;
+            d.Decipher(kVideo, true, kVideo, data.data(), data.size());
+            const std::size_t whole = size - size % 8;
+            EXPECT_EQ(data, BlowfishDeciphered(stored, whole)) << int(mode) << "/" << size;
+            EXPECT_TRUE(std::equal(data.begin() + whole, data.end(), stored.begin() + whole))
+                << int(mode) << "/" << size;
+        }
+    }
 }
 
 TEST(RecordDecipher, StartCodeKeyFramesAreStoredPlain) {
@@ -136,7 +143,7 @@ TEST(RecordDecipher, TinyAndEmptyPayloadsAndTheSwitch) {
     for (std::size_t n : {0u, 1u, 2u, 7u}) {
         auto data = Pattern(n);
         d.Decipher(kVideo, true, kVideo, data.data(), data.size());
-        EXPECT_EQ(data, std::vector<std::uint8_t>(n, 0)) << n;  // no whole block: all zero
+        EXPECT_EQ(data, Pattern(n)) << n;  // no whole block: nothing was enciphered
     }
     d.SetEnabled(false);
     const auto plain = Pattern(40);
@@ -211,9 +218,6 @@ TEST(RecordDecipher, EncipherRoundTripsEveryModeAndSize) {
                 for (bool key : {false, true}) {
                     std::vector<std::uint8_t> plain(size);
                     for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
-                    // Writers keep the part of a short key frame that reads back as zero at zero.
-                    const std::size_t m = std::min(size, BlowfishSpan(mode));
-                    if (mode != 0x10) std::fill(plain.begin() + (m - m % 8), plain.begin() + m, 0);
                     auto data = plain;
                     const bool ok = d.Encipher(stream, key, kVideo, data.data(), data.size());
                     d.Decipher(stream, key, kVideo, data.data(), data.size());
@@ -229,8 +233,11 @@ TEST(RecordDecipher, EncipherRoundTripsEveryModeAndSize) {
 TEST(RecordDecipher, EncipherReportsWhatCannotComeBack) {
     RecordDecipher d;
     d.OnFileInfo(0x13, kKey);
-    auto data = Pattern(20);  // non-zero bytes 16..19 would read back as zero
-    EXPECT_FALSE(d.Encipher(kVideo, true, kVideo, data.data(), data.size()));
+    // A short key frame comes back whole: bytes 16..19 are not enciphered.
+    auto data = Pattern(20);
+    ASSERT_TRUE(d.Encipher(kVideo, true, kVideo, data.data(), data.size()));
+    d.Decipher(kVideo, true, kVideo, data.data(), data.size());
+    EXPECT_EQ(data, Pattern(20));
 
     // A wrong key garbles the span but never more than the span.
     RecordDecipher wrong;
