@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "ssf/crypto/stored_password.h"
+#include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/header_chunks.h"
 
 namespace tarnwell::ssf {
 namespace {
@@ -22,6 +24,13 @@ constexpr SequenceHeader kSequenceHeaders[] = {
     {320, 240, {0x00, 0x00, 0x01, 0xB3, 0x14, 0x00, 0xF0, 0x85, 0x01, 0x00, 0x20, 0xA4}},
     {640, 480, {0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0, 0x25, 0x02, 0x71, 0x20, 0xA0}},
 };
+
+// After the header a delivery is a record, whose first bytes are its own length: a length of
+// 0x5453 reads "ST". Only the container head's tag behind the preamble makes it a new header.
+bool StartsNewHeader(const std::uint8_t* buffer, std::size_t length) {
+    return HasPreamble(buffer, length) && length >= kPreambleSize + 4 &&
+           LoadU32(buffer + kPreambleSize) == kTagContainer;
+}
 
 }  // namespace
 
@@ -175,7 +184,7 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
     if (!m_active) return DemuxResult::kUnknownTag;
 
     std::uint8_t* cursor = buffer;
-    if (!m_headerComplete || HasPreamble(buffer, length)) {
+    if (!m_headerComplete || StartsNewHeader(buffer, length)) {
         if (length < kPreambleSize) return DemuxResult::kNothing;
         cursor += kPreambleSize;
         length -= kPreambleSize;
@@ -216,11 +225,11 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
                 break;
             }
             case kTagIndexPointer:
+            case kTagDataLength:  // always the header's last chunk, also without an index pointer
                 m_headerComplete = true;
                 break;
             case kTagFFF5:
             case kTagFFF9:
-            case kTagDataLength:
                 break;
             case kTagPassword:
                 // Deciphered where the parser keeps it: Password() hands out the stored text.

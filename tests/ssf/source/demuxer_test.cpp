@@ -267,6 +267,62 @@ TEST_F(DemuxTest, AWholeRecordBetweenPartsDropsTheAssembly) {
     EXPECT_EQ(PopVideo(), (std::vector<std::uint8_t>{5, 5}));
 }
 
+// A record 21 587 bytes long starts with "ST" (0x5453 little-endian) and looked like a new
+// header's preamble: it lost its first 32 bytes and was dropped.
+TEST_F(DemuxTest, RecordsWhoseLengthReadsLikeAPreambleAreDelivered) {
+    for (const int version : {15, 30}) {
+        for (const std::uint8_t stream : {std::uint8_t{0}, kPosStream}) {
+            SCOPED_TRACE(std::to_string(version) + "/" + std::to_string(stream));
+            // The payload size that makes the record 0x5453 bytes long in this version.
+            std::vector<std::uint8_t> payload;
+            Deliveries d;
+            for (std::size_t n = 0x5453 - 40; n <= 0x5453; ++n) {
+                SsfWriter w(Spec(version));
+                w.AddUnit(0, 0, true, {0, 0, 1, 0x65, 1});
+                payload.assign(n, 0x5A);
+                w.AddUnit(stream, 40, stream == 0, payload);
+                w.AddUnit(0, 80, false, {0, 0, 1, 0x41, 2});
+                d = Split(w.Finish(), version);
+                if (d.records[1][0] == 'S' && d.records[1][1] == 'T') break;
+            }
+            ASSERT_EQ(d.records.size(), 3u);
+            ASSERT_EQ(d.records[1].size(), 0x5453u);
+            ASSERT_EQ(d.records[1][0], 'S');
+
+            demux.Reset();
+            demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+            video.Clear();
+            pos.Clear();
+            EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
+            int queued = 0;
+            for (const auto& record : d.records) {
+                EXPECT_EQ(ParseRecord(record, queued), DemuxResult::kRecordSeen);
+            }
+            EXPECT_EQ(video.Count(), stream == 0 ? 3 : 2);
+            EXPECT_EQ(pos.Count(), stream == 0 ? 0 : 1);
+        }
+    }
+}
+
+// The data-length chunk always ends the header: without an index-pointer chunk the records
+// after it kept losing their first 32 bytes as if each began a header.
+TEST_F(DemuxTest, HeaderWithoutIndexPointerStillEndsAtTheDataLength) {
+    FileHeaderSpec spec = Spec();
+    spec.withIndexPointer = false;
+    SsfWriter w(spec);
+    w.AddUnit(0, 0, true, {0, 0, 1, 0x65, 1, 2, 3});
+    w.AddUnit(0, 40, false, {0, 0, 1, 0x41, 4, 5, 6});
+    w.AddUnit(kPosStream, 50, false, {'P', 'O', 'S'});
+    auto d = Split(w.Finish(), 30);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
+    int queued = 0;
+    for (const auto& record : d.records) {
+        EXPECT_EQ(ParseRecord(record, queued), DemuxResult::kRecordSeen);
+    }
+    EXPECT_EQ(video.Count(), 2);
+    EXPECT_EQ(pos.Count(), 1);
+}
+
 TEST_F(DemuxTest, AudioPosAndOtherStreamsAreRouted) {
     SsfWriter w(Spec());
     w.AddUnit(0, 0, true, {1});
