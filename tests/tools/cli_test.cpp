@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "ssf/format/record_reader.h"
 #include "ssf/source/fragment_assembler.h"
@@ -190,6 +193,35 @@ TEST(CliIndex, SaysWhereTheIndexComesFrom) {
             << r.out;
         EXPECT_NE(r.out.find(", 500], ["), std::string::npos) << r.out;
     }
+}
+
+// Every file of a folder with its bytes: what a read-only command must leave as it found it.
+std::map<std::string, std::vector<std::uint8_t>> FolderContents(const std::filesystem::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (e.is_regular_file()) out[e.path().string()] = tarnwell::test::ReadAll(e.path());
+    }
+    return out;
+}
+
+TEST(CliIndex, ReadsLeaveTheBackupFolderAsItWasUnlessAskedToWrite) {
+    TempDir dir;
+    const std::string path = SsfgenFile(SSFGEN_PATH, dir, "built.ssf",
+                                        "--codec mjpeg --size 32x32 --fps 2 --duration-ms 1500 "
+                                        "--index none");
+    const auto before = FolderContents(dir.Path());
+    for (const char* command : {"index", "range", "frames", "info"}) {
+        const CommandResult r = RunTool(CLI_PATH, std::string(command) + " " + path, dir);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_EQ(FolderContents(dir.Path()), before) << command;
+    }
+    // Asked to, the built index is saved beside the backup and used from then on.
+    CommandResult r = RunTool(CLI_PATH, "index " + path + " --json --write-index", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"source\": \"built\""), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "built.inx"));
+    r = RunTool(CLI_PATH, "index " + path + " --json", dir);
+    EXPECT_NE(r.out.find("\"source\": \"inx\""), std::string::npos) << r.out;
 }
 
 }  // namespace

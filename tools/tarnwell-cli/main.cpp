@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "ssf/index/frame_index.h"
 
 namespace {
 
@@ -41,8 +42,12 @@ const Command kCommands[] = {
 };
 
 void PrintUsage() {
-    std::fputs("usage: tarnwell-cli COMMAND ...\n", stderr);
+    std::fputs("usage: tarnwell-cli COMMAND ... [--write-index]\n", stderr);
     for (const Command& c : kCommands) std::fprintf(stderr, "  tarnwell-cli %s\n", c.usage);
+    std::fputs(
+        "  --write-index: save a key-frame index built for a backup beside it (.inx);\n"
+        "  without it nothing is written beside a backup\n",
+        stderr);
 }
 
 }  // namespace
@@ -53,10 +58,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
+    // Backups are often evidence: a read from the command line changes nothing beside them
+    // unless asked to.
+    tarnwell::cli::Args args;
+    bool writeIndex = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--write-index") {
+            writeIndex = true;
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    tarnwell::ssf::FrameIndex::SetProcessCompanionWrites(writeIndex);
     for (const Command& c : kCommands) {
         if (name == c.name) {
             try {
-                return c.run(tarnwell::cli::Args(argv + 2, argv + argc));
+                return c.run(args);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 return 1;

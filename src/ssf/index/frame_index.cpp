@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,18 @@ std::filesystem::path CompanionIndexPath(const std::filesystem::path& ssf, const
     std::string s = ssf.string();
     if (s.size() >= 3) s.replace(s.size() - 3, 3, ext3);
     return s;
+}
+
+namespace {
+std::atomic<bool> g_processCompanionWrites{true};
+}  // namespace
+
+void FrameIndex::SetProcessCompanionWrites(bool allowed) {
+    g_processCompanionWrites.store(allowed);
+}
+
+bool FrameIndex::ProcessCompanionWrites() {
+    return g_processCompanionWrites.load();
 }
 
 bool CanWriteCompanion(const std::filesystem::path& ssf) {
@@ -198,7 +211,10 @@ void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
     m_head.count = static_cast<std::uint16_t>(m_entries.size());
     m_origin = IndexOrigin::kBuilt;
 
-    if (!m_companionWrites || m_entries.empty() || !CanWriteCompanion(ssf)) return;
+    if (!m_companionWrites || !ProcessCompanionWrites() || m_entries.empty() ||
+        !CanWriteCompanion(ssf)) {
+        return;
+    }
     // Written beside the backup under a temporary name and renamed when complete, so an
     // interrupted write never leaves a short index that the next open would trust.
     const auto target = CompanionIndexPath(ssf, "inx");

@@ -77,6 +77,12 @@ class FrameIndex {
     // For tests and read-only media: never write a companion file.
     void SetCompanionWrites(bool allowed) { m_companionWrites = allowed; }
 
+    // Whether any index of this process may save a companion file: the player does, a
+    // command-line read leaves the backup's folder as it found it. Any thread; set it before the
+    // first index is built.
+    static void SetProcessCompanionWrites(bool allowed);
+    static bool ProcessCompanionWrites();
+
   private:
     FrameIndexHead m_head;
     std::vector<FrameIndexEntry> m_entries;
