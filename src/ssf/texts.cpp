@@ -16,7 +16,6 @@ const char* const kTextFileOpenFailure = QT_TRANSLATE_NOOP("ssf", "File opening 
 const char* const kTextHeaderCorrupted = QT_TRANSLATE_NOOP("ssf", "File header corrupted\n");
 const char* const kTextReadingError1 = QT_TRANSLATE_NOOP("ssf", "File Reading Error 1");
 const char* const kTextReadingError2 = QT_TRANSLATE_NOOP("ssf", "File Reading Error 2");
-const char* const kTextCannotOpen = QT_TRANSLATE_NOOP("ssf", "Cannot open %1");
 const char* const kTextPasswordIncorrect = QT_TRANSLATE_NOOP(
     "ssf", "Password is incorrect. Please try again after checking the password.");
 const char* const kKindTextData = QT_TRANSLATE_NOOP("ssf", "Data");
@@ -33,13 +32,6 @@ const char* OpenErrorText(int errorCode) {
         default:
             return kTextFileOpenFailure;
     }
-}
-
-std::string CannotOpenText(const std::string& path) {
-    std::string text = kTextCannotOpen;
-    const std::size_t at = text.find("%1");
-    if (at != std::string::npos) text.replace(at, 2, path);
-    return text;
 }
 
 }  // namespace tarnwell::ssf

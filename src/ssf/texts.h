@@ -5,8 +5,6 @@
 //
 // Constants and plain functions without state; any thread.
 
-#include <string>
-
 namespace tarnwell::ssf {
 
 // Open failures, by cause; OpenErrorText picks one from the errno.
@@ -19,9 +17,6 @@ extern const char* const kTextHeaderCorrupted;  // "File header corrupted\n"
 extern const char* const kTextReadingError1;  // "File Reading Error 1"
 extern const char* const kTextReadingError2;  // "File Reading Error 2"
 
-// A companion index file that cannot be opened; "%1" stands for its path.
-extern const char* const kTextCannotOpen;  // "Cannot open %1"
-
 // String table entry, and its text, shown when the entered password does not match.
 constexpr int kStrPasswordIncorrect = 112;
 extern const char* const kTextPasswordIncorrect;
@@ -31,8 +26,5 @@ extern const char* const kKindTextData;  // "Data"
 
 // Maps an errno from opening a file to the text shown for it.
 const char* OpenErrorText(int errorCode);
-
-// kTextCannotOpen with `path` in place of "%1".
-std::string CannotOpenText(const std::string& path);
 
 }  // namespace tarnwell::ssf

@@ -30,11 +30,5 @@ TEST(Texts, OpenFailuresByCause) {
     for (const Case& c : cases) EXPECT_STREQ(OpenErrorText(c.error), c.text) << c.error;
 }
 
-TEST(Texts, CannotOpenNamesThePath) {
-    EXPECT_EQ(CannotOpenText("/media/usb/10305902.inx"), "Cannot open /media/usb/10305902.inx");
-    // Only the text's own placeholder is filled; one in the path stays as it is.
-    EXPECT_EQ(CannotOpenText("/tmp/%1.inx"), "Cannot open /tmp/%1.inx");
-}
-
 }  // namespace
 }  // namespace tarnwell::ssf

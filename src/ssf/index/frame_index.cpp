@@ -139,7 +139,7 @@ bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     const auto path = CompanionIndexPath(ssf, inx ? "inx" : "idx");
     PosixFile f;
     if (!f.Open(path)) {
-        m_error = CannotOpenText(path.string());
+        m_error = OpenErrorText(f.SystemError());
         return false;
     }
     const std::int64_t size = f.Size();
@@ -171,12 +171,9 @@ bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     // The count is 16 bits wide wherever it is kept.
     if (count > 0xFFFF) count = 0xFFFF;
     raw.resize(count * stride);
-    const std::size_t got = f.Read(raw.data(), raw.size());
-    if (got != raw.size()) {
-        // A short companion file gives the entries it holds, never garbage.
-        count = got / stride;
-    }
-    if (count == 0) {
+    // A companion shorter than the table it states is damaged: it gives no index, and the
+    // records are scanned instead.
+    if (f.Read(raw.data(), raw.size()) != raw.size() || count == 0) {
         m_head = {};
         return false;
     }

@@ -10,6 +10,7 @@
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/format/header_chunks.h"
+#include "ssf/texts.h"
 #include "ssfgen/ssf_writer.h"
 #include "support/temp_dir.h"
 
@@ -113,8 +114,11 @@ TEST(FrameIndex, CompanionFileForms) {
         StoreU32(e + 4, 70 + static_cast<std::uint32_t>(i));
         idx.insert(idx.end(), e, e + 16);
     }
+    // An idx stating three entries but holding two is damaged, not a shorter index.
+    const std::vector<std::uint8_t> shortIdx(idx.begin(), idx.end() - 16);
     const std::vector<Case> cases = {
         {"inx of 810 bytes with the head", "inx", EntryBytes(100, 0, true), 100},
+        {"idx shorter than its stated table is rejected", "idx", shortIdx, 0},
         {"inx of 800 bytes without", "inx", EntryBytes(100, 0, false), 100},
         {"trailing bytes dropped", "inx", EntryBytes(100, 0, false, 5), 100},
         {"idx", "idx", idx, 3},
@@ -198,7 +202,7 @@ TEST(FrameIndex, UnreadableCompanionLeavesNoIndex) {
     Load(o, p, false, 30);
     EXPECT_TRUE(o.index.Empty());
     EXPECT_FALSE(o.index.ErrorText().empty());
-    EXPECT_EQ(o.index.ErrorText(), "Cannot open " + (dir / "e.inx").string());
+    EXPECT_STREQ(o.index.ErrorText().c_str(), kTextFileOpenFailure) << "the file source's text";
 }
 
 // Mount points of read-only directory mounts on this machine.
