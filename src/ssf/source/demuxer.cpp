@@ -191,7 +191,6 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
     }
     bool recordSeen = false;
     bool headSeen = false;
-    bool repairedElsewhere = false;
     std::size_t consumed = 0;
     while (consumed < length) {
         std::uint8_t* at = cursor + consumed;
@@ -251,9 +250,11 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
                 ParsedFrame frame = m_parser.Frame();
                 m_lastRecordTime = frame.header.time_ms;
                 TimeMarks(frame.header.stream, frame.header.time_ms);
+                bool endsWait = false;
                 if (m_awaitingKeyFrame) {
                     if (!frame.header.keyFrame) return DemuxResult::kAwaitingKeyFrame;
                     m_awaitingKeyFrame = false;
+                    endsWait = true;
                 }
                 // Only the record that ends the delivery may take the block with it: anything
                 // parsed after a hand-over would read memory the consumer may already have freed.
@@ -261,7 +262,11 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
                 std::uint8_t* owned = last ? guard.block : nullptr;
                 std::uint8_t* repaired = nullptr;
                 const std::uint8_t* seq = nullptr;
-                if (frame.header.keyFrame && frame.header.payloadSize >= 4 &&
+                // Only the video key frame that ends the wait needs the repair, and only its
+                // first part carries the frame's start.
+                const bool firstPart = !frame.header.fragmented || frame.header.partNumber <= 1;
+                if (endsWait && firstPart && frame.header.stream == m_videoStream &&
+                    frame.header.keyFrame && frame.header.payloadSize >= 4 &&
                     frame.payload[3] == 0xB8 &&
                     (seq = Mpeg2SequenceHeaderFor(m_parser.VideoInfo().width,
                                                   m_parser.VideoInfo().height)) != nullptr) {
@@ -276,10 +281,9 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
                     frame.payload = repaired + headerSize;
                     frame.header.payloadSize += kSequenceHeaderSize;
                     frame.header.length += kSequenceHeaderSize;
+                    // The parts of a fragmented frame add up to the announced total.
+                    if (frame.header.fragmented) frame.header.total += kSequenceHeaderSize;
                     owned = repaired;
-                    if (frame.header.stream == m_audioStream || frame.header.stream == kPos) {
-                        repairedElsewhere = true;
-                    }
                 }
                 const bool handed = Route(frame, owned, videoQueued);
                 if (repaired != nullptr) {
@@ -295,7 +299,6 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
         if (advance == 0) return DemuxResult::kUnknownTag;
         consumed += advance;
     }
-    if (repairedElsewhere) return DemuxResult::kRepairedElsewhere;
     if (recordSeen) return DemuxResult::kRecordSeen;
     return headSeen ? DemuxResult::kHeadOnly : DemuxResult::kNothing;
 }

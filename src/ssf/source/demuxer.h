@@ -26,12 +26,11 @@ namespace tarnwell::ssf {
 
 // What one delivery held, as Demuxer::Parse reports it.
 enum class [[nodiscard]] DemuxResult{
-    kUnknownTag,         // stopped at an unknown chunk or a broken record; also before Init
-    kHeadOnly,           // a container head (and chunks), no frame record
-    kRecordSeen,         // at least one frame record was routed
-    kNothing,            // chunks without a container head, or too short for the preamble
-    kAwaitingKeyFrame,   // a record dropped while the gate waits for a key frame
-    kRepairedElsewhere,  // an MPEG-2 group was repaired on the audio or point-of-sale stream
+    kUnknownTag,        // stopped at an unknown chunk or a broken record; also before Init
+    kHeadOnly,          // a container head (and chunks), no frame record
+    kRecordSeen,        // at least one frame record was routed
+    kNothing,           // chunks without a container head, or too short for the preamble
+    kAwaitingKeyFrame,  // a record dropped while the gate waits for a key frame
 };
 
 // Which stream the first record after arming the time marks belonged to.

@@ -222,6 +222,47 @@ TEST_F(DemuxTest, Mpeg2GroupWithoutSequenceHeaderIsRepaired) {
     EXPECT_EQ(start, (std::vector<std::uint8_t>{0x00, 0x00, 0x01, 0xB3, 0x28, 0x01, 0xE0}));
 }
 
+// The repair belongs to the video key frame that ends the wait: later key frames, audio and
+// point-of-sale records that happen to hold 0xB8 stay as they are, and a fragmented first key
+// frame is assembled with the repair instead of being dropped for overflowing its total.
+TEST_F(DemuxTest, Mpeg2RepairOnlyOnTheVideoKeyFrameThatEndsTheWait) {
+    const std::vector<std::uint8_t> group = {0x00, 0x00, 0x01, 0xB8, 0x11, 0x22};
+    for (const std::size_t fragment : {std::size_t{0}, std::size_t{700}}) {
+        SCOPED_TRACE(fragment);
+        FileHeaderSpec spec = Spec();
+        spec.fragmentLimit = fragment;
+        SsfWriter w(spec);
+        std::vector<std::uint8_t> first = group;
+        first.resize(1500, 0x33);  // three parts when fragmented
+        w.AddUnit(0, 0, true, first);
+        w.AddUnit(1, 10, true, group);           // audio with the key bit
+        w.AddUnit(kPosStream, 20, true, group);  // point of sale with the key bit
+        w.AddUnit(0, 40, true, group);           // the next video key frame
+        auto d = Split(w.Finish(), 30);
+        demux.Reset();
+        demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+        pos.Clear();
+        const std::size_t audioBefore = sink.Frames().size();
+        EXPECT_EQ(ParseHeader(d.header), DemuxResult::kHeadOnly);
+        int queued = 0;
+        for (const auto& record : d.records) {
+            EXPECT_EQ(ParseRecord(record, queued), DemuxResult::kRecordSeen);
+        }
+        const auto repaired = PopVideo();
+        ASSERT_EQ(repaired.size(), first.size() + 12);
+        EXPECT_EQ(repaired[3], 0xB3);
+        EXPECT_EQ(std::vector<std::uint8_t>(repaired.begin() + 12, repaired.end()), first);
+        EXPECT_EQ(PopVideo(), group) << "only the first key frame is repaired";
+        ASSERT_EQ(sink.Frames().size(), audioBefore + 1);
+        EXPECT_EQ(sink.Frames().back().bytes, group);
+        ASSERT_EQ(pos.Count(), 1);
+        std::uint8_t* posBytes = nullptr;
+        std::int32_t posSize = 0;
+        pos.PeekHead(posBytes, posSize);
+        EXPECT_EQ(std::vector<std::uint8_t>(posBytes, posBytes + posSize), group);
+    }
+}
+
 TEST_F(DemuxTest, FragmentedFrameIsQueuedOnceAfterItsLastPart) {
     for (int version : {15, 30}) {
         FileHeaderSpec spec = Spec(version);
