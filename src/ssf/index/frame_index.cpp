@@ -171,8 +171,8 @@ bool FrameIndex::LoadIndexFile(const std::filesystem::path& ssf, bool inx) {
     // The count is 16 bits wide wherever it is kept.
     if (count > 0xFFFF) count = 0xFFFF;
     raw.resize(count * stride);
-    // A companion shorter than the table it states is damaged: it gives no index, and the
-    // records are scanned instead.
+    // A companion shorter than the table it states is damaged: it gives no index rather than
+    // the part of a table it holds.
     if (f.Read(raw.data(), raw.size()) != raw.size() || count == 0) {
         m_head = {};
         return false;
