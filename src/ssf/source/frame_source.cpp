@@ -156,20 +156,25 @@ bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const
     return true;
 }
 
+bool FileFrameSource::ReadHeaderBlock(std::uint32_t& length) {
+    m_header.assign(kHeaderBufferSize, 0);
+    length = 0;
+    if (m_file.Read(m_header.data(), ssf::kFirstChunkOffset) == ssf::kFirstChunkOffset) {
+        length = ContainerHeadOf(m_header.data()).length;
+        if (static_cast<std::uint64_t>(length) + ssf::kFirstChunkOffset <= kHeaderBufferSize &&
+            m_file.Read(m_header.data() + ssf::kFirstChunkOffset, length) == length) {
+            return true;
+        }
+    }
+    m_errorText = kTextHeaderCorrupted;
+    return false;
+}
+
 bool FileFrameSource::Start(int, SourceCallback callback, void* user) {
     m_callback = callback;
     m_user = user;
-    m_header.assign(kHeaderBufferSize, 0);
-    if (m_file.Read(m_header.data(), ssf::kFirstChunkOffset) != ssf::kFirstChunkOffset) {
-        m_errorText = kTextHeaderCorrupted;
-        return false;
-    }
-    const std::uint32_t l = ContainerHeadOf(m_header.data()).length;
-    if (static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset > kHeaderBufferSize ||
-        m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) != l) {
-        m_errorText = kTextHeaderCorrupted;
-        return false;
-    }
+    std::uint32_t l = 0;
+    if (!ReadHeaderBlock(l)) return false;
     if (m_live) StoreU32(m_header.data() + kDurationFieldOffset, m_endTime_ms);
     if (m_callback == nullptr) return false;
     return m_callback(m_header.data(), static_cast<std::int32_t>(l + ssf::kFirstChunkOffset),
@@ -178,20 +183,11 @@ bool FileFrameSource::Start(int, SourceCallback callback, void* user) {
 
 const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
     const std::int64_t back = m_file.Position();
-    m_header.assign(kHeaderBufferSize, 0);
     m_file.Seek(0);
-    bool ok = m_file.Read(m_header.data(), ssf::kFirstChunkOffset) == ssf::kFirstChunkOffset;
     std::uint32_t l = 0;
-    if (ok) {
-        l = ContainerHeadOf(m_header.data()).length;
-        ok = static_cast<std::uint64_t>(l) + ssf::kFirstChunkOffset <= kHeaderBufferSize &&
-             m_file.Read(m_header.data() + ssf::kFirstChunkOffset, l) == l;
-    }
+    const bool ok = ReadHeaderBlock(l);
     m_file.Seek(back);
-    if (!ok) {
-        m_errorText = kTextHeaderCorrupted;
-        return nullptr;
-    }
+    if (!ok) return nullptr;
     length = static_cast<std::int32_t>(l + 8);
     return m_header.data() + ssf::kContainerHeadOffset;
 }

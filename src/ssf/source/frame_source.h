@@ -129,6 +129,10 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
 
   private:
     bool ReadDuration(std::uint32_t& duration_ms);
+    // Reads the preamble, the container head and the header chunks from the file's position into
+    // m_header; the container's length in `length`. False (error text set) when they do not fit
+    // or cannot be read.
+    bool ReadHeaderBlock(std::uint32_t& length);
     std::uint32_t FindRealEnd();
     // True when a unit was read or the data ended (end flag); false on a read error, with the
     // error text set.
