@@ -12,6 +12,7 @@
 
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/file_activity.h"
 #include "ssf/format/record_walk.h"
 #include "ssf/texts.h"
 
@@ -29,6 +30,13 @@ constexpr std::size_t kHeadSize = 10;
 bool FileExists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec);
+}
+
+// A saved index older than the backup's last change was built from less than the file now
+// holds; it is treated as absent so the table is built again (and saved over it when allowed).
+bool CurrentInxExists(const std::filesystem::path& ssf) {
+    const auto inx = CompanionIndexPath(ssf, "inx");
+    return FileExists(inx) && !CompanionOlderThan(inx, ssf);
 }
 
 }  // namespace
@@ -86,7 +94,7 @@ void FrameIndex::Clear() {
 void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bool preferCompanion,
                            std::uint32_t firstRecordOffset, int version) {
     Clear();
-    if (preferCompanion && FileExists(CompanionIndexPath(ssf, "inx")) && LoadIndexFile(ssf, true)) {
+    if (preferCompanion && CurrentInxExists(ssf) && LoadIndexFile(ssf, true)) {
         return;
     }
 
@@ -125,7 +133,7 @@ void FrameIndex::LoadIndex(PosixFile& file, const std::filesystem::path& ssf, bo
             }
         }
     }
-    if (FileExists(CompanionIndexPath(ssf, "inx"))) {
+    if (CurrentInxExists(ssf)) {
         LoadIndexFile(ssf, true);
     } else if (FileExists(CompanionIndexPath(ssf, "idx"))) {
         LoadIndexFile(ssf, false);
@@ -212,6 +220,9 @@ void FrameIndex::BuildIndex(PosixFile& file, const std::filesystem::path& ssf,
         !CanWriteCompanion(ssf)) {
         return;
     }
+    // A growing file's table ends at its current end; saved, it would be trusted after the
+    // file has grown.
+    if (m_beingWrittenKnown ? m_beingWritten : IsFileBeingWritten(ssf)) return;
     // Written beside the backup under a temporary name and renamed when complete, so an
     // interrupted write never leaves a short index that the next open would trust.
     const auto target = CompanionIndexPath(ssf, "inx");

@@ -1,7 +1,9 @@
 #pragma once
 // The key-frame index of one backup file: read from the index block inside the file, from a
 // companion .inx or .idx file, or built by scanning the records (and then saved as a companion
-// .inx for next time).
+// .inx for next time). A file still being written gets no saved companion, and a saved one that
+// predates the file's last change is rebuilt rather than trusted: either would stop the file's
+// end time and seeks at an old end.
 //
 // Threads: used by the file source that owns it, on that source's thread. The optional progress
 // callback runs synchronously during a build.
@@ -77,6 +79,13 @@ class FrameIndex {
     // For tests and read-only media: never write a companion file.
     void SetCompanionWrites(bool allowed) { m_companionWrites = allowed; }
 
+    // Whether the backup is still being written, when the caller already knows; otherwise a
+    // build asks the file itself before it saves a companion.
+    void SetBeingWritten(bool writing) {
+        m_beingWritten = writing;
+        m_beingWrittenKnown = true;
+    }
+
     // Whether any index of this process may save a companion file: the player does, a
     // command-line read leaves the backup's folder as it found it. Any thread; set it before the
     // first index is built.
@@ -90,6 +99,8 @@ class FrameIndex {
     std::string m_error;
     Progress m_progress;
     bool m_companionWrites = true;
+    bool m_beingWritten = false;
+    bool m_beingWrittenKnown = false;
 };
 
 }  // namespace tarnwell::ssf

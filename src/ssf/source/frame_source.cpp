@@ -1,9 +1,5 @@
 #include "ssf/source/frame_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/message_ids.h"
@@ -11,6 +7,7 @@
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
+#include "ssf/format/file_activity.h"
 #include "ssf/format/header_chunks.h"
 #include "ssf/format/record_head.h"
 #include "ssf/format/record_reader.h"
@@ -44,21 +41,6 @@ std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag) 
     StoreBE32(out.data(), time_ms);
     out[4] = flag;
     return out;
-}
-
-bool IsFileBeingWritten(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool writing = false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    } else {
-        // EAGAIN: someone has it open for writing. Other errors (a file system without leases)
-        // tell nothing; such files count as finished.
-        writing = errno == EAGAIN;
-    }
-    ::close(fd);
-    return writing;
 }
 
 FileFrameSource::FileFrameSource() {
@@ -138,6 +120,7 @@ bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const
     m_version = info[8];
 
     m_live = IsFileBeingWritten(path);
+    m_index.SetBeingWritten(m_live);
     if (m_live) {
         m_index.LoadIndex(m_file, path, true, m_firstRecordOffset, m_version);
         m_endTime_ms = m_index.Empty() ? 0 : m_index.Entries().back().time_ms;

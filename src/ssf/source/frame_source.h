@@ -165,7 +165,4 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     void* m_user = nullptr;
 };
 
-// True when another process holds `path` open for writing (a read lease cannot be taken then).
-bool IsFileBeingWritten(const std::filesystem::path& path);
-
 }  // namespace tarnwell::ssf

@@ -1,6 +1,8 @@
 #include "ssf/index/frame_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -220,6 +222,48 @@ std::vector<std::filesystem::path> ReadOnlyMounts() {
         }
     }
     return out;
+}
+
+// A table built while the recorder is still appending ends at the file's end of that moment; a
+// saved one would keep the end time and seeks there after the file has grown.
+TEST(FrameIndex, AGrowingFileGetsNoCompanionAndAnOlderCompanionIsRebuilt) {
+    for (int version : {15, 30}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        const auto p = dir.Write("g.ssf", KeyFrameFile(version, false, 3));
+        const auto inx = CompanionIndexPath(p, "inx");
+        {
+            std::ofstream writer(p, std::ios::app | std::ios::binary);  // still being written
+            ASSERT_TRUE(writer.is_open());
+            Opened o;
+            Load(o, p, true, version);
+            EXPECT_EQ(o.index.Origin(), IndexOrigin::kBuilt);
+            EXPECT_EQ(o.index.Count(), 3u);
+            EXPECT_FALSE(std::filesystem::exists(inx));
+        }
+        {
+            Opened o;  // finished now: the build is saved
+            Load(o, p, true, version);
+            EXPECT_EQ(o.index.Count(), 3u);
+            ASSERT_TRUE(std::filesystem::exists(inx));
+        }
+        // The file grew after its companion was saved (a copy that went on, or a table saved by
+        // an older version of this program while the recording ran).
+        dir.Write("g.ssf", KeyFrameFile(version, false, 8));
+        for (bool preferCompanion : {true, false}) {
+            SCOPED_TRACE(preferCompanion);
+            timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, inx.c_str(), old, 0), 0);
+            Opened o;
+            Load(o, p, preferCompanion, version);
+            EXPECT_EQ(o.index.Origin(), IndexOrigin::kBuilt);
+            EXPECT_EQ(o.index.Count(), 8u);
+        }
+        Opened again;  // the rebuilt table replaced the old one
+        Load(again, p, true, version);
+        EXPECT_EQ(again.index.Origin(), IndexOrigin::kInx);
+        EXPECT_EQ(again.index.Count(), 8u);
+    }
 }
 
 TEST(FrameIndex, CompanionsAreNotWrittenOnReadOnlyVolumes) {
