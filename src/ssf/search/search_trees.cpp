@@ -219,13 +219,19 @@ bool SearchTrees::AddFileToSingleTree(const std::filesystem::path& path) {
     const std::string folder = path.parent_path().string();
     const std::string name = path.filename().string();
 
+    // The folder's number comes from the list, which never shrinks; its node is found by what it
+    // stands for, since nodes may have been taken out of the tree.
     const auto it = std::find(m_singleFolders.begin(), m_singleFolders.end(), folder);
-    std::int64_t folderIndex = it - m_singleFolders.begin();
+    const std::int64_t folderIndex = it - m_singleFolders.begin();
+    if (it == m_singleFolders.end()) m_singleFolders.push_back(folder);
     TreeNode* folderNode = nullptr;
-    if (it != m_singleFolders.end()) {
-        folderNode = m_single.root.children[static_cast<std::size_t>(folderIndex)].get();
-    } else {
-        m_singleFolders.push_back(folder);
+    for (const auto& child : m_single.root.children) {
+        if (child->kind == NodeKind::kFolder && child->text == folder) {
+            folderNode = child.get();
+            break;
+        }
+    }
+    if (folderNode == nullptr) {
         folderNode =
             m_single.root.AddChild(NodeKind::kFolder, folder, kImageGroup, kImageGroupSelected,
                                    kSingleFolderDataStep * (folderIndex + 1));
@@ -242,6 +248,34 @@ void SearchTrees::ClearSingleTree() {
     m_single.Clear();
     m_singleFolders.clear();
     m_singleFiles.clear();
+}
+
+bool SearchTrees::RemoveFromSingleTree(const TreeNode* node) {
+    const auto is = [node](const std::unique_ptr<TreeNode>& child) { return child.get() == node; };
+    auto& folders = m_single.root.children;
+    if (const auto folder = std::find_if(folders.begin(), folders.end(), is);
+        folder != folders.end()) {
+        folders.erase(folder);
+        return true;
+    }
+    for (auto& folder : folders) {
+        auto& files = folder->children;
+        if (const auto file = std::find_if(files.begin(), files.end(), is); file != files.end()) {
+            files.erase(file);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::filesystem::path> SearchTrees::SingleTreeFilePath(const TreeNode* node) const {
+    if (node == nullptr || node->kind != NodeKind::kFile) return std::nullopt;
+    for (const auto& folder : m_single.root.children) {
+        for (const auto& file : folder->children) {
+            if (file.get() == node) return std::filesystem::path(folder->text) / file->text;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tarnwell::ssf

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,13 @@ class SearchTrees {
     bool AddFileToSingleTree(const std::filesystem::path& path);
     // Empties tree 1452 and its lists; the file index starts again at 0.
     void ClearSingleTree();
+    // Takes a folder or file node (and what is under it) out of tree 1452. The lists keep their
+    // entries, so the data values of the nodes left stay as they were. False when `node` is not
+    // in the tree.
+    bool RemoveFromSingleTree(const TreeNode* node);
+    // The backup file a file node of tree 1452 stands for; nullopt for any other node, including
+    // one no longer in the tree.
+    std::optional<std::filesystem::path> SingleTreeFilePath(const TreeNode* node) const;
 
     void SetProgress(SearchProgress* progress) { m_progress = progress; }
 

@@ -271,5 +271,37 @@ TEST(SingleTree, DataValuesCountFoldersAndFiles) {
               "folder /backup/b data=111111 img=1/3\n  file 10000001.ssf data=10000 img=18/18\n");
 }
 
+// Nodes taken out of the tree must not shift later additions onto the wrong folder (or past the
+// end of the top level).
+TEST(SingleTree, NodesAreFoundByWhatTheyStandForAfterRemovals) {
+    SearchTrees trees = TreesOver({});
+    ASSERT_TRUE(trees.AddFileToSingleTree("/backup/a/10000000.ssf"));
+    ASSERT_TRUE(trees.AddFileToSingleTree("/backup/b/10000001.ssf"));
+    ASSERT_TRUE(trees.AddFileToSingleTree("/backup/c/10000002.ssf"));
+    const TreeNode* folderA = trees.SingleTree().TopLevel()[0].get();
+    const TreeNode* fileB = trees.SingleTree().TopLevel()[1]->children[0].get();
+    EXPECT_EQ(trees.SingleTreeFilePath(fileB), std::filesystem::path("/backup/b/10000001.ssf"));
+    EXPECT_EQ(trees.SingleTreeFilePath(folderA), std::nullopt);
+
+    ASSERT_TRUE(trees.RemoveFromSingleTree(folderA));
+    EXPECT_FALSE(trees.RemoveFromSingleTree(folderA));
+    EXPECT_FALSE(trees.RemoveFromSingleTree(nullptr));
+    ASSERT_TRUE(trees.AddFileToSingleTree("/backup/c/11000002.ssf"));
+    ASSERT_TRUE(trees.AddFileToSingleTree("/backup/a/11000000.ssf"));
+    ASSERT_TRUE(trees.RemoveFromSingleTree(fileB));
+    EXPECT_EQ(trees.SingleTreeFilePath(fileB), std::nullopt);
+
+    // Every folder keeps its number; a folder added again gets a new node with it.
+    EXPECT_EQ(Dump(trees.SingleTree()),
+              "folder /backup/b data=222222 img=1/3\n"
+              "folder /backup/c data=333333 img=1/3\n"
+              "  file 10000002.ssf data=30002 img=18/18\n"
+              "  file 11000002.ssf data=30003 img=18/18\n"
+              "folder /backup/a data=111111 img=1/3\n"
+              "  file 11000000.ssf data=10004 img=18/18\n");
+    const TreeNode* last = trees.SingleTree().TopLevel()[2]->children[0].get();
+    EXPECT_EQ(trees.SingleTreeFilePath(last), std::filesystem::path("/backup/a/11000000.ssf"));
+}
+
 }  // namespace
 }  // namespace tarnwell::ssf
