@@ -52,20 +52,25 @@ bool IsNamed(const FolderEntry& e, std::string_view upperName) {
     return e.directory && NameEqualsIgnoringCase(e.name, upperName);
 }
 
-// Walks the fixed layouts under one place. On a drive, folders of another device are not
-// entered: they are mounts of their own (or /proc and /sys under "/").
+// Walks the fixed layouts under one place. On a drive, folders of another mount are not
+// entered: they are drives of their own (or /proc and /sys under "/"). Mounts, not devices:
+// btrfs gives each subvolume its own device inside one mount.
 class LayoutWalker {
   public:
-    LayoutWalker(std::filesystem::path place, bool sameDeviceOnly, SearchResults& results)
-        : m_place(std::move(place)), m_sameDeviceOnly(sameDeviceOnly), m_results(results) {}
+    LayoutWalker(const BackupSearch& search, std::filesystem::path place, bool sameMountOnly,
+                 SearchResults& results)
+        : m_search(search),
+          m_place(std::move(place)),
+          m_sameMountOnly(sameMountOnly),
+          m_results(results) {}
 
     bool List(const RelativePath& rel, FolderListing& listing) {
         const std::filesystem::path dir = Path(rel);
-        if (!ListFolder(dir, listing)) return false;
-        if (!m_haveDevice) {
-            m_device = listing.device;
-            m_haveDevice = true;
-        } else if (m_sameDeviceOnly && listing.device != m_device) {
+        if (!m_search.ListSearchedFolder(dir, listing)) return false;
+        if (!m_haveMount) {
+            m_mount = listing.mount;
+            m_haveMount = true;
+        } else if (m_sameMountOnly && listing.mount != m_mount) {
             listing.entries.clear();
             return false;
         }
@@ -109,11 +114,12 @@ class LayoutWalker {
     }
 
   private:
+    const BackupSearch& m_search;
     std::filesystem::path m_place;
-    bool m_sameDeviceOnly;
+    bool m_sameMountOnly;
     SearchResults& m_results;
-    bool m_haveDevice = false;
-    dev_t m_device = 0;
+    bool m_haveMount = false;
+    std::uint64_t m_mount = 0;
 };
 
 std::string ProgramMountPoint(const std::filesystem::path& programFolder) {
@@ -211,8 +217,13 @@ BackupSearch::BackupSearch(std::filesystem::path programFolder, std::string prog
     : m_programFolder(std::move(programFolder)),
       m_programMountPoint(std::move(programMountPoint)) {}
 
+bool BackupSearch::ListSearchedFolder(const std::filesystem::path& folder,
+                                      FolderListing& listing) const {
+    return ListFolder(folder, listing);
+}
+
 void BackupSearch::DriveSearch(const std::string& mountPoint, SearchResults& results) const {
-    LayoutWalker walker(mountPoint, true, results);
+    LayoutWalker walker(*this, mountPoint, true, results);
     FolderListing root;
     if (!walker.List({}, root)) return;
     const std::string archiveUpper = UpperAscii(m_archiveFolderName);
@@ -270,7 +281,7 @@ void BackupSearch::DriveSearch(const std::string& mountPoint, SearchResults& res
 }
 
 void BackupSearch::FolderSearch(const std::filesystem::path& folder, SearchResults& results) const {
-    LayoutWalker walker(folder, false, results);
+    LayoutWalker walker(*this, folder, false, results);
     FolderListing place;
     if (!walker.List({}, place)) return;
     const std::string archiveUpper = UpperAscii(m_archiveFolderName);

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ssf/search/folder_listing.h"
+
 namespace tarnwell::ssf {
 
 // Highest channel number (exclusive) that the trees take.
@@ -67,6 +69,11 @@ class BackupSearch {
     // that ListChannelFiles returns for each channel, sorted together.
     static void ListDateFolderNames(const std::filesystem::path& folder,
                                     std::vector<std::string>& names);
+
+    // Lists one folder of a search's walk (ListFolder). Tests override it to stand for file
+    // systems they cannot mount.
+    virtual bool ListSearchedFolder(const std::filesystem::path& folder,
+                                    FolderListing& listing) const;
 
   private:
     std::string m_archiveFolderName = "ArchiveData";

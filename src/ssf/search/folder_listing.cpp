@@ -46,11 +46,19 @@ std::string UpperAscii(std::string_view text) {
 bool ListFolder(const std::filesystem::path& folder, FolderListing& out, const WantSize& wantSize) {
     out.entries.clear();
     out.device = 0;
+    out.mount = 0;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return false;
     const int fd = dirfd(dir);
     struct stat self {};
     if (fstat(fd, &self) == 0) out.device = self.st_dev;
+    struct statx mountInfo {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &mountInfo) == 0 &&
+        (mountInfo.stx_mask & STATX_MNT_ID) != 0) {
+        out.mount = mountInfo.stx_mnt_id;
+    } else {
+        out.mount = out.device;
+    }
     while (const dirent* d = readdir(dir)) {
         const std::string_view name = d->d_name;
         if (name == "." || name == "..") continue;

@@ -24,6 +24,9 @@ struct FolderEntry {
 
 struct FolderListing {
     dev_t device = 0;  // the listed folder's own device
+    // The mount that holds the folder: the kernel's mount id, or its device where the kernel
+    // gives none. Subvolumes of one btrfs mount have devices of their own but one mount id.
+    std::uint64_t mount = 0;
     std::vector<FolderEntry> entries;
 };
 

@@ -141,6 +141,55 @@ TEST(DriveSearch, UnreadableOrMissingDriveGivesNothing) {
     EXPECT_EQ(results.Size(), 0u);
 }
 
+// Stands for file systems a test cannot mount: folders under "Subvol" are a btrfs subvolume (a
+// device of their own inside the drive's mount), "Usb" is another drive mounted below this one.
+class SubvolumeDrive : public BackupSearch {
+  public:
+    explicit SubvolumeDrive(fs::path drive)
+        : BackupSearch("/nonexistent/program", "/nonexistent"), m_drive(std::move(drive)) {}
+
+    bool ListSearchedFolder(const fs::path& folder, FolderListing& listing) const override {
+        if (!BackupSearch::ListSearchedFolder(folder, listing)) return false;
+        const std::string top = *folder.lexically_relative(m_drive).begin();
+        if (top == "Subvol") listing.device += 1000;
+        if (top == "Usb") {
+            listing.device += 2000;
+            listing.mount += 2000;
+        }
+        return true;
+    }
+
+  private:
+    fs::path m_drive;
+};
+
+TEST(DriveSearch, StaysInsideTheDrivesMountButEntersItsSubvolumes) {
+    TempDir drive;
+    MakeFolders(drive.Path(),
+                {"Site/20200315", "Subvol/20200316", "Subvol/DATA/Cam1/20200317", "Usb/20200318"});
+    SearchResults results;
+    SubvolumeDrive(drive.Path()).DriveSearch(drive.Path().string(), results);
+    const Pairs expected = {
+        {"20200315", "SITE"},
+        {"20200316", "SUBVOL"},
+        {"20200317", "SUBVOL/DATA/CAM1"},
+    };
+    EXPECT_EQ(PairsOf(results), expected);
+}
+
+TEST(FolderListing, OneMountForAFolderAndItsSubfoldersAnotherForProc) {
+    TempDir dir;
+    MakeFolders(dir.Path(), {"a/b"});
+    FolderListing top;
+    FolderListing sub;
+    FolderListing proc;
+    ASSERT_TRUE(ListFolder(dir.Path(), top));
+    ASSERT_TRUE(ListFolder(dir / "a/b", sub));
+    ASSERT_TRUE(ListFolder("/proc", proc));
+    EXPECT_EQ(top.mount, sub.mount);
+    EXPECT_NE(top.mount, proc.mount);
+}
+
 TEST(FolderSearch, FindsArchiveDataFolderAndPlainLayouts) {
     TempDir chosen;
     MakeFolders(chosen.Path(), {
