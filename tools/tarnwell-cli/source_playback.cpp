@@ -1,7 +1,6 @@
 #include "source_playback.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include "platform/message_ids.h"
 #include "platform/message_receiver.h"
@@ -29,12 +28,13 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     QCoreApplication app(argc, argv);
 
     PlaybackOutcome outcome;
+    bool finished = false;
     platform::MessageReceiver window([&](const platform::PostedMessage& m) {
         if (m.message == platform::msg::kSourceEnded) outcome.readError = true;
         if (m.message == platform::msg::kSourceEnded ||
             m.message == platform::msg::kSourceEndForward ||
             m.message == platform::msg::kSourceEndBackward) {
-            QCoreApplication::quit();
+            finished = true;
         }
     });
     ssf::FileFrameSource source;
@@ -44,18 +44,18 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
         return outcome;
     }
     outcome.opened = true;
+    // A batch read runs as fast as the machine allows: the source's own 20 ms tick paces
+    // playback, so the tick is stopped and driven in a loop instead, with the source's notices
+    // handled between ticks as the event loop would.
     const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
-    QTimer::singleShot(0, [&] {
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), direction);
-    });
-    QTimer poll;
-    if (stop) {
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (stop()) QCoreApplication::quit();
-        });
-        poll.start(20);
+    source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), direction);
+    source.platform::EventLoopTimer::Stop();
+    QCoreApplication::processEvents();
+    // A paused source would never move again.
+    while (!finished && !source.IsPaused() && !(stop && stop())) {
+        source.OnTimer();
+        QCoreApplication::processEvents();
     }
-    app.exec();
     source.Close();
     if (outcome.readError) outcome.error = source.ErrorText();
     return outcome;

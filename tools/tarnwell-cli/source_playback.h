@@ -16,8 +16,9 @@ struct PlaybackOutcome {
     std::string error;       // the source's error text when either went wrong
 };
 
-// Creates the event loop, opens `path`, delivers the header and then plays in `direction` until
-// the source reports the end or the beginning, or `stop` (checked every 20 ms) says enough.
+// Creates the event loop, opens `path`, delivers the header and then plays in `direction` as fast
+// as the file can be read, until the source reports the end or the beginning, or `stop` (checked
+// before every tick) says enough.
 // Every delivery goes to `deliver` with `user`, on this thread.
 PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
                                   ssf::SourceCallback deliver, void* user,
