@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libgl1-mesa-dri
   # audio, still images
-  libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
+  libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libdeflate-dev
   # reference colour conversion for benchmarks
   libyuv-dev
   # a font metric-compatible with Arial for the export overlay

@@ -26,7 +26,7 @@ constexpr std::uint32_t kWorkBufferBytes = 44100;  // the player's PCM work buff
 // as the audio player does; the recording keeps the format and the frame count.
 class PcmCollector : public ssf::RecordingAudioSink {
   public:
-    PcmCollector() : RecordingAudioSink(Keep::kTimeAndLength) {}
+    PcmCollector() : RecordingAudioSink(Keep::kCount) {}
 
     int Open(const ssf::Guid& g, std::uint32_t rate, std::uint32_t channels) override {
         if ((rate & 0xFFFF) == 0 || channels == 0) return 0;
@@ -142,7 +142,7 @@ int AudioCommand(const Args& args) {
         return 1;
     }
     std::printf("%s: %llu audio frames, %zu samples at %u Hz\n", output.c_str(),
-                static_cast<unsigned long long>(collector.Frames().size()),
+                static_cast<unsigned long long>(collector.FrameCount()),
                 collector.Samples().size() / 2, collector.Rate_hz());
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// CRC-32 (IEEE 802.3, as zlib computes it), to fingerprint payloads in listings.
+// CRC-32 (IEEE 802.3, as zlib computes it), to fingerprint payloads in listings. Any thread.
 
 #include <cstddef>
 #include <cstdint>

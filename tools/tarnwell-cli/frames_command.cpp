@@ -17,10 +17,10 @@ namespace tarnwell::cli {
 namespace {
 
 // Prints every audio frame as the demultiplexer hands it over, so that audio keeps its place
-// among the video and POS units drained after each delivery. Only times and lengths are kept.
+// among the video and POS units drained after each delivery. Only their number is kept.
 class Listing : public ssf::RecordingAudioSink {
   public:
-    explicit Listing(bool json) : RecordingAudioSink(Keep::kTimeAndLength), m_json(json) {}
+    explicit Listing(bool json) : RecordingAudioSink(Keep::kCount), m_json(json) {}
 
     void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
               std::uint32_t time) override {

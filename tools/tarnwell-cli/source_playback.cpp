@@ -51,10 +51,14 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), direction);
     source.platform::EventLoopTimer::Stop();
     QCoreApplication::processEvents();
-    // A paused source would never move again.
-    while (!finished && !source.IsPaused() && !(stop && stop())) {
+    // A paused source would never move again. The source posts only its end notices, on the
+    // tick that reaches an end or the one after, so events are handled around those ticks (and
+    // now and then regardless) rather than after every tick.
+    const auto atAnEnd = [&] { return source.IsAtEnd() || source.AtBeginning(); };
+    for (int tick = 1; !finished && !source.IsPaused() && !(stop && stop()); ++tick) {
+        const bool wasAtAnEnd = atAnEnd();
         source.OnTimer();
-        QCoreApplication::processEvents();
+        if (wasAtAnEnd || atAnEnd() || tick % 64 == 0) QCoreApplication::processEvents();
     }
     source.Close();
     if (outcome.readError) outcome.error = source.ErrorText();

@@ -31,6 +31,7 @@ bool PosixFile::Open(const std::filesystem::path& path) {
     }
     m_fd = fd;
     m_position = 0;
+    m_sizeSeen = st.st_size;
     m_error = 0;
     m_errorText.clear();
     m_bufferFill = 0;
@@ -41,6 +42,7 @@ void PosixFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     m_position = 0;
+    m_sizeSeen = -1;
     m_bufferFill = 0;
 }
 
@@ -87,6 +89,12 @@ bool PosixFile::Seek(std::int64_t offset) {
     if (m_fd < 0 || offset < 0) return false;
     m_position = offset;
     return true;
+}
+
+bool PosixFile::Reaches(std::int64_t end) {
+    if (end <= m_sizeSeen) return true;
+    m_sizeSeen = Size();
+    return end <= m_sizeSeen;
 }
 
 std::int64_t PosixFile::Size() const {

@@ -31,6 +31,9 @@ class PosixFile {
     std::int64_t Position() const { return m_position; }
     // The file's current size (a file still being written grows).
     std::int64_t Size() const;
+    // True when the file is at least `end` bytes long. Asks the system only when the size last
+    // seen is shorter: a check per record costs no system call, and growth is still seen.
+    bool Reaches(std::int64_t end);
     // The errno of the last failed open or read.
     int SystemError() const { return m_error; }
     // The text of the last failed open; empty after a successful one.
@@ -46,6 +49,7 @@ class PosixFile {
     std::int64_t m_bufferStart = 0;  // file offset of m_buffer[0]
     std::size_t m_bufferFill = 0;
     std::int64_t m_position = 0;
+    std::int64_t m_sizeSeen = -1;
     int m_error = 0;
     std::string m_errorText;
 };

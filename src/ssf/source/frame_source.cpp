@@ -293,7 +293,7 @@ bool FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t fir
     // A length that cannot hold its own head, or runs past the end of the file, is a record
     // that cannot be read whole: nothing is allocated for it.
     const std::int64_t start = m_file.Position() - static_cast<std::int64_t>(kUnitHeadSize);
-    if (length < kUnitHeadSize || static_cast<std::int64_t>(length) > m_file.Size() - start) {
+    if (length < kUnitHeadSize || !m_file.Reaches(start + static_cast<std::int64_t>(length))) {
         if (furtherPart && forwardReader) {
             m_end = true;
             return true;

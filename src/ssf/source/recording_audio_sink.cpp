@@ -27,6 +27,8 @@ void RecordingAudioSink::StopAndClear() {
 void RecordingAudioSink::Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
                               std::uint32_t time_ms) {
     const std::unique_ptr<std::uint8_t[]> owned(block);
+    ++m_frameCount;
+    if (m_keep == Keep::kCount) return;
     Frame f{time_ms, length, {}};
     if (m_keep == Keep::kBytes && frame != nullptr && length > 0)
         f.bytes.assign(frame, frame + length);

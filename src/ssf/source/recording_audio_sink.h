@@ -18,9 +18,9 @@ namespace tarnwell::ssf {
 
 class RecordingAudioSink : public AudioSink {
   public:
-    // What Feed keeps of each frame: the bytes too, or only the time and length (for a whole
-    // recording's worth of frames whose bytes are used as they come).
-    enum class Keep { kBytes, kTimeAndLength };
+    // What Feed keeps of each frame: the bytes too, only the time and length, or nothing but the
+    // count (for a whole recording's worth of frames used as they come).
+    enum class Keep { kBytes, kTimeAndLength, kCount };
 
     struct Frame {
         std::uint32_t time_ms = 0;
@@ -49,11 +49,13 @@ class RecordingAudioSink : public AudioSink {
     int Opens() const { return m_opens; }
     int Closes() const { return m_closes; }
     int StopAndClears() const { return m_stopAndClears; }
-    // Every frame fed, in order.
+    // Every frame fed, in order; empty with Keep::kCount.
     const std::vector<Frame>& Frames() const { return m_frames; }
+    std::uint64_t FrameCount() const { return m_frameCount; }
 
   private:
     Keep m_keep;
+    std::uint64_t m_frameCount = 0;
     bool m_open = false;
     Guid m_guid;
     std::uint32_t m_rate_hz = 0;
