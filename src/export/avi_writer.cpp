@@ -268,7 +268,10 @@ bool AviWriter::Start(const std::filesystem::path& target, const std::uint8_t* d
     m_moviBytes = 0;
     m_nextOffset = 4;
     m_frameTimes.fill(0);
+    m_frameTimeKnown.reset();
+    m_haveFirstAudioTime = false;
     m_haveVideoTime = false;
+    m_haveAudioTime = false;
     m_lastVideoTime = m_lastAudioTime = m_audioInterval = m_firstAudioTime = 0;
     m_sampleRate = 8000;
 
@@ -290,7 +293,10 @@ void AviWriter::WriteVideo(const std::uint8_t* data, std::size_t length, bool ke
     AppendChunk("00dc", data, length, static_cast<std::uint32_t>(length),
                 keyFrame ? kKeyFrameFlag : 0);
     ++m_videoCount;
-    if (before < 31) m_frameTimes[before + 1] = time;
+    if (before < 31) {
+        m_frameTimes[before + 1] = time;
+        m_frameTimeKnown.set(before + 1);
+    }
 
     std::uint32_t n = 1;
     // A frame earlier than the one before (a recorder clock set back) fills nothing.
@@ -310,13 +316,17 @@ void AviWriter::WriteVideo(const std::uint8_t* data, std::size_t length, bool ke
 void AviWriter::WriteAudio(const std::uint8_t* pcm, std::size_t length, std::uint32_t time,
                            std::uint16_t sampleRate, bool realTime) {
     if (!m_started || m_failed) return;
-    if (m_firstAudioTime == 0) m_firstAudioTime = time;
+    if (!m_haveFirstAudioTime) {
+        m_firstAudioTime = time;
+        m_haveFirstAudioTime = true;
+    }
     m_sampleRate = sampleRate;
     AppendChunk("01wb", pcm, length, static_cast<std::uint32_t>(length), 0);
     ++m_audioCount;
     std::uint32_t n = 1;
-    if (m_lastVideoTime != 0) {
-        // A block earlier than the one before fills nothing.
+    if (m_haveVideoTime && m_haveAudioTime) {
+        // The interval comes from the block before this one; a block earlier than that one
+        // fills nothing.
         const std::uint32_t d = time >= m_lastAudioTime ? time - m_lastAudioTime : 0;
         if (m_audioInterval == 0) m_audioInterval = d;
         n = m_audioInterval != 0 ? d / m_audioInterval : 1;
@@ -324,6 +334,7 @@ void AviWriter::WriteAudio(const std::uint8_t* pcm, std::size_t length, std::uin
         m_audioInterval = 0;
     }
     m_lastAudioTime = time;
+    m_haveAudioTime = true;
     if (realTime && n >= 2) {
         for (std::uint32_t i = 1; i < n && !m_failed; ++i) {
             AppendEmpty("01wb");
@@ -334,8 +345,10 @@ void AviWriter::WriteAudio(const std::uint8_t* pcm, std::size_t length, std::uin
 
 std::uint32_t AviWriter::AudioInitialFrames() const {
     std::uint32_t best = 0;
+    if (!m_haveFirstAudioTime) return best;
     std::uint32_t bestDistance = kAudioNearVideo_ms;
     for (std::uint32_t k = 0; k < m_frameTimes.size(); ++k) {
+        if (!m_frameTimeKnown.test(k)) continue;
         const std::uint32_t t = m_frameTimes[k];
         const std::uint32_t distance =
             t > m_firstAudioTime ? t - m_firstAudioTime : m_firstAudioTime - t;

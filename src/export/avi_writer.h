@@ -8,6 +8,7 @@
 // the writer owns its two temporary files until Finish or Abort.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,7 +53,8 @@ class AviWriter {
     const std::filesystem::path& IndexPath() const { return m_indexPath; }
     std::uint32_t VideoChunks() const { return m_videoCount; }
     std::uint32_t AudioChunks() const { return m_audioCount; }
-    // The audio stream's initial frames, from the first audio time and the frame-time table.
+    // The audio stream's initial frames: the place in the frame-time table of the video frame
+    // nearest the first audio block (within 255 ms), 0 without one. Only times written count.
     std::uint32_t AudioInitialFrames() const;
 
     // Index size of a chunk: its length less up to three trailing zero bytes.
@@ -84,11 +86,15 @@ class AviWriter {
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     std::uint16_t m_sampleRate = 8000;
+    // "Known" is always a flag: time 0 is a real time (a recording's first frame has it).
     std::uint32_t m_firstAudioTime = 0;
+    bool m_haveFirstAudioTime = false;
     std::array<std::uint32_t, 32> m_frameTimes{};
+    std::bitset<32> m_frameTimeKnown;
     std::uint32_t m_lastVideoTime = 0;
     bool m_haveVideoTime = false;
     std::uint32_t m_lastAudioTime = 0;
+    bool m_haveAudioTime = false;
     std::uint32_t m_audioInterval = 0;
 };
 

@@ -163,6 +163,43 @@ TEST(AviWriter, AudioChunksRateAndInitialFrames) {
     EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 32), 4u);      // length
 }
 
+// Time 0 is a time like any other: a recording whose first frame and first sound are at 0
+// places its audio exactly as one whose times all lie five seconds later.
+TEST(AviWriter, AudioPlacementDoesNotDependOnWhereTheClockStarts) {
+    struct Placement {
+        std::vector<std::pair<std::string, std::uint32_t>> chunks;  // fourcc, length
+        std::uint32_t initialFrames = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    auto place = [](std::uint32_t base) {
+        TempDir dir;
+        AviWriter w;
+        w.SetPictureSize(64, 48);
+        const std::vector<std::uint8_t> f = {1, 2};
+        const std::vector<std::uint8_t> pcm(640, 3);
+        EXPECT_TRUE(w.Start(dir / "t.avi", f.data(), f.size(), true));
+        w.WriteVideo(f.data(), f.size(), false, base, true);
+        w.WriteAudio(pcm.data(), pcm.size(), base, 8000, true);
+        w.WriteAudio(pcm.data(), pcm.size(), base + 40, 8000, true);   // the 40 ms interval
+        w.WriteAudio(pcm.data(), pcm.size(), base + 120, 8000, true);  // one block missing
+        w.WriteVideo(f.data(), f.size(), false, base + 33, true);
+        Placement p;
+        p.initialFrames = w.AudioInitialFrames();
+        EXPECT_TRUE(w.Finish(dir / "t.avi"));
+        for (const Chunk& c : MoviChunks(test::ReadAll(dir / "t.avi")))
+            p.chunks.emplace_back(c.fourcc, c.length);
+        return p;
+    };
+    const Placement later = place(5000);
+    // The frame at the first sound's time is the second chunk: one frame before it.
+    EXPECT_EQ(later.initialFrames, 2u);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"00dc", 2},   {"00dc", 2}, {"01wb", 640}, {"01wb", 640},
+        {"01wb", 640}, {"01wb", 0}, {"00dc", 2}};
+    EXPECT_EQ(later.chunks, expected);
+    EXPECT_TRUE(place(0) == later);
+}
+
 TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
     TempDir dir;
     const std::vector<std::uint8_t> f = {1, 2};

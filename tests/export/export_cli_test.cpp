@@ -170,6 +170,42 @@ TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
     }
 }
 
+// A range from the recording's first frame, where video and sound start at time 0, is exported
+// with the same audio placement as the next second of the same recording.
+TEST(ExportCli, AudioFromTimeZeroIsPlacedLikeAudioLater) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "zero.ssf",
+                                       "--size 352x288 --fps 10 --gop 10 --audio ulaw "
+                                       "--duration-ms 3000 --start '2026-03-01 08:00:00'");
+    struct Placement {
+        std::uint32_t initialFrames = 0;
+        std::string packets;  // stream and time of every packet, in file order
+    };
+    auto place = [&](const std::string& second) {
+        const std::string target = (dir / std::string("p").append(second).append(".avi")).string();
+        const std::string at = std::string("08:00:").append(second);
+        const auto r = RunTool(CLI_PATH,
+                               "export " + src + " --start " + at + " --end " + at +
+                                   " --audio --realtime -o " + target,
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Placement p;
+        const auto bytes = tarnwell::test::ReadAll(target);
+        // The audio stream header's initial frames.
+        if (bytes.size() > 4380) p.initialFrames = tarnwell::ssf::LoadU32(bytes.data() + 4376);
+        p.packets =
+            RunShell("ffprobe -v error -show_entries packet=stream_index,pts -of csv " + target,
+                     dir)
+                .out;
+        return p;
+    };
+    const Placement first = place("00");
+    const Placement next = place("01");
+    EXPECT_NE(first.packets.find("packet,1,"), std::string::npos) << "no sound written";
+    EXPECT_EQ(first.initialFrames, next.initialFrames);
+    EXPECT_EQ(first.packets, next.packets);
+}
+
 TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
     // Motion JPEG has no decoder on the export path: a clear failure, nothing written.
