@@ -28,6 +28,8 @@ class AviExportFile {
     // Finishes the file; true when it exists under its name.
     virtual bool Close();
 
+    // True once the export cannot go on (see AviFramePipeline::Failed).
+    bool Failed() const { return m_converter.Failed(); }
     const std::filesystem::path& Target() const { return m_target; }
     const AviFramePipeline& Converter() const { return m_converter; }
     std::string ErrorText() const { return m_converter.ErrorText(); }

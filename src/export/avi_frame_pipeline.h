@@ -44,6 +44,10 @@ class AviFramePipeline {
     bool Finish(const std::filesystem::path& target);
 
     bool Started() const { return m_started; }
+    // True once the export cannot go on: the contexts could not be opened, or the writer could
+    // not create or write its files (ErrorText() says why). Read on the worker thread while the
+    // encoding thread writes.
+    bool Failed() const { return m_failedStart || m_writeFailed.load(); }
     int AviWidth() const { return m_aviWidth; }
     int AviHeight() const { return m_aviHeight; }
     const AviWriter& Writer() const { return m_writer; }

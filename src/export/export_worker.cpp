@@ -191,7 +191,8 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     }
 
     bool keySeen = true;  // the frame that opened the file was one
-    while (!cancel.load()) {
+    // A file that cannot be created or written ends the export at once, with the reason.
+    while (!cancel.load() && !exporter.Failed()) {
         const int r = reader.Next(unit, atEnd);
         if (r <= 0 || atEnd) break;
         if (!inRange(unit.time_ms)) continue;
