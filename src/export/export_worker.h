@@ -26,6 +26,8 @@ struct ExportRequest {
 enum class ExportOutcome {
     kComplete,
     kCancelled,  // the file holds what was written until then
+    kPartial,    // the recording could not be read past `lastFrame_ms`: the file holds the range
+                 // up to there and `error` says so (a warning, not a completion)
     kFailed,     // nothing usable was written; `error` says why
     kNothing,    // no key frame inside the range: no file
 };
@@ -33,9 +35,10 @@ enum class ExportOutcome {
 struct ExportResult {
     ExportOutcome outcome = ExportOutcome::kNothing;
     std::string error;
-    std::filesystem::path file;  // the AVI file written
-    std::uint64_t videoFrames = 0;
+    std::filesystem::path file;     // the AVI file written
+    std::uint64_t videoFrames = 0;  // handed on to be written
     std::uint64_t audioFrames = 0;
+    std::uint32_t lastFrame_ms = 0;  // time of the last video frame handed on
 };
 
 struct ExportProgress {

@@ -15,6 +15,8 @@ const char* const kTextCannotDecode =
 const char* const kTextCannotEncode =
     QT_TRANSLATE_NOOP("avi", "the video encoder cannot be set up");
 const char* const kTextNoPictureExported = QT_TRANSLATE_NOOP("avi", "no picture could be exported");
+const char* const kTextCannotReadPast = QT_TRANSLATE_NOOP(
+    "avi", "the recording cannot be read past %1; the file holds the export up to there");
 
 const char* const kTextCannotCreate = QT_TRANSLATE_NOOP("avi", "cannot create %1: %2");
 const char* const kTextCannotWrite = QT_TRANSLATE_NOOP("avi", "cannot write %1: %2");

@@ -17,6 +17,8 @@ extern const char* const kTextNoKeyFrameInRange;  // "no key frame inside the ra
 extern const char* const kTextCannotDecode;       // "the video stream cannot be decoded"
 extern const char* const kTextCannotEncode;       // "the video encoder cannot be set up"
 extern const char* const kTextNoPictureExported;  // "no picture could be exported"
+// A read error inside the range: %1 the picture's clock at the last frame written.
+extern const char* const kTextCannotReadPast;
 
 // The AVI writer's failures: %1 a path, %2 the system's reason.
 extern const char* const kTextCannotCreate;  // "cannot create %1: %2"

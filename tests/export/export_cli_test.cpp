@@ -15,6 +15,7 @@
 
 #include "export/overlay.h"
 #include "ssf/format/bytes.h"
+#include "ssf/format/record_reader.h"
 #include "support/cli_runner.h"
 
 namespace {
@@ -249,6 +250,88 @@ TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
         r = RunTool(CLI_PATH, "verify " + bad, dir);
         EXPECT_EQ(r.status, 2) << bad;
     }
+}
+
+// Frames decoded from the video stream of an AVI file; -1 when it cannot be probed.
+int VideoFrames(const TempDir& dir, const std::string& avi) {
+    const std::string out = RunShell(
+                                "ffprobe -v error -count_frames -select_streams v "
+                                "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                    avi,
+                                dir)
+                                .out;
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+// A backup cut short: inside the range the export keeps what it wrote, says where reading stopped
+// and exits 3; a cut after the range changes nothing; a file without a readable record is a
+// failure.
+TEST(ExportCli, AFileCutShortKeepsTheExportUpToTheCut) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "whole.ssf",
+                                       "--size 352x288 --fps 15 --audio ulaw --duration-ms 10000 "
+                                       "--start '2026-03-01 08:00:00'");
+    // Where the first record lies, and the video frame at 5.533 s, the 84th (an audio record at
+    // 5.520 s is just before it).
+    std::int64_t firstRecord = -1, frameAt5533 = -1;
+    {
+        tarnwell::ssf::RecordReader reader;
+        ASSERT_TRUE(reader.Open(src));
+        tarnwell::ssf::Record record;
+        while (reader.Next(record) == tarnwell::ssf::ReadResult::kRecord) {
+            if (firstRecord < 0) firstRecord = record.fileOffset;
+            if (record.header.stream == 0 && record.header.time_ms == 5533) {
+                frameAt5533 = record.fileOffset;
+                break;
+            }
+        }
+        ASSERT_GT(frameAt5533, 0);
+    }
+    const auto bytes = tarnwell::test::ReadAll(src);
+    struct Case {
+        const char* what;
+        std::int64_t cutAt;  // bytes kept
+        const char* end;     // of the range
+        int status;
+        int frames;  // in the file written; 0: no file
+    };
+    const Case cases[] = {
+        {"inside a record", frameAt5533 + 5, "08:00:09", 3, 83},
+        {"at a record's end", frameAt5533, "08:00:09", 3, 83},
+        {"after the range", frameAt5533, "08:00:04", 0, 75},
+        {"inside the first record", firstRecord + 5, "08:00:09", 1, 0},
+        {"inside the header", 100, "08:00:09", 1, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(i++);
+        const auto cut = dir.Write(std::string("cut").append(name).append(".ssf"),
+                                   {bytes.begin(), bytes.begin() + c.cutAt});
+        const std::string target = (dir / std::string("cut").append(name).append(".avi")).string();
+        const auto r = RunTool(
+            CLI_PATH,
+            "export " + cut.string() + " --start 08:00:00 --end " + c.end + " --audio -o " + target,
+            dir);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Convert Complete!") != std::string::npos, c.status == 0) << r.out;
+        if (c.status == 3) {
+            EXPECT_EQ(r.out, target + "\n");
+            EXPECT_NE(r.err.find("cannot be read past 2026/03/01 08:00:05"), std::string::npos)
+                << r.err;
+        }
+        if (c.frames == 0) {
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        const auto check = FfmpegDecodeAll(target, dir);
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+        EXPECT_EQ(VideoFrames(dir, target), c.frames);
+        EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().string().find("_TMP_"), std::string::npos) << e.path();
 }
 
 TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {

@@ -1,4 +1,6 @@
 // tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] -o OUT.avi
+//   exit 0 complete, 1 failed, 3 the recording could not be read to the end of the range (the
+//   file holds what was read), 130 cancelled (the file holds what was written until then)
 // tarnwell-cli verify FILE.avi
 
 #include <sys/stat.h>
@@ -21,6 +23,9 @@
 
 namespace tarnwell::cli {
 namespace {
+
+// An export that kept a file which ends before the range does.
+constexpr int kExitPartial = 3;
 
 std::atomic<bool> g_cancel{false};
 
@@ -149,6 +154,10 @@ int ExportCommand(const Args& args) {
             if (!result.file.empty()) std::printf("%s\n", result.file.c_str());
             std::printf("%s\n", avi::kTextConvertCanceled);
             return 130;
+        case avi::ExportOutcome::kPartial:
+            std::printf("%s\n", result.file.c_str());
+            std::fprintf(stderr, "%s\n", result.error.c_str());
+            return kExitPartial;
         case avi::ExportOutcome::kNothing:
         case avi::ExportOutcome::kFailed:
             break;
