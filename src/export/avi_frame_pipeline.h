@@ -33,6 +33,8 @@ class AviFramePipeline {
     AviFramePipeline();
     ~AviFramePipeline();
 
+    // The size no part of the AVI file may grow past (AviWriter::SetPartLimit). Before Start.
+    void SetPartLimit(std::uint64_t bytes) { m_writer.SetPartLimit(bytes); }
     // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
     // into temporary files beside `target`. 1 or 0.
     int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,

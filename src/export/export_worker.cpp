@@ -148,9 +148,11 @@ std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
 ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& cancel,
                        const ExportProgressFn& progress) {
     ExportResult result;
+    AviExportFile exporter;
     ExportProgress state{request.rangeStart_ms, request.rangeEnd_ms, request.rangeStart_ms, ""};
     auto report = [&](std::uint32_t position) {
         state.position_ms = position;
+        state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
     Reader reader;
@@ -164,9 +166,8 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         return t >= request.rangeStart_ms && t <= request.rangeEnd_ms;
     };
 
-    AviExportFile exporter;
     exporter.Open(WithoutExtension(request.target), base);
-    result.file = exporter.Target();
+    exporter.SetPartLimit(request.partLimit_bytes);
 
     // The first key frame inside the range opens the file.
     Unit unit;
@@ -197,7 +198,6 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             result.outcome = readError ? ExportOutcome::kFailed : ExportOutcome::kNothing;
             result.error = readError ? kTextFileReadingError : kTextNoKeyFrameInRange;
         }
-        result.file.clear();
         return result;
     }
 
@@ -238,10 +238,10 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     const bool finished = exporter.Close();
     state.status = "";
     report(request.rangeEnd_ms);
+    result.files = exporter.Parts();  // on a failure, the parts completed before it
     if (!finished) {
         result.outcome = ExportOutcome::kFailed;
         result.error = exporter.ErrorText();
-        if (!std::filesystem::exists(result.file)) result.file.clear();
         return result;
     }
     if (cancel.load()) {

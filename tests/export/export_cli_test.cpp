@@ -8,11 +8,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "export/export_worker.h"
 #include "export/overlay.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/record_reader.h"
@@ -332,6 +334,111 @@ TEST(ExportCli, AFileCutShortKeepsTheExportUpToTheCut) {
     }
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().string().find("_TMP_"), std::string::npos) << e.path();
+}
+
+// Lines of a command's output, in order.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        out.push_back(text.substr(from, at - from));
+    return out;
+}
+
+// Past the size limit (a few MiB here, 4 GiB by default) the export goes on in numbered files:
+// each plays and verifies on its own, and together they hold every frame and all the sound of
+// the range once, the clock going on from one file to the next.
+TEST(ExportCli, PastTheSizeLimitTheExportGoesOnInNumberedFiles) {
+    TempDir dir;
+    // 1800 frames at 30 a second without a gap: one AVI frame each.
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "minute.ssf",
+                                       "--size 352x288 --fps 30 --audio ulaw --duration-ms 60000 "
+                                       "--start '2026-03-01 08:00:00'");
+    const std::string target = (dir / "split.avi").string();
+    const auto r = RunTool(
+        CLI_PATH,
+        "export " + src + " --start 08:00:00 --end 08:00:59 --audio --part-mib 1 -o " + target,
+        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The completion names every file, in order.
+    const auto lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 5u) << r.out;  // at least three files
+    const std::size_t count = lines.size() - 2;
+    EXPECT_EQ(lines.front(), std::string("the export was split into ")
+                                 .append(std::to_string(count))
+                                 .append(" files, each within the AVI size limit:"));
+    EXPECT_EQ(lines.back(), "Convert Complete!");
+    const std::vector<std::string> parts(lines.begin() + 1, lines.end() - 1);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string name =
+            i == 0 ? "split.avi"
+                   : std::string("split_").append(std::to_string(i + 1)).append(".avi");
+        EXPECT_EQ(parts[i], (dir / name).string());
+    }
+
+    int frames = 0;
+    std::size_t soundBytes = 0;
+    std::vector<long> times;  // of every video packet, in frames from the start of the range
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part);
+        EXPECT_LE(std::filesystem::file_size(part), 1024u * 1024u);
+        const auto check = FfmpegDecodeAll(part, dir);
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+        const auto verify = RunTool(CLI_PATH, "verify " + part, dir);
+        EXPECT_EQ(verify.status, 0);
+        EXPECT_EQ(verify.out, "This file is original AVI File\n");
+        const int n = VideoFrames(dir, part);
+        EXPECT_GT(n, 0);
+        // Each file's clock starts at 0 and goes on where the one before stopped: time of its
+        // last frame + 1/30 s is the next file's first.
+        const long before = frames;
+        for (const auto& line : Lines(RunShell("ffprobe -v error -select_streams v "
+                                               "-show_entries packet=pts -of csv=p=0 " +
+                                                   part,
+                                               dir)
+                                          .out)) {
+            times.push_back(before + std::stol(line));
+        }
+        frames += n;
+        soundBytes +=
+            RunShell("ffmpeg -v error -i " + part + " -map 0:a -f s16le -", dir).out.size();
+    }
+    EXPECT_EQ(frames, 1800);
+    std::vector<long> expected(1800);
+    for (long i = 0; i < 1800; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(times, expected);
+    EXPECT_EQ(soundBytes, 60u * 8000u * 2u);  // 60 s of 16-bit samples at 8 kHz
+}
+
+// The progress tells which file is being written; the result names them all.
+TEST(ExportCli, TheProgressTellsWhichFileIsBeingWritten) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ten.ssf",
+                                       "--size 352x288 --fps 30 --duration-ms 10000 "
+                                       "--start '2026-03-01 08:00:00'");
+    tarnwell::avi::ExportRequest request;
+    request.source = src;
+    request.target = dir / "progress.avi";
+    request.rangeEnd_ms = 9999;
+    request.partLimit_bytes = 200 * 1024;
+    std::atomic<bool> cancel{false};
+    std::vector<std::uint32_t> seen;
+    const auto result =
+        tarnwell::avi::RunExport(request, cancel, [&](const tarnwell::avi::ExportProgress& p) {
+            if (seen.empty() || seen.back() != p.part) seen.push_back(p.part);
+        });
+    ASSERT_EQ(result.outcome, tarnwell::avi::ExportOutcome::kComplete) << result.error;
+    ASSERT_GE(result.files.size(), 2u);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t n = 1; n <= result.files.size(); ++n) expected.push_back(n);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(result.files.front(), dir / "progress.avi");
+    EXPECT_EQ(
+        result.files.back(),
+        dir / std::string("progress_").append(std::to_string(result.files.size())).append(".avi"));
+    for (const auto& f : result.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
 }
 
 TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
