@@ -295,7 +295,8 @@ bool AviWriter::OpenPart(Part& part, std::uint32_t number) {
 bool AviWriter::Fits(const Part& part, std::uint64_t chunkBytes) const {
     // The header, the chunks, the index's head and one entry a chunk.
     const std::uint64_t entries = std::uint64_t{part.videoCount} + part.audioCount + 1;
-    return kAviHeaderBytes + part.moviBytes + chunkBytes + 8 + 16 * entries <= m_partLimit;
+    return std::uint64_t{kAviHeaderBytes} + part.moviBytes + chunkBytes + 8 + 16 * entries <=
+           m_partLimit;
 }
 
 void AviWriter::Put(Part& part, const char fourcc[4], const std::uint8_t* data,
