@@ -22,13 +22,21 @@ class AviExportFile {
 
     // `base` is the target path without extension; the file becomes base + ".avi".
     virtual int Open(const std::filesystem::path& base, const AviFrame& streams);
+    // The size no part of the AVI file may grow past; past it the export goes on in
+    // base_2.avi, base_3.avi, ... Before Start.
+    void SetPartLimit(std::uint64_t bytes) { m_converter.SetPartLimit(bytes); }
     int Start(const AviFrame& record, const std::uint8_t* data, int length);
     int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
     int WriteAudio(const AviFrame& record, const std::uint8_t* data, int length);
     // Finishes the file; true when it exists under its name.
     virtual bool Close();
 
+    // True once the export cannot go on (see AviFramePipeline::Failed).
+    bool Failed() const { return m_converter.Failed(); }
     const std::filesystem::path& Target() const { return m_target; }
+    // The part being written, from 1 (any thread), and the parts completed (after Close).
+    std::uint32_t PartNumber() const { return m_converter.Writer().PartNumber(); }
+    const std::vector<std::filesystem::path>& Parts() const { return m_converter.Writer().Parts(); }
     const AviFramePipeline& Converter() const { return m_converter; }
     std::string ErrorText() const { return m_converter.ErrorText(); }
 

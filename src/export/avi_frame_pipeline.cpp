@@ -117,6 +117,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
 }
 
 bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb) {
+    if (m_writeFailed.load()) return false;  // the reason stays as the writer gave it
     m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, rgb, m_yuy2.data());
     const std::uint8_t* i420 = m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2,
                                                       m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
@@ -126,8 +127,14 @@ bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t*
     if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return true;
     m_codedLength = coded;
     if (!m_writer.Started()) {
-        return m_writer.Start(m_target, m_coded.data(), static_cast<std::size_t>(m_codedLength),
-                              key != 0);
+        // Also on the encoding thread, when the first frame gave no picture: a file that cannot
+        // be created ends the export, it is not tried again with every frame.
+        if (m_writer.Start(m_target, m_coded.data(), static_cast<std::size_t>(m_codedLength),
+                           key != 0)) {
+            return true;
+        }
+        m_writeFailed.store(true);
+        return false;
     }
     m_writer.WriteVideo(m_coded.data(), static_cast<std::size_t>(m_codedLength), key != 0,
                         record.time_ms, record.realTime != 0);

@@ -33,6 +33,8 @@ class AviFramePipeline {
     AviFramePipeline();
     ~AviFramePipeline();
 
+    // The size no part of the AVI file may grow past (AviWriter::SetPartLimit). Before Start.
+    void SetPartLimit(std::uint64_t bytes) { m_writer.SetPartLimit(bytes); }
     // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
     // into temporary files beside `target`. 1 or 0.
     int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,
@@ -44,6 +46,10 @@ class AviFramePipeline {
     bool Finish(const std::filesystem::path& target);
 
     bool Started() const { return m_started; }
+    // True once the export cannot go on: the contexts could not be opened, or the writer could
+    // not create or write its files (ErrorText() says why). Read on the worker thread while the
+    // encoding thread writes.
+    bool Failed() const { return m_failedStart || m_writeFailed.load(); }
     int AviWidth() const { return m_aviWidth; }
     int AviHeight() const { return m_aviHeight; }
     const AviWriter& Writer() const { return m_writer; }

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "export/avi_export_file.h"
+#include "export/overlay.h"
 #include "export/texts.h"
+#include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/source/fragment_assembler.h"
@@ -54,14 +56,16 @@ class Reader {
         return true;
     }
 
-    // 1 a unit, 0 the end, -1 a read error. `atEnd` tells that the read left the file at its end.
+    // 1 a unit, 0 the end, -1 a read error: a record cut short or that does not parse, or the
+    // records stopping before the data length the header states. `atEnd` tells that the read
+    // left the file at its end.
     int Next(Unit& unit, bool& atEnd) {
         for (;;) {
             const std::uint32_t d = m_file.DataLength();
             if (d != 0 && m_consumed >= d) return 0;
             std::uint32_t n = 0;
             const ssf::ReadResult read = m_file.ReadRecord(m_record, m_parser.Version(), n);
-            if (read == ssf::ReadResult::kEnd) return 0;
+            if (read == ssf::ReadResult::kEnd) return EndedEarly() ? -1 : 0;
             if (read == ssf::ReadResult::kError) return -1;
             m_consumed += n;
             atEnd = m_file.Position() >= m_file.FileSize();
@@ -73,7 +77,7 @@ class Reader {
             if (f.header.fragmented && f.header.stream == VideoStream()) {
                 auto whole = m_assembler.Add(f.header, f.payload);
                 if (!whole) {
-                    if (atEnd) return 0;
+                    if (atEnd) return EndedEarly() ? -1 : 0;
                     continue;
                 }
                 m_frame = std::move(whole->payload);
@@ -90,6 +94,13 @@ class Reader {
             unit.size = static_cast<int>(f.header.payloadSize);
             return 1;
         }
+    }
+
+    // The records read so far fall short of the data length the header states (a file cut
+    // short at a record's end).
+    bool EndedEarly() const {
+        const std::uint32_t d = m_file.DataLength();
+        return d != 0 && m_consumed < d;
     }
 
     std::uint8_t VideoStream() const { return m_parser.VideoInfo().stream; }
@@ -137,9 +148,11 @@ std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
 ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& cancel,
                        const ExportProgressFn& progress) {
     ExportResult result;
+    AviExportFile exporter;
     ExportProgress state{request.rangeStart_ms, request.rangeEnd_ms, request.rangeStart_ms, ""};
     auto report = [&](std::uint32_t position) {
         state.position_ms = position;
+        state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
     Reader reader;
@@ -153,9 +166,8 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         return t >= request.rangeStart_ms && t <= request.rangeEnd_ms;
     };
 
-    AviExportFile exporter;
     exporter.Open(WithoutExtension(request.target), base);
-    result.file = exporter.Target();
+    exporter.SetPartLimit(request.partLimit_bytes);
 
     // The first key frame inside the range opens the file.
     Unit unit;
@@ -186,14 +198,22 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             result.outcome = readError ? ExportOutcome::kFailed : ExportOutcome::kNothing;
             result.error = readError ? kTextFileReadingError : kTextNoKeyFrameInRange;
         }
-        result.file.clear();
         return result;
     }
 
     bool keySeen = true;  // the frame that opened the file was one
-    while (!cancel.load()) {
+    bool pastRange = false;
+    result.lastFrame_ms = unit.time_ms;
+    // A file that cannot be created or written ends the export at once, with the reason.
+    while (!cancel.load() && !exporter.Failed()) {
         const int r = reader.Next(unit, atEnd);
-        if (r <= 0 || atEnd) break;
+        if (r <= 0 || atEnd) {
+            // What follows the range does not matter: it was all read.
+            readError = !pastRange && (r < 0 || (r > 0 && reader.EndedEarly()));
+            break;
+        }
+        if (unit.stream == reader.VideoStream() && unit.time_ms > request.rangeEnd_ms)
+            pastRange = true;
         if (!inRange(unit.time_ms)) continue;
         AviFrame record = base;
         record.time_ms = unit.time_ms;
@@ -203,6 +223,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             if (!keySeen) continue;
             exporter.WriteVideo(record, unit.payload, unit.size);
             ++result.videoFrames;
+            result.lastFrame_ms = unit.time_ms;
         } else if (unit.stream == reader.AudioStream() && request.includeAudio) {
             record.audioDecode = 1;
             if (exporter.WriteAudio(record, unit.payload, unit.size)) ++result.audioFrames;
@@ -217,13 +238,22 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     const bool finished = exporter.Close();
     state.status = "";
     report(request.rangeEnd_ms);
+    result.files = exporter.Parts();  // on a failure, the parts completed before it
     if (!finished) {
         result.outcome = ExportOutcome::kFailed;
         result.error = exporter.ErrorText();
-        if (!std::filesystem::exists(result.file)) result.file.clear();
         return result;
     }
-    result.outcome = cancel.load() ? ExportOutcome::kCancelled : ExportOutcome::kComplete;
+    if (cancel.load()) {
+        result.outcome = ExportOutcome::kCancelled;
+    } else if (readError) {
+        // The file is kept: it is complete up to the last frame read.
+        result.outcome = ExportOutcome::kPartial;
+        result.error = platform::FormatText(kTextCannotReadPast,
+                                            {ClockText(base.recordingStart, result.lastFrame_ms)});
+    } else {
+        result.outcome = ExportOutcome::kComplete;
+    }
     return result;
 }
 

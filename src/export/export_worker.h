@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "export/avi_writer.h"
 
 namespace tarnwell::avi {
 
@@ -21,21 +24,27 @@ struct ExportRequest {
     std::uint32_t rangeEnd_ms = 0;    // inclusive
     bool includeAudio = false;
     bool realTime = false;
+    // No AVI file grows past this; the export goes on in <name>_2.avi, <name>_3.avi, ...
+    std::uint64_t partLimit_bytes = kMaxAviPartBytes;
 };
 
 enum class ExportOutcome {
     kComplete,
-    kCancelled,  // the file holds what was written until then
-    kFailed,     // nothing usable was written; `error` says why
+    kCancelled,  // the files hold what was written until then
+    kPartial,    // the recording could not be read past `lastFrame_ms`: the files hold the range
+                 // up to there and `error` says so (a warning, not a completion)
+    kFailed,     // the file being written, if any, was dropped; `error` says why (parts completed
+                 // before it stay in `files`)
     kNothing,    // no key frame inside the range: no file
 };
 
 struct ExportResult {
     ExportOutcome outcome = ExportOutcome::kNothing;
     std::string error;
-    std::filesystem::path file;  // the AVI file written
-    std::uint64_t videoFrames = 0;
+    std::vector<std::filesystem::path> files;  // the AVI files written, in order
+    std::uint64_t videoFrames = 0;             // handed on to be written
     std::uint64_t audioFrames = 0;
+    std::uint32_t lastFrame_ms = 0;  // time of the last video frame handed on
 };
 
 struct ExportProgress {
@@ -43,6 +52,7 @@ struct ExportProgress {
     std::uint32_t rangeEnd_ms = 0;
     std::uint32_t position_ms = 0;
     const char* status = "";  // "" or "Water Marking..."
+    std::uint32_t part = 1;   // the file being written, from 1
 };
 
 using ExportProgressFn = std::function<void(const ExportProgress&)>;

@@ -7,6 +7,9 @@ namespace tarnwell::avi {
 const char* const kTextConvertComplete = QT_TRANSLATE_NOOP("avi", "Convert Complete!");
 const char* const kTextConvertCanceled = QT_TRANSLATE_NOOP("avi", "AVI conversion was canceled.");
 const char* const kTextWaterMarking = QT_TRANSLATE_NOOP("avi", "Water Marking...");
+const char* const kTextPart = QT_TRANSLATE_NOOP("avi", "file %1");
+const char* const kTextSplitIntoFiles =
+    QT_TRANSLATE_NOOP("avi", "the export was split into %1 files, each within the AVI size limit:");
 const char* const kTextFileReadingError = QT_TRANSLATE_NOOP("avi", "File Reading Error 2");
 const char* const kTextNoKeyFrameInRange =
     QT_TRANSLATE_NOOP("avi", "no key frame inside the range");
@@ -15,6 +18,8 @@ const char* const kTextCannotDecode =
 const char* const kTextCannotEncode =
     QT_TRANSLATE_NOOP("avi", "the video encoder cannot be set up");
 const char* const kTextNoPictureExported = QT_TRANSLATE_NOOP("avi", "no picture could be exported");
+const char* const kTextCannotReadPast = QT_TRANSLATE_NOOP(
+    "avi", "the recording cannot be read past %1; the file holds the export up to there");
 
 const char* const kTextCannotCreate = QT_TRANSLATE_NOOP("avi", "cannot create %1: %2");
 const char* const kTextCannotWrite = QT_TRANSLATE_NOOP("avi", "cannot write %1: %2");

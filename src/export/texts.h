@@ -9,14 +9,19 @@
 namespace tarnwell::avi {
 
 // What the export reports when it ends.
-extern const char* const kTextConvertComplete;    // "Convert Complete!"
-extern const char* const kTextConvertCanceled;    // "AVI conversion was canceled."
-extern const char* const kTextWaterMarking;       // "Water Marking..."
+extern const char* const kTextConvertComplete;  // "Convert Complete!"
+extern const char* const kTextConvertCanceled;  // "AVI conversion was canceled."
+extern const char* const kTextWaterMarking;     // "Water Marking..."
+// Progress and completion of an export in several files: %1 a number.
+extern const char* const kTextPart;               // "file %1"
+extern const char* const kTextSplitIntoFiles;     // "the export was split into %1 files, ..."
 extern const char* const kTextFileReadingError;   // "File Reading Error 2"
 extern const char* const kTextNoKeyFrameInRange;  // "no key frame inside the range"
 extern const char* const kTextCannotDecode;       // "the video stream cannot be decoded"
 extern const char* const kTextCannotEncode;       // "the video encoder cannot be set up"
 extern const char* const kTextNoPictureExported;  // "no picture could be exported"
+// A read error inside the range: %1 the picture's clock at the last frame written.
+extern const char* const kTextCannotReadPast;
 
 // The AVI writer's failures: %1 a path, %2 the system's reason.
 extern const char* const kTextCannotCreate;  // "cannot create %1: %2"

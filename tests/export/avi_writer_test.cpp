@@ -163,6 +163,197 @@ TEST(AviWriter, AudioChunksRateAndInitialFrames) {
     EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 32), 4u);      // length
 }
 
+// Time 0 is a time like any other: a recording whose first frame and first sound are at 0
+// places its audio exactly as one whose times all lie five seconds later.
+TEST(AviWriter, AudioPlacementDoesNotDependOnWhereTheClockStarts) {
+    struct Placement {
+        std::vector<std::pair<std::string, std::uint32_t>> chunks;  // fourcc, length
+        std::uint32_t initialFrames = 0;
+        bool operator==(const Placement&) const = default;
+    };
+    auto place = [](std::uint32_t base) {
+        TempDir dir;
+        AviWriter w;
+        w.SetPictureSize(64, 48);
+        const std::vector<std::uint8_t> f = {1, 2};
+        const std::vector<std::uint8_t> pcm(640, 3);
+        EXPECT_TRUE(w.Start(dir / "t.avi", f.data(), f.size(), true));
+        w.WriteVideo(f.data(), f.size(), false, base, true);
+        w.WriteAudio(pcm.data(), pcm.size(), base, 8000, true);
+        w.WriteAudio(pcm.data(), pcm.size(), base + 40, 8000, true);   // the 40 ms interval
+        w.WriteAudio(pcm.data(), pcm.size(), base + 120, 8000, true);  // one block missing
+        w.WriteVideo(f.data(), f.size(), false, base + 33, true);
+        Placement p;
+        p.initialFrames = w.AudioInitialFrames();
+        EXPECT_TRUE(w.Finish(dir / "t.avi"));
+        for (const Chunk& c : MoviChunks(test::ReadAll(dir / "t.avi")))
+            p.chunks.emplace_back(c.fourcc, c.length);
+        return p;
+    };
+    const Placement later = place(5000);
+    // The frame at the first sound's time is the second chunk: one frame before it.
+    EXPECT_EQ(later.initialFrames, 2u);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"00dc", 2},   {"00dc", 2}, {"01wb", 640}, {"01wb", 640},
+        {"01wb", 640}, {"01wb", 0}, {"00dc", 2}};
+    EXPECT_EQ(later.chunks, expected);
+    EXPECT_TRUE(place(0) == later);
+}
+
+// One chunk of a file as a player reads it: fourcc, index flags and the bytes it holds.
+struct ReadChunk {
+    std::string fourcc;
+    std::uint32_t flags;
+    std::vector<std::uint8_t> data;  // up to the even length
+    bool operator==(const ReadChunk&) const = default;
+};
+
+// The chunks of a finished file, after checking that its sizes, counts and index agree.
+std::vector<ReadChunk> CheckedChunks(const std::filesystem::path& path) {
+    const auto b = test::ReadAll(path);
+    std::vector<ReadChunk> out;
+    EXPECT_GT(b.size(), std::size_t{kAviHeaderBytes}) << path;
+    if (b.size() <= kAviHeaderBytes) return out;
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4), b.size() - 8) << path;
+    const auto chunks = MoviChunks(b);
+    const auto index = Index(b);
+    EXPECT_EQ(index.size(), chunks.size()) << path;
+    std::uint32_t video = 0, audio = 0;
+    for (std::size_t i = 0; i < chunks.size() && i < index.size(); ++i) {
+        const Chunk& c = chunks[i];
+        EXPECT_EQ(index[i].fourcc, c.fourcc);
+        EXPECT_EQ(index[i].offset, c.at - 10382);
+        const auto from = b.begin() + static_cast<std::ptrdiff_t>(c.at + 8);
+        out.push_back({c.fourcc, index[i].flags, {from, from + ((c.length + 1) & ~1u)}});
+        (c.fourcc == "00dc" ? video : audio) += 1;
+    }
+    EXPECT_EQ(ssf::LoadU32(b.data() + 48), video) << path;         // total frames
+    EXPECT_EQ(ssf::LoadU32(b.data() + 140), video) << path;        // video length
+    EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 32), audio) << path;  // audio length
+    return out;
+}
+
+// 120 frames of 301 to 1000 bytes, a key frame every tenth, and an audio block with each, in
+// real time; a two-second gap in the middle is filled with empty frames and empty audio blocks.
+void WriteScript(AviWriter& w, const std::filesystem::path& target) {
+    std::vector<std::uint8_t> frame;
+    auto make = [&](int i) {
+        frame.assign(static_cast<std::size_t>(301 + (i * 37) % 700), static_cast<std::uint8_t>(i));
+        frame[0] = 0x80;  // never trimmed to nothing
+    };
+    make(0);
+    EXPECT_TRUE(w.Start(target, frame.data(), frame.size(), true));
+    const std::vector<std::uint8_t> pcm(320, 5);
+    for (int i = 1; i < 120; ++i) {
+        const auto t = static_cast<std::uint32_t>(1000 + i * 33 + (i >= 60 ? 2000 : 0));
+        make(i);
+        w.WriteVideo(frame.data(), frame.size(), i % 10 == 0, t, true);
+        w.WriteAudio(pcm.data(), pcm.size(), t, 8000, true);
+    }
+}
+
+// Past its limit the file goes on in <name>_2.avi, ...: every part a complete file, each after
+// the first starting with a key frame when a part can hold the frames from one key frame to the
+// next, and the parts together holding exactly the chunks of the file written without a limit,
+// with the grid and the audio fill going on across them.
+TEST(AviWriter, SplitsIntoCompletePartsBeforeTheLimit) {
+    TempDir dir;
+    std::vector<ReadChunk> whole;
+    std::uint64_t wholeBytes = 0;
+    {
+        AviWriter w;
+        w.SetPictureSize(64, 48);
+        WriteScript(w, dir / "whole.avi");
+        ASSERT_TRUE(w.Finish(dir / "whole.avi"));
+        EXPECT_EQ(w.Parts(), std::vector<std::filesystem::path>{dir / "whole.avi"});
+        whole = CheckedChunks(dir / "whole.avi");
+        wholeBytes = std::filesystem::file_size(dir / "whole.avi");
+    }
+    ASSERT_GT(whole.size(), 300u);
+
+    struct Case {
+        std::uint64_t limit;
+        std::size_t parts;  // 0: more than two
+        bool keyFirst;      // every part after the first starts with a key frame
+    };
+    const Case cases[] = {
+        {wholeBytes, 1, true},
+        {wholeBytes - 1, 2, true},
+        {40000, 0, true},
+        // Less than the frames from one key frame to the next: parts still complete, split
+        // where the limit falls.
+        {kAviHeaderBytes + 6000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempDir partDir;
+        AviWriter w;
+        w.SetPictureSize(64, 48);
+        w.SetPartLimit(c.limit);
+        WriteScript(w, partDir / "split.avi");
+        ASSERT_TRUE(w.Finish(partDir / "split.avi")) << w.ErrorText();
+        const auto& parts = w.Parts();
+        if (c.parts != 0) {
+            EXPECT_EQ(parts.size(), c.parts);
+        } else {
+            EXPECT_GT(parts.size(), 2u);
+        }
+        EXPECT_EQ(w.PartNumber(), parts.size());
+        std::vector<ReadChunk> joined;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::string name =
+                i == 0 ? "split.avi"
+                       : std::string("split_").append(std::to_string(i + 1)).append(".avi");
+            EXPECT_EQ(parts[i], partDir / name);
+            const auto chunks = CheckedChunks(parts[i]);
+            ASSERT_FALSE(chunks.empty());
+            if (chunks.size() > 1) {
+                EXPECT_LE(std::filesystem::file_size(parts[i]), c.limit) << name;
+            }
+            if (i > 0 && c.keyFirst) {
+                EXPECT_EQ(chunks[0].fourcc, "00dc") << name;
+                EXPECT_EQ(chunks[0].flags, 0x10u) << name;
+            }
+            // Sound starts with the part's second frame in the first part (the first frame's time
+            // is not given), with its first frame in the others.
+            if (i == 0 || c.keyFirst) {
+                const auto b = test::ReadAll(parts[i]);
+                EXPECT_EQ(ssf::LoadU32(b.data() + 4360 + 16), i == 0 ? 2u : 1u) << name;
+            }
+            joined.insert(joined.end(), chunks.begin(), chunks.end());
+        }
+        EXPECT_TRUE(joined == whole);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(partDir.Path()))
+            ++files;
+        EXPECT_EQ(files, parts.size()) << "temporary files left behind";
+    }
+}
+
+// A part that cannot be completed ends the export; the parts completed before it stay, and its
+// data stays where the error says.
+TEST(AviWriter, AFailedPartKeepsThePartsBeforeIt) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "split_2.avi" / "inside");
+    AviWriter w;
+    w.SetPictureSize(64, 48);
+    w.SetPartLimit(40000);
+    WriteScript(w, dir / "split.avi");
+    EXPECT_TRUE(w.Failed());
+    EXPECT_FALSE(w.Finish(dir / "split.avi"));
+    EXPECT_EQ(w.Parts(), std::vector<std::filesystem::path>{dir / "split.avi"});
+    EXPECT_FALSE(CheckedChunks(dir / "split.avi").empty());
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = e.path().filename().string();
+        if (name == "split.avi" || name == "split_2.avi") continue;
+        left.push_back(name);
+        EXPECT_NE(w.ErrorText().find(name), std::string::npos) << w.ErrorText();
+    }
+    ASSERT_EQ(left.size(), 1u) << "only the data of the part that failed";
+    EXPECT_EQ(left[0].rfind("split_2_TMP_STREAM_", 0), 0u) << left[0];
+}
+
 TEST(AviWriter, FailuresLeaveNoTemporaryFiles) {
     TempDir dir;
     const std::vector<std::uint8_t> f = {1, 2};

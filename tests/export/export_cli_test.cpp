@@ -8,13 +8,16 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "export/export_worker.h"
 #include "export/overlay.h"
 #include "ssf/format/bytes.h"
+#include "ssf/format/record_reader.h"
 #include "support/cli_runner.h"
 
 namespace {
@@ -170,6 +173,42 @@ TEST(ExportCli, TheClockShowsEachSecondAndStopsTheHourAt23) {
     }
 }
 
+// A range from the recording's first frame, where video and sound start at time 0, is exported
+// with the same audio placement as the next second of the same recording.
+TEST(ExportCli, AudioFromTimeZeroIsPlacedLikeAudioLater) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "zero.ssf",
+                                       "--size 352x288 --fps 10 --gop 10 --audio ulaw "
+                                       "--duration-ms 3000 --start '2026-03-01 08:00:00'");
+    struct Placement {
+        std::uint32_t initialFrames = 0;
+        std::string packets;  // stream and time of every packet, in file order
+    };
+    auto place = [&](const std::string& second) {
+        const std::string target = (dir / std::string("p").append(second).append(".avi")).string();
+        const std::string at = std::string("08:00:").append(second);
+        const auto r = RunTool(CLI_PATH,
+                               "export " + src + " --start " + at + " --end " + at +
+                                   " --audio --realtime -o " + target,
+                               dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Placement p;
+        const auto bytes = tarnwell::test::ReadAll(target);
+        // The audio stream header's initial frames.
+        if (bytes.size() > 4380) p.initialFrames = tarnwell::ssf::LoadU32(bytes.data() + 4376);
+        p.packets =
+            RunShell("ffprobe -v error -show_entries packet=stream_index,pts -of csv " + target,
+                     dir)
+                .out;
+        return p;
+    };
+    const Placement first = place("00");
+    const Placement next = place("01");
+    EXPECT_NE(first.packets.find("packet,1,"), std::string::npos) << "no sound written";
+    EXPECT_EQ(first.initialFrames, next.initialFrames);
+    EXPECT_EQ(first.packets, next.packets);
+}
+
 TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
     // Motion JPEG has no decoder on the export path: a clear failure, nothing written.
@@ -213,6 +252,193 @@ TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
         r = RunTool(CLI_PATH, "verify " + bad, dir);
         EXPECT_EQ(r.status, 2) << bad;
     }
+}
+
+// Frames decoded from the video stream of an AVI file; -1 when it cannot be probed.
+int VideoFrames(const TempDir& dir, const std::string& avi) {
+    const std::string out = RunShell(
+                                "ffprobe -v error -count_frames -select_streams v "
+                                "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                    avi,
+                                dir)
+                                .out;
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+// A backup cut short: inside the range the export keeps what it wrote, says where reading stopped
+// and exits 3; a cut after the range changes nothing; a file without a readable record is a
+// failure.
+TEST(ExportCli, AFileCutShortKeepsTheExportUpToTheCut) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "whole.ssf",
+                                       "--size 352x288 --fps 15 --audio ulaw --duration-ms 10000 "
+                                       "--start '2026-03-01 08:00:00'");
+    // Where the first record lies, and the video frame at 5.533 s, the 84th (an audio record at
+    // 5.520 s is just before it).
+    std::int64_t firstRecord = -1, frameAt5533 = -1;
+    {
+        tarnwell::ssf::RecordReader reader;
+        ASSERT_TRUE(reader.Open(src));
+        tarnwell::ssf::Record record;
+        while (reader.Next(record) == tarnwell::ssf::ReadResult::kRecord) {
+            if (firstRecord < 0) firstRecord = record.fileOffset;
+            if (record.header.stream == 0 && record.header.time_ms == 5533) {
+                frameAt5533 = record.fileOffset;
+                break;
+            }
+        }
+        ASSERT_GT(frameAt5533, 0);
+    }
+    const auto bytes = tarnwell::test::ReadAll(src);
+    struct Case {
+        const char* what;
+        std::int64_t cutAt;  // bytes kept
+        const char* end;     // of the range
+        int status;
+        int frames;  // in the file written; 0: no file
+    };
+    const Case cases[] = {
+        {"inside a record", frameAt5533 + 5, "08:00:09", 3, 83},
+        {"at a record's end", frameAt5533, "08:00:09", 3, 83},
+        {"after the range", frameAt5533, "08:00:04", 0, 75},
+        {"inside the first record", firstRecord + 5, "08:00:09", 1, 0},
+        {"inside the header", 100, "08:00:09", 1, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(i++);
+        const auto cut = dir.Write(std::string("cut").append(name).append(".ssf"),
+                                   {bytes.begin(), bytes.begin() + c.cutAt});
+        const std::string target = (dir / std::string("cut").append(name).append(".avi")).string();
+        const auto r = RunTool(
+            CLI_PATH,
+            "export " + cut.string() + " --start 08:00:00 --end " + c.end + " --audio -o " + target,
+            dir);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Convert Complete!") != std::string::npos, c.status == 0) << r.out;
+        if (c.status == 3) {
+            EXPECT_EQ(r.out, target + "\n");
+            EXPECT_NE(r.err.find("cannot be read past 2026/03/01 08:00:05"), std::string::npos)
+                << r.err;
+        }
+        if (c.frames == 0) {
+            EXPECT_FALSE(std::filesystem::exists(target));
+            continue;
+        }
+        const auto check = FfmpegDecodeAll(target, dir);
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+        EXPECT_EQ(VideoFrames(dir, target), c.frames);
+        EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().string().find("_TMP_"), std::string::npos) << e.path();
+}
+
+// Lines of a command's output, in order.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        out.push_back(text.substr(from, at - from));
+    return out;
+}
+
+// Past the size limit (a few MiB here, 4 GiB by default) the export goes on in numbered files:
+// each plays and verifies on its own, and together they hold every frame and all the sound of
+// the range once, the clock going on from one file to the next.
+TEST(ExportCli, PastTheSizeLimitTheExportGoesOnInNumberedFiles) {
+    TempDir dir;
+    // 1800 frames at 30 a second without a gap: one AVI frame each.
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "minute.ssf",
+                                       "--size 352x288 --fps 30 --audio ulaw --duration-ms 60000 "
+                                       "--start '2026-03-01 08:00:00'");
+    const std::string target = (dir / "split.avi").string();
+    const auto r = RunTool(
+        CLI_PATH,
+        "export " + src + " --start 08:00:00 --end 08:00:59 --audio --part-mib 1 -o " + target,
+        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The completion names every file, in order.
+    const auto lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 5u) << r.out;  // at least three files
+    const std::size_t count = lines.size() - 2;
+    EXPECT_EQ(lines.front(), std::string("the export was split into ")
+                                 .append(std::to_string(count))
+                                 .append(" files, each within the AVI size limit:"));
+    EXPECT_EQ(lines.back(), "Convert Complete!");
+    const std::vector<std::string> parts(lines.begin() + 1, lines.end() - 1);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string name =
+            i == 0 ? "split.avi"
+                   : std::string("split_").append(std::to_string(i + 1)).append(".avi");
+        EXPECT_EQ(parts[i], (dir / name).string());
+    }
+
+    int frames = 0;
+    std::size_t soundBytes = 0;
+    std::vector<long> times;  // of every video packet, in frames from the start of the range
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part);
+        EXPECT_LE(std::filesystem::file_size(part), 1024u * 1024u);
+        const auto check = FfmpegDecodeAll(part, dir);
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+        const auto verify = RunTool(CLI_PATH, "verify " + part, dir);
+        EXPECT_EQ(verify.status, 0);
+        EXPECT_EQ(verify.out, "This file is original AVI File\n");
+        const int n = VideoFrames(dir, part);
+        EXPECT_GT(n, 0);
+        // Each file's clock starts at 0 and goes on where the one before stopped: time of its
+        // last frame + 1/30 s is the next file's first.
+        const long before = frames;
+        for (const auto& line : Lines(RunShell("ffprobe -v error -select_streams v "
+                                               "-show_entries packet=pts -of csv=p=0 " +
+                                                   part,
+                                               dir)
+                                          .out)) {
+            times.push_back(before + std::stol(line));
+        }
+        frames += n;
+        soundBytes +=
+            RunShell("ffmpeg -v error -i " + part + " -map 0:a -f s16le -", dir).out.size();
+    }
+    EXPECT_EQ(frames, 1800);
+    std::vector<long> expected(1800);
+    for (long i = 0; i < 1800; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(times, expected);
+    EXPECT_EQ(soundBytes, 60u * 8000u * 2u);  // 60 s of 16-bit samples at 8 kHz
+}
+
+// The progress tells which file is being written; the result names them all.
+TEST(ExportCli, TheProgressTellsWhichFileIsBeingWritten) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ten.ssf",
+                                       "--size 352x288 --fps 30 --duration-ms 10000 "
+                                       "--start '2026-03-01 08:00:00'");
+    tarnwell::avi::ExportRequest request;
+    request.source = src;
+    request.target = dir / "progress.avi";
+    request.rangeEnd_ms = 9999;
+    request.partLimit_bytes = 200 * 1024;
+    std::atomic<bool> cancel{false};
+    std::vector<std::uint32_t> seen;
+    const auto result =
+        tarnwell::avi::RunExport(request, cancel, [&](const tarnwell::avi::ExportProgress& p) {
+            if (seen.empty() || seen.back() != p.part) seen.push_back(p.part);
+        });
+    ASSERT_EQ(result.outcome, tarnwell::avi::ExportOutcome::kComplete) << result.error;
+    ASSERT_GE(result.files.size(), 2u);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t n = 1; n <= result.files.size(); ++n) expected.push_back(n);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(result.files.front(), dir / "progress.avi");
+    EXPECT_EQ(
+        result.files.back(),
+        dir / std::string("progress_").append(std::to_string(result.files.size())).append(".avi"));
+    for (const auto& f : result.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
 }
 
 TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {

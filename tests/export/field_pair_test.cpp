@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "export/export_worker.h"
 #include "ssf/format/stream_types.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"
@@ -24,8 +29,8 @@ std::vector<std::uint8_t> WithParity(const std::vector<std::uint8_t>& field, boo
     return out;
 }
 
-TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
-    TempDir dir;
+// A recording of `frames` frames at 15 a second starting at 12:00:00, each two field records.
+std::filesystem::path FieldPairRecording(const TempDir& dir, int frames) {
     ssfgen::VideoEncoderSpec spec{ssfgen::VideoCodec::kH264, 704, 240, 15, 15, 11};
     ssfgen::VideoEncoder first(spec);
     spec.seed = 12;
@@ -35,7 +40,7 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
     header.video = ssfgen::VideoInfo{ssf::kGuidH264FieldPair, 0, 0, 704, 480, false};
     header.index = ssfgen::IndexPlacement::kEmbedded;
     ssfgen::SsfWriter w(header);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < frames; ++i) {
         const auto t = static_cast<std::uint32_t>(i * 1000 / 15);
         const auto a = first.Encode(i);
         const auto b = second.Encode(i);
@@ -44,6 +49,12 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
     }
     const auto src = dir / "fields.ssf";
     ssfgen::WriteFileBytes(src, w.Finish());
+    return src;
+}
+
+TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
+    TempDir dir;
+    const auto src = FieldPairRecording(dir, 30);
 
     const std::string target = (dir / "fields.avi").string();
     const auto r = test::RunTool(
@@ -60,6 +71,35 @@ TEST(FieldPairExport, TwoFieldsMakeOneFullHeightFrame) {
     EXPECT_NE(probe.out.find("codec_name=mpeg4|width=704|height=480|nb_read_frames=30"),
               std::string::npos)
         << probe.out;
+}
+
+// The first field gives no picture, so the file is created with the second, on the encoding
+// thread. When that fails the export stops there with the reason, instead of handing on every
+// later frame as if it had been written.
+TEST(FieldPairExport, AFileThatCannotBeCreatedEndsTheExportAtOnce) {
+    TempDir dir;
+    const auto src = FieldPairRecording(dir, 150);
+    const auto target = dir / "missing-folder" / "fields.avi";
+
+    avi::ExportRequest request;
+    request.source = src;
+    request.target = target;
+    request.rangeEnd_ms = 9999;
+    std::atomic<bool> cancel{false};
+    const avi::ExportResult result = avi::RunExport(request, cancel);
+    EXPECT_EQ(result.outcome, avi::ExportOutcome::kFailed);
+    EXPECT_NE(result.error.find("cannot create"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(std::strerror(ENOENT)), std::string::npos) << result.error;
+    // Of 300 field records, only those already on their way when the failure came.
+    EXPECT_LT(result.videoFrames, 30u);
+
+    const auto r = test::RunTool(
+        CLI_PATH,
+        "export " + src.string() + " --start 12:00:00 --end 12:00:09 -o " + target.string(), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] -o OUT.avi
+// tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime]
+//                    [--part-mib N] -o OUT.avi
+//   An AVI file stays under 4 GiB (or N MiB); the export goes on in OUT_2.avi, OUT_3.avi, ...
+//   exit 0 complete, 1 failed, 3 the recording could not be read to the end of the range (the
+//   file holds what was read), 130 cancelled (the file holds what was written until then)
 // tarnwell-cli verify FILE.avi
 
 #include <sys/stat.h>
@@ -8,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -15,12 +20,16 @@
 #include "export/export_worker.h"
 #include "export/texts.h"
 #include "export/watermark.h"
+#include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
 #include "ssf/texts.h"
 
 namespace tarnwell::cli {
 namespace {
+
+// An export that kept a file which ends before the range does.
+constexpr int kExitPartial = 3;
 
 std::atomic<bool> g_cancel{false};
 
@@ -45,16 +54,26 @@ void DrawBar(const avi::ExportProgress& p) {
     share = share < 0 ? 0 : share > 1 ? 1 : share;
     const int width = 40;
     const int filled = static_cast<int>(share * width);
-    std::fprintf(stderr, "\r[%s%s] %3d%% %-16s",
+    std::string status = p.status;
+    if (p.part > 1) {
+        if (!status.empty()) status.append(" ");
+        status.append(platform::FormatText(avi::kTextPart, {std::to_string(p.part)}));
+    }
+    std::fprintf(stderr, "\r[%s%s] %3d%% %-24s",
                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                 static_cast<int>(share * 100), p.status);
+                 static_cast<int>(share * 100), status.c_str());
+}
+
+// Every file the export wrote, one a line.
+void PrintFiles(const avi::ExportResult& result) {
+    for (const auto& f : result.files) std::printf("%s\n", f.c_str());
 }
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] "
-                 "[--realtime] -o OUT.avi\n");
+                 "[--realtime] [--part-mib N] -o OUT.avi\n");
     return 2;
 }
 
@@ -80,6 +99,13 @@ int ExportCommand(const Args& args) {
             request.includeAudio = true;
         } else if (a == "--realtime") {
             request.realTime = true;
+        } else if (a == "--part-mib") {
+            std::string mib;
+            char* end = nullptr;
+            if (!value(mib) || mib.empty() || mib[0] == '-') return Usage();
+            const unsigned long long n = std::strtoull(mib.c_str(), &end, 10);
+            if (*end != '\0' || n == 0 || n > 4096) return Usage();
+            request.partLimit_bytes = n * 1024 * 1024;  // the writer keeps it under 4 GiB
         } else if (request.source.empty() && !a.empty() && a[0] != '-') {
             request.source = a;
         } else {
@@ -143,16 +169,27 @@ int ExportCommand(const Args& args) {
     if (tty) std::fputs("\n", stderr);
     switch (result.outcome) {
         case avi::ExportOutcome::kComplete:
-            std::printf("%s\n%s\n", result.file.c_str(), avi::kTextConvertComplete);
+            if (result.files.size() > 1) {
+                std::printf("%s\n", platform::FormatText(avi::kTextSplitIntoFiles,
+                                                         {std::to_string(result.files.size())})
+                                        .c_str());
+            }
+            PrintFiles(result);
+            std::printf("%s\n", avi::kTextConvertComplete);
             return 0;
         case avi::ExportOutcome::kCancelled:
-            if (!result.file.empty()) std::printf("%s\n", result.file.c_str());
+            PrintFiles(result);
             std::printf("%s\n", avi::kTextConvertCanceled);
             return 130;
+        case avi::ExportOutcome::kPartial:
+            PrintFiles(result);
+            std::fprintf(stderr, "%s\n", result.error.c_str());
+            return kExitPartial;
         case avi::ExportOutcome::kNothing:
         case avi::ExportOutcome::kFailed:
             break;
     }
+    PrintFiles(result);  // parts completed before a failure
     std::fprintf(stderr, "%s\n", result.error.c_str());
     return 1;
 }

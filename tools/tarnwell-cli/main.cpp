@@ -20,8 +20,9 @@ const Command kCommands[] = {
     {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
      tarnwell::cli::IndexCommand},
     {"export",
-     "export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] -o OUT.avi\n"
-     "                            a time range as an AVI file with the clock drawn in",
+     "export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] [--part-mib N]\n"
+     "       -o OUT.avi           a time range as an AVI file with the clock drawn in; past\n"
+     "                            4 GiB (or N MiB) it goes on in OUT_2.avi, OUT_3.avi, ...",
      tarnwell::cli::ExportCommand},
     {"verify", "verify FILE.avi           whether an AVI file is one Tarnwell exported",
      tarnwell::cli::VerifyCommand},
