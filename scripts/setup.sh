@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # codecs: libavcodec (with libx264) and the ffmpeg command as a reference decoder
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  # SHA-256 for the export manifests (libcrypto uses the processor's SHA instructions)
+  libssl-dev
   # GUI, printing, translations, OpenGL
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libgl1-mesa-dri

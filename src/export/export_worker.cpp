@@ -4,13 +4,9 @@
 
 #include "export/avi_export_file.h"
 #include "export/overlay.h"
+#include "export/recording_reader.h"
 #include "export/texts.h"
 #include "platform/text_format.h"
-#include "ssf/format/backup_file.h"
-#include "ssf/format/container_layout.h"
-#include "ssf/source/fragment_assembler.h"
-#include "ssf/source/header_chunk_parser.h"
-#include "ssf/texts.h"
 
 namespace tarnwell::avi {
 
@@ -28,97 +24,6 @@ bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, 
 }
 
 namespace {
-
-// One whole unit read from the file: a record, or a fragmented frame once complete.
-struct Unit {
-    std::uint8_t stream = 0;
-    std::uint32_t time_ms = 0;
-    bool keyFrame = false;
-    const std::uint8_t* payload = nullptr;
-    int size = 0;
-};
-
-class Reader {
-  public:
-    bool Open(const std::filesystem::path& path, std::string& error) {
-        if (!m_file.Open(path)) {
-            error = m_file.ErrorText();
-            return false;
-        }
-        std::vector<std::uint8_t> header;
-        const std::uint32_t l = m_file.ReadHeader(header);
-        // The preamble is always 32 bytes, whatever it begins with.
-        if (l == 0 || !m_parser.ParseHeader(header.data() + ssf::kPreambleSize, l, false) ||
-            !m_parser.SeenFileInfo() || !m_parser.SeenVideoInfo() || !m_file.ReadDataLength()) {
-            error = ssf::kTextHeaderCorrupted;
-            return false;
-        }
-        return true;
-    }
-
-    // 1 a unit, 0 the end, -1 a read error: a record cut short or that does not parse, or the
-    // records stopping before the data length the header states. `atEnd` tells that the read
-    // left the file at its end.
-    int Next(Unit& unit, bool& atEnd) {
-        for (;;) {
-            const std::uint32_t d = m_file.DataLength();
-            if (d != 0 && m_consumed >= d) return 0;
-            std::uint32_t n = 0;
-            const ssf::ReadResult read = m_file.ReadRecord(m_record, m_parser.Version(), n);
-            if (read == ssf::ReadResult::kEnd) return EndedEarly() ? -1 : 0;
-            if (read == ssf::ReadResult::kError) return -1;
-            m_consumed += n;
-            atEnd = m_file.Position() >= m_file.FileSize();
-            if (m_parser.ParseChunk(m_record.data(), n) != ssf::kTagFrameRecord) {
-                return -1;
-            }
-            const ssf::ParsedFrame& f = m_parser.Frame();
-            unit.stream = f.header.stream;
-            if (f.header.fragmented && f.header.stream == VideoStream()) {
-                auto whole = m_assembler.Add(f.header, f.payload);
-                if (!whole) {
-                    if (atEnd) return EndedEarly() ? -1 : 0;
-                    continue;
-                }
-                m_frame = std::move(whole->payload);
-                unit.time_ms = whole->time_ms;
-                unit.keyFrame = whole->keyFrame;
-                unit.payload = m_frame.data();
-                unit.size = static_cast<int>(m_frame.size());
-                return 1;
-            }
-            if (f.header.stream == VideoStream()) m_assembler.Discard();
-            unit.time_ms = f.header.time_ms;
-            unit.keyFrame = f.header.keyFrame;
-            unit.payload = f.payload;
-            unit.size = static_cast<int>(f.header.payloadSize);
-            return 1;
-        }
-    }
-
-    // The records read so far fall short of the data length the header states (a file cut
-    // short at a record's end).
-    bool EndedEarly() const {
-        const std::uint32_t d = m_file.DataLength();
-        return d != 0 && m_consumed < d;
-    }
-
-    std::uint8_t VideoStream() const { return m_parser.VideoInfo().stream; }
-    std::uint8_t AudioStream() const {
-        return m_parser.AudioInfo().Rate_hz() != 0 || m_parser.AudioInfo().channels != 0
-                   ? m_parser.AudioInfo().stream
-                   : 0xFF;
-    }
-    const ssf::HeaderChunkParser& Parser() const { return m_parser; }
-
-  private:
-    ssf::BackupFile m_file;
-    ssf::HeaderChunkParser m_parser;
-    ssf::FragmentAssembler m_assembler;
-    std::vector<std::uint8_t> m_record;
-    std::vector<std::uint8_t> m_frame;
-    std::uint64_t m_consumed = 0;
-};
 
 AviFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
     AviFrame r;
@@ -155,7 +60,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
-    Reader reader;
+    RecordingReader reader;
     if (!reader.Open(request.source, result.error)) {
         result.outcome = ExportOutcome::kFailed;
         return result;
@@ -170,7 +75,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     exporter.SetPartLimit(request.partLimit_bytes);
 
     // The first key frame inside the range opens the file.
-    Unit unit;
+    RecordUnit unit;
     bool atEnd = false;
     bool started = false;
     bool readError = false;

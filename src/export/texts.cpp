@@ -6,6 +6,7 @@ namespace tarnwell::avi {
 
 const char* const kTextConvertComplete = QT_TRANSLATE_NOOP("avi", "Convert Complete!");
 const char* const kTextConvertCanceled = QT_TRANSLATE_NOOP("avi", "AVI conversion was canceled.");
+const char* const kTextExportCanceled = QT_TRANSLATE_NOOP("avi", "The export was canceled.");
 const char* const kTextWaterMarking = QT_TRANSLATE_NOOP("avi", "Water Marking...");
 const char* const kTextPart = QT_TRANSLATE_NOOP("avi", "file %1");
 const char* const kTextSplitIntoFiles =
@@ -20,6 +21,16 @@ const char* const kTextCannotEncode =
 const char* const kTextNoPictureExported = QT_TRANSLATE_NOOP("avi", "no picture could be exported");
 const char* const kTextCannotReadPast = QT_TRANSLATE_NOOP(
     "avi", "the recording cannot be read past %1; the file holds the export up to there");
+
+const char* const kTextCannotCopyVideo =
+    QT_TRANSLATE_NOOP("avi", "%1 video cannot be copied into Matroska");
+const char* const kTextNoStreamHeaders =
+    QT_TRANSLATE_NOOP("avi", "the first key frame carries no stream headers");
+const char* const kTextPasswordRequired = QT_TRANSLATE_NOOP("avi", "This file requires password.");
+const char* const kTextSpanCut = QT_TRANSLATE_NOOP(
+    "avi",
+    "the range goes on past the last file that could be added (%1); the file holds the "
+    "export up to there");
 
 const char* const kTextCannotCreate = QT_TRANSLATE_NOOP("avi", "cannot create %1: %2");
 const char* const kTextCannotWrite = QT_TRANSLATE_NOOP("avi", "cannot write %1: %2");

@@ -11,6 +11,7 @@ namespace tarnwell::avi {
 // What the export reports when it ends.
 extern const char* const kTextConvertComplete;  // "Convert Complete!"
 extern const char* const kTextConvertCanceled;  // "AVI conversion was canceled."
+extern const char* const kTextExportCanceled;   // "The export was canceled."
 extern const char* const kTextWaterMarking;     // "Water Marking..."
 // Progress and completion of an export in several files: %1 a number.
 extern const char* const kTextPart;               // "file %1"
@@ -22,6 +23,13 @@ extern const char* const kTextCannotEncode;       // "the video encoder cannot b
 extern const char* const kTextNoPictureExported;  // "no picture could be exported"
 // A read error inside the range: %1 the picture's clock at the last frame written.
 extern const char* const kTextCannotReadPast;
+
+// The lossless export: %1 a codec name; the password texts of the player's password dialog.
+extern const char* const kTextCannotCopyVideo;   // "%1 video cannot be copied into Matroska"
+extern const char* const kTextNoStreamHeaders;   // "the first key frame carries no stream ..."
+extern const char* const kTextPasswordRequired;  // "This file requires password."
+// The range goes on past the files that could be read: %1 the reason.
+extern const char* const kTextSpanCut;
 
 // The AVI writer's failures: %1 a path, %2 the system's reason.
 extern const char* const kTextCannotCreate;  // "cannot create %1: %2"

@@ -10,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +19,7 @@
 #include "export/export_worker.h"
 #include "export/texts.h"
 #include "export/watermark.h"
+#include "export_support.h"
 #include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
@@ -27,43 +27,6 @@
 
 namespace tarnwell::cli {
 namespace {
-
-// An export that kept a file which ends before the range does.
-constexpr int kExitPartial = 3;
-
-std::atomic<bool> g_cancel{false};
-
-void OnInterrupt(int) {
-    g_cancel.store(true);
-}
-
-bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
-    unsigned h = 0, m = 0, s = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail) != 3 || h > 23 || m > 59 ||
-        s > 59) {
-        return false;
-    }
-    seconds = h * 3600 + m * 60 + s;
-    return true;
-}
-
-void DrawBar(const avi::ExportProgress& p) {
-    const double span = p.rangeEnd_ms > p.rangeStart_ms ? p.rangeEnd_ms - p.rangeStart_ms : 1;
-    double share = (static_cast<double>(p.position_ms) - p.rangeStart_ms) / span;
-    share = share < 0 ? 0 : share > 1 ? 1 : share;
-    const int width = 40;
-    const int filled = static_cast<int>(share * width);
-    std::string status = p.status;
-    if (p.part > 1) {
-        if (!status.empty()) status.append(" ");
-        status.append(platform::FormatText(avi::kTextPart, {std::to_string(p.part)}));
-    }
-    std::fprintf(stderr, "\r[%s%s] %3d%% %-24s",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                 static_cast<int>(share * 100), status.c_str());
-}
 
 // Every file the export wrote, one a line.
 void PrintFiles(const avi::ExportResult& result) {
@@ -80,6 +43,9 @@ int Usage() {
 }  // namespace
 
 int ExportCommand(const Args& args) {
+    for (const std::string& a : args) {
+        if (a == "--lossless") return LosslessExportCommand(args);
+    }
     avi::ExportRequest request;
     std::string start, end, out;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -153,16 +119,12 @@ int ExportCommand(const Args& args) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    std::atomic<bool>& cancel = InterruptFlag();
 
     const bool tty = ::isatty(STDERR_FILENO) != 0;
     avi::ExportResult result;
     std::thread worker([&] {
-        result = avi::RunExport(request, g_cancel,
+        result = avi::RunExport(request, cancel,
                                 tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
     });
     worker.join();
@@ -180,7 +142,7 @@ int ExportCommand(const Args& args) {
         case avi::ExportOutcome::kCancelled:
             PrintFiles(result);
             std::printf("%s\n", avi::kTextConvertCanceled);
-            return 130;
+            return kExitCancelled;
         case avi::ExportOutcome::kPartial:
             PrintFiles(result);
             std::fprintf(stderr, "%s\n", result.error.c_str());

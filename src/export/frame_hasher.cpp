@@ -1,0 +1,60 @@
+#include "export/frame_hasher.h"
+
+#include "export/sha256.h"
+
+namespace tarnwell::avi {
+
+FrameHasher::FrameHasher() : m_thread([this] { Run(); }) {}
+
+FrameHasher::~FrameHasher() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void FrameHasher::Add(ExportedFrame* frame, SharedBytes stored, SharedBytes written) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
+    m_queue.push_back({frame, std::move(stored), std::move(written)});
+    hold.unlock();
+    m_changed.notify_all();
+}
+
+void FrameHasher::Wait() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_queue.empty() && m_busy == 0; });
+}
+
+void FrameHasher::Run() {
+    Sha256 sha;
+    for (;;) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        // Frames given before the stop are still hashed.
+        m_changed.wait(hold, [&] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty()) return;
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_busy;
+        hold.unlock();
+        m_changed.notify_all();
+
+        sha.Update(job.stored->data(), job.stored->size());
+        job.frame->sha256 = sha.HexDigest();
+        if (job.written && job.written != job.stored) {
+            sha.Update(job.written->data(), job.written->size());
+            job.frame->outputSha256 = sha.HexDigest();
+        } else {
+            job.frame->outputSha256 = job.frame->sha256;
+        }
+        job = {};
+        hold.lock();
+        --m_busy;
+        hold.unlock();
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace tarnwell::avi

@@ -1,0 +1,260 @@
+// tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless [--password TEXT]
+//                    -o OUT.mkv
+// tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR
+//   The recording's own frames in Matroska, with the manifest OUT.sha256 and OUT.frames.csv
+//   beside it; a date folder exports every channel into OUTDIR, one file per channel, with one
+//   manifest for all.
+//   exit 0 complete, 1 failed, 3 a range not read to its end (the file holds what was read),
+//   130 cancelled (the files hold what was written until then)
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "commands.h"
+#include "export/batch_plan.h"
+#include "export/export_worker.h"
+#include "export/frame_manifest.h"
+#include "export/lossless_export.h"
+#include "export/recording_span.h"
+#include "export/texts.h"
+#include "export_support.h"
+
+namespace tarnwell::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless "
+    "[--password TEXT] -o OUT.mkv\n"
+    "       tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
+    return p.has_extension() ? p.parent_path() / p.stem() : p;
+}
+
+std::string Summary(const avi::LosslessResult& r) {
+    std::string s = std::to_string(r.frames.size()) + " video frames";
+    if (!r.frames.empty()) {
+        s.append(" from ").append(r.frames.front().recorded).append(" to ");
+        std::string last = r.frames.front().recorded;
+        for (const avi::ExportedFrame& f : r.frames) last = std::max(last, f.recorded);
+        s.append(last);
+    }
+    s.append(", ").append(std::to_string(r.audioBlocks)).append(" audio blocks, ");
+    s.append(std::to_string(r.subtitleCues)).append(" subtitle cues");
+    return s;
+}
+
+// The exit status for an outcome; `kept` tells whether a file stays.
+int StatusOf(avi::ExportOutcome outcome) {
+    switch (outcome) {
+        case avi::ExportOutcome::kComplete:
+            return 0;
+        case avi::ExportOutcome::kPartial:
+            return kExitPartial;
+        case avi::ExportOutcome::kCancelled:
+            return kExitCancelled;
+        case avi::ExportOutcome::kFailed:
+        case avi::ExportOutcome::kNothing:
+            break;
+    }
+    return 1;
+}
+
+struct Options {
+    std::string path, start, end, out, password;
+    bool havePassword = false;
+    int hour = -1;
+};
+
+int ExportOne(const Options& o, std::atomic<bool>& cancel) {
+    std::uint32_t start_s = 0, end_s = 0;
+    if (!ParseTimeOfDay(o.start, start_s) || !ParseTimeOfDay(o.end, end_s)) return Usage();
+    avi::SpanFile head;
+    std::string error;
+    if (!avi::ReadSpanFile(o.path, head, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const avi::AviDateTime& t = head.recordingStart;
+    avi::LosslessRequest request;
+    if (!avi::RangeFromTimesOfDay(t.hour * 3600u + t.minute * 60u + t.second, start_s, end_s,
+                                  request.rangeStart_ms, request.rangeEnd_ms)) {
+        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", o.start.c_str(),
+                     o.end.c_str());
+        return 1;
+    }
+    request.source = o.path;
+    request.target = o.out;
+    if (o.havePassword) request.password = o.password;
+    const bool tty = ::isatty(STDERR_FILENO) != 0;
+    const avi::LosslessResult result = avi::RunLosslessExport(
+        request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
+    if (tty) std::fputs("\n", stderr);
+    if (result.file.empty()) {
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        return StatusOf(result.outcome) == 0 ? 1 : StatusOf(result.outcome);
+    }
+    const std::filesystem::path base = WithoutExtension(request.target);
+    if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error)) {
+        std::printf("%s\n", result.file.c_str());
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n%s\n%s\n", result.file.c_str(), avi::ManifestPath(base).c_str(),
+                avi::FramesCsvPath(base).c_str());
+    std::printf("%s\n", Summary(result).c_str());
+    switch (result.outcome) {
+        case avi::ExportOutcome::kComplete:
+            std::printf("%s\n", avi::kTextConvertComplete);
+            break;
+        case avi::ExportOutcome::kCancelled:
+            std::printf("%s\n", avi::kTextExportCanceled);
+            break;
+        default:
+            std::fprintf(stderr, "%s\n", result.error.c_str());
+            break;
+    }
+    return StatusOf(result.outcome);
+}
+
+int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
+    avi::BatchPlan plan;
+    std::string error;
+    if (!avi::PlanBatch(o.path, o.hour, plan, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (!std::filesystem::is_directory(o.out)) {
+        std::fprintf(stderr, "cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    const bool tty = ::isatty(STDERR_FILENO) != 0;
+    std::vector<std::filesystem::path> outputs, sources;
+    std::set<std::filesystem::path> seen;
+    std::vector<avi::ExportedFrame> frames;
+    int status = 0;
+    auto worse = [&](int s) {
+        // Cancelled outranks failed, failed outranks partial.
+        auto rank = [](int v) {
+            return v == kExitCancelled ? 3 : v == 1 ? 2 : v == kExitPartial ? 1 : 0;
+        };
+        if (rank(s) > rank(status)) status = s;
+    };
+    for (const avi::BatchChannel& c : plan.channels) {
+        if (cancel.load()) break;
+        avi::LosslessRequest request;
+        request.source = c.first;
+        request.target = std::filesystem::path(o.out) / avi::BatchOutputName(plan, c.channel);
+        request.rangeStart_ms = c.rangeStart_ms;
+        request.rangeEnd_ms = c.rangeEnd_ms;
+        if (o.havePassword) request.password = o.password;
+        char label[16];
+        std::snprintf(label, sizeof label, "CH%02d", c.channel + 1);
+        const avi::LosslessResult r = avi::RunLosslessExport(
+            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
+        if (tty) std::fputs("\r", stderr);
+        std::string state;
+        switch (r.outcome) {
+            case avi::ExportOutcome::kComplete:
+                state = "complete";
+                break;
+            case avi::ExportOutcome::kCancelled:
+                state = "cancelled";
+                break;
+            case avi::ExportOutcome::kPartial:
+                state = "partial: " + r.error;
+                break;
+            case avi::ExportOutcome::kNothing:
+                state = "nothing exported: " + r.error;
+                break;
+            case avi::ExportOutcome::kFailed:
+                state = "failed: " + r.error;
+                break;
+        }
+        if (r.outcome != avi::ExportOutcome::kNothing) worse(StatusOf(r.outcome));
+        if (!r.file.empty()) {
+            std::printf("%s %s: %s; %s\n", label, r.file.c_str(), Summary(r).c_str(),
+                        state.c_str());
+            outputs.push_back(r.file);
+            for (const auto& s : r.sources) {
+                if (seen.insert(s).second) sources.push_back(s);
+            }
+            frames.insert(frames.end(), r.frames.begin(), r.frames.end());
+        } else {
+            std::printf("%s %s\n", label, state.c_str());
+        }
+        std::fflush(stdout);
+    }
+    if (outputs.empty()) {
+        std::fprintf(stderr, "%s\n", avi::kTextNoKeyFrameInRange);
+        return status == 0 ? 1 : status;
+    }
+    const std::filesystem::path base = std::filesystem::path(o.out) / plan.name;
+    if (!avi::WriteManifest(base, outputs, sources, frames, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n%s\n", avi::ManifestPath(base).c_str(), avi::FramesCsvPath(base).c_str());
+    if (status == 0) std::printf("%s\n", avi::kTextConvertComplete);
+    if (status == kExitCancelled) std::printf("%s\n", avi::kTextExportCanceled);
+    return status;
+}
+
+}  // namespace
+
+int LosslessExportCommand(const Args& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--lossless") {
+            continue;
+        } else if (a == "--start") {
+            if (!value(o.start)) return Usage();
+        } else if (a == "--end") {
+            if (!value(o.end)) return Usage();
+        } else if (a == "-o") {
+            if (!value(o.out)) return Usage();
+        } else if (a == "--password") {
+            if (!value(o.password)) return Usage();
+            o.havePassword = true;
+        } else if (a == "--hour") {
+            std::string h;
+            char* end = nullptr;
+            if (!value(h) || h.empty()) return Usage();
+            const long v = std::strtol(h.c_str(), &end, 10);
+            if (*end != '\0' || v < 0 || v > 23) return Usage();
+            o.hour = static_cast<int>(v);
+        } else if (o.path.empty() && !a.empty() && a[0] != '-') {
+            o.path = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (o.path.empty() || o.out.empty()) return Usage();
+    std::atomic<bool>& cancel = InterruptFlag();
+    if (std::filesystem::is_directory(o.path)) {
+        if (!o.start.empty() || !o.end.empty()) return Usage();
+        return ExportFolder(o, cancel);
+    }
+    if (o.hour >= 0) return Usage();
+    return ExportOne(o, cancel);
+}
+
+}  // namespace tarnwell::cli
