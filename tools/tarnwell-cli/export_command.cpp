@@ -3,20 +3,24 @@
 //   An AVI file stays under 4 GiB (or N MiB); the export goes on in OUT_2.avi, OUT_3.avi, ...
 //   exit 0 complete, 1 failed, 3 the recording could not be read to the end of the range (the
 //   file holds what was read), 130 cancelled (the file holds what was written until then)
-// tarnwell-cli verify FILE.avi
+// tarnwell-cli verify FILE.avi|FILE.mkv
+//   The watermark of an AVI file, then the manifest beside the file when there is one.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "commands.h"
 #include "export/export_worker.h"
+#include "export/manifest_check.h"
 #include "export/texts.h"
 #include "export/watermark.h"
 #include "export_support.h"
@@ -158,21 +162,40 @@ int ExportCommand(const Args& args) {
 
 int VerifyCommand(const Args& args) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "usage: tarnwell-cli verify FILE.avi\n");
+        std::fprintf(stderr, "usage: tarnwell-cli verify FILE.avi|FILE.mkv\n");
         return 2;
     }
-    switch (avi::VerifyWatermark(args[0])) {
-        case avi::WatermarkResult::kOriginal:
-            std::printf("%s\n", avi::kTextOriginal);
-            return 0;
-        case avi::WatermarkResult::kNotOriginal:
-            std::printf("%s\n", avi::kTextNotOriginal);
-            return 1;
-        case avi::WatermarkResult::kUnreadable:
-            break;
+    const std::filesystem::path path = args[0];
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    int status = 0;
+    if (extension == ".avi") {
+        switch (avi::VerifyWatermark(path)) {
+            case avi::WatermarkResult::kOriginal:
+                std::printf("%s\n", avi::kTextOriginal);
+                break;
+            case avi::WatermarkResult::kNotOriginal:
+                std::printf("%s\n", avi::kTextNotOriginal);
+                status = 1;
+                break;
+            case avi::WatermarkResult::kUnreadable:
+                std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+                return 2;
+        }
+    } else if (!std::filesystem::is_regular_file(path)) {
+        std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+        return 2;
     }
-    std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
-    return 2;
+    // The manifest an export leaves beside it, when there is one.
+    const std::filesystem::path manifest = avi::FindManifest(path);
+    if (manifest.empty()) {
+        if (extension == ".avi") return status;
+        std::fprintf(stderr, "no manifest beside %s lists it\n", args[0].c_str());
+        return 2;
+    }
+    const avi::ManifestReport report = avi::CheckManifest(path, manifest);
+    for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+    return report.passed ? status : 1;
 }
 
 }  // namespace tarnwell::cli

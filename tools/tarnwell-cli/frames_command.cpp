@@ -1,11 +1,13 @@
-// tarnwell-cli frames FILE [--json] [--backward]
-// Plays a backup through the real file source and demultiplexer and lists every unit routed.
+// tarnwell-cli frames FILE [--json] [--backward] [--sha256]
+// Plays a backup through the real file source and demultiplexer and lists every unit routed;
+// with --sha256 each with the SHA-256 of its payload, which an export's frames table lists.
 
 #include <cstdio>
 #include <string>
 
 #include "commands.h"
 #include "crc32.h"
+#include "export/sha256.h"
 #include "file_args.h"
 #include "json_writer.h"
 #include "source_playback.h"
@@ -20,7 +22,8 @@ namespace {
 // among the video and POS units drained after each delivery. Only their number is kept.
 class Listing : public ssf::RecordingAudioSink {
   public:
-    explicit Listing(bool json) : RecordingAudioSink(Keep::kCount), m_json(json) {}
+    Listing(bool json, bool sha256)
+        : RecordingAudioSink(Keep::kCount), m_json(json), m_sha256(sha256) {}
 
     void Feed(std::uint8_t* block, const std::uint8_t* frame, std::int32_t length,
               std::uint32_t time) override {
@@ -44,6 +47,8 @@ class Listing : public ssf::RecordingAudioSink {
         const std::uint32_t crc = Crc32(p, n > 0 ? static_cast<std::size_t>(n) : 0);
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", crc);
+        const std::string sha =
+            m_sha256 ? avi::Sha256::Of(p, n > 0 ? static_cast<std::size_t>(n) : 0) : "";
         if (m_json) {
             JsonWriter j;
             j.BeginObject();
@@ -57,29 +62,34 @@ class Listing : public ssf::RecordingAudioSink {
             j.Number(n);
             j.Key("crc32");
             j.String(hex);
+            if (m_sha256) {
+                j.Key("sha256");
+                j.String(sha);
+            }
             j.EndObject();
             std::printf("%s\n", j.Text().c_str());
         } else {
-            std::printf("%-5s %10u ms %s %8d bytes crc32 %s\n", stream, time, key ? "key" : "   ",
-                        n, hex);
+            std::printf("%-5s %10u ms %s %8d bytes crc32 %s%s%s\n", stream, time,
+                        key ? "key" : "   ", n, hex, m_sha256 ? " sha256 " : "", sha.c_str());
         }
     }
 
     bool m_json;
+    bool m_sha256;
 };
 
 }  // namespace
 
 int FramesCommand(const Args& args) {
     FileArgs parsed;
-    if (!ParseFileArgs(args, "usage: tarnwell-cli frames FILE [--json] [--backward]\n", parsed,
-                       {"--backward"})) {
+    if (!ParseFileArgs(args, "usage: tarnwell-cli frames FILE [--json] [--backward] [--sha256]\n",
+                       parsed, {"--backward", "--sha256"})) {
         return 2;
     }
     const std::string& path = parsed.path;
     const bool json = parsed.json;
     const bool backward = parsed.flags.count("--backward") != 0;
-    Listing listing(json);
+    Listing listing(json, parsed.flags.count("--sha256") != 0);
     DemuxSession session(&listing);
     session.drain = [&](DemuxSession& d) {
         listing.Drain(d.video, "video");

@@ -15,16 +15,25 @@ using tarnwell::cli::Command;
 const Command kCommands[] = {
     {"info", "info FILE [--json]        header values and record counts of a backup file",
      tarnwell::cli::InfoCommand},
-    {"frames", "frames FILE [--json] [--backward]  every unit the player routes, with its CRC-32",
+    {"frames",
+     "frames FILE [--json] [--backward] [--sha256]  every unit the player routes, with its\n"
+     "                            CRC-32 (and SHA-256)",
      tarnwell::cli::FramesCommand},
     {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
      tarnwell::cli::IndexCommand},
     {"export",
      "export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] [--part-mib N]\n"
-     "       -o OUT.avi           a time range as an AVI file with the clock drawn in; past\n"
-     "                            4 GiB (or N MiB) it goes on in OUT_2.avi, OUT_3.avi, ...",
+     "       [--subtitles] -o OUT.avi  a time range as an AVI file with the clock drawn in;\n"
+     "                            past 4 GiB (or N MiB) it goes on in OUT_2.avi, OUT_3.avi, ...\n"
+     "  tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless [--password TEXT]\n"
+     "       -o OUT.mkv           the recording's own frames in Matroska, with subtitles\n"
+     "  tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR\n"
+     "                            every channel of a date folder, one file each\n"
+     "                            (each export leaves OUT.sha256 and OUT.frames.csv beside it)",
      tarnwell::cli::ExportCommand},
-    {"verify", "verify FILE.avi           whether an AVI file is one Tarnwell exported",
+    {"verify",
+     "verify FILE.avi|FILE.mkv  whether an AVI file is one Tarnwell exported; an export's\n"
+     "                            manifest, frames and sources when a manifest lists it",
      tarnwell::cli::VerifyCommand},
     {"search",
      "search (--folder DIR | --drive MOUNTPOINT | --all-drives) [--json]\n"
