@@ -25,6 +25,8 @@ bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, 
 
 namespace {
 
+constexpr std::uint8_t kPosStream = 2;
+
 AviFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
     AviFrame r;
     const ssf::FileInfoChunk& fi = p.FileInfo();
@@ -92,6 +94,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         record.frameKind = 1;
         record.time_ms = unit.time_ms;
         exporter.Start(record, unit.payload, unit.size);
+        if (request.observe) request.observe(unit);
         started = true;
         ++result.videoFrames;
         break;
@@ -127,12 +130,14 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             if (unit.keyFrame) keySeen = true;
             if (!keySeen) continue;
             exporter.WriteVideo(record, unit.payload, unit.size);
+            if (request.observe) request.observe(unit);
             ++result.videoFrames;
             result.lastFrame_ms = unit.time_ms;
         } else if (unit.stream == reader.AudioStream() && request.includeAudio) {
             record.audioDecode = 1;
             if (exporter.WriteAudio(record, unit.payload, unit.size)) ++result.audioFrames;
         } else {
+            if (unit.stream == kPosStream && request.observe) request.observe(unit);
             continue;
         }
         report(unit.time_ms);

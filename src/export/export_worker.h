@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/avi_writer.h"
+#include "export/recording_reader.h"
 
 namespace tarnwell::avi {
 
@@ -26,6 +27,9 @@ struct ExportRequest {
     bool realTime = false;
     // No AVI file grows past this; the export goes on in <name>_2.avi, <name>_3.avi, ...
     std::uint64_t partLimit_bytes = kMaxAviPartBytes;
+    // Sees every video frame handed on to the AVI file and every point-of-sale record inside
+    // the range, as read, on the worker: the manifest and the subtitles are made from them.
+    std::function<void(const RecordUnit& unit)> observe;
 };
 
 enum class ExportOutcome {

@@ -96,9 +96,13 @@ TEST(ExportCli, ExportsPlayInFfmpegWithTheExpectedStreams) {
                       std::string::npos)
                 << probe;
         }
+        // The watermark, then the manifest the export left beside the file.
         const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
-        EXPECT_EQ(verify.status, 0);
-        EXPECT_EQ(verify.out, "This file is original AVI File\n");
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_EQ(verify.out.rfind("This file is original AVI File\n", 0), 0u) << verify.out;
+        EXPECT_NE(verify.out.find(std::string("out").append(name).append(".avi: OK\n")),
+                  std::string::npos)
+            << verify.out;
     }
 }
 
@@ -387,8 +391,8 @@ TEST(ExportCli, PastTheSizeLimitTheExportGoesOnInNumberedFiles) {
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
         const auto verify = RunTool(CLI_PATH, "verify " + part, dir);
-        EXPECT_EQ(verify.status, 0);
-        EXPECT_EQ(verify.out, "This file is original AVI File\n");
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_EQ(Lines(verify.out).front(), "This file is original AVI File");
         const int n = VideoFrames(dir, part);
         EXPECT_GT(n, 0);
         // Each file's clock starts at 0 and goes on where the one before stopped: time of its

@@ -1,5 +1,7 @@
 // tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime]
-//                    [--part-mib N] -o OUT.avi
+//                    [--part-mib N] [--subtitles] -o OUT.avi
+//   OUT.sha256 and OUT.frames.csv go beside the AVI files; with --subtitles, OUT.srt (OUT_2.srt,
+//   ...) beside each.
 //   An AVI file stays under 4 GiB (or N MiB); the export goes on in OUT_2.avi, OUT_3.avi, ...
 //   exit 0 complete, 1 failed, 3 the recording could not be read to the end of the range (the
 //   file holds what was read), 130 cancelled (the file holds what was written until then)
@@ -19,7 +21,9 @@
 #include <thread>
 
 #include "commands.h"
+#include "export/avi_evidence.h"
 #include "export/export_worker.h"
+#include "export/frame_manifest.h"
 #include "export/manifest_check.h"
 #include "export/texts.h"
 #include "export/watermark.h"
@@ -27,6 +31,8 @@
 #include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
+#include "ssf/format/stream_types.h"
+#include "ssf/search/file_time_range.h"
 #include "ssf/texts.h"
 
 namespace tarnwell::cli {
@@ -40,8 +46,27 @@ void PrintFiles(const avi::ExportResult& result) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] "
-                 "[--realtime] [--part-mib N] -o OUT.avi\n");
+                 "[--realtime] [--part-mib N] [--subtitles] -o OUT.avi\n"
+                 "       tarnwell-cli export ... --lossless (see tarnwell-cli with no "
+                 "arguments)\n");
     return 2;
+}
+
+// The manifest beside the AVI files (and, when asked, their subtitles). The AVI files stay
+// whatever happens here; a failure is reported and makes the export fail.
+bool WriteEvidence(const avi::ExportRequest& request, const avi::ExportResult& result,
+                   avi::AviEvidence& evidence, bool subtitles) {
+    std::string error;
+    const std::filesystem::path base = request.target.parent_path() / request.target.stem();
+    bool ok = evidence.Match(result.files, error) &&
+              avi::WriteManifest(base, result.files, {request.source}, evidence.Frames(), error);
+    std::vector<std::filesystem::path> srt;
+    if (ok && subtitles) ok = evidence.WriteSubtitles(srt, error);
+    if (!ok) {
+        PrintFiles(result);
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return ok;
 }
 
 }  // namespace
@@ -52,6 +77,7 @@ int ExportCommand(const Args& args) {
     }
     avi::ExportRequest request;
     std::string start, end, out;
+    bool subtitles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -69,6 +95,8 @@ int ExportCommand(const Args& args) {
             request.includeAudio = true;
         } else if (a == "--realtime") {
             request.realTime = true;
+        } else if (a == "--subtitles") {
+            subtitles = true;
         } else if (a == "--part-mib") {
             std::string mib;
             char* end = nullptr;
@@ -110,6 +138,15 @@ int ExportCommand(const Args& args) {
         return 1;
     }
     request.target = out;
+    // What the manifest and the subtitles are made of, seen as the worker hands it on.
+    const ssf::CodecId codec =
+        ssf::VideoCodecFromGuid(parsed.videoInfo ? parsed.videoInfo->guid : ssf::Guid{});
+    const bool jpeg =
+        ssf::CodecFamily(codec) == ssf::kVideoJpeg || ssf::CodecFamily(codec) == ssf::kVideoMjpeg;
+    avi::AviEvidence evidence(
+        request.source, {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0},
+        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second), !jpeg);
+    request.observe = [&](const avi::RecordUnit& unit) { evidence.Observe(unit); };
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -133,6 +170,7 @@ int ExportCommand(const Args& args) {
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
+    if (!result.files.empty() && !WriteEvidence(request, result, evidence, subtitles)) return 1;
     switch (result.outcome) {
         case avi::ExportOutcome::kComplete:
             if (result.files.size() > 1) {
