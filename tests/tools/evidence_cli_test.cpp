@@ -1,0 +1,483 @@
+// tarnwell-cli export --lossless and verify, run as a user runs them on recordings from ssfgen,
+// checked with FFmpeg's own tools, with libavformat reading the files back, and with the player's
+// own path through the recording (`tarnwell-cli frames`, `decode`, `audio`).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+}
+
+#include "export/nal_units.h"
+#include "export/recording_reader.h"
+#include "export/sha256.h"
+#include "ssfgen/content.h"
+#include "ssfgen/ssf_writer.h"
+#include "ssfgen/video_encoder.h"
+#include "support/cli_runner.h"
+#include "support/matroska_read.h"
+
+namespace {
+
+using tarnwell::test::CommandResult;
+using tarnwell::test::FfmpegDecodeAll;
+using tarnwell::test::MkvFile;
+using tarnwell::test::MkvPacket;
+using tarnwell::test::ReadAll;
+using tarnwell::test::ReadMkv;
+using tarnwell::test::ReadText;
+using tarnwell::test::RunShell;
+using tarnwell::test::RunTool;
+using tarnwell::test::ShellQuoted;
+using tarnwell::test::SsfgenFile;
+using tarnwell::test::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+// One unit as the player routes it (`tarnwell-cli frames --json --sha256`).
+struct Routed {
+    std::string stream;
+    std::uint32_t time = 0;
+    bool key = false;
+    std::string sha256;
+};
+
+std::string JsonValue(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\": ");
+    if (at == std::string::npos) return {};
+    std::size_t from = at + key.size() + 4;
+    if (line[from] == '"') {
+        ++from;
+        return line.substr(from, line.find('"', from) - from);
+    }
+    return line.substr(from, line.find_first_of(",}", from) - from);
+}
+
+std::vector<Routed> RoutedUnits(const std::string& path, const TempDir& dir) {
+    const CommandResult r = RunTool(CLI_PATH, "frames " + path + " --json --sha256", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<Routed> units;
+    for (const std::string& line : Lines(r.out)) {
+        units.push_back({JsonValue(line, "stream"),
+                         static_cast<std::uint32_t>(std::stoul(JsonValue(line, "time"))),
+                         JsonValue(line, "key") == "true", JsonValue(line, "sha256")});
+    }
+    return units;
+}
+
+// The video frames an export of [start, end] must hold: from the last key frame at or before
+// the start, in stored order, up to the end.
+std::vector<Routed> ExpectedVideo(const std::vector<Routed>& units, std::uint32_t start,
+                                  std::uint32_t end) {
+    std::vector<Routed> video;
+    for (const Routed& u : units) {
+        if (u.stream == "video") video.push_back(u);
+    }
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < video.size(); ++i) {
+        if (video[i].key && video[i].time <= start) first = i;
+    }
+    std::vector<Routed> out;
+    for (std::size_t i = first; i < video.size(); ++i) {
+        if (video[i].time <= end && video[i].time >= video[first].time) out.push_back(video[i]);
+    }
+    return out;
+}
+
+// The deciphered video frames of a file, in stored order.
+std::vector<Bytes> StoredFrames(const std::string& path) {
+    tarnwell::avi::RecordingReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(path, error)) << error;
+    std::vector<Bytes> frames;
+    tarnwell::avi::RecordUnit unit;
+    bool atEnd = false;
+    while (reader.Next(unit, atEnd) > 0) {
+        if (unit.stream == reader.VideoStream())
+            frames.emplace_back(unit.payload, unit.payload + unit.size);
+    }
+    return frames;
+}
+
+// An H.264 frame's NAL units, however they are framed.
+std::vector<Bytes> NalUnitsOfAnnexB(const Bytes& frame) {
+    std::vector<Bytes> units;
+    tarnwell::avi::ForEachNalUnit(
+        frame.data(), frame.size(),
+        [&](const std::uint8_t* p, std::size_t n) { units.emplace_back(p, p + n); });
+    return units;
+}
+
+std::vector<Bytes> NalUnitsOfLengthPrefixed(const Bytes& packet) {
+    std::vector<Bytes> units;
+    for (std::size_t at = 0; at + 4 <= packet.size();) {
+        const std::size_t n = (std::size_t{packet[at]} << 24) | (packet[at + 1] << 16) |
+                              (packet[at + 2] << 8) | packet[at + 3];
+        if (at + 4 + n > packet.size()) {
+            ADD_FAILURE() << "a NAL length runs past the packet";
+            break;
+        }
+        units.emplace_back(packet.begin() + static_cast<long>(at) + 4,
+                           packet.begin() + static_cast<long>(at + 4 + n));
+        at += 4 + n;
+    }
+    return units;
+}
+
+std::vector<std::string> FfmpegPictureMd5s(const std::string& input, const TempDir& dir,
+                                           const std::string& pixelFormat = "yuv420p") {
+    const CommandResult r =
+        RunShell("ffmpeg -nostdin -v error " + input +
+                     " -map 0:v -fps_mode passthrough -f framemd5 -pix_fmt " + pixelFormat + " -",
+                 dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> md5s;
+    for (const std::string& line : Lines(r.out))
+        md5s.push_back(line.substr(line.find_last_of(", ") + 1));
+    return md5s;
+}
+
+std::vector<std::int16_t> WavSamples(const std::string& path) {
+    const Bytes b = ReadAll(path);
+    std::vector<std::int16_t> s;
+    for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+        s.push_back(static_cast<std::int16_t>(b[i] | b[i + 1] << 8));
+    return s;
+}
+
+std::vector<std::int16_t> Samples(const tarnwell::test::MkvTrack& track) {
+    std::vector<std::int16_t> s;
+    for (const MkvPacket& p : track.packets) {
+        for (std::size_t i = 0; i + 1 < p.bytes.size(); i += 2)
+            s.push_back(static_cast<std::int16_t>(p.bytes[i] | p.bytes[i + 1] << 8));
+    }
+    return s;
+}
+
+std::string Export(const TempDir& dir, const std::string& source, const std::string& from,
+                   const std::string& to, const std::string& target, int status = 0,
+                   const std::string& extra = "") {
+    const CommandResult r = RunTool(CLI_PATH,
+                                    "export " + source + " --start " + from + " --end " + to +
+                                        " --lossless " + extra + " -o " + ShellQuoted(target),
+                                    dir);
+    EXPECT_EQ(r.status, status) << r.out << r.err;
+    return r.out + r.err;
+}
+
+// Every codec, enciphered or not, fragmented or not: the source's frames, no others, each at
+// its recorded time, bytes as stored (H.264's NAL units behind lengths); pictures equal to the
+// player's decoding, sound equal to the player's, and a manifest that sha256sum and verify pass.
+TEST(LosslessCli, CopiesEveryCodecFrameForFrameAtItsRecordedTime) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* codec;  // as ffprobe names it
+        int width, height;
+        const char* audio;
+    };
+    const Case cases[] = {
+        {"H.264", "--codec h264 --size 352x288 --audio ulaw", "h264", 352, 288, "ulaw"},
+        {"H.264 enciphered, fragmented",
+         "--codec h264 --size 176x144 --encryption 0x13 --key 0A0B0C0D --fragment 1500 "
+         "--audio adpcm",
+         "h264", 176, 144, "adpcm"},
+        {"MPEG-4 under the light cipher",
+         "--codec mpeg4 --size 352x240 --encryption 0x10 --key 01020304 --audio g723", "mpeg4", 352,
+         240, "g723"},
+        {"motion JPEG enciphered", "--codec mjpeg --size 176x144 --encryption 0x12 --key 11223344",
+         "mjpeg", 176, 144, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string src =
+            SsfgenFile(SSFGEN_PATH, dir, "10000000.ssf",
+                       std::string(c.options) +
+                           " --fps 15 --gop 10 --duration-ms 4000 --start '2026-12-16 10:00:00'");
+        const std::string target = (dir / "out.mkv").string();
+        const std::string said = Export(dir, src, "10:00:01", "10:00:02", target);
+        EXPECT_NE(said.find("Convert Complete!"), std::string::npos) << said;
+
+        // What ffprobe shows.
+        const std::string probe = RunShell(
+                                      "ffprobe -v error -select_streams v -show_entries "
+                                      "stream=codec_name,width,height -of compact=p=0 " +
+                                          target,
+                                      dir)
+                                      .out;
+        EXPECT_EQ(probe, std::string("codec_name=") + c.codec +
+                             "|width=" + std::to_string(c.width) +
+                             "|height=" + std::to_string(c.height) + "\n");
+        const auto check = FfmpegDecodeAll(target, dir);
+        EXPECT_EQ(check.status, 0);
+        EXPECT_EQ(check.err, "");
+
+        const std::vector<Routed> units = RoutedUnits(src, dir);
+        const std::vector<Routed> want = ExpectedVideo(units, 1000, 2999);
+        ASSERT_GT(want.size(), 15u);
+        // From the key frame at or before the start: every frame is one in motion JPEG.
+        EXPECT_EQ(want.front().time, std::string(c.codec) == "mjpeg" ? 1000u : 666u);
+        const MkvFile mkv = ReadMkv(target);
+        ASSERT_TRUE(mkv.ok);
+        const auto* video = mkv.Track("video");
+        ASSERT_NE(video, nullptr);
+        ASSERT_EQ(video->packets.size(), want.size());
+        const std::vector<Bytes> stored = StoredFrames(src);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            const MkvPacket& p = video->packets[i];
+            EXPECT_EQ(p.pts_ms, want[i].time);
+            EXPECT_EQ(p.key, want[i].key);
+            if (std::string(c.codec) == "h264") {
+                // The same NAL units as the frame the player routes.
+                const auto it = std::find_if(stored.begin(), stored.end(), [&](const Bytes& f) {
+                    return tarnwell::avi::Sha256::Of(f.data(), f.size()) == want[i].sha256;
+                });
+                ASSERT_NE(it, stored.end());
+                EXPECT_EQ(NalUnitsOfLengthPrefixed(p.bytes), NalUnitsOfAnnexB(*it));
+            } else {
+                EXPECT_EQ(tarnwell::avi::Sha256::Of(p.bytes.data(), p.bytes.size()),
+                          want[i].sha256);
+            }
+        }
+
+        // Picture for picture what the player decodes, from the key frame on.
+        const std::string ours = RunTool(CLI_PATH, "decode " + src + " --framemd5", dir).out;
+        std::vector<std::string> decoded;
+        for (const std::string& line : Lines(ours)) {
+            const auto t = std::stoul(line.substr(0, line.find(',')));
+            if (t >= want.front().time && t <= 2999)
+                decoded.push_back(line.substr(line.find(',') + 1));
+        }
+        if (std::string(c.codec) == "mjpeg") {
+            // Another JPEG decoder rounds differently: FFmpeg's pictures of the file equal its
+            // pictures of the frames as stored.
+            const std::string es = (dir / "frames.mjpeg").string();
+            std::FILE* f = std::fopen(es.c_str(), "wb");
+            for (const Routed& w : want) {
+                for (const Bytes& frame : stored) {
+                    if (tarnwell::avi::Sha256::Of(frame.data(), frame.size()) == w.sha256) {
+                        std::fwrite(frame.data(), 1, frame.size(), f);
+                        break;
+                    }
+                }
+            }
+            std::fclose(f);
+            EXPECT_EQ(FfmpegPictureMd5s("-i " + target, dir, "yuvj420p"),
+                      FfmpegPictureMd5s("-f mjpeg -i " + es, dir, "yuvj420p"));
+            EXPECT_EQ(decoded.size(), want.size());
+        } else {
+            EXPECT_EQ(FfmpegPictureMd5s("-i " + target, dir), decoded);
+        }
+
+        // The sound: the player's decoding from the start key frame's time to the end.
+        const auto* audio = mkv.Track("audio");
+        if (c.audio != nullptr) {
+            ASSERT_NE(audio, nullptr);
+            EXPECT_EQ(audio->codec, "pcm_s16le");
+            EXPECT_EQ(audio->sampleRate, 8000);
+            ASSERT_EQ(
+                RunTool(CLI_PATH, "audio " + src + " -o " + (dir / "a.wav").string(), dir).status,
+                0);
+            const auto wav = WavSamples((dir / "a.wav").string());
+            const auto pcm = Samples(*audio);
+            std::vector<std::uint32_t> audioTimes;
+            for (const Routed& u : units) {
+                if (u.stream == "audio" && u.time >= want.front().time && u.time <= 2999)
+                    audioTimes.push_back(u.time);
+            }
+            ASSERT_EQ(audio->packets.size(), audioTimes.size());
+            for (std::size_t i = 0; i < audioTimes.size(); ++i)
+                EXPECT_EQ(audio->packets[i].pts_ms, audioTimes[i]) << i;
+            // The blocks are 40 ms each from time 0 on.
+            const std::size_t from = audioTimes.front() * 8;
+            ASSERT_LE(from + pcm.size(), wav.size());
+            EXPECT_EQ(pcm.size(), audioTimes.size() * 320);
+            EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wav.begin() + static_cast<long>(from)));
+        } else {
+            EXPECT_EQ(audio, nullptr);
+        }
+
+        // The manifest: sha256sum passes it, and its frames are the player's.
+        const auto sums =
+            RunShell("cd " + dir.Path().string() + " && sha256sum -c out.sha256", dir);
+        EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+        EXPECT_EQ(sums.out, "out.mkv: OK\n10000000.ssf: OK\n");
+        const auto rows = Lines(ReadText(dir / "out.frames.csv"));
+        ASSERT_EQ(rows.size(), want.size() + 1);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const std::string& line = rows[i + 1];
+            EXPECT_NE(line.find("," + std::to_string(want[i].time) + "," +
+                                (want[i].key ? "1" : "0") + ","),
+                      std::string::npos)
+                << line;
+            EXPECT_NE(line.find("," + want[i].sha256 + ",out.mkv,"), std::string::npos) << line;
+        }
+        const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+        EXPECT_NE(verify.out.find(std::to_string(want.size()) + " of " +
+                                  std::to_string(want.size()) + " frames match the recording"),
+                  std::string::npos)
+            << verify.out;
+    }
+}
+
+// A recording's frames written with an encoder of the test's own: H.264 with B-frames stored
+// in coding order, each record carrying the time of the picture it codes; `skip` leaves out the
+// pictures of a stretch of time, a gap in the recording.
+std::string WriteRecording(const TempDir& dir, const std::string& name, int bFrames,
+                           std::pair<int, int> skip = {-1, -1}) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    c->width = 176;
+    c->height = 144;
+    c->time_base = {1, 15};
+    c->framerate = {15, 1};
+    c->gop_size = 15;
+    c->max_b_frames = bFrames;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->thread_count = 1;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "preset", "ultrafast", 0);
+    std::string params =
+        "repeat-headers=1:scenecut=0:keyint-min=1:bframes=" + std::to_string(bFrames) +
+        ":b-adapt=0:rc-lookahead=0";
+    av_dict_set(&opts, "x264-params", params.c_str(), 0);
+    EXPECT_EQ(avcodec_open2(c, codec, &opts), 0);
+    av_dict_free(&opts);
+
+    tarnwell::ssfgen::FileHeaderSpec spec;
+    spec.start = {2026, 12, 16, 10, 0, 0};
+    spec.video = tarnwell::ssfgen::VideoInfo{
+        tarnwell::ssfgen::VideoGuidFor(tarnwell::ssfgen::VideoCodec::kH264), 0, 0, 176, 144, false};
+    spec.index = tarnwell::ssfgen::IndexPlacement::kEmbedded;
+    tarnwell::ssfgen::SsfWriter writer(spec);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = c->pix_fmt;
+    frame->width = c->width;
+    frame->height = c->height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    tarnwell::ssfgen::VideoEncoderSpec look{
+        tarnwell::ssfgen::VideoCodec::kH264, 176, 144, 15, 15, 1};
+    std::vector<std::uint8_t> picture;
+    auto drain = [&] {
+        while (avcodec_receive_packet(c, packet) == 0) {
+            const auto t = static_cast<std::uint32_t>(packet->pts * 1000 / 15);
+            writer.AddUnit(0, t, (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                           Bytes(packet->data, packet->data + packet->size));
+            av_packet_unref(packet);
+        }
+    };
+    for (int i = 0; i < 75; ++i) {
+        if (i >= skip.first && i < skip.second) continue;
+        tarnwell::ssfgen::VideoEncoder::DrawPicture(look, i, picture);
+        av_frame_make_writable(frame);
+        for (int y = 0; y < 144; ++y)
+            std::copy_n(&picture[y * 176], 176, frame->data[0] + y * frame->linesize[0]);
+        for (int y = 0; y < 72; ++y) {
+            std::copy_n(&picture[176 * 144 + y * 88], 88, frame->data[1] + y * frame->linesize[1]);
+            std::copy_n(&picture[176 * 144 + 88 * 72 + y * 88], 88,
+                        frame->data[2] + y * frame->linesize[2]);
+        }
+        frame->pts = i;
+        // After a gap the recording goes on with a key frame.
+        frame->pict_type =
+            i % 15 == 0 || i == skip.second ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        EXPECT_EQ(avcodec_send_frame(c, frame), 0);
+        drain();
+    }
+    avcodec_send_frame(c, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+    const std::string path = (dir / name).string();
+    tarnwell::ssfgen::WriteFileBytes(path, writer.Finish());
+    return path;
+}
+
+// Frames keep their recorded times: pictures stored out of order (B-frames) keep theirs and
+// decode as the player decodes them; a stretch without pictures stays empty in the file.
+TEST(LosslessCli, BFramesAndGapsKeepTheRecordedTimes) {
+    struct Case {
+        const char* name;
+        int bFrames;
+        std::pair<int, int> skip;
+    };
+    const Case cases[] = {
+        {"two B-frames between references", 2, {-1, -1}},
+        {"a gap of two seconds", 0, {20, 50}},
+        {"B-frames and a gap", 1, {20, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string src = WriteRecording(dir, "10000000.ssf", c.bFrames, c.skip);
+        const std::string target = (dir / "out.mkv").string();
+        Export(dir, src, "10:00:00", "10:00:04", target);
+        const std::vector<Routed> units = RoutedUnits(src, dir);
+        const std::vector<Routed> want = ExpectedVideo(units, 0, 4999);
+        const MkvFile mkv = ReadMkv(target);
+        ASSERT_TRUE(mkv.ok);
+        const auto* video = mkv.Track("video");
+        ASSERT_NE(video, nullptr);
+        std::vector<std::int64_t> stored, times;
+        for (const Routed& u : want) stored.push_back(u.time);
+        for (const MkvPacket& p : video->packets) times.push_back(p.pts_ms);
+        EXPECT_EQ(times, stored);  // in stored order, each at its own time
+        if (c.bFrames > 0) {
+            EXPECT_FALSE(std::is_sorted(times.begin(), times.end()));
+        }
+        // Presentation times as FFmpeg reads them back: every recorded time once, the gap kept.
+        std::vector<std::int64_t> shown;
+        for (const std::string& line :
+             Lines(RunShell("ffprobe -v error -select_streams v -show_entries frame=pts "
+                            "-of csv=p=0 " +
+                                target,
+                            dir)
+                       .out)) {
+            shown.push_back(std::stoll(line));
+        }
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(shown, stored);
+        if (c.skip.first >= 0) {
+            const auto gap = std::adjacent_find(shown.begin(), shown.end(),
+                                                [](auto a, auto b) { return b - a > 100; });
+            ASSERT_NE(gap, shown.end());
+            // The pictures on either side of the stretch left out, at their own times.
+            EXPECT_EQ(*gap, (c.skip.first - 1) * 1000 / 15);
+            EXPECT_EQ(*(gap + 1), c.skip.second * 1000 / 15);
+        }
+        std::vector<std::string> decoded;
+        for (const std::string& line :
+             Lines(RunTool(CLI_PATH, "decode " + src + " --framemd5", dir).out))
+            decoded.push_back(line.substr(line.find(',') + 1));
+        EXPECT_EQ(FfmpegPictureMd5s("-i " + target, dir), decoded);
+    }
+}
+
+}  // namespace
