@@ -480,4 +480,194 @@ TEST(LosslessCli, BFramesAndGapsKeepTheRecordedTimes) {
     }
 }
 
+// Cue texts with their times, pieces of one cue joined.
+std::vector<std::string> Cues(const tarnwell::test::MkvTrack& track) {
+    std::vector<std::pair<std::string, std::pair<std::int64_t, std::int64_t>>> cues;
+    for (const MkvPacket& p : track.packets) {
+        const std::int64_t end = p.pts_ms + p.duration_ms;
+        bool joined = false;
+        for (auto& c : cues) {
+            if (c.first == p.Text() && c.second.second == p.pts_ms) {
+                c.second.second = end;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) cues.push_back({p.Text(), {p.pts_ms, end}});
+    }
+    std::vector<std::string> out;
+    for (const auto& c : cues) {
+        out.push_back(c.first + " @" + std::to_string(c.second.first) + "-" +
+                      std::to_string(c.second.second));
+    }
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return std::stoll(a.substr(a.find('@') + 1)) < std::stoll(b.substr(b.find('@') + 1));
+    });
+    return out;
+}
+
+// The clock track reads what the AVI export draws into each second's pictures, across midnight
+// (the hour stays at 23, the date does not move on); each POS record's text shows from its time
+// until the player would scroll it away or the export ends; the tags carry the recording.
+TEST(LosslessCli, SubtitlesReadTheClockAndThePosLinesAtTheirTimes) {
+    TempDir dir;
+    const std::string src =
+        SsfgenFile(SSFGEN_PATH, dir, "23595700.ssf",
+                   "--size 176x144 --fps 10 --gop 10 --duration-ms 6000 --pos-ms 400 --title "
+                   ".Till --channel 2 --start '2026-12-31 23:59:57'");
+    const std::string target = (dir / "night.mkv").string();
+    Export(dir, src, "23:59:58", "00:00:01", target);
+    const MkvFile mkv = ReadMkv(target);
+    ASSERT_TRUE(mkv.ok);
+    const auto* clock = mkv.Track("subtitle", 0);
+    const auto* pos = mkv.Track("subtitle", 1);
+    ASSERT_NE(clock, nullptr);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(clock->title, "Date and time");
+    EXPECT_EQ(pos->title, "POS");
+    EXPECT_EQ(Cues(*clock),
+              (std::vector<std::string>{
+                  "2026/12/31 23:59:58 @1000-2000", "2026/12/31 23:59:59 @2000-3000",
+                  "2026/12/31 23:00:00 @3000-4000", "2026/12/31 23:00:01 @4000-5000"}));
+    // Records every 400 ms from 200 ms on; from the start key frame (1000 ms) to the end of the
+    // range (4999 ms) each shows until the eleventh after it arrives, or to the end at 5000.
+    std::vector<std::uint32_t> times;
+    for (std::uint32_t t = 200; t < 6000; t += 400) {
+        if (t >= 1000 && t <= 4999) times.push_back(t);
+    }
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const std::uint32_t end = i + 11 < times.size() ? times[i + 11] : 5000;
+        want.push_back(tarnwell::ssfgen::PosText(1, times[i]) + " @" + std::to_string(times[i]) +
+                       "-" + std::to_string(end));
+    }
+    EXPECT_EQ(Cues(*pos), want);
+    EXPECT_EQ(mkv.tags.at("title"), "Till");
+    EXPECT_EQ(mkv.tags.at("CHANNEL"), "3");
+    EXPECT_EQ(mkv.tags.at("RECORDING_START"), "2026-12-31 23:59:57");
+    EXPECT_EQ(mkv.tags.at("creation_time"), "2026-12-31T23:59:57.000000Z");
+    EXPECT_EQ(mkv.tags.at("SOURCE_FILE"), "23595700.ssf");
+    // The frames table gives every frame its date and time, the next day's after midnight.
+    const std::string rows = ReadText(dir / "night.frames.csv");
+    EXPECT_NE(rows.find("\n2026-12-31 23:59:58.000,23595700.ssf,1000,1,"), std::string::npos);
+    EXPECT_NE(rows.find("\n2027-01-01 00:00:01.900,23595700.ssf,4900,0,"), std::string::npos);
+}
+
+// A range past the end of its file goes on in the channel's next file, on one time line, both
+// files in the tags and the manifest; a next file coded differently ends the export there.
+TEST(LosslessCli, ARangePastTheFileGoesOnInTheChannelsNextFile) {
+    TempDir dir;
+    const std::string options = " --size 176x144 --fps 10 --gop 10 --duration-ms 3000 ";
+    const std::string first = SsfgenFile(SSFGEN_PATH, dir, "10000000.ssf",
+                                         options + "--seed 1 --start '2026-12-16 10:00:00'");
+    const std::string next = SsfgenFile(SSFGEN_PATH, dir, "10000300.ssf",
+                                        options + "--seed 2 --start '2026-12-16 10:00:03'");
+    // Another channel's file in between is not the next file.
+    SsfgenFile(SSFGEN_PATH, dir, "10000201.ssf", options + "--start '2026-12-16 10:00:02'");
+    const std::string target = (dir / "span.mkv").string();
+    Export(dir, first, "10:00:01", "10:00:04", target);
+    std::vector<std::int64_t> want;
+    for (const Routed& u : RoutedUnits(first, dir)) {
+        if (u.stream == "video" && u.time >= 1000) want.push_back(u.time);
+    }
+    for (const Routed& u : RoutedUnits(next, dir)) {
+        if (u.stream == "video" && u.time <= 1999) want.push_back(3000 + u.time);
+    }
+    const MkvFile mkv = ReadMkv(target);
+    ASSERT_TRUE(mkv.ok);
+    std::vector<std::int64_t> times;
+    for (const MkvPacket& p : mkv.Track("video")->packets) times.push_back(p.pts_ms);
+    EXPECT_EQ(times, want);
+    EXPECT_EQ(mkv.tags.at("SOURCE_FILE"), "10000000.ssf, 10000300.ssf");
+    EXPECT_EQ(Cues(*mkv.Track("subtitle", 0)).back(), "2026/12/16 10:00:04 @4000-5000");
+    const auto sums = RunShell("cd " + dir.Path().string() + " && sha256sum -c span.sha256", dir);
+    EXPECT_EQ(sums.out, "span.mkv: OK\n10000000.ssf: OK\n10000300.ssf: OK\n") << sums.err;
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("10000300.ssf: 20 of 20 frames match the recording"),
+              std::string::npos)
+        << verify.out;
+
+    // The next file holds MPEG-4: the export keeps what the first file gave and says why it
+    // stops.
+    TempDir mixed;
+    const std::string a =
+        SsfgenFile(SSFGEN_PATH, mixed, "10000000.ssf", options + "--start '2026-12-16 10:00:00'");
+    SsfgenFile(SSFGEN_PATH, mixed, "10000300.ssf",
+               options + "--codec mpeg4 --start '2026-12-16 10:00:03'");
+    const std::string cut = (mixed / "cut.mkv").string();
+    const std::string said = Export(mixed, a, "10:00:01", "10:00:04", cut, 3);
+    EXPECT_NE(said.find("10000300.ssf: the video is coded differently"), std::string::npos) << said;
+    const MkvFile kept = ReadMkv(cut);
+    ASSERT_TRUE(kept.ok);
+    EXPECT_EQ(kept.Track("video")->packets.back().pts_ms, 2900);
+    EXPECT_EQ(RunTool(CLI_PATH, "verify " + cut, mixed).status, 0);
+}
+
+// Where the bytes of a frame lie in a file: the one place they occur.
+std::size_t Where(const Bytes& file, const Bytes& frame) {
+    const auto at = std::search(file.begin(), file.end(), frame.begin(), frame.end());
+    EXPECT_NE(at, file.end());
+    EXPECT_EQ(std::search(at + 1, file.end(), frame.begin(), frame.end()), file.end());
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+// One changed byte in one frame of a copied export: sha256sum fails the file and verify names
+// the frame's recorded time; a changed source names the frame that no longer matches it.
+TEST(LosslessCli, VerifyNamesTheFirstFrameThatDiffers) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "backup");
+    std::filesystem::create_directories(dir / "export");
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "backup/10000000.ssf",
+                                       "--codec mpeg4 --size 176x144 --fps 10 --gop 10 "
+                                       "--duration-ms 3000 --start '2026-12-16 10:00:00'");
+    const std::string target = (dir / "export/out.mkv").string();
+    Export(dir, src, "10:00:00", "10:00:02", target);
+    // The copy handed on, with the source left behind where it was.
+    std::filesystem::copy(dir / "export", dir / "copy");
+    const std::string copy = (dir / "copy/out.mkv").string();
+    ASSERT_EQ(RunTool(CLI_PATH, "verify " + copy, dir).status, 0);
+
+    const MkvFile mkv = ReadMkv(copy);
+    ASSERT_TRUE(mkv.ok);
+    Bytes bytes = ReadAll(copy);
+    const MkvPacket& victim = mkv.Track("video")->packets[13];  // recorded at 1300 ms
+    bytes[Where(bytes, victim.bytes) + victim.bytes.size() / 2] ^= 0x20;
+    dir.Write("copy/out.mkv", bytes);
+    const auto sums =
+        RunShell("cd " + (dir / "copy").string() + " && sha256sum -c out.sha256", dir);
+    EXPECT_NE(sums.status, 0);
+    EXPECT_NE(sums.out.find("out.mkv: FAILED"), std::string::npos) << sums.out;
+    auto verify = RunTool(CLI_PATH, "verify " + copy, dir);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.out.find("out.mkv: FAILED"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("the frame recorded at 2026-12-16 10:00:01.300 (10000000.ssf, "
+                              "1300 ms) differs in out.mkv"),
+              std::string::npos)
+        << verify.out;
+
+    // The source changed in one frame: the export no longer matches it there.
+    Bytes source = ReadAll(src);
+    const Bytes frame = StoredFrames(src)[7];  // recorded at 700 ms
+    source[Where(source, frame) + frame.size() - 2] ^= 0x01;
+    dir.Write("backup/10000000.ssf", source);
+    verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.out.find("the frame recorded at 2026-12-16 10:00:00.700 (10000000.ssf, 700 "
+                              "ms) is not in"),
+              std::string::npos)
+        << verify.out;
+    // The source out of reach: the rest is still checked, and passes.
+    std::filesystem::remove(src);
+    std::filesystem::copy(dir / "export/out.mkv", dir / "copy/out.mkv",
+                          std::filesystem::copy_options::overwrite_existing);
+    verify = RunTool(CLI_PATH, "verify " + copy, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("not reachable"), std::string::npos) << verify.out;
+
+    // Without a manifest there is nothing to check it against.
+    std::filesystem::remove(dir / "copy/out.sha256");
+    EXPECT_EQ(RunTool(CLI_PATH, "verify " + copy, dir).status, 2);
+}
+
 }  // namespace
