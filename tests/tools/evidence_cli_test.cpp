@@ -2,6 +2,7 @@
 // checked with FFmpeg's own tools, with libavformat reading the files back, and with the player's
 // own path through the recording (`tarnwell-cli frames`, `decode`, `audio`).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -668,6 +669,177 @@ TEST(LosslessCli, VerifyNamesTheFirstFrameThatDiffers) {
     // Without a manifest there is nothing to check it against.
     std::filesystem::remove(dir / "copy/out.sha256");
     EXPECT_EQ(RunTool(CLI_PATH, "verify " + copy, dir).status, 2);
+}
+
+// A recording that asks for its password is exported only with it; a range without a key frame
+// writes nothing; a recording cut short inside the range keeps a finished file up to there,
+// with its manifest.
+TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
+    TempDir dir;
+    const std::string locked = SsfgenFile(SSFGEN_PATH, dir, "locked.ssf",
+                                          "--size 176x144 --encryption 0x92 --key 0A0B0C0D "
+                                          "--password s3cret --start '2026-12-16 10:00:00'");
+    struct Case {
+        const char* extra;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", 1, "This file requires password."},
+        {"--password wrong", 1,
+         "Password is incorrect. Please try again after checking the password."},
+        {"--password s3cret", 0, "Convert Complete!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        const std::string target = (dir / "locked.mkv").string();
+        const std::string said =
+            Export(dir, locked, "10:00:00", "10:00:01", target, c.status, c.extra);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::filesystem::exists(target), c.status == 0);
+    }
+
+    // The key frame before the start counts however far back it lies; past the recording's
+    // end there is none.
+    const std::string sparse = SsfgenFile(SSFGEN_PATH, dir, "sparse.ssf",
+                                          "--size 176x144 --duration-ms 3000 --gop 100 "
+                                          "--start '2026-12-16 10:00:00'");
+    const std::string from0 = (dir / "from0.mkv").string();
+    Export(dir, sparse, "10:00:02", "10:00:02", from0);
+    const MkvFile sparseMkv = ReadMkv(from0);
+    ASSERT_TRUE(sparseMkv.ok);
+    EXPECT_EQ(sparseMkv.Track("video")->packets.front().pts_ms, 0);
+    EXPECT_EQ(sparseMkv.Track("video")->packets.size(), 45u);
+    const std::string none = (dir / "none.mkv").string();
+    EXPECT_NE(
+        Export(dir, sparse, "10:00:05", "10:00:06", none, 1).find("no key frame inside the range"),
+        std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(none));
+
+    // Cut inside the record of the frame at 1400 ms.
+    const std::string whole = SsfgenFile(SSFGEN_PATH, dir, "whole.ssf",
+                                         "--size 176x144 --fps 10 --gop 5 --duration-ms 3000 "
+                                         "--audio ulaw --start '2026-12-16 10:00:00'");
+    Bytes bytes = ReadAll(whole);
+    const Bytes frame = StoredFrames(whole)[14];
+    bytes.resize(Where(bytes, frame) + frame.size() / 2);
+    const auto cut = dir.Write("cut.ssf", bytes);
+    const std::string target = (dir / "cut.mkv").string();
+    const std::string said = Export(dir, cut.string(), "10:00:00", "10:00:02", target, 3);
+    EXPECT_NE(said.find("cannot be read past 2026/12/16 10:00:01"), std::string::npos) << said;
+    const auto check = FfmpegDecodeAll(target, dir);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, "");
+    const MkvFile mkv = ReadMkv(target);
+    ASSERT_TRUE(mkv.ok);
+    EXPECT_EQ(mkv.Track("video")->packets.size(), 14u);
+    EXPECT_EQ(mkv.Track("video")->packets.back().pts_ms, 1300);
+    EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+}
+
+// Ctrl-C keeps what was written as a finished, playable file with its manifest.
+TEST(LosslessCli, ACancelKeepsAFinishedFileAndItsManifest) {
+    TempDir dir;
+    // Long enough that the export is still running when it is interrupted.
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "long.ssf",
+                                       "--size 704x480 --fps 25 --gop 25 --duration-ms 120000 "
+                                       "--start '2026-12-16 10:00:00'");
+    const std::string target = (dir / "long.mkv").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(CLI_PATH, CLI_PATH, "export", src.c_str(), "--start", "10:00:00", "--end", "10:01:59",
+              "--lossless", "-o", target.c_str(), nullptr);
+        _exit(127);
+    }
+    // Interrupted once it has written a few clusters.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        if (std::filesystem::file_size(target, ec) > 2000000 && !ec) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const MkvFile mkv = ReadMkv(target);
+    ASSERT_TRUE(mkv.ok);
+    const std::size_t written = mkv.Track("video")->packets.size();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, 3000u);
+    const auto check = FfmpegDecodeAll(target, dir);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, "");
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find(std::to_string(written) + " of " + std::to_string(written) +
+                              " frames match the frames table"),
+              std::string::npos)
+        << verify.out;
+}
+
+// A date folder and an hour: every channel into one folder, one file each, one manifest for all,
+// a line per channel; without the hour, everything in the folder, each channel across its files.
+TEST(LosslessCli, ABatchExportsEveryChannelOfADateFolder) {
+    TempDir dir;
+    ASSERT_EQ(RunTool(SSFGEN_PATH,
+                      "set " + (dir / "set").string() +
+                          " --layout plain --channels 3 --hours 10,11 --size 176x144 --fps 5",
+                      dir)
+                  .status,
+              0);
+    const std::string folder = (dir / "set/Backup/20261216").string();
+    const std::string out = (dir / "out").string();
+    CommandResult r =
+        RunTool(CLI_PATH, "export " + folder + " --lossless --hour 11 -o " + out, dir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    for (int ch = 1; ch <= 3; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::string name = "20261216_11_CH0" + std::to_string(ch) + ".mkv";
+        EXPECT_EQ(
+            lines[ch - 1].rfind("CH0" + std::to_string(ch) + " " + out + "/" + name + ": ", 0), 0u)
+            << lines[ch - 1];
+        EXPECT_NE(lines[ch - 1].find("300 video frames from 2026-12-16 11:00:00.000"),
+                  std::string::npos)
+            << lines[ch - 1];
+        const MkvFile mkv = ReadMkv(out + "/" + name);
+        ASSERT_TRUE(mkv.ok);
+        EXPECT_EQ(mkv.tags.at("CHANNEL"), std::to_string(ch));
+        EXPECT_EQ(mkv.tags.at("SOURCE_FILE"),
+                  "110000" + std::string("0") + std::to_string(ch - 1) + ".ssf");
+        const auto verify = RunTool(CLI_PATH, "verify " + out + "/" + name, dir);
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_NE(verify.out.find("manifest " + out + "/20261216_11.sha256"), std::string::npos)
+            << verify.out;
+    }
+    EXPECT_EQ(lines[3], out + "/20261216_11.sha256");
+    const auto sums = RunShell("cd " + out + " && sha256sum -c 20261216_11.sha256", dir);
+    EXPECT_EQ(sums.status, 0) << sums.out;
+    EXPECT_EQ(Lines(sums.out).size(), 6u) << sums.out;  // three outputs, three sources
+
+    r = RunTool(CLI_PATH, "export " + folder + " --lossless -o " + out, dir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const MkvFile all = ReadMkv(out + "/20261216_CH02.mkv");
+    ASSERT_TRUE(all.ok);
+    EXPECT_EQ(all.tags.at("SOURCE_FILE"), "10000001.ssf, 11000001.ssf");
+    const auto& packets = all.Track("video")->packets;
+    ASSERT_EQ(packets.size(), 600u);
+    EXPECT_EQ(packets.front().pts_ms, 0);
+    EXPECT_EQ(packets.back().pts_ms, 3600000 + 59800);
+
+    // Usage: an hour is for folders, times are for files.
+    EXPECT_EQ(RunTool(CLI_PATH, "export " + folder + " --lossless --start 10:00:00 -o " + out, dir)
+                  .status,
+              2);
+    EXPECT_EQ(RunTool(CLI_PATH, "export " + folder + " --lossless --hour 24 -o " + out, dir).status,
+              2);
 }
 
 }  // namespace
