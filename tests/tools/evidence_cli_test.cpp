@@ -842,4 +842,119 @@ TEST(LosslessCli, ABatchExportsEveryChannelOfADateFolder) {
               2);
 }
 
+struct SrtCue {
+    std::int64_t start = 0, end = 0;
+    std::string text;
+};
+
+std::int64_t SrtMs(const std::string& t) {
+    return std::stoll(t.substr(0, 2)) * 3600000 + std::stoll(t.substr(3, 2)) * 60000 +
+           std::stoll(t.substr(6, 2)) * 1000 + std::stoll(t.substr(9, 3));
+}
+
+std::vector<SrtCue> ReadSrt(const std::filesystem::path& path) {
+    std::vector<SrtCue> cues;
+    std::istringstream in(ReadText(path));
+    std::string number, times;
+    while (std::getline(in, number) && std::getline(in, times)) {
+        SrtCue c;
+        c.start = SrtMs(times.substr(0, 12));
+        c.end = SrtMs(times.substr(17, 12));
+        for (std::string line; std::getline(in, line) && !line.empty();)
+            c.text += (c.text.empty() ? "" : "\n") + line;
+        cues.push_back(c);
+    }
+    return cues;
+}
+
+// The AVI export: the manifest matches each frame to the picture that shows it (as FFmpeg
+// finds the pictures), and the subtitles beside it show the clock of its pictures and the POS
+// lines on the AVI file's own time line; verify names a changed picture's frame.
+TEST(AviEvidenceCli, ManifestAndSubtitlesFollowTheAviPictures) {
+    TempDir dir;
+    const std::string src =
+        SsfgenFile(SSFGEN_PATH, dir, "night.ssf",
+                   "--size 176x144 --fps 10 --gop 10 --duration-ms 6000 --pos-ms 400 "
+                   "--start '2026-12-31 23:59:57'");
+    const std::string target = (dir / "night.avi").string();
+    const CommandResult r =
+        RunTool(CLI_PATH,
+                "export " + src + " --start 23:59:58 --end 00:00:01 --subtitles -o " + target, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, target + "\nConvert Complete!\n");
+
+    // The pictures as FFmpeg finds them, on the AVI's grid of 30 a second.
+    std::vector<std::int64_t> pictures;
+    for (const std::string& line :
+         Lines(RunShell("ffprobe -v error -select_streams v -show_entries packet=pts,size "
+                        "-of csv=p=0 " +
+                            target,
+                        dir)
+                   .out)) {
+        if (std::stoll(line.substr(line.find(',') + 1)) > 0)
+            pictures.push_back(std::stoll(line.substr(0, line.find(','))) * 1000 / 30);
+    }
+    ASSERT_EQ(pictures.size(), 40u);
+    std::map<std::uint32_t, std::int64_t> shownAt;  // recorded time -> AVI time
+    const auto rows = Lines(ReadText(dir / "night.frames.csv"));
+    ASSERT_EQ(rows.size(), 41u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        std::vector<std::string> f;
+        std::istringstream cells(rows[i]);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        EXPECT_EQ(f[6], "night.avi");
+        shownAt[static_cast<std::uint32_t>(std::stoul(f[2]))] = std::stoll(f[7]);
+        EXPECT_EQ(std::stoll(f[7]), pictures[i - 1]) << rows[i];
+    }
+
+    const std::vector<SrtCue> cues = ReadSrt(dir / "night.srt");
+    std::vector<SrtCue> clock, pos;
+    for (const SrtCue& c : cues) (c.text.rfind("2026/", 0) == 0 ? clock : pos).push_back(c);
+    const std::vector<std::string> texts = {"2026/12/31 23:59:58", "2026/12/31 23:59:59",
+                                            "2026/12/31 23:00:00", "2026/12/31 23:00:01"};
+    ASSERT_EQ(clock.size(), texts.size());
+    for (std::size_t s = 0; s < texts.size(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(clock[s].text, texts[s]);
+        EXPECT_EQ(clock[s].start, shownAt.at(static_cast<std::uint32_t>(1000 * (s + 1))));
+        if (s + 1 < texts.size()) {
+            EXPECT_EQ(clock[s].end, shownAt.at(1000 * (s + 2)));
+        }
+    }
+    // The record at 2600 ms shows from the picture of 2600 ms on.
+    const std::string text = tarnwell::ssfgen::PosText(1, 2600);
+    const auto line = std::find_if(pos.begin(), pos.end(), [&](const SrtCue& c) {
+        return c.text == text && c.start == shownAt.at(2600);
+    });
+    EXPECT_NE(line, pos.end()) << ReadText(dir / "night.srt");
+
+    const auto sums = RunShell("cd " + dir.Path().string() + " && sha256sum -c night.sha256", dir);
+    EXPECT_EQ(sums.out, "night.avi: OK\nnight.ssf: OK\n") << sums.err;
+    // A changed byte in the picture of 00:00:00.500.
+    Bytes bytes = ReadAll(target);
+    const std::string probe =
+        RunShell(
+            "ffprobe -v error -select_streams v -show_entries packet=pts,pos,size -of "
+            "csv=p=0 " +
+                target,
+            dir)
+            .out;
+    for (const std::string& p : Lines(probe)) {
+        std::vector<std::string> f;
+        std::istringstream cells(p);
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        if (std::stoll(f[0]) * 1000 / 30 == shownAt.at(3500) && std::stoll(f[1]) > 0) {
+            bytes[static_cast<std::size_t>(std::stoll(f[2]) + std::stoll(f[1]) / 2)] ^= 0x10;
+        }
+    }
+    dir.Write("night.avi", bytes);
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_NE(verify.out.find("the frame recorded at 2027-01-01 00:00:00.500 (night.ssf, 3500 "
+                              "ms) differs in night.avi"),
+              std::string::npos)
+        << verify.out;
+}
+
 }  // namespace
