@@ -11,21 +11,22 @@ FrameHasher::~FrameHasher() {
         std::lock_guard<std::mutex> hold(m_lock);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_work.notify_all();
     m_thread.join();
 }
 
 void FrameHasher::Add(ExportedFrame* frame, SharedBytes stored, SharedBytes written) {
     std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
+    m_room.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
+    const bool wasEmpty = m_queue.empty();
     m_queue.push_back({frame, std::move(stored), std::move(written)});
     hold.unlock();
-    m_changed.notify_all();
+    if (wasEmpty) m_work.notify_one();
 }
 
 void FrameHasher::Wait() {
     std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [&] { return m_queue.empty() && m_busy == 0; });
+    m_room.wait(hold, [&] { return m_queue.empty() && m_busy == 0; });
 }
 
 void FrameHasher::Run() {
@@ -33,13 +34,14 @@ void FrameHasher::Run() {
     for (;;) {
         std::unique_lock<std::mutex> hold(m_lock);
         // Frames given before the stop are still hashed.
-        m_changed.wait(hold, [&] { return m_stop || !m_queue.empty(); });
+        m_work.wait(hold, [&] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty()) return;
         Job job = std::move(m_queue.front());
+        const bool wasFull = m_queue.size() == kQueueLimit;
         m_queue.pop_front();
         ++m_busy;
         hold.unlock();
-        m_changed.notify_all();
+        if (wasFull) m_room.notify_one();
 
         sha.Update(job.stored->data(), job.stored->size());
         job.frame->sha256 = sha.HexDigest();
@@ -52,8 +54,9 @@ void FrameHasher::Run() {
         job = {};
         hold.lock();
         --m_busy;
+        const bool idle = m_queue.empty();
         hold.unlock();
-        m_changed.notify_all();
+        if (idle) m_room.notify_one();
     }
 }
 

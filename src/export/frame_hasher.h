@@ -41,7 +41,10 @@ class FrameHasher {
     void Run();
 
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    // Waiters are woken only when there is something for them: the hashing thread when the
+    // queue was empty, the export's thread when it was full or when everything is done.
+    std::condition_variable m_work;
+    std::condition_variable m_room;
     std::deque<Job> m_queue;
     std::size_t m_busy = 0;
     bool m_stop = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -151,16 +152,24 @@ bool WriteManifest(const std::filesystem::path& base,
         }
         sums += Sha256sumLine(hashes[i], ManifestName(base, files[i]));
     }
+    // Every frame names one of a few files: each name is worked out once.
+    std::map<std::filesystem::path, std::string> names;
+    auto nameOf = [&](const std::filesystem::path& file) -> const std::string& {
+        auto it = names.find(file);
+        if (it == names.end()) it = names.emplace(file, CsvField(ManifestName(base, file))).first;
+        return it->second;
+    };
     std::string csv = kCsvHeader;
     csv += "\n";
+    csv.reserve(frames.size() * 220);
     for (const ExportedFrame& f : frames) {
         csv.append(CsvField(f.recorded)).append(",");
-        csv.append(CsvField(ManifestName(base, f.source))).append(",");
+        csv.append(nameOf(f.source)).append(",");
         csv.append(std::to_string(f.time_ms)).append(",");
         csv.append(f.keyFrame ? "1" : "0").append(",");
         csv.append(std::to_string(f.size)).append(",");
         csv.append(f.sha256).append(",");
-        csv.append(f.output.empty() ? std::string() : CsvField(ManifestName(base, f.output)));
+        if (!f.output.empty()) csv.append(nameOf(f.output));
         csv.append(",");
         if (f.outputTime_ms >= 0) csv.append(std::to_string(f.outputTime_ms));
         csv.append(",").append(f.outputSha256).append("\n");

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "export/avi_pictures.h"
 #include "export/frame_manifest.h"
+#include "export/nal_units.h"
 #include "export/recording_reader.h"
 #include "export/sha256.h"
 
@@ -34,6 +35,13 @@ struct HeldFrame {
     std::int64_t time_ms = -1;
 };
 
+// What an output holds, as far as the frames are concerned.
+struct HeldFrames {
+    std::vector<HeldFrame> frames;
+    bool copied = false;          // the frames are the recording's own (Matroska)
+    bool lengthPrefixed = false;  // H.264 NAL units behind lengths rather than start codes
+};
+
 bool IsAvi(const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return false;
@@ -44,20 +52,18 @@ bool IsAvi(const std::filesystem::path& path) {
     return avi;
 }
 
-bool ReadAviFrames(const std::filesystem::path& path, std::vector<HeldFrame>& frames,
-                   std::string& error) {
+bool ReadAviFrames(const std::filesystem::path& path, HeldFrames& held, std::string& error) {
     AviVideoIndex index;
     std::vector<std::string> hashes;
     if (!ReadAviVideoIndex(path, index, error) || !HashAviPictures(path, index, hashes, error))
         return false;
     for (std::size_t i = 0; i < hashes.size(); ++i)
-        frames.push_back({hashes[i], AviSlotTime_ms(index.pictures[i].slot)});
+        held.frames.push_back({hashes[i], AviSlotTime_ms(index.pictures[i].slot)});
     return true;
 }
 
 // The video packets of a Matroska file, in file order.
-bool ReadMatroskaFrames(const std::filesystem::path& path, std::vector<HeldFrame>& frames,
-                        std::string& error) {
+bool ReadMatroskaFrames(const std::filesystem::path& path, HeldFrames& held, std::string& error) {
     AVFormatContext* context = nullptr;
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) {
         error = "cannot read " + path.string();
@@ -69,6 +75,8 @@ bool ReadMatroskaFrames(const std::filesystem::path& path, std::vector<HeldFrame
         error = path.string() + " has no video";
         return false;
     }
+    held.copied = true;
+    held.lengthPrefixed = context->streams[video]->codecpar->codec_id == AV_CODEC_ID_H264;
     const AVRational base = context->streams[video]->time_base;
     AVPacket* packet = av_packet_alloc();
     Sha256 sha;
@@ -79,7 +87,7 @@ bool ReadMatroskaFrames(const std::filesystem::path& path, std::vector<HeldFrame
             const std::int64_t t = packet->pts == AV_NOPTS_VALUE
                                        ? -1
                                        : av_rescale_q(packet->pts, base, AVRational{1, 1000});
-            frames.push_back({sha.HexDigest(), t});
+            held.frames.push_back({sha.HexDigest(), t});
         }
         av_packet_unref(packet);
     }
@@ -92,14 +100,17 @@ bool ReadMatroskaFrames(const std::filesystem::path& path, std::vector<HeldFrame
     return true;
 }
 
-void CheckOutputFrames(const std::filesystem::path& output, std::vector<ExportedFrame> rows,
-                       ManifestReport& report) {
+// Compares the output's frames with the table's rows for it. When the output holds the
+// recording's own frames, `heldBy` gets each row's frame as held, for the check against the
+// source.
+void CheckOutputFrames(const std::filesystem::path& output, std::vector<const ExportedFrame*> rows,
+                       ManifestReport& report, HeldFrames& held,
+                       std::map<const ExportedFrame*, std::string>& heldBy) {
     const std::string name = output.filename().string();
     if (rows.empty()) {
         report.lines.push_back(name + ": the frames table lists no frame of it");
         return;
     }
-    std::vector<HeldFrame> held;
     std::string error;
     const bool avi = IsAvi(output);
     if (!(avi ? ReadAviFrames(output, held, error) : ReadMatroskaFrames(output, held, error))) {
@@ -109,27 +120,30 @@ void CheckOutputFrames(const std::filesystem::path& output, std::vector<Exported
     }
     if (avi) {
         // An AVI file holds its pictures in the order they show.
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-            return a.outputTime_ms < b.outputTime_ms;
+        std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
+            return a->outputTime_ms < b->outputTime_ms;
         });
     }
+    if (held.copied && held.frames.size() == rows.size()) {
+        for (std::size_t i = 0; i < rows.size(); ++i) heldBy[rows[i]] = held.frames[i].sha256;
+    }
     if (std::all_of(rows.begin(), rows.end(),
-                    [](const auto& f) { return f.outputSha256.empty(); })) {
+                    [](const auto* f) { return f->outputSha256.empty(); })) {
         report.lines.push_back(name + ": the frames table does not list how it holds its frames");
         return;
     }
-    const std::size_t n = std::min(rows.size(), held.size());
+    const std::size_t n = std::min(rows.size(), held.frames.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (rows[i].outputSha256.empty()) continue;
-        if (rows[i].outputSha256 != held[i].sha256 ||
-            (rows[i].outputTime_ms >= 0 && rows[i].outputTime_ms != held[i].time_ms)) {
-            report.lines.push_back(Describe(rows[i]) + " differs in " + name);
+        if (rows[i]->outputSha256.empty()) continue;
+        if (rows[i]->outputSha256 != held.frames[i].sha256 ||
+            (rows[i]->outputTime_ms >= 0 && rows[i]->outputTime_ms != held.frames[i].time_ms)) {
+            report.lines.push_back(Describe(*rows[i]) + " differs in " + name);
             report.passed = false;
             return;
         }
     }
-    if (rows.size() != held.size()) {
-        report.lines.push_back(name + " holds " + std::to_string(held.size()) +
+    if (rows.size() != held.frames.size()) {
+        report.lines.push_back(name + " holds " + std::to_string(held.frames.size()) +
                                " frames; the frames table lists " + std::to_string(rows.size()));
         report.passed = false;
         return;
@@ -138,8 +152,12 @@ void CheckOutputFrames(const std::filesystem::path& output, std::vector<Exported
                            " frames match the frames table");
 }
 
+// Finds every row's frame in the source by its time and hash; where the output holds the
+// recording's own frames, each must be the source's frame, framed as the output frames it.
 void CheckSourceFrames(const std::filesystem::path& source,
-                       const std::vector<const ExportedFrame*>& rows, ManifestReport& report) {
+                       const std::vector<const ExportedFrame*>& rows, const HeldFrames& held,
+                       const std::map<const ExportedFrame*, std::string>& heldBy,
+                       const std::string& outputName, ManifestReport& report) {
     const std::string name = source.string();
     RecordingReader reader;
     std::string error;
@@ -147,27 +165,42 @@ void CheckSourceFrames(const std::filesystem::path& source,
         report.lines.push_back(name + ": not reachable; its frames were not checked");
         return;
     }
-    // The frames in stored order, found by their time stamps.
     std::map<std::uint32_t, std::vector<const ExportedFrame*>> wanted;
     for (const ExportedFrame* f : rows) wanted[f->time_ms].push_back(f);
     std::set<const ExportedFrame*> matched;
     RecordUnit unit;
     bool atEnd = false;
     Sha256 sha;
+    std::vector<std::uint8_t> framed;
     int r = 0;
     while ((r = reader.Next(unit, atEnd)) > 0) {
         if (unit.stream != reader.VideoStream()) continue;
         auto it = wanted.find(unit.time_ms);
         if (it == wanted.end() || it->second.empty()) continue;
-        sha.Update(unit.payload, static_cast<std::size_t>(std::max(unit.size, 0)));
+        const auto size = static_cast<std::size_t>(std::max(unit.size, 0));
+        sha.Update(unit.payload, size);
         const std::string hash = sha.HexDigest();
         // Several frames may share a time: the first one not matched yet that this one equals.
         auto& candidates = it->second;
         auto match = std::find_if(candidates.begin(), candidates.end(),
                                   [&](const ExportedFrame* f) { return f->sha256 == hash; });
-        if (match != candidates.end()) {
-            matched.insert(*match);
-            candidates.erase(match);
+        if (match == candidates.end()) continue;
+        const ExportedFrame* row = *match;
+        matched.insert(row);
+        candidates.erase(match);
+        const auto h = heldBy.find(row);
+        if (h == heldBy.end()) continue;
+        std::string expected = hash;
+        if (held.lengthPrefixed) {
+            AnnexBToLengthPrefixed(unit.payload, size, framed);
+            sha.Update(framed.data(), framed.size());
+            expected = sha.HexDigest();
+        }
+        if (expected != h->second) {
+            report.lines.push_back(Describe(*row) + " in " + outputName + " is not the one in " +
+                                   name);
+            report.passed = false;
+            return;
         }
     }
     for (const ExportedFrame* f : rows) {
@@ -225,7 +258,10 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
     std::vector<ExportedFrame> frames;
     const bool haveFrames = ReadFramesCsv(FramesCsvPath(base), frames, error);
     std::set<std::filesystem::path> sources;
-    for (const ExportedFrame& f : frames) sources.insert(Canonical(f.source));
+    std::set<std::filesystem::path> named;
+    for (const ExportedFrame& f : frames) {
+        if (named.insert(f.source).second) sources.insert(Canonical(f.source));
+    }
 
     for (const ManifestEntry& e : entries) {
         std::string hash;
@@ -251,15 +287,21 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         return report;
     }
     const std::filesystem::path self = Canonical(output);
-    std::vector<ExportedFrame> own;
+    std::vector<const ExportedFrame*> own;
     std::map<std::filesystem::path, std::vector<const ExportedFrame*>> bySource;
+    std::map<std::filesystem::path, bool> isOwn;  // one look-up per file named
     for (const ExportedFrame& f : frames) {
-        if (Canonical(f.output) != self) continue;
-        own.push_back(f);
+        auto it = isOwn.find(f.output);
+        if (it == isOwn.end()) it = isOwn.emplace(f.output, Canonical(f.output) == self).first;
+        if (!it->second) continue;
+        own.push_back(&f);
         bySource[f.source].push_back(&f);
     }
-    CheckOutputFrames(output, own, report);
-    for (const auto& [source, rows] : bySource) CheckSourceFrames(source, rows, report);
+    HeldFrames held;
+    std::map<const ExportedFrame*, std::string> heldBy;
+    CheckOutputFrames(output, own, report, held, heldBy);
+    for (const auto& [source, rows] : bySource)
+        CheckSourceFrames(source, rows, held, heldBy, output.filename().string(), report);
     return report;
 }
 

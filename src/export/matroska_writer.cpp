@@ -117,7 +117,12 @@ bool MatroskaWriter::Open(const std::filesystem::path& path, const MatroskaLayou
     r = avio_open(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0) return failOpen("cannot create " + path.string(), r);
     m_created = true;
-    r = avformat_write_header(m_context, nullptr);
+    // The manifest hashes every frame and the whole file: the muxer's CRC-32 elements would add
+    // nothing to that but time.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "write_crc32", "0", 0);
+    r = avformat_write_header(m_context, &options);
+    av_dict_free(&options);
     if (r < 0) return failOpen("cannot write the Matroska header", r);
     return true;
 }

@@ -30,7 +30,10 @@ int RecordingReader::Next(RecordUnit& unit, bool& atEnd) {
         if (read == ssf::ReadResult::kEnd) return EndedEarly() ? -1 : 0;
         if (read == ssf::ReadResult::kError) return -1;
         m_consumed += n;
-        atEnd = m_file.Position() >= m_file.FileSize();
+        // The size is asked for again only once the read reaches the size last seen: a file
+        // still being written grows.
+        if (m_file.Position() >= m_sizeSeen) m_sizeSeen = m_file.FileSize();
+        atEnd = m_file.Position() >= m_sizeSeen;
         if (m_parser.ParseChunk(m_record.data(), n) != ssf::kTagFrameRecord) {
             return -1;
         }

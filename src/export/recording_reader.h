@@ -53,6 +53,7 @@ class RecordingReader {
     std::vector<std::uint8_t> m_record;
     std::vector<std::uint8_t> m_frame;
     std::uint64_t m_consumed = 0;
+    std::int64_t m_sizeSeen = -1;
 };
 
 }  // namespace tarnwell::avi

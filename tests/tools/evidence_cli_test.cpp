@@ -647,6 +647,32 @@ TEST(LosslessCli, VerifyNamesTheFirstFrameThatDiffers) {
               std::string::npos)
         << verify.out;
 
+    // The manifest rewritten to match the changed file: with the source at hand, the frame is
+    // still found not to be the recording's.
+    {
+        const MkvFile forged = ReadMkv(copy);
+        ASSERT_TRUE(forged.ok);
+        const Bytes& packet = forged.Track("video")->packets[13].bytes;
+        std::string csv = ReadText(dir / "copy/out.frames.csv");
+        const std::size_t row = csv.find("\n2026-12-16 10:00:01.300,");
+        ASSERT_NE(row, std::string::npos);
+        const std::size_t end = csv.find('\n', row + 1);
+        csv.replace(end - 64, 64, tarnwell::avi::Sha256::Of(packet.data(), packet.size()));
+        dir.Write("copy/out.frames.csv", Bytes(csv.begin(), csv.end()));
+        ASSERT_EQ(RunShell("cd " + (dir / "copy").string() + " && sha256sum out.mkv " +
+                               ShellQuoted(src) + " > out.sha256",
+                           dir)
+                      .status,
+                  0);
+        verify = RunTool(CLI_PATH, "verify " + copy, dir);
+        EXPECT_EQ(verify.status, 1);
+        EXPECT_NE(verify.out.find("out.mkv: OK"), std::string::npos) << verify.out;
+        EXPECT_NE(verify.out.find("the frame recorded at 2026-12-16 10:00:01.300 (10000000.ssf, "
+                                  "1300 ms) in out.mkv is not the one in"),
+                  std::string::npos)
+            << verify.out;
+    }
+
     // The source changed in one frame: the export no longer matches it there.
     Bytes source = ReadAll(src);
     const Bytes frame = StoredFrames(src)[7];  // recorded at 700 ms
@@ -660,8 +686,10 @@ TEST(LosslessCli, VerifyNamesTheFirstFrameThatDiffers) {
         << verify.out;
     // The source out of reach: the rest is still checked, and passes.
     std::filesystem::remove(src);
-    std::filesystem::copy(dir / "export/out.mkv", dir / "copy/out.mkv",
-                          std::filesystem::copy_options::overwrite_existing);
+    for (const char* name : {"out.mkv", "out.sha256", "out.frames.csv"}) {
+        std::filesystem::copy(dir / "export" / name, dir / "copy" / name,
+                              std::filesystem::copy_options::overwrite_existing);
+    }
     verify = RunTool(CLI_PATH, "verify " + copy, dir);
     EXPECT_EQ(verify.status, 0) << verify.out;
     EXPECT_NE(verify.out.find("not reachable"), std::string::npos) << verify.out;

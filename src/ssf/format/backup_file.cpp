@@ -100,7 +100,8 @@ ReadResult BackupFile::ReadRecord(std::vector<std::uint8_t>& buffer, int version
     if (got < field) return ReadResult::kError;
     const std::uint32_t announced = RecordLengthField(lengthBytes, got, version);
     if (EndsRecords(announced)) return ReadResult::kEnd;
-    if (announced < field || static_cast<std::int64_t>(announced) > FileSize() - start) {
+    // Asks the system for the size only when the record reaches past the size last seen.
+    if (announced < field || !m_file.Reaches(start + static_cast<std::int64_t>(announced))) {
         return ReadResult::kError;
     }
     if (buffer.size() < announced) buffer.resize(announced);
