@@ -174,7 +174,8 @@ void GlyphRefresh(QPainter& p, QRectF b, QColor c) {
 void GlyphGrid(QPainter& p, QRectF b, QColor c, int cells) {
     // Whole-pixel cells, so the grid stays sharp at its own size.
     const int gap = cells == 2 ? 2 : 1;
-    const int cell = (16 - gap * (cells - 1)) / cells;
+    const int span = std::min(16, static_cast<int>(b.height()) - 12);
+    const int cell = (span - gap * (cells - 1)) / cells;
     const int side = cells * cell + gap * (cells - 1);
     const qreal left = std::round(b.center().x() - side / 2.0);
     const qreal top = std::round(b.center().y() - side / 2.0);
@@ -430,10 +431,13 @@ QImage PaintButton(const PictureSpec& spec, PictureState state, int scale) {
     };
     if (name == "mute") {
         GlyphMute(p, box, colour, state == PictureState::kPressed);
+    } else if (name == "single_ch" || name == "multi_ch") {
+        // The form writes the button's text in the middle; a small mark at the left end tells
+        // one channel from many.
+        GlyphGrid(p, QRectF(1, 0, 20, 22), colour, name == "single_ch" ? 1 : 2);
     } else if (auto it = glyphs.find(name); it != glyphs.end()) {
         it->second(p, box, colour);
     }
-    // The channel-mode buttons are plates only: the form writes their text on them.
     return image;
 }
 
@@ -568,6 +572,19 @@ QImage PaintIcon(const PictureSpec& spec, int scale) {
         p.drawRect(QRectF(n * 0.47, n * 0.66, n * 0.06, n * 0.16));
     } else {
         Emblem(p, QRectF(0, 0, n, n));
+        if (spec.name == "about_icon") {
+            // The program's information: a white badge with an "i" at the lower right.
+            const QPointF centre(n * 0.8, n * 0.8);
+            p.setPen(QPen(QColor(8, 16, 32), 1));
+            p.setBrush(QColor(250, 250, 250));
+            p.drawEllipse(centre, n * 0.18, n * 0.18);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(30, 80, 150));
+            p.drawEllipse(centre - QPointF(0, n * 0.09), n * 0.028, n * 0.028);
+            p.drawRoundedRect(
+                QRectF(centre.x() - n * 0.025, centre.y() - n * 0.045, n * 0.05, n * 0.13),
+                n * 0.02, n * 0.02);
+        }
     }
     return image;
 }
