@@ -19,6 +19,8 @@ packages=(
   libyuv-dev
   # a font metric-compatible with Arial for the export overlay
   fonts-liberation2
+  # Japanese and Korean: a font with their glyphs, and Qt's own translations (standard buttons)
+  fonts-noto-cjk qt6-translations-l10n
   # headless display for GUI tests
   xvfb xauth
 )
