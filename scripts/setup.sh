@@ -19,6 +19,8 @@ packages=(
   libyuv-dev
   # a font metric-compatible with Arial for the export overlay
   fonts-liberation2
+  # a narrow sans close to Tahoma for the captions; the desktop entry's checker
+  fonts-dejavu-extra desktop-file-utils
   # headless display for GUI tests
   xvfb xauth
 )
