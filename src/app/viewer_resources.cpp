@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QPixmap>
 #include <string>
 #include <vector>
 
@@ -93,14 +92,6 @@ std::unique_ptr<media::BitmapPicture> LoadPicture(const ResourceSources& sources
     return builtIn;
 }
 
-// Cursor pictures are looked up by their number among the program's resources; an arrow stands
-// in for one that is not there.
-QCursor LoadCursor(int id) {
-    const QString path = QStringLiteral(":/cursors/%1.png").arg(id);
-    if (QFile::exists(path)) return QCursor(QPixmap(path));
-    return QCursor(Qt::ArrowCursor);
-}
-
 }  // namespace
 
 QString FindFileIgnoringCase(const QString& directory, const QString& name) {
@@ -149,7 +140,8 @@ std::unique_ptr<ViewerResources> BuildViewerResources(const ResourceSources& sou
     }
 
     for (std::size_t i = 0; i < resources->cursors.size(); ++i) {
-        resources->cursors[i] = LoadCursor(ViewerResources::kCursorIds[i]);
+        const int id = ViewerResources::kCursorIds[i];
+        resources->cursors[i] = sources.cursor ? sources.cursor(id) : QCursor(Qt::ArrowCursor);
     }
 
     // The faces the captions were designed with, then installed faces of close metrics.

@@ -59,6 +59,8 @@ struct ResourceSources {
     int fontSize = 11;
     // A built-in picture by resource number; the default loads the compiled-in bitmaps.
     std::function<std::unique_ptr<media::BitmapPicture>(int id)> builtIn;
+    // A cursor by resource number (ViewerResources::kCursorIds); the default is the arrow.
+    std::function<QCursor(int id)> cursor;
 };
 
 // Builds the shared resources; messages go through `prompter` (one per file that breaks its

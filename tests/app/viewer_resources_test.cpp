@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPixmap>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+ResourceSources Sources(const TempDir& dir, int fontSize = 11) {
+    ResourceSources sources;
+    sources.startDirectory = Q(dir.Path());
+    sources.fontSize = fontSize;
+    return sources;
+}
+
 const char* const kLogoRule = "Channel Logo should be 24 bit and 320 * 240 image.";
 const char* const kPrintRule = "Print Logo should be 640 width image.";
 
@@ -62,7 +70,7 @@ TEST_P(PictureRules, TheUsersPictureIsUsedOnlyWhenItMeetsItsRule) {
     ScriptedPrompter prompter(test::FailTest());
     for (std::size_t i = 0; i < c.messages.size(); ++i) prompter.AnswerMessage(PromptButton::kOk);
 
-    const auto resources = BuildViewerResources({Q(dir.Path()), 11, {}}, prompter);
+    const auto resources = BuildViewerResources(Sources(dir), prompter);
     ASSERT_NE(resources, nullptr);
 
     const std::string file = c.file == nullptr ? "" : QString(c.file).toLower().toStdString();
@@ -132,7 +140,7 @@ TEST(ViewerResources, AFolderNamedLikeAPictureIsNoPicture) {
     TempDir dir;
     std::filesystem::create_directory(dir / "PloverLogo.bmp");
     ScriptedPrompter prompter(test::FailTest());
-    const auto resources = BuildViewerResources({Q(dir.Path()), 11, {}}, prompter);
+    const auto resources = BuildViewerResources(Sources(dir), prompter);
     ASSERT_NE(resources, nullptr);
     EXPECT_FALSE(resources->logoFromFile);
     EXPECT_EQ(resources->channelLogo->Width(), 320);
@@ -143,11 +151,11 @@ TEST(ViewerResources, NoBuiltInPictureMeansNoResources) {
                               media::kBitmapPrintFooter, media::kBitmapPrintSeparator}) {
         TempDir dir;
         ScriptedPrompter prompter(test::FailTest());
-        ResourceSources sources{Q(dir.Path()), 11, [missing](int id) {
-                                    return id == missing
-                                               ? std::make_unique<media::BitmapPicture>()
-                                               : std::make_unique<media::BitmapPicture>(id);
-                                }};
+        ResourceSources sources = Sources(dir);
+        sources.builtIn = [missing](int id) {
+            return id == missing ? std::make_unique<media::BitmapPicture>()
+                                 : std::make_unique<media::BitmapPicture>(id);
+        };
         EXPECT_EQ(BuildViewerResources(sources, prompter), nullptr) << missing;
     }
 }
@@ -155,7 +163,7 @@ TEST(ViewerResources, NoBuiltInPictureMeansNoResources) {
 TEST(ViewerResources, FontsAreSizedByCellHeightInTheirMappedFaces) {
     TempDir dir;
     ScriptedPrompter prompter(test::FailTest());
-    const auto resources = BuildViewerResources({Q(dir.Path()), 20, {}}, prompter);
+    const auto resources = BuildViewerResources(Sources(dir, 20), prompter);
     ASSERT_NE(resources, nullptr);
     const struct {
         const char* name;
@@ -189,7 +197,7 @@ TEST(ViewerResources, FontsAreSizedByCellHeightInTheirMappedFaces) {
 TEST(ViewerResources, CaptionTextsComeFromTheTextTableAndTheSeparatorIsBuiltIn) {
     TempDir dir;
     ScriptedPrompter prompter(test::FailTest());
-    const auto resources = BuildViewerResources({Q(dir.Path()), 11, {}}, prompter);
+    const auto resources = BuildViewerResources(Sources(dir), prompter);
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->imageInformation, "[ Image Information  ]");
     EXPECT_EQ(resources->saveDate, "Save Date  :  ");
@@ -197,6 +205,24 @@ TEST(ViewerResources, CaptionTextsComeFromTheTextTableAndTheSeparatorIsBuiltIn) 
     EXPECT_EQ(resources->cameraNumber, "Camera Number :  ");
     EXPECT_EQ(resources->cameraTitle, "Camera Title :  ");
     EXPECT_EQ(resources->printSeparator->Width(), 640);
+}
+
+TEST(ViewerResources, CursorsComeFromTheGivenLoaderInTheirOrder) {
+    TempDir dir;
+    ScriptedPrompter prompter(test::FailTest());
+    ResourceSources sources = Sources(dir);
+    std::vector<int> asked;
+    // Each cursor's picture is as wide as its number's last two digits plus one.
+    sources.cursor = [&](int id) {
+        asked.push_back(id);
+        return QCursor(QPixmap(id % 100 + 1, 1));
+    };
+    const auto resources = BuildViewerResources(sources, prompter);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(asked, (std::vector<int>{1035, 1036, 1445, 104}));
+    const int widths[] = {36, 37, 46, 5};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(resources->cursors[i].pixmap().width(), widths[i]);
 }
 
 TEST(FindFileIgnoringCase, PrefersTheExactSpellingAndSkipsFolders) {
