@@ -23,6 +23,8 @@ const char* const kTextSettingsMalformed = QT_TRANSLATE_NOOP(
 const char* const kTextSettingsUnwritable = QT_TRANSLATE_NOOP(
     "app", "The settings file %1 cannot be written. Changes are kept only until Tarnwell ends.");
 
+const char* const kTextInformationFontFace = QT_TRANSLATE_NOOP("app", "Times New Roman");
+
 const char* const kTextImageInformation = QT_TRANSLATE_NOOP("app", "[ Image Information  ]");
 const char* const kTextSaveDate = QT_TRANSLATE_NOOP("app", "Save Date  :  ");
 const char* const kTextSaveTime = QT_TRANSLATE_NOOP("app", "Save Time  :  ");
@@ -38,6 +40,7 @@ const char* const kTextArgumentHelp = QT_TRANSLATE_NOOP(
 const char* const kTextNoSuchPath = QT_TRANSLATE_NOOP("app", "%1: no such file or folder");
 const char* const kTextNotBackupFile = QT_TRANSLATE_NOOP("app", "%1: not a backup file (*.ssf)");
 const char* const kTextTooManyPaths = QT_TRANSLATE_NOOP("app", "give one file or folder");
+const char* const kTextUnknownOption = QT_TRANSLATE_NOOP("app", "unknown option: %1");
 
 const char* const kTextOpenFileRequested = QT_TRANSLATE_NOOP("app", "Single-channel file: %1");
 const char* const kTextSearchFolderRequested = QT_TRANSLATE_NOOP("app", "Folder to search: %1");

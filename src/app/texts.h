@@ -21,6 +21,9 @@ extern const char* const kTextSettingsUnreadable;
 extern const char* const kTextSettingsMalformed;
 extern const char* const kTextSettingsUnwritable;
 
+// The face of the image-information font (a face the language's text can be written in).
+extern const char* const kTextInformationFontFace;  // "Times New Roman"
+
 // The caption texts of a snapshot's image information.
 extern const char* const kTextImageInformation;  // "[ Image Information  ]"
 extern const char* const kTextSaveDate;          // "Save Date  :  "
@@ -34,6 +37,7 @@ extern const char* const kTextArgumentHelp;   // the positional argument's help
 extern const char* const kTextNoSuchPath;     // "%1: no such file or folder"
 extern const char* const kTextNotBackupFile;  // "%1: not a backup file (*.ssf)"
 extern const char* const kTextTooManyPaths;   // "give one file or folder"
+extern const char* const kTextUnknownOption;  // "unknown option: %1"
 
 // The window shown until the main form exists.
 extern const char* const kTextOpenFileRequested;      // "Single-channel file: %1"

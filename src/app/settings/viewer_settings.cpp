@@ -88,7 +88,7 @@ void ViewerSettings::RecomputeBufferMarks() {
     highBufferMark_ms = bufTime_s * 2000 / 3;
 }
 
-void ViewerSettings::Load(SettingsStore& store) {
+void ViewerSettings::LoadValues(const SettingsStore& store) {
     for (const IntField& field : kIntFields) this->*field.member = UsableInt(store, field);
     for (const BoolField& field : kBoolFields) {
         this->*field.member = UsableBool(store, field.key, field.defaultValue);
@@ -97,6 +97,11 @@ void ViewerSettings::Load(SettingsStore& store) {
         this->*field.member = store.ReadString(field.key, QString());
     }
     RecomputeBufferMarks();
+    useDDraw = UsableBool(store, keys::kUseDDraw, false);
+}
+
+void ViewerSettings::Load(SettingsStore& store) {
+    LoadValues(store);
     // Every reader after this one (the playback sites among them) sees 0.
     store.WriteInt(keys::kUseDDraw, 0);
     useDDraw = UsableBool(store, keys::kUseDDraw, false);

@@ -69,6 +69,8 @@ struct ViewerSettings {
     // Fills every field from the store (see above), computes the buffer marks, then writes
     // "Use DDraw" = 0 and reads it back.
     void Load(SettingsStore& store);
+    // The same reads without the write ("Use DDraw" is read as stored).
+    void LoadValues(const SettingsStore& store);
     // Writes the fields that differ from what the store yields now (buffer marks and realTime are
     // not stored).
     void Save(SettingsStore& store) const;
