@@ -156,6 +156,14 @@
         <source>Ready</source>
         <translation>準備完了</translation>
     </message>
+    <message>
+        <source>Times New Roman</source>
+        <translation>Noto Serif CJK JP</translation>
+    </message>
+    <message>
+        <source>unknown option: %1</source>
+        <translation>不明なオプション: %1</translation>
+    </message>
 </context>
 <context>
     <name>avi</name>

@@ -156,6 +156,14 @@
         <source>Ready</source>
         <translation>준비됨</translation>
     </message>
+    <message>
+        <source>Times New Roman</source>
+        <translation>Noto Serif CJK KR</translation>
+    </message>
+    <message>
+        <source>unknown option: %1</source>
+        <translation>알 수 없는 옵션: %1</translation>
+    </message>
 </context>
 <context>
     <name>avi</name>

@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
+#include "app/languages/language.h"
 #include "app/prompts/widget_prompter.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     }
 
     Application app(argc, argv);
+    // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), before the first text is shown.
+    Translations translations;
+    translations.Install(SystemLanguage());
     Application::StartOptions options;
     options.commandLine = ParseCommandLine(app.arguments().mid(1), app.StartDirectory());
     if (!options.commandLine.usageError.isEmpty()) {
