@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/desktop/desktop_integration.h"
+#include "app/pictures/pictures.h"
 #include "app/prompts/prompter.h"
 #include "app/settings/settings_store.h"
 #include "app/settings/viewer_settings.h"
@@ -56,12 +57,14 @@ bool Application::Start(Prompter& prompter, StartOptions options) {
         sources.fontSize = settings.fontSize;
     }
     sources.builtIn = std::move(options.builtInPictures);
+    sources.cursor = [](int id) { return LoadCursor(id); };
     m_resources = BuildViewerResources(sources, prompter);
     if (!m_resources) {
         prompter.Warn(nullptr, title, translate("app", kTextImageLoadingFailure));
         return false;
     }
 
+    setWindowIcon(ApplicationIcon());
     m_window = std::make_unique<StartupWindow>();
     // The main window reads the settings record once when it is made; the read writes
     // "Use DDraw" = 0 before any channel is created.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/pictures/pictures.h"
 #include "app/prompts/scripted_prompter.h"
 #include "app/settings/setting_keys.h"
 #include "app/settings/settings_store.h"
@@ -68,6 +69,26 @@ TEST(Application, StartBringsUpTheWindowWithResourcesAndUseDDrawWrittenZero) {
     EXPECT_EQ(App().PendingOpenRequest(), OpenRequest{});
     QCoreApplication::processEvents();
     EXPECT_TRUE(prompter.AskedPrompts().empty());
+}
+
+TEST(Application, StartGivesTheProgramItsIconAndTheVideoWindowsTheirCursors) {
+    TempDir dir;
+    ScriptedPrompter prompter(test::FailTest());
+    Application::StartOptions options;
+    options.settingsFile = Q(dir / "t.conf");
+    ASSERT_TRUE(App().Start(prompter, options));
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const int size : kAppIconSizes) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    }
+    ASSERT_NE(App().Resources(), nullptr);
+    for (std::size_t i = 0; i < ViewerResources::kCursorIds.size(); ++i) {
+        const QCursor& cursor = App().Resources()->cursors[i];
+        const QCursor drawn = LoadCursor(ViewerResources::kCursorIds[i]);
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << i;
+        EXPECT_EQ(cursor.hotSpot(), drawn.hotSpot()) << i;
+        EXPECT_TRUE(cursor.pixmap().toImage() == drawn.pixmap().toImage()) << i;
+    }
 }
 
 TEST(Application, PicturesAreLookedForInTheStartDirectoryAndTheFontSizeSetting) {
