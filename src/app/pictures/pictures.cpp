@@ -59,9 +59,10 @@ QIcon LoadStateIcon(std::string_view name) {
     };
     for (const auto& m : kModes) {
         if (!HasState(*spec, m.state)) continue;
-        // QIcon picks the "@2x" file beside the plain one by itself.
-        icon.addFile(PictureResourcePath(*spec, m.state, 1), QSize(spec->width, spec->height),
-                     m.mode);
+        // Both files, so that a dense screen gets the drawing made for it, not an enlargement.
+        const QSize size(spec->width, spec->height);
+        icon.addFile(PictureResourcePath(*spec, m.state, 1), size, m.mode);
+        icon.addFile(PictureResourcePath(*spec, m.state, 2), size * 2, m.mode);
     }
     return icon;
 }
@@ -80,6 +81,8 @@ QIcon ApplicationIcon() {
         name += std::to_string(size);
         if (const PictureSpec* spec = FindPicture(name)) {
             icon.addFile(PictureResourcePath(*spec, PictureState::kNormal, 1), QSize(size, size));
+            icon.addFile(PictureResourcePath(*spec, PictureState::kNormal, 2),
+                         QSize(size, size) * 2);
         }
     }
     return icon;

@@ -253,6 +253,30 @@ TEST(Pictures, CursorsCarryTheirHotSpotAndUnknownNumbersGiveTheArrow) {
     EXPECT_EQ(LoadCursor(4242).shape(), Qt::ArrowCursor);
 }
 
+TEST(Pictures, AButtonsStatesMakeOneIconThatPicksTheDenseFileOnDenseScreens) {
+    const PictureSpec* play = FindPicture("play");
+    ASSERT_NE(play, nullptr);
+    const QIcon icon = LoadStateIcon("play");
+    const struct {
+        QIcon::Mode mode;
+        PictureState state;
+    } kModes[] = {{QIcon::Normal, PictureState::kNormal},
+                  {QIcon::Active, PictureState::kHover},
+                  {QIcon::Selected, PictureState::kPressed},
+                  {QIcon::Disabled, PictureState::kDisabled}};
+    for (const auto& m : kModes) {
+        for (const int scale : {1, 2}) {
+            const QImage shown = icon.pixmap(QSize(34, 34), scale, m.mode)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            const QImage file = QImage(PictureResourcePath(*play, m.state, scale))
+                                    .convertToFormat(QImage::Format_ARGB32);
+            EXPECT_TRUE(shown == file) << StateName(m.state) << " x" << scale;
+        }
+    }
+    EXPECT_TRUE(LoadStateIcon("no_such_picture").isNull());
+}
+
 TEST(Pictures, TheApplicationIconHasEverySizeOfTheIconTheme) {
     const QIcon icon = ApplicationIcon();
     const QList<QSize> sizes = icon.availableSizes();
