@@ -60,6 +60,8 @@ class Application : public QApplication {
     // Null before Start and after a failed one.
     const ViewerResources* Resources() const { return m_resources.get(); }
     SettingsStore* Settings() const { return m_settings.get(); }
+    // The prompter given to Start, for every message box and dialog the program shows.
+    Prompter* Prompts() const { return m_prompter; }
     QMainWindow* MainWindow() const;
     const OpenRequest& PendingOpenRequest() const { return m_request; }
 

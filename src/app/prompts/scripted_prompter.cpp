@@ -39,36 +39,36 @@ QString ScriptedPrompter::KindName(Kind kind) {
 }
 
 ScriptedPrompter& ScriptedPrompter::AnswerMessage(PromptButton button) {
-    m_answers.push_back({Kind::kMessage, button});
+    m_answers.push_back({Kind::kMessage, button, std::nullopt, std::nullopt});
     return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::AnswerOpenFile(std::optional<QString> path) {
-    m_answers.push_back({Kind::kOpenFile, std::move(path)});
+    m_answers.push_back({Kind::kOpenFile, PromptButton::kNone, std::move(path), std::nullopt});
     return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::AnswerOpenFolder(std::optional<QString> path) {
-    m_answers.push_back({Kind::kOpenFolder, std::move(path)});
+    m_answers.push_back({Kind::kOpenFolder, PromptButton::kNone, std::move(path), std::nullopt});
     return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::AnswerSaveFile(std::optional<SaveFileAnswer> answer) {
-    m_answers.push_back({Kind::kSaveFile, std::move(answer)});
+    m_answers.push_back({Kind::kSaveFile, PromptButton::kNone, std::nullopt, std::move(answer)});
     return *this;
 }
 
 ScriptedPrompter& ScriptedPrompter::AnswerPassword(std::optional<QString> password) {
-    m_answers.push_back({Kind::kPassword, std::move(password)});
+    m_answers.push_back({Kind::kPassword, PromptButton::kNone, std::move(password), std::nullopt});
     return *this;
 }
 
-std::optional<ScriptedPrompter::Answer> ScriptedPrompter::Take(Asked asked) {
+bool ScriptedPrompter::Take(const Asked& asked, Queued* answer) {
     m_asked.push_back(asked);
     if (!m_answers.empty() && m_answers.front().kind == asked.kind) {
-        Answer answer = std::move(m_answers.front().answer);
+        *answer = std::move(m_answers.front());
         m_answers.pop_front();
-        return answer;
+        return true;
     }
     QString what = QStringLiteral("unexpected %1 prompt \"%2\": \"%3\"")
                        .arg(KindName(asked.kind), asked.title, asked.text);
@@ -77,37 +77,54 @@ std::optional<ScriptedPrompter::Answer> ScriptedPrompter::Take(Asked asked) {
                     .arg(KindName(m_answers.front().kind));
     }
     m_onFailure(what);
-    return std::nullopt;
+    return false;
 }
 
 PromptButton ScriptedPrompter::Message(QWidget*, const MessagePrompt& prompt) {
-    const auto answer =
-        Take({Kind::kMessage, prompt.title, prompt.text, prompt.icon, prompt.buttons, {}});
-    return answer ? std::get<PromptButton>(*answer) : PromptButton::kNone;
+    Queued answer;
+    if (!Take({Kind::kMessage, prompt.title, prompt.text, prompt.icon, prompt.buttons, {}},
+              &answer)) {
+        return PromptButton::kNone;
+    }
+    return answer.button;
 }
 
 std::optional<QString> ScriptedPrompter::OpenFile(QWidget*, const FilePrompt& prompt) {
-    const auto answer = Take({Kind::kOpenFile, prompt.title, prompt.directory,
-                              PromptIcon::kInformation, 0, prompt.filters});
-    return answer ? std::get<std::optional<QString>>(*answer) : std::nullopt;
+    Queued answer;
+    if (!Take({Kind::kOpenFile, prompt.title, prompt.directory, PromptIcon::kInformation, 0,
+               prompt.filters},
+              &answer)) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
 std::optional<QString> ScriptedPrompter::OpenFolder(QWidget*, const FolderPrompt& prompt) {
-    const auto answer =
-        Take({Kind::kOpenFolder, prompt.title, prompt.directory, PromptIcon::kInformation, 0, {}});
-    return answer ? std::get<std::optional<QString>>(*answer) : std::nullopt;
+    Queued answer;
+    if (!Take({Kind::kOpenFolder, prompt.title, prompt.directory, PromptIcon::kInformation, 0, {}},
+              &answer)) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
 std::optional<SaveFileAnswer> ScriptedPrompter::SaveFile(QWidget*, const FilePrompt& prompt) {
-    const auto answer = Take({Kind::kSaveFile, prompt.title, prompt.directory,
-                              PromptIcon::kInformation, 0, prompt.filters});
-    return answer ? std::get<std::optional<SaveFileAnswer>>(*answer) : std::nullopt;
+    Queued answer;
+    if (!Take({Kind::kSaveFile, prompt.title, prompt.directory, PromptIcon::kInformation, 0,
+               prompt.filters},
+              &answer)) {
+        return std::nullopt;
+    }
+    return answer.save;
 }
 
 std::optional<QString> ScriptedPrompter::Password(QWidget*, const PasswordPrompt& prompt) {
-    const auto answer =
-        Take({Kind::kPassword, prompt.title, prompt.text, PromptIcon::kInformation, 0, {}});
-    return answer ? std::get<std::optional<QString>>(*answer) : std::nullopt;
+    Queued answer;
+    if (!Take({Kind::kPassword, prompt.title, prompt.text, PromptIcon::kInformation, 0, {}},
+              &answer)) {
+        return std::nullopt;
+    }
+    return answer.path;
 }
 
 }  // namespace tarnwell::app

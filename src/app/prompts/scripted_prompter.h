@@ -10,7 +10,6 @@
 
 #include <deque>
 #include <functional>
-#include <variant>
 #include <vector>
 
 #include "app/prompts/prompter.h"
@@ -55,14 +54,16 @@ class ScriptedPrompter : public Prompter {
     static QString KindName(Kind kind);
 
   private:
-    using Answer =
-        std::variant<PromptButton, std::optional<QString>, std::optional<SaveFileAnswer>>;
+    // One queued answer; the field for its kind is the one used.
     struct Queued {
-        Kind kind;
-        Answer answer;
+        Kind kind = Kind::kMessage;
+        PromptButton button = PromptButton::kNone;
+        std::optional<QString> path;  // a file, folder or password
+        std::optional<SaveFileAnswer> save;
     };
-    // The next answer when it is of `asked.kind`; otherwise reports the failure and gives none.
-    std::optional<Answer> Take(Asked asked);
+    // Records the prompt; true with the next answer when it is of `asked.kind`, otherwise reports
+    // the failure and gives none.
+    bool Take(const Asked& asked, Queued* answer);
 
     FailureHandler m_onFailure;
     std::deque<Queued> m_answers;

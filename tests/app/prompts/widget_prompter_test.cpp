@@ -8,14 +8,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
 
+#include "support/temp_dir.h"
+
 namespace tarnwell::app {
 namespace {
+
+using test::TempDir;
 
 // Runs `act` on the first modal dialog that opens (on the GUI thread, from the dialog's own event
 // loop); closes it if `act` did not, so a failing test never hangs.
@@ -82,6 +87,47 @@ TEST(WidgetPrompter, ThePasswordDialogMasksTheEntryAndReturnsIt) {
     EXPECT_EQ(echo, QLineEdit::Password);
     EXPECT_TRUE(labels.contains("This file requires password."));
     EXPECT_TRUE(labels.contains("Password :"));
+}
+
+TEST(WidgetPrompter, FileDialogsOfferTheFiltersAndReturnTheChoice) {
+    TempDir dir;
+    dir.Write("cam01.ssf", {1});
+    QString title;
+    QStringList filters;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->selectNameFilter("AVI File (*.avi)");
+        dialog->selectFile(QString::fromStdString((dir / "out.avi").string()));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
+    });
+    WidgetPrompter prompter;
+    const auto saved = prompter.SaveFile(nullptr, {"Save AVI",
+                                                   QString::fromStdString(dir.Path().string()),
+                                                   {"SSF File (*.ssf)", "AVI File (*.avi)"},
+                                                   {}});
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->path, QString::fromStdString((dir / "out.avi").string()));
+    EXPECT_EQ(saved->filter, "AVI File (*.avi)");
+    EXPECT_EQ(title, "Save AVI");
+    EXPECT_EQ(filters, (QStringList{"SSF File (*.ssf)", "AVI File (*.avi)"}));
+
+    WhenModalOpens([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(prompter.OpenFolder(nullptr, {"Select search folder", "/"}), std::nullopt);
+
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        dialog->selectFile(QString::fromStdString((dir / "cam01.ssf").string()));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
+    });
+    EXPECT_EQ(prompter.OpenFile(
+                  nullptr,
+                  {"Open", QString::fromStdString(dir.Path().string()), {"SSF File (*.ssf)"}, {}}),
+              QString::fromStdString((dir / "cam01.ssf").string()));
 }
 
 TEST(WidgetPrompter, ThePasswordDialogGivesUpAfterItsTimeOut) {
