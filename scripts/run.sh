@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on a backup folder: the demo set under
-# data/demo (generated on first use) unless a folder is given.
+# data/demo (generated on first use) unless a folder is given. With a display the player opens on
+# the folder; without one, tarnwell-cli prints the header of one file of each channel.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
 build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWELL_TESTS=OFF >/dev/null
-cmake --build "$build" --target tarnwell-cli ssfgen
+cmake --build "$build" --target tarnwell tarnwell-cli ssfgen
 
 folder=${1:-}
 if [[ -z "$folder" ]]; then
@@ -18,6 +19,10 @@ if [[ -z "$folder" ]]; then
     "$build/tools/ssfgen/ssfgen" demo "$folder"
     touch "$folder/.complete"
   fi
+fi
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$build/src/app/tarnwell" "$folder"
 fi
 
 # One file per channel: the channel is the two digits after HHMMSS in the file name.

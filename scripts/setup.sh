@@ -21,6 +21,10 @@ packages=(
   libyuv-dev
   # a font metric-compatible with Arial for the export overlay
   fonts-liberation2
+  # Japanese and Korean: a font with their glyphs, and Qt's own translations (standard buttons)
+  fonts-noto-cjk qt6-translations-l10n
+  # a narrow sans close to Tahoma for the captions; the desktop entry's checker
+  fonts-dejavu-extra desktop-file-utils
   # headless display for GUI tests
   xvfb xauth
 )

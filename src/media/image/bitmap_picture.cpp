@@ -45,8 +45,8 @@ int ColoursForBitCount(int bitCount) {
 
 }  // namespace
 
-void SetBitmapMessageSink(BitmapMessageSink sink) {
-    g_sink = sink != nullptr ? sink : StderrSink;
+BitmapMessageSink SetBitmapMessageSink(BitmapMessageSink sink) {
+    return g_sink.exchange(sink != nullptr ? sink : StderrSink);
 }
 
 // Sequential reads from a file or from memory.

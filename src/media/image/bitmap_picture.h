@@ -20,9 +20,10 @@
 
 namespace tarnwell::media {
 
-// Receives the message text of every failed load. The default writes it to stderr.
+// Receives the message text of every failed load. The default writes it to stderr. Returns the
+// sink it replaces, so a caller can put it back.
 using BitmapMessageSink = void (*)(const std::string& text);
-void SetBitmapMessageSink(BitmapMessageSink sink);
+BitmapMessageSink SetBitmapMessageSink(BitmapMessageSink sink);
 
 class BitmapPicture {
   public:

@@ -1,0 +1,457 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Program Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PlayOptionsDialog</name>
+    <message>
+        <source>Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Deinterlace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Image Info on Snapshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show POS Data on video channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use original screen ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the original ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SearchOptionsDialog</name>
+    <message>
+        <source>Search Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select search folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>app</name>
+    <message>
+        <source>Tarnwell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image loading failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channel Logo should be 24 bit and 320 * 240 image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Logo should be 640 width image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and is left as it is. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written. Changes are kept only until Tarnwell ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[ Image Information  ]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Date  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Time  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Number :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera Title :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plays the backups of CCTV video recorders (.ssf files).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A backup file (.ssf) to play in single-channel mode, or a folder to search for backups.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: no such file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: not a backup file (*.ssf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give one file or folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single-channel file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder to search: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Times New Roman</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown option: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>avi</name>
+    <message>
+        <source>Convert Complete!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI conversion was canceled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Water Marking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Reading Error 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no key frame inside the range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the video stream cannot be decoded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the video encoder cannot be set up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no picture could be exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot rename the finished file to %1; it was left as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is original AVI File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is not original AVI File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify Watermark</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>media</name>
+    <message>
+        <source>%1 화일이 없습니다</source>
+        <translation>%1 file not found</translation>
+    </message>
+    <message>
+        <source>%1 BMPHEADER 를 읽을수 없습니다!</source>
+        <translation>%1 BMP header cannot be read!</translation>
+    </message>
+    <message>
+        <source>%1 BMP 화일이 아닙니다.</source>
+        <translation>%1 is not a BMP file.</translation>
+    </message>
+    <message>
+        <source>%1 메모리가 부족합니다.</source>
+        <translation>%1 not enough memory.</translation>
+    </message>
+    <message>
+        <source>%1 화일을 읽을수 없습니다.</source>
+        <translation>%1 file cannot be read.</translation>
+    </message>
+    <message>
+        <source>JPEG decoder could not be created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>empty frame</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>picture larger than 4096 x 4096</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a YCbCr JPEG image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsupported chroma layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>platform</name>
+    <message>
+        <source>Invalid Window Handle</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ssf</name>
+    <message>
+        <source>File not found !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File could not be opened.
+ File is being used by other application !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File opening failure !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File header corrupted
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Reading Error 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Reading Error 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is incorrect. Please try again after checking the password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>strings</name>
+    <message>
+        <source>Mute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Speed Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Digital Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open(Search)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reverse Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Step Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Step Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fast Reverse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watermark Check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4 Screens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>9 Screens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16 Screens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>25 Screens</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag the file in full screen mode is not supported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File header corrupted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture is zoomed in. Save the zoomed part of the picture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not start page (printing)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

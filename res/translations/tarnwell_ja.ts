@@ -1,0 +1,459 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP" sourcelanguage="en_US">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Program Information</source>
+        <translation>プログラム情報</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PlayOptionsDialog</name>
+    <message>
+        <source>Option</source>
+        <translation>オプション</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Use Deinterlace</source>
+        <translation>インターレース解除を使用</translation>
+    </message>
+    <message>
+        <source>Show Image Info on Snapshot</source>
+        <translation>スナップショットに画像情報を表示</translation>
+    </message>
+    <message>
+        <source>Show POS Data on video channel</source>
+        <translation>映像チャンネルに POS データを表示</translation>
+    </message>
+    <message>
+        <source>Use original screen ratio</source>
+        <translation>元の画面比率を使用</translation>
+    </message>
+    <message>
+        <source>Print the original ratio</source>
+        <translation>元の比率で印刷</translation>
+    </message>
+</context>
+<context>
+    <name>SearchOptionsDialog</name>
+    <message>
+        <source>Search Option</source>
+        <translation>検索オプション</translation>
+    </message>
+    <message>
+        <source>Drive Search</source>
+        <translation>ドライブ検索</translation>
+    </message>
+    <message>
+        <source>Folder Search</source>
+        <translation>フォルダー検索</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>フォルダーを選択</translation>
+    </message>
+    <message>
+        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation>* ドライブ検索：「&lt;ドライブ&gt;/xxx/&lt;日付フォルダー&gt;/*.ssf」の形のフォルダーだけを検索します。</translation>
+    </message>
+    <message>
+        <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation>* フォルダー検索：「&lt;日付フォルダー&gt;/*.ssf」を含む親フォルダーだけを検索できます。</translation>
+    </message>
+    <message>
+        <source>Select search folder</source>
+        <translation>検索するフォルダーを選択</translation>
+    </message>
+</context>
+<context>
+    <name>app</name>
+    <message>
+        <source>Tarnwell</source>
+        <translation>Tarnwell</translation>
+    </message>
+    <message>
+        <source>Image loading failure</source>
+        <translation>画像の読み込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>Channel Logo should be 24 bit and 320 * 240 image.</source>
+        <translation>チャンネルロゴは 24 ビット、320 * 240 の画像にしてください。</translation>
+    </message>
+    <message>
+        <source>Print Logo should be 640 width image.</source>
+        <translation>印刷ロゴは幅 640 の画像にしてください。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation>設定ファイル %1 を読み込めません。Tarnwell は既定の設定で動作し、変更は終了するまでしか保持されません。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and is left as it is. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation>設定ファイル %1 が壊れているため、そのままにしておきます。Tarnwell は既定の設定で動作し、変更は終了するまでしか保持されません。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written. Changes are kept only until Tarnwell ends.</source>
+        <translation>設定ファイル %1 に書き込めません。変更は Tarnwell を終了するまでしか保持されません。</translation>
+    </message>
+    <message>
+        <source>[ Image Information  ]</source>
+        <translation>[ 画像情報  ]</translation>
+    </message>
+    <message>
+        <source>Save Date  :  </source>
+        <translation>保存日  :  </translation>
+    </message>
+    <message>
+        <source>Save Time  :  </source>
+        <translation>保存時刻  :  </translation>
+    </message>
+    <message>
+        <source>Camera Number :  </source>
+        <translation>カメラ番号 :  </translation>
+    </message>
+    <message>
+        <source>Camera Title :  </source>
+        <translation>カメラ名 :  </translation>
+    </message>
+    <message>
+        <source>Plays the backups of CCTV video recorders (.ssf files).</source>
+        <translation>CCTV ビデオレコーダーのバックアップ（.ssf ファイル）を再生します。</translation>
+    </message>
+    <message>
+        <source>A backup file (.ssf) to play in single-channel mode, or a folder to search for backups.</source>
+        <translation>シングルチャンネルモードで再生するバックアップファイル（.ssf）、またはバックアップを検索するフォルダー。</translation>
+    </message>
+    <message>
+        <source>%1: no such file or folder</source>
+        <translation>%1: ファイルまたはフォルダーがありません</translation>
+    </message>
+    <message>
+        <source>%1: not a backup file (*.ssf)</source>
+        <translation>%1: バックアップファイル（*.ssf）ではありません</translation>
+    </message>
+    <message>
+        <source>give one file or folder</source>
+        <translation>ファイルまたはフォルダーを 1 つ指定してください</translation>
+    </message>
+    <message>
+        <source>Single-channel file: %1</source>
+        <translation>シングルチャンネルのファイル: %1</translation>
+    </message>
+    <message>
+        <source>Folder to search: %1</source>
+        <translation>検索するフォルダー: %1</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>準備完了</translation>
+    </message>
+    <message>
+        <source>Times New Roman</source>
+        <translation>Noto Serif CJK JP</translation>
+    </message>
+    <message>
+        <source>unknown option: %1</source>
+        <translation>不明なオプション: %1</translation>
+    </message>
+</context>
+<context>
+    <name>avi</name>
+    <message>
+        <source>Convert Complete!</source>
+        <translation>変換が完了しました。</translation>
+    </message>
+    <message>
+        <source>AVI conversion was canceled.</source>
+        <translation>AVI 変換を中止しました。</translation>
+    </message>
+    <message>
+        <source>Water Marking...</source>
+        <translation>透かしを入れています...</translation>
+    </message>
+    <message>
+        <source>File Reading Error 2</source>
+        <translation>ファイル読み込みエラー 2</translation>
+    </message>
+    <message>
+        <source>no key frame inside the range</source>
+        <translation>範囲内にキーフレームがありません</translation>
+    </message>
+    <message>
+        <source>the video stream cannot be decoded</source>
+        <translation>映像ストリームをデコードできません</translation>
+    </message>
+    <message>
+        <source>the video encoder cannot be set up</source>
+        <translation>映像エンコーダーを準備できません</translation>
+    </message>
+    <message>
+        <source>no picture could be exported</source>
+        <translation>書き出せる画像がありませんでした</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation>%1 を作成できません: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>%1 を読み込めません</translation>
+    </message>
+    <message>
+        <source>cannot rename the finished file to %1; it was left as %2</source>
+        <translation>完成したファイルの名前を %1 に変更できません。%2 として残してあります</translation>
+    </message>
+    <message>
+        <source>This file is original AVI File</source>
+        <translation>このファイルはオリジナルの AVI ファイルです</translation>
+    </message>
+    <message>
+        <source>This file is not original AVI File</source>
+        <translation>このファイルはオリジナルの AVI ファイルではありません</translation>
+    </message>
+    <message>
+        <source>Verify Watermark</source>
+        <translation>透かしの確認</translation>
+    </message>
+</context>
+<context>
+    <name>media</name>
+    <message>
+        <source>%1 화일이 없습니다</source>
+        <translation>%1 ファイルがありません</translation>
+    </message>
+    <message>
+        <source>%1 BMPHEADER 를 읽을수 없습니다!</source>
+        <translation>%1 BMP ヘッダーを読み込めません。</translation>
+    </message>
+    <message>
+        <source>%1 BMP 화일이 아닙니다.</source>
+        <translation>%1 は BMP ファイルではありません。</translation>
+    </message>
+    <message>
+        <source>%1 메모리가 부족합니다.</source>
+        <translation>%1 メモリーが不足しています。</translation>
+    </message>
+    <message>
+        <source>%1 화일을 읽을수 없습니다.</source>
+        <translation>%1 ファイルを読み込めません。</translation>
+    </message>
+    <message>
+        <source>JPEG decoder could not be created</source>
+        <translation>JPEG デコーダーを作成できませんでした</translation>
+    </message>
+    <message>
+        <source>empty frame</source>
+        <translation>空のフレーム</translation>
+    </message>
+    <message>
+        <source>picture larger than 4096 x 4096</source>
+        <translation>4096 x 4096 より大きい画像</translation>
+    </message>
+    <message>
+        <source>not a YCbCr JPEG image</source>
+        <translation>YCbCr の JPEG 画像ではありません</translation>
+    </message>
+    <message>
+        <source>unsupported chroma layout</source>
+        <translation>対応していない色差の配置</translation>
+    </message>
+</context>
+<context>
+    <name>platform</name>
+    <message>
+        <source>Invalid Window Handle</source>
+        <translation>無効なウィンドウハンドル</translation>
+    </message>
+</context>
+<context>
+    <name>ssf</name>
+    <message>
+        <source>File not found !</source>
+        <translation>ファイルが見つかりません。</translation>
+    </message>
+    <message>
+        <source>File could not be opened.
+ File is being used by other application !</source>
+        <translation>ファイルを開けませんでした。
+ ほかのアプリケーションがファイルを使用しています。</translation>
+    </message>
+    <message>
+        <source>File opening failure !</source>
+        <translation>ファイルを開けません。</translation>
+    </message>
+    <message>
+        <source>File header corrupted
+</source>
+        <translation>ファイルヘッダーが壊れています
+</translation>
+    </message>
+    <message>
+        <source>File Reading Error 1</source>
+        <translation>ファイル読み込みエラー 1</translation>
+    </message>
+    <message>
+        <source>File Reading Error 2</source>
+        <translation>ファイル読み込みエラー 2</translation>
+    </message>
+    <message>
+        <source>Password is incorrect. Please try again after checking the password.</source>
+        <translation>パスワードが正しくありません。パスワードを確認してからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>データ</translation>
+    </message>
+</context>
+<context>
+    <name>strings</name>
+    <message>
+        <source>Mute</source>
+        <translation>消音</translation>
+    </message>
+    <message>
+        <source>Play Speed Control</source>
+        <translation>再生速度の調整</translation>
+    </message>
+    <message>
+        <source>Volume Control</source>
+        <translation>音量の調整</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>Digital Zoom</source>
+        <translation>デジタルズーム</translation>
+    </message>
+    <message>
+        <source>Open(Search)</source>
+        <translation>開く（検索）</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>オプション</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Reverse Play</source>
+        <translation>逆再生</translation>
+    </message>
+    <message>
+        <source>Step Backward</source>
+        <translation>コマ戻し</translation>
+    </message>
+    <message>
+        <source>Step Forward</source>
+        <translation>コマ送り</translation>
+    </message>
+    <message>
+        <source>Fast Reverse</source>
+        <translation>早戻し</translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
+        <source>Go to Start</source>
+        <translation>先頭へ</translation>
+    </message>
+    <message>
+        <source>Go to End</source>
+        <translation>末尾へ</translation>
+    </message>
+    <message>
+        <source>Watermark Check</source>
+        <translation>透かしの確認</translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation>AVI 変換</translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation>1 画面</translation>
+    </message>
+    <message>
+        <source>4 Screens</source>
+        <translation>4 画面</translation>
+    </message>
+    <message>
+        <source>9 Screens</source>
+        <translation>9 画面</translation>
+    </message>
+    <message>
+        <source>16 Screens</source>
+        <translation>16 画面</translation>
+    </message>
+    <message>
+        <source>25 Screens</source>
+        <translation>25 画面</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>最新の情報に更新</translation>
+    </message>
+    <message>
+        <source>Drag the file in full screen mode is not supported.</source>
+        <translation>全画面表示ではファイルをドラッグできません。</translation>
+    </message>
+    <message>
+        <source>All Drive</source>
+        <translation>すべてのドライブ</translation>
+    </message>
+    <message>
+        <source>File header corrupted</source>
+        <translation>ファイルヘッダーが壊れています</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>The picture is zoomed in. Save the zoomed part of the picture?</source>
+        <translation>画像が拡大されています。拡大した部分を保存しますか?</translation>
+    </message>
+    <message>
+        <source>Could not start page (printing)</source>
+        <translation>ページを開始できませんでした（印刷）</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,78 @@
+#include "app/command_line.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+#include "app/texts.h"
+
+#ifndef TARNWELL_VERSION
+#error "TARNWELL_VERSION must be defined by the build"
+#endif
+
+namespace tarnwell::app {
+
+EarlyAction ReadEarlyAction(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) break;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+            return EarlyAction::kHelp;
+        if (std::strcmp(arg, "--version") == 0) return EarlyAction::kVersion;
+    }
+    return EarlyAction::kNone;
+}
+
+QString HelpText() {
+    QString text = QStringLiteral("Usage: tarnwell [FILE.ssf | FOLDER]\n\n");
+    text += QCoreApplication::translate("app", kTextCommandLineDescription);
+    text += QStringLiteral("\n\n  FILE.ssf | FOLDER  ");
+    text += QCoreApplication::translate("app", kTextArgumentHelp);
+    text += QStringLiteral(
+        "\n  -h, --help         Show this help and exit.\n"
+        "  --version          Show the version and exit.\n"
+        "\nQt's own options (-platform, -style, ...) are accepted too.\n");
+    return text;
+}
+
+QString VersionText() {
+    return QStringLiteral("Tarnwell v" TARNWELL_VERSION "\n");
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& startDirectory) {
+    CommandLine result;
+    QStringList paths;
+    bool optionsEnded = false;
+    for (const QString& arg : arguments) {
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            result.usageError = QCoreApplication::translate("app", kTextUnknownOption).arg(arg);
+            return result;
+        } else {
+            paths.append(arg);
+        }
+    }
+    if (paths.size() > 1) {
+        result.usageError = QCoreApplication::translate("app", kTextTooManyPaths);
+        return result;
+    }
+    if (paths.isEmpty()) return result;
+
+    const QFileInfo info(QDir(startDirectory), paths.first());
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (info.isDir()) {
+        result.request = {OpenRequest::Kind::kFolderSearch, path};
+    } else if (!info.exists()) {
+        result.pathProblem = QCoreApplication::translate("app", kTextNoSuchPath).arg(path);
+    } else if (!info.isFile() ||
+               info.suffix().compare(QLatin1String("ssf"), Qt::CaseInsensitive) != 0) {
+        result.pathProblem = QCoreApplication::translate("app", kTextNotBackupFile).arg(path);
+    } else {
+        result.request = {OpenRequest::Kind::kSingleFile, path};
+    }
+    return result;
+}
+
+}  // namespace tarnwell::app

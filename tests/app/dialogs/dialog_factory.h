@@ -1,0 +1,49 @@
+#pragma once
+// Makes each of the application's dialogs over a settings file and a scripted prompter, with a
+// fixed drive list, for the tests and the screenshot tool.
+//
+// GUI thread. Ownership: the fixture owns the store and the prompter; the dialogs it makes are
+// the caller's and must go before the fixture.
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/about/about_dialog.h"
+#include "app/dialogs/play_options/play_options_dialog.h"
+#include "app/dialogs/search_options/search_options_dialog.h"
+#include "app/prompts/scripted_prompter.h"
+
+namespace tarnwell::test {
+
+class DialogFactory {
+  public:
+    explicit DialogFactory(const QString& settingsFile,
+                           app::ScriptedPrompter::FailureHandler onFailure = {})
+        : m_store(settingsFile), m_prompter(std::move(onFailure)) {}
+
+    static std::vector<std::string> Names() { return {"about", "play_options", "search_options"}; }
+
+    std::unique_ptr<QDialog> Make(const std::string& name) {
+        if (name == "about") return std::make_unique<app::AboutDialog>();
+        if (name == "play_options") return std::make_unique<app::PlayOptionsDialog>(m_store);
+        return std::make_unique<app::SearchOptionsDialog>(
+            m_store, m_prompter, nullptr,
+            [] {
+                ssf::Volume card;
+                card.mountPoint = "/media/user/CAM_BACKUP";
+                card.label = "CAM_BACKUP";
+                ssf::Volume share;
+                share.mountPoint = "/mnt/dvr";
+                return std::vector<ssf::Volume>{card, share};
+            },
+            [](const std::string&) { return true; });
+    }
+
+  private:
+    app::SettingsStore m_store;
+    app::ScriptedPrompter m_prompter;
+};
+
+}  // namespace tarnwell::test

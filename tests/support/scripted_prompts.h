@@ -1,0 +1,15 @@
+#pragma once
+// A ScriptedPrompter whose failures (an unexpected prompt, an answer never asked for) fail the
+// running test through GoogleTest instead of aborting.
+
+#include <gtest/gtest.h>
+
+#include "app/prompts/scripted_prompter.h"
+
+namespace tarnwell::test {
+
+inline app::ScriptedPrompter::FailureHandler FailTest() {
+    return [](const QString& what) { ADD_FAILURE() << "prompter: " << what.toStdString(); };
+}
+
+}  // namespace tarnwell::test
