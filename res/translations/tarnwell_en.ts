@@ -227,6 +227,38 @@
         <source>Verify Watermark</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The export was canceled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the export was split into %1 files, each within the AVI size limit:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recording cannot be read past %1; the file holds the export up to there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 video cannot be copied into Matroska</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the first key frame carries no stream headers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>media</name>

@@ -227,6 +227,38 @@
         <source>Verify Watermark</source>
         <translation>透かしの確認</translation>
     </message>
+    <message>
+        <source>The export was canceled.</source>
+        <translation>書き出しを中止しました。</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>ファイル %1</translation>
+    </message>
+    <message>
+        <source>the export was split into %1 files, each within the AVI size limit:</source>
+        <translation>書き出しは AVI のサイズ上限に収まるよう %1 個のファイルに分かれました:</translation>
+    </message>
+    <message>
+        <source>the recording cannot be read past %1; the file holds the export up to there</source>
+        <translation>録画は %1 より先を読み込めません。ファイルにはそこまでの書き出しが入っています</translation>
+    </message>
+    <message>
+        <source>%1 video cannot be copied into Matroska</source>
+        <translation>%1 の映像は Matroska にコピーできません</translation>
+    </message>
+    <message>
+        <source>the first key frame carries no stream headers</source>
+        <translation>最初のキーフレームにストリームヘッダーがありません</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>このファイルにはパスワードが必要です。</translation>
+    </message>
+    <message>
+        <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
+        <translation>範囲は追加できた最後のファイルより先まで続きます (%1)。ファイルにはそこまでの書き出しが入っています</translation>
+    </message>
 </context>
 <context>
     <name>media</name>

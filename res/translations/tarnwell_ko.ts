@@ -227,6 +227,38 @@
         <source>Verify Watermark</source>
         <translation>워터마크 확인</translation>
     </message>
+    <message>
+        <source>The export was canceled.</source>
+        <translation>내보내기가 취소되었습니다.</translation>
+    </message>
+    <message>
+        <source>file %1</source>
+        <translation>파일 %1</translation>
+    </message>
+    <message>
+        <source>the export was split into %1 files, each within the AVI size limit:</source>
+        <translation>내보내기가 AVI 크기 제한에 맞게 %1개의 파일로 나뉘었습니다:</translation>
+    </message>
+    <message>
+        <source>the recording cannot be read past %1; the file holds the export up to there</source>
+        <translation>녹화를 %1 이후로 읽을 수 없습니다. 파일에는 거기까지 내보낸 내용이 들어 있습니다</translation>
+    </message>
+    <message>
+        <source>%1 video cannot be copied into Matroska</source>
+        <translation>%1 영상은 Matroska로 복사할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the first key frame carries no stream headers</source>
+        <translation>첫 키 프레임에 스트림 헤더가 없습니다</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>이 파일은 비밀번호가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
+        <translation>범위가 추가할 수 있었던 마지막 파일 너머까지 이어집니다(%1). 파일에는 거기까지 내보낸 내용이 들어 있습니다</translation>
+    </message>
 </context>
 <context>
     <name>media</name>

@@ -548,6 +548,10 @@ TEST(LosslessCli, SubtitlesReadTheClockAndThePosLinesAtTheirTimes) {
     EXPECT_EQ(mkv.tags.at("RECORDING_START"), "2026-12-31 23:59:57");
     EXPECT_EQ(mkv.tags.at("creation_time"), "2026-12-31T23:59:57.000000Z");
     EXPECT_EQ(mkv.tags.at("SOURCE_FILE"), "23595700.ssf");
+    // The same range again gives the same bytes: anyone can export it again and compare.
+    const std::string again = (dir / "again.mkv").string();
+    Export(dir, src, "23:59:58", "00:00:01", again);
+    EXPECT_EQ(ReadAll(again), ReadAll(target));
     // The frames table gives every frame its date and time, the next day's after midnight.
     const std::string rows = ReadText(dir / "night.frames.csv");
     EXPECT_NE(rows.find("\n2026-12-31 23:59:58.000,23595700.ssf,1000,1,"), std::string::npos);
