@@ -167,8 +167,8 @@ TEST(PosLines, CuttingALongLineGivesPiecesThatAddUpToIt) {
 }
 
 TEST(PosLines, RecordTextIsUtf8LinesWithoutBlankOnes) {
-    const std::string raw = std::string("SUM\t 12.50  \r\n\r\nCAF\xC9\x01X\n") +
-                            std::string(1, '\0') + "after the end";
+    const std::string raw =
+        std::string("SUM\t 12.50  \r\n\r\nCAF\xC9\x01X\n") + std::string(1, '\0') + "after the end";
     EXPECT_EQ(PosRecordText(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()),
               "SUM\t 12.50\nCAF\xC3\x89 X");
 }
