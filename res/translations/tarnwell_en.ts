@@ -259,6 +259,10 @@
         <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the export would write over %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>media</name>

@@ -259,6 +259,10 @@
         <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
         <translation>範囲は追加できた最後のファイルより先まで続きます (%1)。ファイルにはそこまでの書き出しが入っています</translation>
     </message>
+    <message>
+        <source>the export would write over %1</source>
+        <translation>書き出すと %1 を上書きしてしまいます</translation>
+    </message>
 </context>
 <context>
     <name>media</name>

@@ -259,6 +259,10 @@
         <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
         <translation>범위가 추가할 수 있었던 마지막 파일 너머까지 이어집니다(%1). 파일에는 거기까지 내보낸 내용이 들어 있습니다</translation>
     </message>
+    <message>
+        <source>the export would write over %1</source>
+        <translation>내보내면 %1을(를) 덮어쓰게 됩니다</translation>
+    </message>
 </context>
 <context>
     <name>media</name>

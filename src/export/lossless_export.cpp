@@ -208,6 +208,15 @@ LosslessResult LosslessExport::Run() {
             return m_result;
     }
     if (!m_span.stopReason.empty()) m_cutReason = m_span.stopReason;
+    // Evidence is never written over.
+    std::error_code ec;
+    const auto target = std::filesystem::weakly_canonical(m_request.target, ec);
+    for (const SpanFile& f : m_span.files) {
+        if (std::filesystem::weakly_canonical(f.path, ec) == target) {
+            Fail(platform::FormatText(kTextWouldOverwrite, {f.path.string()}));
+            return m_result;
+        }
+    }
     m_fileUsed.assign(m_span.files.size(), 0);
     m_hasher = std::make_unique<FrameHasher>();
     Report(m_request.rangeStart_ms, true);

@@ -27,6 +27,7 @@ const char* const kTextCannotCopyVideo =
 const char* const kTextNoStreamHeaders =
     QT_TRANSLATE_NOOP("avi", "the first key frame carries no stream headers");
 const char* const kTextPasswordRequired = QT_TRANSLATE_NOOP("avi", "This file requires password.");
+const char* const kTextWouldOverwrite = QT_TRANSLATE_NOOP("avi", "the export would write over %1");
 const char* const kTextSpanCut = QT_TRANSLATE_NOOP(
     "avi",
     "the range goes on past the last file that could be added (%1); the file holds the "

@@ -748,6 +748,12 @@ TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
         std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(none));
 
+    // The recording itself as the target: refused, and left as it was.
+    const Bytes before = ReadAll(sparse);
+    EXPECT_NE(Export(dir, sparse, "10:00:00", "10:00:01", sparse, 1).find("would write over"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(sparse), before);
+
     // Cut inside the record of the frame at 1400 ms.
     const std::string whole = SsfgenFile(SSFGEN_PATH, dir, "whole.ssf",
                                          "--size 176x144 --fps 10 --gop 5 --duration-ms 3000 "

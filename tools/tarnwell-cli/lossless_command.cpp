@@ -54,7 +54,7 @@ std::string Summary(const avi::LosslessResult& r) {
     return s;
 }
 
-// The exit status for an outcome; `kept` tells whether a file stays.
+// The exit status for an outcome.
 int StatusOf(avi::ExportOutcome outcome) {
     switch (outcome) {
         case avi::ExportOutcome::kComplete:
