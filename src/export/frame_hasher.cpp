@@ -18,13 +18,14 @@ FrameHasher::~FrameHasher() {
 void FrameHasher::Add(ExportedFrame* frame, SharedBytes stored, SharedBytes written) {
     std::unique_lock<std::mutex> hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
-    const bool wasEmpty = m_queue.empty();
     m_queue.push_back({frame, std::move(stored), std::move(written)});
+    const bool wake = m_queue.size() == kWakeAt;
     hold.unlock();
-    if (wasEmpty) m_work.notify_one();
+    if (wake) m_work.notify_one();
 }
 
 void FrameHasher::Wait() {
+    m_work.notify_one();
     std::unique_lock<std::mutex> hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.empty() && m_busy == 0; });
 }

@@ -37,6 +37,9 @@ class FrameHasher {
         SharedBytes written;
     };
     static constexpr std::size_t kQueueLimit = 64;
+    // The hashing thread is woken once this many frames wait (or when they are waited for):
+    // one wake-up per frame would cost more than hashing a small frame.
+    static constexpr std::size_t kWakeAt = 16;
 
     void Run();
 

@@ -108,15 +108,13 @@ std::string CreationTime(const AviDateTime& t) {
     return text;
 }
 
-SharedBytes Copy(const std::uint8_t* data, int size) {
-    return std::make_shared<const std::vector<std::uint8_t>>(data, data + std::max(size, 0));
-}
-
 class LosslessExport {
   public:
     LosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
                    const ExportProgressFn& progress)
         : m_request(request), m_cancel(cancel), m_progress(progress) {}
+    LosslessExport(const LosslessExport&) = delete;
+    LosslessExport& operator=(const LosslessExport&) = delete;
 
     LosslessResult Run();
 
@@ -148,6 +146,8 @@ class LosslessExport {
     void UseFile(std::size_t index);
     LosslessResult Finish();
 
+    // First, so that it outlives every buffer it hands out.
+    BytesPool m_pool;
     const LosslessRequest& m_request;
     const std::atomic<bool>& m_cancel;
     const ExportProgressFn& m_progress;
@@ -285,7 +285,7 @@ bool LosslessExport::ReadFile(std::size_t index) {
             m_lastAudio_ms = at;
             u.kind = Unit::Kind::kAudio;
             if (m_started || (m_haveStartCandidate && at >= m_pending.front().at_ms)) {
-                u.bytes = std::make_shared<const std::vector<std::uint8_t>>(samples);
+                u.bytes = m_pool.Copy(samples.data(), samples.size());
                 if (m_started) {
                     Live(u);
                 } else {
@@ -295,7 +295,8 @@ bool LosslessExport::ReadFile(std::size_t index) {
         } else if (unit.stream == kPosStream) {
             u.kind = Unit::Kind::kPos;
             if (m_started || (m_haveStartCandidate && at >= m_pending.front().at_ms)) {
-                u.bytes = Copy(unit.payload, unit.size);
+                u.bytes =
+                    m_pool.Copy(unit.payload, static_cast<std::size_t>(std::max(unit.size, 0)));
                 if (m_started) {
                     Live(u);
                 } else {
@@ -322,7 +323,8 @@ void LosslessExport::OnVideo(Unit unit, const RecordUnit& frame) {
                 m_haveStartCandidate = true;
             }
             if (m_haveStartCandidate) {
-                unit.bytes = Copy(frame.payload, frame.size);
+                unit.bytes =
+                    m_pool.Copy(frame.payload, static_cast<std::size_t>(std::max(frame.size, 0)));
                 m_pending.push_back(std::move(unit));
             }
             return;
@@ -340,7 +342,8 @@ void LosslessExport::OnVideo(Unit unit, const RecordUnit& frame) {
             return;
         }
     }
-    if (!unit.bytes) unit.bytes = Copy(frame.payload, frame.size);
+    if (!unit.bytes)
+        unit.bytes = m_pool.Copy(frame.payload, static_cast<std::size_t>(std::max(frame.size, 0)));
     Live(unit);
 }
 
@@ -434,7 +437,7 @@ void LosslessExport::LiveVideo(const Unit& unit) {
 void LosslessExport::WriteVideo(const Unit& unit) {
     SharedBytes written = unit.bytes;
     if (m_codec == CopiedVideoCodec::kH264) {
-        auto framed = std::make_shared<std::vector<std::uint8_t>>();
+        auto framed = m_pool.Take();
         AnnexBToLengthPrefixed(unit.bytes->data(), unit.bytes->size(), *framed);
         written = std::move(framed);
     }
