@@ -131,15 +131,23 @@ std::string ManifestName(const std::filesystem::path& base, const std::filesyste
 bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
-                   const std::vector<ExportedFrame>& frames, std::string& error) {
+                   const std::vector<ExportedFrame>& frames, std::string& error,
+                   const KnownHashes& known) {
     std::vector<std::filesystem::path> files = outputs;
     files.insert(files.end(), sources.begin(), sources.end());
     std::vector<std::string> hashes(files.size()), errors(files.size());
     std::vector<char> ok(files.size(), 0);
     // Two at a time: an output is read back while a source is read.
     auto hashFrom = [&](std::size_t first) {
-        for (std::size_t i = first; i < files.size(); i += 2)
-            ok[i] = FileSha256(files[i], hashes[i], errors[i]) ? 1 : 0;
+        for (std::size_t i = first; i < files.size(); i += 2) {
+            const auto k = known.find(files[i]);
+            if (k != known.end()) {
+                hashes[i] = k->second;
+                ok[i] = 1;
+            } else {
+                ok[i] = FileSha256(files[i], hashes[i], errors[i]) ? 1 : 0;
+            }
+        }
     };
     std::thread second(hashFrom, 1);
     hashFrom(0);

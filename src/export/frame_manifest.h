@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,17 @@ std::filesystem::path FramesCsvPath(const std::filesystem::path& base);
 // How the manifest at `base` names `file`.
 std::string ManifestName(const std::filesystem::path& base, const std::filesystem::path& file);
 
-// Hashes `outputs` and `sources` and writes both manifest files (replacing earlier ones). The
-// frames' `source` and `output` are written as the manifest names them. False with the reason.
+// SHA-256 digests already worked out, by file.
+using KnownHashes = std::map<std::filesystem::path, std::string>;
+
+// Hashes `outputs` and `sources` (but for those in `known`) and writes both manifest files
+// (replacing earlier ones). The frames' `source` and `output` are written as the manifest names
+// them. False with the reason.
 bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
-                   const std::vector<ExportedFrame>& frames, std::string& error);
+                   const std::vector<ExportedFrame>& frames, std::string& error,
+                   const KnownHashes& known = {});
 
 // Reads a file in `sha256sum` format. False with the reason when it cannot be read or a line is
 // not a hash and a name.

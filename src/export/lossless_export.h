@@ -11,12 +11,12 @@
 // Time stamps in the file are the recorded times: milliseconds from the first file's recording
 // start, which the file's tags carry with the channel, title and source file names.
 //
-// Every exported frame is listed with its SHA-256 (see frame_manifest.h); the caller writes the
-// manifest.
+// Every exported frame is listed with its SHA-256 (see frame_manifest.h), and the backup files
+// are hashed whole while the export runs; the caller writes the manifest.
 //
-// Threads: RunLosslessExport runs on the calling thread (the export's worker) and hashes on one
-// thread of its own; `cancel` may be set from any thread and is checked before every record; the
-// progress callback runs on the calling thread.
+// Threads: RunLosslessExport runs on the calling thread (the export's worker) and hashes on two
+// threads of its own (the frames; the backup files); `cancel` may be set from any thread and is
+// checked before every record; the progress callback runs on the calling thread.
 
 #include <atomic>
 #include <cstdint>
@@ -55,6 +55,8 @@ struct LosslessResult {
     std::uint64_t subtitleCues = 0;
     std::int64_t firstFrame_ms = -1;  // the first and last video time written, on the time line
     std::int64_t lastFrame_ms = -1;
+    // The SHA-256 of the backup files read, worked out while the export ran (for the manifest).
+    KnownHashes sourceHashes;
 };
 
 LosslessResult RunLosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,

@@ -63,7 +63,8 @@ std::string Sha256::Of(const void* data, std::size_t size) {
     return h.HexDigest();
 }
 
-bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string& error) {
+bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string& error,
+                const std::atomic<bool>* stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -73,6 +74,11 @@ bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string
     Sha256 h;
     std::vector<std::uint8_t> buffer(1 << 20);
     for (;;) {
+        if (stop != nullptr && stop->load()) {
+            error.clear();
+            ::close(fd);
+            return false;
+        }
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {

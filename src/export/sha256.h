@@ -5,6 +5,7 @@
 // Threads: a Sha256 object belongs to one thread at a time; the free functions are safe on any
 // thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,8 +32,10 @@ class Sha256 {
     Context* m_context;
 };
 
-// Hashes a whole file; false with the reason in `error` when it cannot be read.
-bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string& error);
+// Hashes a whole file; false with the reason in `error` when it cannot be read, or (with an
+// empty reason) when `stop` is set before it is done.
+bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string& error,
+                const std::atomic<bool>* stop = nullptr);
 
 // True for 64 hex digits.
 bool IsSha256Hex(const std::string& text);

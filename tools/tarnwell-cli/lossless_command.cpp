@@ -105,7 +105,8 @@ int ExportOne(const Options& o, std::atomic<bool>& cancel) {
         return StatusOf(result.outcome) == 0 ? 1 : StatusOf(result.outcome);
     }
     const std::filesystem::path base = WithoutExtension(request.target);
-    if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error)) {
+    if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error,
+                            result.sourceHashes)) {
         std::printf("%s\n", result.file.c_str());
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -144,6 +145,7 @@ int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
     std::vector<std::filesystem::path> outputs, sources;
     std::set<std::filesystem::path> seen;
     std::vector<avi::ExportedFrame> frames;
+    avi::KnownHashes known;
     int status = 0;
     auto worse = [&](int s) {
         // Cancelled outranks failed, failed outranks partial.
@@ -192,6 +194,7 @@ int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
                 if (seen.insert(s).second) sources.push_back(s);
             }
             frames.insert(frames.end(), r.frames.begin(), r.frames.end());
+            known.insert(r.sourceHashes.begin(), r.sourceHashes.end());
         } else {
             std::printf("%s %s\n", label, state.c_str());
         }
@@ -202,7 +205,7 @@ int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
         return status == 0 ? 1 : status;
     }
     const std::filesystem::path base = std::filesystem::path(o.out) / plan.name;
-    if (!avi::WriteManifest(base, outputs, sources, frames, error)) {
+    if (!avi::WriteManifest(base, outputs, sources, frames, error, known)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
