@@ -83,6 +83,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     if (m_started) return 1;
     m_target = target;
     m_videoGuid = record.videoGuid;
+    m_lastRecord = record;
     if (!m_decoder.Open(data, length, record.width, record.height, record.videoGuid)) {
         m_error = kTextCannotDecode;
         m_failedStart = true;
@@ -107,9 +108,11 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_writer.SetPictureSize(static_cast<std::uint16_t>(m_aviWidth),
                             static_cast<std::uint16_t>(m_aviHeight));
     m_started = true;
-    // A first frame without a picture (the first field of a pair) opens the file with the next.
+    // A first frame without a picture (the first field of a pair, a picture held back for
+    // reordering) opens the file with the next picture.
     bool ok = true;
-    if (Prepare(record, data, length, m_prepared)) ok = EncodeAndEmit(record, m_prepared.data());
+    AviFrame first = record;
+    if (Prepare(first, data, length, m_prepared)) ok = EncodeAndEmit(first, m_prepared.data());
     if (!ok) return 0;
     m_stopEncoding = false;
     m_encoding = std::thread([this] { EncodingLoop(); });
@@ -135,7 +138,7 @@ bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t*
     return !m_writer.Failed();
 }
 
-bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data, int length,
+bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int length,
                                std::vector<std::uint8_t>& out) {
     const std::uint8_t* first = data;
     int firstLength = length;
@@ -167,11 +170,20 @@ bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data,
     int pictureSize = 0;
     std::uint8_t* y = nullptr;
     int ySize = 0;
+    std::uint32_t time_ms = record.time_ms;
     if (m_decoder.Decode(first, firstLength, second, secondLength, &picture, &pictureSize, &y,
-                         &ySize, record.frameKind) != 1 ||
+                         &ySize, record.frameKind, record.time_ms, &time_ms) != 1 ||
         picture == nullptr) {
         return false;
     }
+    return Compose(record, time_ms, picture, pictureSize, out);
+}
+
+bool AviFramePipeline::Compose(AviFrame& record, std::uint32_t time_ms, const std::uint8_t* picture,
+                               int pictureSize, std::vector<std::uint8_t>& out) {
+    // The picture may come from an earlier frame (B-frames): it is drawn and placed at its own
+    // time.
+    record.time_ms = time_ms;
     const int w = m_decoder.Width();
     const int h = m_decoder.Height();
     if (w != m_aviWidth) return false;
@@ -193,9 +205,10 @@ bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data,
 int AviFramePipeline::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
     std::lock_guard guard(m_lock);
     if (!m_started || !m_encoding.joinable()) return 0;
+    m_lastRecord = record;
     Task task;
     task.record = record;
-    if (!Prepare(record, data, length, task.bytes)) return 1;  // dropped, not a failure
+    if (!Prepare(task.record, data, length, task.bytes)) return 1;  // none yet, or dropped
     Enqueue(std::move(task));
     return m_writeFailed.load() ? 0 : 1;
 }
@@ -213,8 +226,22 @@ int AviFramePipeline::WriteAudio(const AviFrame& record, const std::uint8_t* pcm
     return m_writeFailed.load() ? 0 : 1;
 }
 
+void AviFramePipeline::DrainDecoder() {
+    if (!m_started || !m_encoding.joinable()) return;
+    std::uint8_t* picture = nullptr;
+    int pictureSize = 0;
+    std::uint32_t time_ms = 0;
+    while (m_decoder.Drain(&picture, &pictureSize, nullptr, nullptr, &time_ms) == 1) {
+        Task task;
+        task.record = m_lastRecord;
+        if (picture != nullptr && Compose(task.record, time_ms, picture, pictureSize, task.bytes))
+            Enqueue(std::move(task));
+    }
+}
+
 bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     std::lock_guard guard(m_lock);
+    DrainDecoder();
     StopEncoding();
     bool ok = false;
     if (m_writer.Started()) {

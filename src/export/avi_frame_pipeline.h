@@ -57,10 +57,16 @@ class AviFramePipeline {
         std::uint16_t sampleRate = 0;
     };
 
-    // Decodes one frame and prepares its picture: true with the bottom-up BGR picture, clock
-    // drawn in, in `rgb`.
-    bool Prepare(const AviFrame& record, const std::uint8_t* data, int length,
+    // Decodes one frame and prepares the picture that comes out: true with the bottom-up BGR
+    // picture, clock drawn in, in `rgb`, and `record` set to the picture's time.
+    bool Prepare(AviFrame& record, const std::uint8_t* data, int length,
                  std::vector<std::uint8_t>& rgb);
+    // Brings a decoded picture of the frame stamped `time_ms` to the AVI size and draws the
+    // clock: true with the picture in `rgb`.
+    bool Compose(AviFrame& record, std::uint32_t time_ms, const std::uint8_t* picture,
+                 int pictureSize, std::vector<std::uint8_t>& rgb);
+    // Queues the pictures the decoder still holds back (the end of the export).
+    void DrainDecoder();
     // Converts a prepared picture to I420, encodes and writes it (the encoding thread, or the
     // caller before it runs). The colour converter belongs to this side.
     bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb);
@@ -79,6 +85,7 @@ class AviFramePipeline {
     int m_aviWidth = 0;
     int m_aviHeight = 0;
     ssf::Guid m_videoGuid;
+    AviFrame m_lastRecord;                // what the pictures drained at the end are drawn with
     std::vector<std::uint8_t> m_picture;  // bottom-up BGR at the AVI size
     std::vector<std::uint8_t> m_scaleTemp;
     std::vector<std::uint8_t> m_yuy2;

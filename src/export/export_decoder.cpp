@@ -45,6 +45,20 @@ void ExportDecoder::FreePlanes() {
     m_deinterlaced = false;
 }
 
+bool ExportDecoder::OpenDecoders(const std::uint8_t* data, int length) {
+    for (int i = 0; i < (m_single ? 1 : 2); ++i) {
+        m_decoder[i] = media::CreateVideoDecoder(m_codec);
+        if (m_decoder[i] == nullptr) return false;
+        if (m_decoder[i]->Open(m_codec, data, length, &m_info[i]) != 1) {
+            m_decoder[i]->Close();
+            media::ReleaseVideoDecoder(m_decoder[i]);
+            m_decoder[i] = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
 int ExportDecoder::Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
                         const ssf::Guid& streamType) {
     m_single = !(streamType == ssf::kGuidH264FieldPair && heightHint >= kDeinterlaceHeight);
@@ -54,25 +68,8 @@ int ExportDecoder::Open(const std::uint8_t* data, int length, int widthHint, int
     m_streamType = streamType;
 
     ReleaseDecoders();
-    m_decoder[0] = media::CreateVideoDecoder(m_codec);
-    if (!m_single) m_decoder[1] = media::CreateVideoDecoder(m_codec);
-    if (m_decoder[0] == nullptr) return 0;
-    if (m_decoder[0]->Open(m_codec, data, length, &m_info[0]) != 1) {
-        m_decoder[0]->Close();
-        media::ReleaseVideoDecoder(m_decoder[0]);
-        m_decoder[0] = nullptr;
-        return 0;
-    }
-    int height = m_info[0].height;
-    if (!m_single) {
-        if (m_decoder[1] == nullptr || m_decoder[1]->Open(m_codec, data, length, &m_info[1]) != 1) {
-            if (m_decoder[1] != nullptr) m_decoder[1]->Close();
-            media::ReleaseVideoDecoder(m_decoder[1]);
-            m_decoder[1] = nullptr;
-            return 0;
-        }
-        height *= 2;
-    }
+    if (!OpenDecoders(data, length)) return 0;
+    const int height = m_single ? m_info[0].height : m_info[0].height * 2;
 
     const int oldWidth = m_width, oldHeight = m_height;
     m_width = m_info[0].width;
@@ -133,9 +130,15 @@ bool ExportDecoder::Interleave(const media::VideoDecodeCall& a, const media::Vid
     return true;
 }
 
+int ExportDecoder::DecodeOne(int which, media::VideoDecodeCall& frame) {
+    if (m_decoder[which] == nullptr) return 2;
+    return m_decoder[which]->Decode(&frame);
+}
+
 int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8_t* second,
                           int secondLength, std::uint8_t** outPicture, int* outPictureSize,
-                          std::uint8_t** outY, int* outYSize, int keyFrame) {
+                          std::uint8_t** outY, int* outYSize, int keyFrame, std::uint32_t time_ms,
+                          std::uint32_t* pictureTime_ms) {
     if (m_resync) {
         if (keyFrame == 0) return 0;
         m_resync = false;
@@ -145,7 +148,11 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
     media::VideoDecodeCall first;
     first.data = data;
     first.length = length;
-    if (m_decoder[0]->Decode(&first) != 1) {
+    first.time_ms = time_ms;
+    const int r = DecodeOne(0, first);
+    // Only a real decoding error drops frames until the next key frame; a picture held back for
+    // reordering comes out with a later frame.
+    if (r == 2) {
         if (!(m_streamType == ssf::kGuidH264NoWaitOnEmpty)) FailedDecode();
         return 0;
     }
@@ -154,22 +161,46 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
     if (!m_single && second != nullptr && m_decoder[1] != nullptr) {
         secondFrame.data = second;
         secondFrame.length = secondLength;
-        if (m_decoder[1]->Decode(&secondFrame) != 1) {
+        secondFrame.time_ms = time_ms;
+        const int r2 = DecodeOne(1, secondFrame);
+        if (r2 == 2) {
             FailedDecode();
             return 0;
         }
-        pair = true;
+        pair = r2 == 1;
+        if (!pair) return 0;
     }
+    if (r != 1) return 0;
     if (m_closed) return 1;
+    return Emit(first, pair ? &secondFrame : nullptr, outPicture, outPictureSize, outY, outYSize,
+                pictureTime_ms);
+}
 
+int ExportDecoder::Drain(std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY,
+                         int* outYSize, std::uint32_t* pictureTime_ms) {
+    if (m_decoder[0] == nullptr) return 0;
+    media::VideoDecodeCall first;  // an empty frame asks for a held-back picture
+    if (DecodeOne(0, first) != 1) return 0;
+    media::VideoDecodeCall secondFrame;
+    const bool pair = !m_single && m_decoder[1] != nullptr && DecodeOne(1, secondFrame) == 1;
+    if (!m_single && !pair) return 0;
+    if (m_closed) return 1;
+    return Emit(first, pair ? &secondFrame : nullptr, outPicture, outPictureSize, outY, outYSize,
+                pictureTime_ms);
+}
+
+int ExportDecoder::Emit(const media::VideoDecodeCall& first, const media::VideoDecodeCall* second,
+                        std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY,
+                        int* outYSize, std::uint32_t* pictureTime_ms) {
     if (m_single) {
         if (!Repack(first)) return 0;
         m_hasCurrent = true;
-    } else if (pair) {
-        if (!Interleave(first, secondFrame)) return 0;
+    } else if (second != nullptr) {
+        if (!Interleave(first, *second)) return 0;
         m_hasCurrent = true;
     }
     if (!m_hasCurrent) return 0;  // a first field alone before any complete pair
+    if (pictureTime_ms != nullptr) *pictureTime_ms = first.pictureTime_ms;
 
     media::ConstYuvPlanes current;
     for (int p = 0; p < 3; ++p) {

@@ -1,11 +1,14 @@
 #pragma once
 // ExportDecoder: the export's video decoding context. Picks and opens the decoder(s) for a
 // stream type, decodes frames (two decoders at once for field-pair streams), repacks each picture
-// into tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands
-// the picture out as bottom-up RGB24 or contiguous I420.
+// into tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands the
+// picture out as bottom-up RGB24 or contiguous I420, with the time stamp of the frame it came
+// from.
 //
+// Streams with B-frames: the decoder holds pictures back and hands them out later in display
+// order, so a frame may give no picture (not an error) and Drain gives the last ones at the end.
 // After a failed decode the context skips frames until the next key frame, except for the stream
-// type whose frames may legitimately yield no picture.
+// type that never waits.
 //
 // Threads: the export's worker thread only. Ownership: the context owns its decoders, planes and
 // converter; the picture it hands out stays valid until the next Decode, Open or Close.
@@ -35,16 +38,22 @@ class ExportDecoder {
     int Open(const std::uint8_t* data, int length, int widthHint, int heightHint,
              const ssf::Guid& streamType);
 
-    // Decodes one frame (and, for a field pair, the second field's frame). 1 when a picture is
-    // ready: *outPicture is the RGB24 or I420 picture of *outPictureSize bytes, *outY its luma
-    // plane of *outYSize bytes (width x height, rows width bytes apart). With outPicture null
-    // only *outPictureSize is set, to 0. After Close it still feeds the decoders and returns 1
-    // without touching the outputs. 0 when no picture is ready: a frame skipped while waiting
-    // for a key frame, a frame without picture, a failed decode, or a picture whose size differs
-    // from the size the stream opened with.
+    // Decodes one frame stamped `time_ms` (and, for a field pair, the second field's frame). 1
+    // when a picture is ready: *outPicture is the RGB24 or I420 picture of *outPictureSize bytes,
+    // *outY its luma plane of *outYSize bytes (width x height, rows width bytes apart), and
+    // *pictureTime_ms (when not null) the time stamp of the frame it came from. With outPicture
+    // null only *outPictureSize is set, to 0. After Close it still feeds the decoders and returns
+    // 1 without touching the outputs. 0 when no picture is ready: a frame skipped while waiting
+    // for a key frame, a picture held back for reordering, a failed decode, or a picture whose
+    // size differs from the size the stream opened with.
     int Decode(const std::uint8_t* data, int length, const std::uint8_t* second, int secondLength,
                std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
-               int keyFrame);
+               int keyFrame, std::uint32_t time_ms = 0, std::uint32_t* pictureTime_ms = nullptr);
+
+    // At the end of the stream: the next picture the decoder still holds back, with the outputs
+    // of Decode. 1 a picture, 0 none left (call until 0).
+    int Drain(std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
+              std::uint32_t* pictureTime_ms);
 
     // Sets the closed state and frees the converter's buffers and all planes; once.
     void Close();
@@ -58,6 +67,14 @@ class ExportDecoder {
   private:
     void ReleaseDecoders();
     void FreePlanes();
+    // Creates and opens the decoder(s) for m_family and m_single; fills m_info.
+    bool OpenDecoders(const std::uint8_t* data, int length);
+    // One frame through decoder `which`: the family's results.
+    int DecodeOne(int which, media::VideoDecodeCall& frame);
+    // Takes the decoded picture(s) into the work planes and hands the picture out.
+    int Emit(const media::VideoDecodeCall& first, const media::VideoDecodeCall* second,
+             std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
+             std::uint32_t* pictureTime_ms);
     bool Repack(const media::VideoDecodeCall& first);
     bool Interleave(const media::VideoDecodeCall& first, const media::VideoDecodeCall& second);
     void FailedDecode();

@@ -43,14 +43,17 @@ int Size(const CodedFrame& f) {
     return static_cast<int>(f.bytes.size());
 }
 
-// Decodes one frame in the context's I420 mode and returns the picture (empty when none).
-Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr) {
+// Decodes one frame in the context's I420 mode and returns the picture (empty when none);
+// the frame is stamped `time_ms` and the picture's own time goes to *pictureTime_ms.
+Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr,
+                   std::uint32_t time_ms = 0, std::uint32_t* pictureTime_ms = nullptr) {
     std::uint8_t* out = nullptr;
     int size = -1;
     std::uint8_t* y = nullptr;
     int ySize = -1;
     const int r = ctx.Decode(f.bytes.data(), Size(f), second ? second->bytes.data() : nullptr,
-                             second ? Size(*second) : 0, &out, &size, &y, &ySize, f.key ? 1 : 0);
+                             second ? Size(*second) : 0, &out, &size, &y, &ySize, f.key ? 1 : 0,
+                             time_ms, pictureTime_ms);
     Picture p;
     if (r != 1) return p;
     EXPECT_EQ(size, ctx.Width() * ctx.Height() * 3 / 2);
@@ -199,6 +202,55 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
         const Picture next = DecodeI420(ctx, frames[3]);
         EXPECT_EQ(test::Md5(next.bytes), test::Md5(ref[3].bytes));
     }
+}
+
+// With B-frames the decoder holds pictures back: those frames give no picture but are no
+// failure (no wait for a key frame), and every picture comes out, the last ones from Drain, in
+// display order with the time of the frame that coded it.
+TEST(StreamDecoderEx, BFramesGiveEveryPictureInDisplayOrderWithItsTime) {
+    test::StreamSpec spec;
+    spec.width = 176;
+    spec.height = 144;
+    spec.frames = 12;
+    spec.gop = 6;
+    spec.bFrames = 2;
+    const auto frames = test::EncodeStream(spec);
+    const auto ref = test::ReferenceDecode(frames, "h264");
+    ASSERT_EQ(ref.size(), 12u);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
+    ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
+    std::vector<std::string> md5s;
+    std::vector<std::uint32_t> times;
+    int empty = 0;
+    for (const CodedFrame& f : frames) {
+        std::uint32_t time_ms = 0;
+        const Picture p =
+            DecodeI420(ctx, f, nullptr, 100 * static_cast<std::uint32_t>(f.index), &time_ms);
+        EXPECT_FALSE(ctx.WaitingForKeyFrame());
+        if (p.bytes.empty()) {
+            ++empty;
+            continue;
+        }
+        md5s.push_back(test::Md5(p.bytes));
+        times.push_back(time_ms);
+    }
+    EXPECT_GT(empty, 0) << "nothing was held back";
+    std::uint8_t* out = nullptr;
+    int size = 0;
+    std::uint32_t time_ms = 0;
+    while (ctx.Drain(&out, &size, nullptr, nullptr, &time_ms) == 1) {
+        ASSERT_EQ(size, 176 * 144 * 3 / 2);
+        md5s.emplace_back(test::Md5(std::vector<std::uint8_t>(out, out + size)));
+        times.push_back(time_ms);
+    }
+    std::vector<std::string> wantMd5s;
+    std::vector<std::uint32_t> wantTimes;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        wantMd5s.push_back(test::Md5(ref[i].bytes));
+        wantTimes.push_back(100 * static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(md5s, wantMd5s);
+    EXPECT_EQ(times, wantTimes);
 }
 
 // RGB24 mode: the converter's picture of the decoded planes, width x height x 3 bytes, and the
