@@ -35,6 +35,7 @@ void ExportDecoder::ReleaseDecoders() {
         media::ReleaseVideoDecoder(d);
         d = nullptr;
     }
+    m_jpeg.reset();
 }
 
 void ExportDecoder::FreePlanes() {
@@ -46,6 +47,23 @@ void ExportDecoder::FreePlanes() {
 }
 
 bool ExportDecoder::OpenDecoders(const std::uint8_t* data, int length) {
+    if (m_family == ssf::kVideoMjpeg) {
+        // The family has no motion JPEG member; the player decodes these frames with the JPEG
+        // frame decoder, and so does the export. The first frame tells the picture size.
+        m_jpeg = std::make_unique<media::JpegFrameDecoder>();
+        media::JpegPicture first;
+        if (data == nullptr || length <= 0 ||
+            !m_jpeg->Decode(data, static_cast<std::size_t>(length), first)) {
+            m_jpeg.reset();
+            return false;
+        }
+        m_info[0] = media::VideoStreamInfo{};
+        m_info[0].width = first.width;
+        m_info[0].height = first.height;
+        m_info[0].lumaPitch = first.pitch[0];
+        m_info[0].chromaPitch = first.pitch[1];
+        return true;
+    }
     for (int i = 0; i < (m_single ? 1 : 2); ++i) {
         m_decoder[i] = media::CreateVideoDecoder(m_codec);
         if (m_decoder[i] == nullptr) return false;
@@ -131,6 +149,20 @@ bool ExportDecoder::Interleave(const media::VideoDecodeCall& a, const media::Vid
 }
 
 int ExportDecoder::DecodeOne(int which, media::VideoDecodeCall& frame) {
+    if (m_jpeg) {
+        if (frame.length <= 0) return 0;  // nothing is ever held back
+        media::JpegPicture p;
+        if (!m_jpeg->Decode(frame.data, static_cast<std::size_t>(frame.length), p)) return 2;
+        frame.y = const_cast<std::uint8_t*>(p.plane[0]);
+        frame.u = const_cast<std::uint8_t*>(p.plane[1]);
+        frame.v = const_cast<std::uint8_t*>(p.plane[2]);
+        frame.width = p.width;
+        frame.height = p.height;
+        frame.lumaPitch = p.pitch[0];
+        frame.chromaPitch = p.pitch[1];
+        frame.pictureTime_ms = frame.time_ms;
+        return 1;
+    }
     if (m_decoder[which] == nullptr) return 2;
     return m_decoder[which]->Decode(&frame);
 }
@@ -143,7 +175,7 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
         if (keyFrame == 0) return 0;
         m_resync = false;
     }
-    if (m_decoder[0] == nullptr) return 0;
+    if (m_decoder[0] == nullptr && !m_jpeg) return 0;
 
     media::VideoDecodeCall first;
     first.data = data;
@@ -178,7 +210,7 @@ int ExportDecoder::Decode(const std::uint8_t* data, int length, const std::uint8
 
 int ExportDecoder::Drain(std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY,
                          int* outYSize, std::uint32_t* pictureTime_ms) {
-    if (m_decoder[0] == nullptr) return 0;
+    if (m_decoder[0] == nullptr || m_jpeg) return 0;
     media::VideoDecodeCall first;  // an empty frame asks for a held-back picture
     if (DecodeOne(0, first) != 1) return 0;
     media::VideoDecodeCall secondFrame;

@@ -1,7 +1,8 @@
 #pragma once
 // ExportDecoder: the export's video decoding context. Picks and opens the decoder(s) for a
-// stream type, decodes frames (two decoders at once for field-pair streams), repacks each picture
-// into tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands the
+// stream type (the video decoder family, or for motion JPEG the JPEG frame decoder the player
+// uses), decodes frames (two decoders at once for field-pair streams), repacks each picture into
+// tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands the
 // picture out as bottom-up RGB24 or contiguous I420, with the time stamp of the frame it came
 // from.
 //
@@ -14,8 +15,10 @@
 // converter; the picture it hands out stays valid until the next Decode, Open or Close.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "media/codecs/jpeg_decoder.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/picture_ops.h"
 #include "media/video/video_decoder.h"
@@ -69,7 +72,7 @@ class ExportDecoder {
     void FreePlanes();
     // Creates and opens the decoder(s) for m_family and m_single; fills m_info.
     bool OpenDecoders(const std::uint8_t* data, int length);
-    // One frame through decoder `which`: the family's results.
+    // One frame through decoder `which` (or the JPEG decoder): the family's results.
     int DecodeOne(int which, media::VideoDecodeCall& frame);
     // Takes the decoded picture(s) into the work planes and hands the picture out.
     int Emit(const media::VideoDecodeCall& first, const media::VideoDecodeCall* second,
@@ -98,6 +101,7 @@ class ExportDecoder {
     bool m_resync = false;
     media::VideoStreamInfo m_info[2];
     media::VideoDecoder* m_decoder[2] = {nullptr, nullptr};
+    std::unique_ptr<media::JpegFrameDecoder> m_jpeg;  // motion JPEG, instead of m_decoder
     ssf::Guid m_streamType;
 };
 

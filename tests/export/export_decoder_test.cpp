@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/codecs/jpeg_decoder.h"
 #include "media/colour/colour_converter.h"
 #include "ssf/format/stream_types.h"
 #include "support/video_test_streams.h"
@@ -253,6 +254,42 @@ TEST(StreamDecoderEx, BFramesGiveEveryPictureInDisplayOrderWithItsTime) {
     EXPECT_EQ(times, wantTimes);
 }
 
+// Motion JPEG goes through the JPEG frame decoder the player uses: the same pictures, deinterlaced
+// like any other stream type at 480 lines and up; a frame that is not a JPEG image fails and waits
+// for the next key frame.
+TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
+    for (const int height : {144, 480}) {
+        SCOPED_TRACE(height);
+        test::StreamSpec spec;
+        spec.encoder = "mjpeg";
+        spec.pixelFormat = "yuvj420p";
+        spec.width = 176;
+        spec.height = height;
+        spec.frames = 3;
+        const auto frames = test::EncodeStream(spec);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, height, kMjpeg), 1);
+        EXPECT_EQ(ctx.Width(), 176);
+        EXPECT_EQ(ctx.Height(), height);
+        media::JpegFrameDecoder player;
+        for (const CodedFrame& f : frames) {
+            std::uint32_t time_ms = 0;
+            const Picture got = DecodeI420(ctx, f, nullptr, 40, &time_ms);
+            ASSERT_FALSE(got.bytes.empty());
+            EXPECT_EQ(time_ms, 40u);
+            media::JpegPicture p;
+            ASSERT_TRUE(player.Decode(f.bytes.data(), f.bytes.size(), p));
+            Picture want = test::Pack(p.plane, p.pitch, p.width, p.height);
+            if (height >= 480) want = TopFieldDoubled(want);
+            EXPECT_EQ(ctx.Deinterlaced(), height >= 480);
+            EXPECT_EQ(test::Md5(got.bytes), test::Md5(want.bytes));
+        }
+        EXPECT_TRUE(DecodeI420(ctx, CodedFrame{kDamaged, false}).bytes.empty());
+        EXPECT_TRUE(ctx.WaitingForKeyFrame());
+        EXPECT_FALSE(DecodeI420(ctx, frames[1]).bytes.empty());
+    }
+}
+
 // RGB24 mode: the converter's picture of the decoded planes, width x height x 3 bytes, and the
 // luma plane beside it; without an out-picture only the size is set, to 0.
 TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
@@ -311,6 +348,8 @@ TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
 
 TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     const auto frames = H264(176, 144, 1);
+    // An unknown stream type has no decoder; a motion JPEG stream whose first frame is no JPEG
+    // image gives no picture size.
     for (const ssf::Guid& type : {kMjpeg, kUnknown}) {
         ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);

@@ -1,6 +1,6 @@
 // Every picture of a recording reaches the exported AVI file once, at its own place on the 30 fps
-// grid and in display order: streams whose frames are stored out of display order (B-frames)
-// included. Pictures are told apart by the frame-number band ssfgen draws into each.
+// grid and in display order: streams whose frames are stored out of display order (B-frames) and
+// motion JPEG included. Pictures are told apart by the frame-number band ssfgen draws into each.
 
 #include <gtest/gtest.h>
 
@@ -53,22 +53,24 @@ VideoChunks ReadVideoIndex(const std::string& avi) {
 // The frame numbers spelled by the band of every picture ffmpeg decodes from the file, in the
 // order it decodes them.
 std::vector<int> FrameNumbers(const TempDir& dir, const std::string& avi, int width, int height) {
-    const std::string raw = (dir / "pictures.gray").string();
+    const int band = ssfgen::FrameNumberBand::Height(height);
+    const int cell = ssfgen::FrameNumberBand::CellWidth(width);
+    // Only the band's rows are kept.
+    const std::string raw = (dir / "bands.gray").string();
     const auto r = RunShell(
-        "ffmpeg -v error -y -i " + avi + " -fps_mode passthrough -f rawvideo -pix_fmt gray " + raw,
+        "ffmpeg -v error -y -i " + avi + " -vf crop=iw:" + std::to_string(band) + ":0:ih-" +
+            std::to_string(band) + " -fps_mode passthrough -f rawvideo -pix_fmt gray " + raw,
         dir);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::uint8_t> bytes = test::ReadAll(raw);
-    const std::size_t pictureBytes = static_cast<std::size_t>(width) * height;
-    const int band = ssfgen::FrameNumberBand::Height(height);
-    const int cell = ssfgen::FrameNumberBand::CellWidth(width);
+    const std::size_t pictureBytes = static_cast<std::size_t>(width) * band;
     std::vector<int> numbers;
     for (std::size_t p = 0; p + pictureBytes <= bytes.size(); p += pictureBytes) {
         int number = 0;
         for (int k = 0; k < ssfgen::FrameNumberBand::kCells; ++k) {
             // The middle of the cell, clear of the coding's ringing at its edges.
             int sum = 0, n = 0;
-            for (int y = height - band + band / 4; y < height - band / 4; ++y) {
+            for (int y = band / 4; y < band - band / 4; ++y) {
                 for (int x = k * cell + cell / 4; x < (k + 1) * cell - cell / 4; ++x, ++n)
                     sum += bytes[p + static_cast<std::size_t>(y) * width + x];
             }
@@ -88,6 +90,7 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
     } cases[] = {
         {"H.264, one B-frame", "--codec h264 --bframes 1"},
         {"H.264, two B-frames", "--codec h264 --bframes 2"},
+        {"motion JPEG", "--codec mjpeg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
