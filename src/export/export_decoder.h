@@ -26,6 +26,17 @@
 
 namespace tarnwell::avi {
 
+// A decoded picture as the context hands it out without copying it: planes owned by the decoder
+// (or, for a field pair, by the context), valid until the next Decode, Drain, Open or Close.
+struct ExportPicture {
+    media::ConstYuvPlanes planes;  // chroma pitch half the luma pitch
+    int width = 0;
+    int height = 0;
+    // Tall pictures are deinterlaced: each row 2k + 1 is to be replaced by row 2k.
+    bool doubleTopField = false;
+    std::uint32_t time_ms = 0;  // of the frame the picture came from
+};
+
 class ExportDecoder {
   public:
     enum OutputMode { kOutputRgb24 = 1, kOutputI420 = 2 };
@@ -58,6 +69,13 @@ class ExportDecoder {
     int Drain(std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
               std::uint32_t* pictureTime_ms);
 
+    // The same two calls handing out the decoded picture itself (see ExportPicture), rows not
+    // yet doubled: no copy, no conversion. 0 also after Close.
+    int DecodePicture(const std::uint8_t* data, int length, const std::uint8_t* second,
+                      int secondLength, int keyFrame, std::uint32_t time_ms,
+                      ExportPicture& picture);
+    int DrainPicture(ExportPicture& picture);
+
     // Sets the closed state and frees the converter's buffers and all planes; once.
     void Close();
 
@@ -74,12 +92,23 @@ class ExportDecoder {
     bool OpenDecoders(const std::uint8_t* data, int length);
     // One frame through decoder `which` (or the JPEG decoder): the family's results.
     int DecodeOne(int which, media::VideoDecodeCall& frame);
-    // Takes the decoded picture(s) into the work planes and hands the picture out.
-    int Emit(const media::VideoDecodeCall& first, const media::VideoDecodeCall* second,
-             std::uint8_t** outPicture, int* outPictureSize, std::uint8_t** outY, int* outYSize,
-             std::uint32_t* pictureTime_ms);
-    bool Repack(const media::VideoDecodeCall& first);
+    // A frame (pair) through the decoder(s): 1 when a picture came out, in `first` (and
+    // `secondFrame` when `pair`).
+    int DecodeFrames(const std::uint8_t* data, int length, const std::uint8_t* second,
+                     int secondLength, int keyFrame, std::uint32_t time_ms,
+                     media::VideoDecodeCall& first, media::VideoDecodeCall& secondFrame,
+                     bool& pair);
+    int DrainFrames(media::VideoDecodeCall& first, media::VideoDecodeCall& secondFrame, bool& pair);
+    // The picture the decoder(s) gave, woven for a field pair; false when it is not usable.
+    bool Take(const media::VideoDecodeCall& first, const media::VideoDecodeCall* second,
+              ExportPicture& picture);
+    // Deinterlaces or packs the picture and converts it for the outputs of Decode and Drain.
+    int Output(const ExportPicture& picture, std::uint8_t** outPicture, int* outPictureSize,
+               std::uint8_t** outY, int* outYSize);
     bool Interleave(const media::VideoDecodeCall& first, const media::VideoDecodeCall& second);
+    // The work planes, made when first needed (pictures that are woven or packed for the outputs
+    // of Decode); false after Close.
+    bool WorkPlanes();
     void FailedDecode();
 
     int m_family = 0;
