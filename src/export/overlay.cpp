@@ -130,9 +130,9 @@ void PaintTexts(QPaintDevice& device, int width, int height, const AviFrame& fra
 }
 
 // A text laid out once and drawn many times (ten times a frame, frame after frame) exactly as
-// DrawShadowed's drawText calls draw it: QPainter lays a text out on every call, which costs far
-// more than drawing it. Only texts that make one line and hold nothing drawText would rewrite
-// are laid out here; the others are drawn by DrawShadowed.
+// DrawShadowed's drawText calls draw it, which lay the text out again on every call. Only texts
+// that make one line and hold nothing drawText would rewrite are laid out here; the others are
+// drawn by DrawShadowed.
 class LaidOutText {
   public:
     LaidOutText(QPainter& p, const TextItem& item) : m_item(item) {
