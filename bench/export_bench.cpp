@@ -1,17 +1,23 @@
-// Export speed against FFmpeg doing the same job, in one run: a 60-second 704x480 H.264 channel
-// at 30 fps re-encoded to MPEG-4 (DX50, quantiser 13) with the time drawn in. Both sides run as
-// processes; the counter `fps` is source frames per second and `vs_ffmpeg` our rate over FFmpeg's.
+// Export speed against FFmpeg doing the same job, in one run: a 60-second H.264 channel at 30 fps
+// (704x480 and 1920x1080) re-encoded to MPEG-4 (DX50, quantiser 13) with the time drawn in. Every
+// side runs as a process, three times, the sides taking turns; the medians are compared:
+//   wall time of `tarnwell-cli export` / wall time of `ffmpeg` with its default threads, and
+//   CPU time of `tarnwell-cli export` / CPU time of `ffmpeg -threads 1`
+// (1.0 or less: as fast or faster). CPU time is the user and system time of the child processes.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ssf/format/record_reader.h"
-#include "ssf/source/fragment_assembler.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 
@@ -19,30 +25,56 @@ namespace {
 
 constexpr int kFrames = 1800;
 std::filesystem::path g_dir;
-double g_ffmpegSeconds = 0;
 
-double TimeCommand(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+struct Times {
+    std::vector<double> wall_s;
+    std::vector<double> cpu_s;
+};
+// By "<size>/<side>".
+std::map<std::string, Times> g_times;
+
+double ChildCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void Prepare() {
-    g_dir = std::filesystem::temp_directory_path() / "tarnwell-bench-export";
-    std::filesystem::create_directories(g_dir);
-    const auto ssf = g_dir / "channel.ssf";
+// Runs the command; wall and CPU seconds of the processes it started.
+void TimeCommand(const std::string& command, double& wall_s, double& cpu_s) {
+    const double cpuBefore = ChildCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_s = ChildCpuSeconds() - cpuBefore;
+}
+
+std::string Name(int width, int height) {
+    std::string s = std::to_string(width);
+    s.append("x").append(std::to_string(height));
+    return s;
+}
+
+std::filesystem::path Source(int width, int height, const char* ext) {
+    std::string name = "channel_";
+    name.append(Name(width, height)).append(ext);
+    return g_dir / name;
+}
+
+// The backup file, and the same elementary stream for FFmpeg.
+void Prepare(int width, int height) {
+    const auto ssf = Source(width, height, ".ssf");
     if (!std::filesystem::exists(ssf)) {
         tarnwell::ssfgen::FileHeaderSpec header;
         header.start = {2026, 12, 16, 10, 0, 0};
         tarnwell::ssfgen::ContentSpec content;
         content.video = tarnwell::ssfgen::VideoEncoderSpec{
-            tarnwell::ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 3};
+            tarnwell::ssfgen::VideoCodec::kH264, width, height, 30, 30, 3};
         content.duration_ms = kFrames * 1000 / 30;
         content.index = tarnwell::ssfgen::IndexForm::kEmbedded;
         tarnwell::ssfgen::GenerateFile(ssf, header, content);
     }
-    // The same elementary stream for FFmpeg.
-    const auto es = g_dir / "channel.h264";
+    const auto es = Source(width, height, ".h264");
     FILE* out = std::fopen(es.c_str(), "wb");
     tarnwell::ssf::RecordReader reader;
     tarnwell::ssf::Record r;
@@ -55,50 +87,88 @@ void Prepare() {
     std::fclose(out);
 }
 
-void BM_FfmpegDrawtextMpeg4(benchmark::State& state) {
-    const std::string cmd =
-        "ffmpeg -v error -y -threads 1 -r 30 -i " + (g_dir / "channel.h264").string() +
-        " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=6:y=6:fontcolor=white:fontsize=17\""
-        " -c:v mpeg4 -vtag DX50 -q:v 13 -threads 1 " +
-        (g_dir / "ffmpeg.avi").string();
-    double total = 0;
-    for (auto _ : state) {
-        const double s = TimeCommand(cmd);
-        state.SetIterationTime(s);
-        total += s;
-    }
-    g_ffmpegSeconds = total / static_cast<double>(state.iterations());
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+// FFmpeg's job: the clock where the export draws it, at the export's font size.
+std::string FfmpegCommand(int width, int height, bool oneThread) {
+    const int font = width <= 720 ? 17 : 25;
+    const int at = width <= 720 ? 6 : 9;
+    const std::string threads = oneThread ? " -threads 1" : "";
+    return "ffmpeg -v error -y" + threads + " -r 30 -i " + Source(width, height, ".h264").string() +
+           " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=" + std::to_string(at) +
+           ":y=" + std::to_string(at) + ":fontcolor=white:fontsize=" + std::to_string(font) +
+           "\" -c:v mpeg4 -vtag DX50 -q:v 13" + threads + " " + (g_dir / "ffmpeg.avi").string();
 }
 
-void BM_TarnwellExport(benchmark::State& state) {
-    const std::string cmd =
-        std::string(TARNWELL_CLI) + " export " + (g_dir / "channel.ssf").string() +
-        " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
-    double total = 0;
-    for (auto _ : state) {
-        const double s = TimeCommand(cmd);
-        state.SetIterationTime(s);
-        total += s;
-    }
-    const double seconds = total / static_cast<double>(state.iterations());
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(kFrames) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    if (g_ffmpegSeconds > 0) state.counters["vs_ffmpeg"] = g_ffmpegSeconds / seconds;
+std::string ExportCommand(int width, int height) {
+    return std::string(TARNWELL_CLI) + " export " + Source(width, height, ".ssf").string() +
+           " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
 }
 
-BENCHMARK(BM_FfmpegDrawtextMpeg4)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
-BENCHMARK(BM_TarnwellExport)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+// One case: the three commands in turn, three times over, so that a machine whose load drifts
+// during the run treats each side alike. The iteration time is the export's.
+void BM_Export(benchmark::State& state, int width, int height) {
+    const std::string size = Name(width, height);
+    const std::pair<std::string, std::string> sides[] = {
+        {size + "/ffmpeg", FfmpegCommand(width, height, false)},
+        {size + "/ffmpeg-threads-1", FfmpegCommand(width, height, true)},
+        {size + "/tarnwell", ExportCommand(width, height)},
+    };
+    for (auto _ : state) {
+        double exportWall = 0;
+        for (const auto& [key, command] : sides) {
+            double wall = 0, cpu = 0;
+            TimeCommand(command, wall, cpu);
+            g_times[key].wall_s.push_back(wall);
+            g_times[key].cpu_s.push_back(cpu);
+            exportWall = wall;
+        }
+        state.SetIterationTime(exportWall);
+    }
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Register(int width, int height) {
+    std::string name = "BM_Export/";
+    name.append(Name(width, height));
+    benchmark::RegisterBenchmark(name.c_str(), BM_Export, width, height)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kSecond);
+}
+
+void PrintRatios() {
+    std::printf("\nMedians of 3 (our time / FFmpeg's; 1.0 or less: as fast or faster):\n");
+    for (const auto& [w, h] : {std::pair{704, 480}, std::pair{1920, 1080}}) {
+        const std::string size = Name(w, h);
+        const Times& ours = g_times[size + "/tarnwell"];
+        const Times& ff = g_times[size + "/ffmpeg"];
+        const Times& ff1 = g_times[size + "/ffmpeg-threads-1"];
+        const double wall = Median(ours.wall_s), ffWall = Median(ff.wall_s);
+        const double cpu = Median(ours.cpu_s), ff1Cpu = Median(ff1.cpu_s);
+        std::printf(
+            "  %-10s wall %.2f s vs ffmpeg %.2f s: %.3f   cpu %.2f s vs ffmpeg -threads 1 "
+            "%.2f s: %.3f\n",
+            size.c_str(), wall, ffWall, ffWall > 0 ? wall / ffWall : 0, cpu, ff1Cpu,
+            ff1Cpu > 0 ? cpu / ff1Cpu : 0);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Prepare();
+    g_dir = std::filesystem::temp_directory_path() / "tarnwell-bench-export";
+    std::filesystem::create_directories(g_dir);
+    for (const auto& [w, h] : {std::pair{704, 480}, std::pair{1920, 1080}}) {
+        Prepare(w, h);
+        Register(w, h);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "export/overlay.h"
 #include "export/texts.h"
-#include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
 
 namespace tarnwell::avi {
@@ -40,6 +39,23 @@ void AviFramePipeline::Enqueue(Task task) {
     m_queueChanged.notify_all();
 }
 
+std::vector<std::uint8_t> AviFramePipeline::TakePictureBuffer() {
+    {
+        std::lock_guard lock(m_queueLock);
+        if (!m_spare.empty()) {
+            std::vector<std::uint8_t> buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+            return buffer;
+        }
+    }
+    return std::vector<std::uint8_t>(m_pictureBytes);
+}
+
+void AviFramePipeline::ReturnPictureBuffer(std::vector<std::uint8_t> buffer) {
+    std::lock_guard lock(m_queueLock);
+    m_spare.push_back(std::move(buffer));
+}
+
 void AviFramePipeline::EncodingLoop() {
     for (;;) {
         Task task;
@@ -53,6 +69,7 @@ void AviFramePipeline::EncodingLoop() {
         }
         if (task.video) {
             EncodeAndEmit(task.record, task.bytes.data());
+            ReturnPictureBuffer(std::move(task.bytes));
         } else if (m_writer.Started()) {
             m_writer.WriteAudio(task.bytes.data(), task.bytes.size(), task.record.time_ms,
                                 task.sampleRate, task.record.realTime != 0);
@@ -83,6 +100,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     if (m_started) return 1;
     m_target = target;
     m_videoGuid = record.videoGuid;
+    m_lastRecord = record;
     if (!m_decoder.Open(data, length, record.width, record.height, record.videoGuid)) {
         m_error = kTextCannotDecode;
         m_failedStart = true;
@@ -92,13 +110,11 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_aviHeight = IsFieldSized(m_decoder.Width(), m_decoder.Height()) ? m_decoder.Height() * 2
                                                                       : m_decoder.Height();
     const std::size_t pixels = static_cast<std::size_t>(m_aviWidth) * m_aviHeight;
-    m_picture.assign(pixels * 3, 0);
-    m_scaleTemp.assign(pixels * 3 + 64 * 3 * static_cast<std::size_t>(m_aviHeight), 0);
-    m_yuy2.assign(pixels * 2, 0);
+    m_pictureBytes = pixels * 3 / 2;
     m_pending.assign(pixels, 0);
     m_havePending = false;
     m_coded.assign(pixels * 3 + 1024, 0);
-    if (!m_converter.Allocate(m_aviWidth, m_aviHeight, 0) ||
+    if (!m_composer.Setup(m_aviWidth, m_aviHeight) ||
         !m_encoder.Init(m_aviWidth, m_aviHeight, kQuality, kEncoderParameter)) {
         m_error = kTextCannotEncode;
         m_failedStart = true;
@@ -107,21 +123,21 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_writer.SetPictureSize(static_cast<std::uint16_t>(m_aviWidth),
                             static_cast<std::uint16_t>(m_aviHeight));
     m_started = true;
-    // A first frame without a picture (the first field of a pair) opens the file with the next.
+    // A first frame without a picture (the first field of a pair, a picture held back for
+    // reordering) opens the file with the next picture.
     bool ok = true;
-    if (Prepare(record, data, length, m_prepared)) ok = EncodeAndEmit(record, m_prepared.data());
+    AviFrame first = record;
+    std::vector<std::uint8_t> picture = TakePictureBuffer();
+    if (Prepare(first, data, length, picture)) ok = EncodeAndEmit(first, picture.data());
+    ReturnPictureBuffer(std::move(picture));
     if (!ok) return 0;
     m_stopEncoding = false;
     m_encoding = std::thread([this] { EncodingLoop(); });
     return 1;
 }
 
-bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb) {
+bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t* i420) {
     if (m_writeFailed.load()) return false;  // the reason stays as the writer gave it
-    m_converter.Rgb24ToYuy2(m_aviWidth / 2, m_aviHeight, rgb, m_yuy2.data());
-    const std::uint8_t* i420 = m_converter.Yuy2ToI420(m_aviWidth, m_aviHeight, m_aviHeight / 2,
-                                                      m_yuy2.data(), m_aviWidth, m_aviWidth * 2);
-    if (i420 == nullptr) return true;  // nothing to write for this frame
     int key = 0;
     int coded = static_cast<int>(m_coded.size());
     if (!m_encoder.Encode(i420, m_coded.data(), &coded, 0, &key) || coded <= 0) return true;
@@ -142,7 +158,7 @@ bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t*
     return !m_writer.Failed();
 }
 
-bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data, int length,
+bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int length,
                                std::vector<std::uint8_t>& out) {
     const std::uint8_t* first = data;
     int firstLength = length;
@@ -170,39 +186,34 @@ bool AviFramePipeline::Prepare(const AviFrame& record, const std::uint8_t* data,
         secondLength = length;
         m_havePending = false;
     }
-    std::uint8_t* picture = nullptr;
-    int pictureSize = 0;
-    std::uint8_t* y = nullptr;
-    int ySize = 0;
-    if (m_decoder.Decode(first, firstLength, second, secondLength, &picture, &pictureSize, &y,
-                         &ySize, record.frameKind) != 1 ||
-        picture == nullptr) {
+    ExportPicture picture;
+    if (m_decoder.DecodePicture(first, firstLength, second, secondLength, record.frameKind,
+                                record.time_ms, picture) != 1) {
         return false;
     }
-    const int w = m_decoder.Width();
-    const int h = m_decoder.Height();
-    if (w != m_aviWidth) return false;
-    if (IsFieldSized(w, h) && h * 2 == m_aviHeight) {
-        if (!media::ScaleUpRgb24(0, 0, w, h, m_aviWidth, m_aviHeight, w, picture, m_picture.data(),
-                                 m_scaleTemp.data())) {
-            return false;
-        }
-    } else if (h == m_aviHeight && pictureSize >= m_aviWidth * m_aviHeight * 3) {
-        std::memcpy(m_picture.data(), picture, m_picture.size());
-    } else {
-        return false;
-    }
-    DrawOverlay(m_picture.data(), m_aviWidth, m_aviHeight, record);
-    out = m_picture;
-    return true;
+    return Compose(record, picture, out);
+}
+
+bool AviFramePipeline::Compose(AviFrame& record, const ExportPicture& picture,
+                               std::vector<std::uint8_t>& i420) {
+    // The picture may come from an earlier frame (B-frames): it is drawn and placed at its own
+    // time.
+    record.time_ms = picture.time_ms;
+    if (i420.size() != m_pictureBytes) i420.resize(m_pictureBytes);
+    return m_composer.Compose(picture, record, i420.data());
 }
 
 int AviFramePipeline::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
     std::lock_guard guard(m_lock);
     if (!m_started || !m_encoding.joinable()) return 0;
+    m_lastRecord = record;
     Task task;
     task.record = record;
-    if (!Prepare(record, data, length, task.bytes)) return 1;  // dropped, not a failure
+    task.bytes = TakePictureBuffer();
+    if (!Prepare(task.record, data, length, task.bytes)) {
+        ReturnPictureBuffer(std::move(task.bytes));
+        return 1;  // none yet, or dropped
+    }
     Enqueue(std::move(task));
     return m_writeFailed.load() ? 0 : 1;
 }
@@ -220,8 +231,24 @@ int AviFramePipeline::WriteAudio(const AviFrame& record, const std::uint8_t* pcm
     return m_writeFailed.load() ? 0 : 1;
 }
 
+void AviFramePipeline::DrainDecoder() {
+    if (!m_started || !m_encoding.joinable()) return;
+    ExportPicture picture;
+    while (m_decoder.DrainPicture(picture) == 1) {
+        Task task;
+        task.record = m_lastRecord;
+        task.bytes = TakePictureBuffer();
+        if (Compose(task.record, picture, task.bytes)) {
+            Enqueue(std::move(task));
+        } else {
+            ReturnPictureBuffer(std::move(task.bytes));
+        }
+    }
+}
+
 bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     std::lock_guard guard(m_lock);
+    DrainDecoder();
     StopEncoding();
     bool ok = false;
     if (m_writer.Started()) {

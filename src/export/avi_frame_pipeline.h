@@ -1,11 +1,13 @@
 #pragma once
-// AviFramePipeline: the per-frame video pipeline of the export (decode, enlarge field-sized
-// pictures, draw the clock, convert, encode to MPEG-4) in front of the AVI writer.
+// AviFramePipeline: the per-frame video pipeline of the export (decode, make the encoder's picture
+// with the clock drawn in, encode to MPEG-4) in front of the AVI writer.
 //
-// Threads: called on the export's worker thread; the lock serialises start and the writes. After
-// the first frame, encoding and writing run on a second thread of the converter's own, fed
-// through a short queue in call order, so decoding the next frame overlaps encoding this one.
-// Ownership: owns the decoding and encoding contexts, the colour converter, the work buffers, the
+// Threads: called on the export's worker thread, which decodes and composes each picture; the
+// lock serialises start and the writes. After the first frame, encoding and writing run on a
+// second thread of the converter's own, fed through a short queue in call order, so decoding the
+// next frame overlaps encoding this one. Picture buffers go round between the two threads (a
+// pool under the queue's lock), so no picture is allocated or copied on the way.
+// Ownership: owns the decoding and encoding contexts, the picture composer, the buffers, the
 // writer and the encoding thread (joined by Finish or destruction).
 
 #include <atomic>
@@ -21,7 +23,7 @@
 #include "export/avi_writer.h"
 #include "export/export_decoder.h"
 #include "export/export_encoder.h"
-#include "media/colour/colour_converter.h"
+#include "export/picture_composer.h"
 
 namespace tarnwell::avi {
 
@@ -59,18 +61,25 @@ class AviFramePipeline {
     struct Task {
         bool video = true;
         AviFrame record;
-        std::vector<std::uint8_t> bytes;  // bottom-up BGR picture, or PCM
+        std::vector<std::uint8_t> bytes;  // the encoder's I420 picture, or PCM
         std::uint16_t sampleRate = 0;
     };
 
-    // Decodes one frame and prepares its picture: true with the bottom-up BGR picture, clock
-    // drawn in, in `rgb`.
-    bool Prepare(const AviFrame& record, const std::uint8_t* data, int length,
-                 std::vector<std::uint8_t>& rgb);
-    // Converts a prepared picture to I420, encodes and writes it (the encoding thread, or the
-    // caller before it runs). The colour converter belongs to this side.
-    bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* rgb);
+    // Decodes one frame and prepares the picture that comes out: true with the encoder's I420
+    // picture, clock drawn in, in `i420`, and `record` set to the picture's time.
+    bool Prepare(AviFrame& record, const std::uint8_t* data, int length,
+                 std::vector<std::uint8_t>& i420);
+    // Makes the encoder's picture of a decoded picture, drawn and placed at its own time.
+    bool Compose(AviFrame& record, const ExportPicture& picture, std::vector<std::uint8_t>& i420);
+    // Queues the pictures the decoder still holds back (the end of the export).
+    void DrainDecoder();
+    // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
+    // runs).
+    bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* i420);
     void Enqueue(Task task);
+    // A picture buffer from the pool (a new one when the pool is empty), and back.
+    std::vector<std::uint8_t> TakePictureBuffer();
+    void ReturnPictureBuffer(std::vector<std::uint8_t> buffer);
     void EncodingLoop();
     void StopEncoding();
 
@@ -78,28 +87,27 @@ class AviFramePipeline {
     std::filesystem::path m_target;
     ExportDecoder m_decoder{ExportDecoder::kOutputRgb24};
     ExportEncoder m_encoder;
-    media::ColourConverter m_converter;
+    PictureComposer m_composer;
     AviWriter m_writer;
     bool m_started = false;
     bool m_failedStart = false;
     int m_aviWidth = 0;
     int m_aviHeight = 0;
     ssf::Guid m_videoGuid;
-    std::vector<std::uint8_t> m_picture;  // bottom-up BGR at the AVI size
-    std::vector<std::uint8_t> m_scaleTemp;
-    std::vector<std::uint8_t> m_yuy2;
+    AviFrame m_lastRecord;           // what the pictures drained at the end are drawn with
+    std::size_t m_pictureBytes = 0;  // of the encoder's I420 picture
     std::vector<std::uint8_t> m_pending;
     int m_pendingLength = 0;
     bool m_havePending = false;
     std::vector<std::uint8_t> m_coded;
     int m_codedLength = 0;
-    std::vector<std::uint8_t> m_prepared;
     std::string m_error;
 
     std::thread m_encoding;
     std::mutex m_queueLock;
     std::condition_variable m_queueChanged;
     std::deque<Task> m_queue;
+    std::vector<std::vector<std::uint8_t>> m_spare;  // picture buffers not in use
     bool m_stopEncoding = false;
     std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
 };

@@ -6,6 +6,7 @@
 // Threads: any thread, once a QGuiApplication exists in the process (fonts need it).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "export/avi_frame.h"
@@ -24,5 +25,38 @@ int ClockOffset(int width);
 
 // Draws onto a bottom-up BGR picture of width x height (rows width x 3 bytes).
 void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height, const AviFrame& frame);
+
+// OverlayCanvas: the corner of a picture that DrawOverlay paints, held top-down, for
+// callers that keep the rest of the picture out of RGB. For each frame the caller asks which rows
+// its texts change, fills just those rows, lets the canvas draw, and takes the rows back; every
+// pixel comes out as DrawOverlay leaves it. Whenever the texts or the picture size change, the
+// texts are laid out once (DrawOverlay lays them out again for each of its ten drawings of a
+// text) and drawn onto a transparent picture to find the rows they change.
+//
+// Threads: one thread at a time, once a QGuiApplication exists. Ownership: owns its pixels.
+class OverlayCanvas {
+  public:
+    OverlayCanvas();
+    ~OverlayCanvas();
+    OverlayCanvas(const OverlayCanvas&) = delete;
+    OverlayCanvas& operator=(const OverlayCanvas&) = delete;
+
+    // Rows [first, end) of a width x height picture that the texts of `frame` can change, whole
+    // row pairs (first and end even, or end odd at a picture of odd height); first == end when
+    // there are none. Sets the canvas up for the picture.
+    void TouchedRows(int width, int height, const AviFrame& frame, int& first, int& end);
+    // Columns [0, RegionWidth()) of the touched rows are the canvas's.
+    int RegionWidth() const;
+    // Row `row` (from the top) of the canvas, RegionWidth() B, G, R pixels, in and out.
+    void PutRow(int row, const std::uint8_t* bgr);
+    void GetRow(int row, std::uint8_t* bgr) const;
+    // Draws the texts of the frame TouchedRows was last asked about; only the touched rows
+    // change, the others may hold anything.
+    void Draw();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace tarnwell::avi

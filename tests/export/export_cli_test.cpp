@@ -18,6 +18,8 @@
 #include "export/overlay.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/record_reader.h"
+#include "ssfgen/content.h"
+#include "ssfgen/ssf_writer.h"
 #include "support/cli_runner.h"
 
 namespace {
@@ -215,16 +217,33 @@ TEST(ExportCli, AudioFromTimeZeroIsPlacedLikeAudioLater) {
 
 TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
-    // Motion JPEG has no decoder on the export path: a clear failure, nothing written.
-    const std::string mjpeg =
-        SsfgenFile(SSFGEN_PATH, dir, "m.ssf",
-                   "--codec mjpeg --size 64x48 --duration-ms 1000 --start '2026-03-01 08:00:00'");
+    // A stream whose key frames do not decode: a clear failure, nothing written.
+    const std::string undecodable = (dir / "u.ssf").string();
+    {
+        tarnwell::ssfgen::FileHeaderSpec header;
+        header.start = {2026, 3, 1, 8, 0, 0};
+        header.video = tarnwell::ssfgen::VideoInfo{
+            tarnwell::ssfgen::VideoGuidFor(tarnwell::ssfgen::VideoCodec::kH264),
+            0,
+            0,
+            352,
+            288,
+            false};
+        header.index = tarnwell::ssfgen::IndexPlacement::kEmbedded;
+        tarnwell::ssfgen::SsfWriter w(header);
+        // A start code and a NAL header with the forbidden bit set.
+        const std::vector<std::uint8_t> damaged = {0, 0, 0, 1, 0xFF, 0x12, 0x34, 0x56, 0x78};
+        for (std::uint32_t i = 0; i < 15; ++i) w.AddUnit(0, i * 66, i % 5 == 0, damaged);
+        tarnwell::ssfgen::WriteFileBytes(undecodable, w.Finish());
+    }
     auto r = RunTool(
         CLI_PATH,
-        "export " + mjpeg + " --start 08:00:00 --end 08:00:01 -o " + (dir / "m.avi").string(), dir);
+        "export " + undecodable + " --start 08:00:00 --end 08:00:01 -o " + (dir / "u.avi").string(),
+        dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(r.out.find("Convert Complete!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "u.avi"));
 
     // A range without a key frame, and a range outside the recording.
     const std::string src =

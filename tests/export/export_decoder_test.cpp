@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/codecs/jpeg_decoder.h"
 #include "media/colour/colour_converter.h"
 #include "ssf/format/stream_types.h"
 #include "support/video_test_streams.h"
@@ -43,14 +44,17 @@ int Size(const CodedFrame& f) {
     return static_cast<int>(f.bytes.size());
 }
 
-// Decodes one frame in the context's I420 mode and returns the picture (empty when none).
-Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr) {
+// Decodes one frame in the context's I420 mode and returns the picture (empty when none);
+// the frame is stamped `time_ms` and the picture's own time goes to *pictureTime_ms.
+Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr,
+                   std::uint32_t time_ms = 0, std::uint32_t* pictureTime_ms = nullptr) {
     std::uint8_t* out = nullptr;
     int size = -1;
     std::uint8_t* y = nullptr;
     int ySize = -1;
     const int r = ctx.Decode(f.bytes.data(), Size(f), second ? second->bytes.data() : nullptr,
-                             second ? Size(*second) : 0, &out, &size, &y, &ySize, f.key ? 1 : 0);
+                             second ? Size(*second) : 0, &out, &size, &y, &ySize, f.key ? 1 : 0,
+                             time_ms, pictureTime_ms);
     Picture p;
     if (r != 1) return p;
     EXPECT_EQ(size, ctx.Width() * ctx.Height() * 3 / 2);
@@ -201,6 +205,91 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
     }
 }
 
+// With B-frames the decoder holds pictures back: those frames give no picture but are no
+// failure (no wait for a key frame), and every picture comes out, the last ones from Drain, in
+// display order with the time of the frame that coded it.
+TEST(StreamDecoderEx, BFramesGiveEveryPictureInDisplayOrderWithItsTime) {
+    test::StreamSpec spec;
+    spec.width = 176;
+    spec.height = 144;
+    spec.frames = 12;
+    spec.gop = 6;
+    spec.bFrames = 2;
+    const auto frames = test::EncodeStream(spec);
+    const auto ref = test::ReferenceDecode(frames, "h264");
+    ASSERT_EQ(ref.size(), 12u);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
+    ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
+    std::vector<std::string> md5s;
+    std::vector<std::uint32_t> times;
+    int empty = 0;
+    for (const CodedFrame& f : frames) {
+        std::uint32_t time_ms = 0;
+        const Picture p =
+            DecodeI420(ctx, f, nullptr, 100 * static_cast<std::uint32_t>(f.index), &time_ms);
+        EXPECT_FALSE(ctx.WaitingForKeyFrame());
+        if (p.bytes.empty()) {
+            ++empty;
+            continue;
+        }
+        md5s.push_back(test::Md5(p.bytes));
+        times.push_back(time_ms);
+    }
+    EXPECT_GT(empty, 0) << "nothing was held back";
+    std::uint8_t* out = nullptr;
+    int size = 0;
+    std::uint32_t time_ms = 0;
+    while (ctx.Drain(&out, &size, nullptr, nullptr, &time_ms) == 1) {
+        ASSERT_EQ(size, 176 * 144 * 3 / 2);
+        md5s.emplace_back(test::Md5(std::vector<std::uint8_t>(out, out + size)));
+        times.push_back(time_ms);
+    }
+    std::vector<std::string> wantMd5s;
+    std::vector<std::uint32_t> wantTimes;
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        wantMd5s.push_back(test::Md5(ref[i].bytes));
+        wantTimes.push_back(100 * static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(md5s, wantMd5s);
+    EXPECT_EQ(times, wantTimes);
+}
+
+// Motion JPEG goes through the JPEG frame decoder the player uses: the same pictures, deinterlaced
+// like any other stream type at 480 lines and up; a frame that is not a JPEG image fails and waits
+// for the next key frame.
+TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
+    for (const int height : {144, 480}) {
+        SCOPED_TRACE(height);
+        test::StreamSpec spec;
+        spec.encoder = "mjpeg";
+        spec.pixelFormat = "yuvj420p";
+        spec.width = 176;
+        spec.height = height;
+        spec.frames = 3;
+        const auto frames = test::EncodeStream(spec);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, height, kMjpeg), 1);
+        EXPECT_EQ(ctx.Width(), 176);
+        EXPECT_EQ(ctx.Height(), height);
+        media::JpegFrameDecoder player;
+        for (const CodedFrame& f : frames) {
+            std::uint32_t time_ms = 0;
+            const Picture got = DecodeI420(ctx, f, nullptr, 40, &time_ms);
+            ASSERT_FALSE(got.bytes.empty());
+            EXPECT_EQ(time_ms, 40u);
+            media::JpegPicture p;
+            ASSERT_TRUE(player.Decode(f.bytes.data(), f.bytes.size(), p));
+            Picture want = test::Pack(p.plane, p.pitch, p.width, p.height);
+            if (height >= 480) want = TopFieldDoubled(want);
+            EXPECT_EQ(ctx.Deinterlaced(), height >= 480);
+            EXPECT_EQ(test::Md5(got.bytes), test::Md5(want.bytes));
+        }
+        EXPECT_TRUE(DecodeI420(ctx, CodedFrame{kDamaged, false}).bytes.empty());
+        EXPECT_TRUE(ctx.WaitingForKeyFrame());
+        EXPECT_FALSE(DecodeI420(ctx, frames[1]).bytes.empty());
+    }
+}
+
 // RGB24 mode: the converter's picture of the decoded planes, width x height x 3 bytes, and the
 // luma plane beside it; without an out-picture only the size is set, to 0.
 TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
@@ -259,6 +348,8 @@ TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
 
 TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     const auto frames = H264(176, 144, 1);
+    // An unknown stream type has no decoder; a motion JPEG stream whose first frame is no JPEG
+    // image gives no picture size.
     for (const ssf::Guid& type : {kMjpeg, kUnknown}) {
         ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,27 @@ TEST(Mpeg4Encoder, PicturesSurviveQuality1AndKeyFlagsMatchTheCodedFrames) {
     }
     // The ffmpeg command reads the stream as well, picture for picture.
     EXPECT_EQ(test::FfmpegFrameMd5(e.frames, "m4v").size(), e.frames.size());
+}
+
+// The encoder takes what it needs from a picture during the call: one buffer filled anew for
+// every picture and scribbled over after each call codes what separate, untouched pictures code.
+TEST(Mpeg4Encoder, ReadsThePictureOnlyDuringTheCall) {
+    constexpr int kWidth = 704, kHeight = 480, kFrames = 12;
+    const Encoded separate = EncodeWithContext(kWidth, kHeight, kFrames, 1);
+    ExportEncoder encoder;
+    ASSERT_EQ(encoder.Init(kWidth, kHeight, 1, 5), 1);
+    std::vector<std::uint8_t> coded(kWidth * kHeight * 2);
+    std::vector<std::uint8_t> buffer;
+    for (int i = 0; i < kFrames; ++i) {
+        buffer = test::SyntheticPicture(kWidth, kHeight, i, 3).bytes;
+        int length = static_cast<int>(coded.size());
+        int key = -1;
+        ASSERT_EQ(encoder.Encode(buffer.data(), coded.data(), &length, 0, &key), 1);
+        EXPECT_EQ(std::vector<std::uint8_t>(coded.begin(), coded.begin() + length),
+                  separate.frames[static_cast<std::size_t>(i)].bytes)
+            << "frame " << i;
+        std::fill(buffer.begin(), buffer.end(), static_cast<std::uint8_t>(37 * i));
+    }
 }
 
 TEST(Mpeg4Encoder, QualityChoosesTheQuantiser) {

@@ -123,7 +123,7 @@ std::vector<CodedFrame> EncodeStream(const StreamSpec& spec) {
     auto drain = [&] {
         while (avcodec_receive_packet(c, packet) == 0) {
             out.push_back({std::vector<std::uint8_t>(packet->data, packet->data + packet->size),
-                           (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                           (packet->flags & AV_PKT_FLAG_KEY) != 0, static_cast<int>(packet->pts)});
             av_packet_unref(packet);
         }
     };

@@ -32,6 +32,7 @@ struct StreamSpec {
 struct CodedFrame {
     std::vector<std::uint8_t> bytes;
     bool key = false;
+    int index = 0;  // the number of the picture it codes (with B-frames, not its position)
 };
 
 // The synthetic picture number `index`: gradients, a moving box and a little noise.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -194,6 +195,36 @@ TEST(Ssfgen, AudioPosAndOtherStreamsAreRecordedInTimeOrder) {
     EXPECT_EQ(perStream[1], 50);
     EXPECT_EQ(perStream[2], 4);
     EXPECT_EQ(perStream[7], 2);
+}
+
+// With B-frames the frames are stored in coding order, each record stamped with the time of the
+// picture it codes: every picture's time once, not in file order, and every picture decodes.
+TEST(Ssfgen, BFramesStoredInCodingOrderWithTheirPicturesTimes) {
+    for (int bFrames : {1, 2}) {
+        SCOPED_TRACE(bFrames);
+        TempDir dir;
+        ContentSpec content;
+        content.video = VideoEncoderSpec{VideoCodec::kH264, 176, 144, 10, 10, 3, bFrames};
+        content.duration_ms = 2000;
+        const auto f = GenerateFile(dir / "b.ssf", FileHeaderSpec{}, content);
+        const ReadBack rb = Read(f.path);
+        ASSERT_EQ(rb.error, "");
+        std::vector<std::uint32_t> times, keyTimes;
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (const auto& r : rb.records) {
+            times.push_back(r.header.time_ms);
+            if (r.header.keyFrame) keyTimes.push_back(r.header.time_ms);
+            frames.emplace_back(r.Payload(), r.Payload() + r.header.payloadSize);
+        }
+        EXPECT_FALSE(std::is_sorted(times.begin(), times.end()));
+        std::sort(times.begin(), times.end());
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t i = 0; i < 20; ++i) want.push_back(i * 100);
+        EXPECT_EQ(times, want);
+        EXPECT_EQ(keyTimes, (std::vector<std::uint32_t>{0, 1000}));
+        int w = 0, h = 0;
+        EXPECT_EQ(DecodePictures(AV_CODEC_ID_H264, frames, w, h), 20);
+    }
 }
 
 TEST(Ssfgen, SameDescriptionSameBytes) {

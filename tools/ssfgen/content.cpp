@@ -100,12 +100,28 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
         const int fps = content.video->fps;
         const int frames =
             static_cast<int>(static_cast<std::uint64_t>(content.duration_ms) * fps / 1000);
+        auto timeOf = [fps](int n) {
+            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(n) * 1000 / fps);
+        };
+        // Frames are stored in coding order, the n-th at the n-th picture's place among the
+        // other streams; each record carries the time of the picture it codes, so with B-frames
+        // the video times are not in file order.
+        std::vector<EncodedFrame> coded;
+        int stored = 0;
+        auto store = [&] {
+            for (EncodedFrame& f : coded) {
+                units.emplace(std::pair{timeOf(stored++), 0},
+                              Unit{kVideoStream, timeOf(f.index), f.keyFrame, std::move(f.data)});
+                ++result.videoFrames;
+            }
+            coded.clear();
+        };
         for (int i = 0; i < frames; ++i) {
-            EncodedFrame f = encoder.Encode(i);
-            const auto t = static_cast<std::uint32_t>(static_cast<std::uint64_t>(i) * 1000 / fps);
-            units.emplace(std::pair{t, 0}, Unit{kVideoStream, t, f.keyFrame, std::move(f.data)});
-            ++result.videoFrames;
+            encoder.Submit(i, coded);
+            store();
         }
+        encoder.Flush(coded);
+        store();
     }
     if (content.audio != AudioCodec::kNone) {
         const std::uint32_t samplesPerFrame = kAudioRate_hz * content.audioFrame_ms / 1000;

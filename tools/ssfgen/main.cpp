@@ -26,6 +26,7 @@ const char* const kUsage =
     "      --codec h264|mpeg4|mjpeg|none\n"
     "      --size WxH            picture size (default 352x288)\n"
     "      --fps N --gop N       frame rate and key-frame spacing (default 15, 15)\n"
+    "      --bframes N           H.264 with N B-frames between references (default 0)\n"
     "      --duration-ms N       recorded length (default 2000)\n"
     "      --stored-duration-ms N  duration written in the header (default: the length)\n"
     "      --audio ulaw|alaw|alaw-37fc|adpcm|adpcm-104|adpcm-168|adpcm-16|g723|g723-d56e|\n"
@@ -146,7 +147,10 @@ int CommandFile(const std::string& out, const Options& o) {
         v.fps = static_cast<int>(GetInt(o, "--fps", 15));
         v.gop = static_cast<int>(GetInt(o, "--gop", v.fps));
         v.seed = content.seed;
+        v.bFrames = static_cast<int>(GetInt(o, "--bframes", 0));
         if (v.fps <= 0 || v.gop <= 0) throw std::runtime_error("fps and gop must be positive");
+        if (v.bFrames < 0 || v.bFrames > 4 || (v.bFrames > 0 && v.codec != VideoCodec::kH264))
+            throw std::runtime_error("--bframes is 0..4, for H.264 only");
         content.video = v;
     }
     const std::string audio = Get(o, "--audio", "none");

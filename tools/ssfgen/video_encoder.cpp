@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,7 +57,7 @@ VideoEncoder::VideoEncoder(const VideoEncoderSpec& spec) : m_impl(std::make_uniq
     c->time_base = AVRational{1, spec.fps};
     c->framerate = AVRational{spec.fps, 1};
     c->gop_size = spec.gop;
-    c->max_b_frames = 0;
+    c->max_b_frames = spec.codec == VideoCodec::kH264 ? std::max(spec.bFrames, 0) : 0;
     c->thread_count = 1;  // one thread keeps the output the same from run to run
     c->pix_fmt = spec.codec == VideoCodec::kMjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     AVDictionary* opts = nullptr;
@@ -64,7 +65,14 @@ VideoEncoder::VideoEncoder(const VideoEncoderSpec& spec) : m_impl(std::make_uniq
         av_dict_set(&opts, "preset", "ultrafast", 0);
         av_dict_set(&opts, "tune", "zerolatency", 0);
         // Every key frame can start playback: headers repeated, IDR only, no scene cuts.
-        av_dict_set(&opts, "x264-params", "repeat-headers=1:scenecut=0:keyint-min=1", 0);
+        std::string params = "repeat-headers=1:scenecut=0:keyint-min=1";
+        if (spec.bFrames > 0) {
+            // Always that many B-frames between references, decided without look-ahead.
+            params.append(":bframes=")
+                .append(std::to_string(spec.bFrames))
+                .append(":b-adapt=0:rc-lookahead=0:sync-lookahead=0");
+        }
+        av_dict_set(&opts, "x264-params", params.c_str(), 0);
         av_dict_set(&opts, "crf", "28", 0);
     } else if (spec.codec == VideoCodec::kMpeg4) {
         c->flags |= AV_CODEC_FLAG_QSCALE;
@@ -86,6 +94,10 @@ VideoEncoder::VideoEncoder(const VideoEncoderSpec& spec) : m_impl(std::make_uniq
 }
 
 VideoEncoder::~VideoEncoder() = default;
+
+int FrameNumberBand::Height(int pictureHeight) {
+    return std::clamp(pictureHeight / 16, 4, 16) & ~1;
+}
 
 void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
                                std::vector<std::uint8_t>& i420) {
@@ -118,9 +130,28 @@ void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
                 static_cast<std::uint8_t>(96 + ((r + index + static_cast<int>(s * 13)) & 0x3F));
         }
     }
+    // The frame number, grey only, so that a picture can be told from its neighbours after any
+    // lossy coding, scaling or colour conversion.
+    const int bandTop = h - FrameNumberBand::Height(h);
+    const int cell = FrameNumberBand::CellWidth(w);
+    for (int r = std::max(bandTop, 0); r < h; ++r) {
+        std::uint8_t* row = y + static_cast<std::size_t>(r) * w;
+        std::fill(row, row + w, std::uint8_t{16});
+        for (int k = 0; k < FrameNumberBand::kCells && cell > 0; ++k) {
+            if ((index >> (FrameNumberBand::kCells - 1 - k)) & 1) {
+                std::fill(row + k * cell, row + (k + 1) * cell, std::uint8_t{235});
+            }
+        }
+    }
+    for (int r = std::max(bandTop, 0) / 2; r < ch; ++r) {
+        std::fill(u + static_cast<std::size_t>(r) * cw, u + static_cast<std::size_t>(r + 1) * cw,
+                  std::uint8_t{128});
+        std::fill(v + static_cast<std::size_t>(r) * cw, v + static_cast<std::size_t>(r + 1) * cw,
+                  std::uint8_t{128});
+    }
 }
 
-EncodedFrame VideoEncoder::Encode(int index) {
+void VideoEncoder::Submit(int index, std::vector<EncodedFrame>& out) {
     Impl& m = *m_impl;
     DrawPicture(m.spec, index, m.picture);
     if (av_frame_make_writable(m.frame) < 0) throw std::runtime_error("frame not writable");
@@ -143,13 +174,34 @@ EncodedFrame VideoEncoder::Encode(int index) {
     // Key frames at the chosen spacing, whatever the encoder would pick on its own.
     m.frame->pict_type = (index % m.spec.gop == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (avcodec_send_frame(m.ctx, m.frame) < 0) throw std::runtime_error("encode failed");
-    EncodedFrame out;
-    const int rc = avcodec_receive_packet(m.ctx, m.packet);
-    if (rc < 0) throw std::runtime_error("the encoder held a frame back");
-    out.data.assign(m.packet->data, m.packet->data + m.packet->size);
-    out.keyFrame = (m.packet->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(m.packet);
-    return out;
+    Receive(out);
+}
+
+void VideoEncoder::Flush(std::vector<EncodedFrame>& out) {
+    if (avcodec_send_frame(m_impl->ctx, nullptr) < 0) throw std::runtime_error("encode failed");
+    Receive(out);
+}
+
+void VideoEncoder::Receive(std::vector<EncodedFrame>& out) {
+    Impl& m = *m_impl;
+    for (;;) {
+        const int rc = avcodec_receive_packet(m.ctx, m.packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
+        if (rc < 0) throw std::runtime_error("encode failed");
+        EncodedFrame f;
+        f.data.assign(m.packet->data, m.packet->data + m.packet->size);
+        f.keyFrame = (m.packet->flags & AV_PKT_FLAG_KEY) != 0;
+        f.index = static_cast<int>(m.packet->pts);
+        out.push_back(std::move(f));
+        av_packet_unref(m.packet);
+    }
+}
+
+EncodedFrame VideoEncoder::Encode(int index) {
+    std::vector<EncodedFrame> out;
+    Submit(index, out);
+    if (out.size() != 1) throw std::runtime_error("the encoder held a frame back");
+    return std::move(out.front());
 }
 
 }  // namespace tarnwell::ssfgen

@@ -52,7 +52,7 @@ struct AvVideoDecoder::Impl {
         }
     }
 
-    bool Send(const std::uint8_t* data, int length) {
+    bool Send(const std::uint8_t* data, int length, std::int64_t time) {
         if (length <= 0) {
             if (draining) return true;
             draining = true;
@@ -67,6 +67,7 @@ struct AvVideoDecoder::Impl {
         // The packet points at the caller's bytes; libavcodec copies what it keeps.
         packet->data = const_cast<std::uint8_t*>(data);
         packet->size = length;
+        packet->pts = time == kNoTime ? AV_NOPTS_VALUE : time;
         int r = avcodec_send_packet(context, packet);
         if (r == AVERROR(EAGAIN)) {
             if (!Collect()) return false;
@@ -98,6 +99,7 @@ struct AvVideoDecoder::Impl {
                         : f->pict_type == AV_PICTURE_TYPE_B ? 3
                                                             : 0;
         p.keyFrame = f->key_frame != 0;
+        p.time = f->pts == AV_NOPTS_VALUE ? kNoTime : f->pts;
 
         const auto format = static_cast<AVPixelFormat>(f->format);
         const bool planar420 = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
@@ -167,10 +169,10 @@ std::unique_ptr<AvVideoDecoder> AvVideoDecoder::Create(AVCodecID codec) {
 }
 
 AvVideoDecoder::Result AvVideoDecoder::Decode(const std::uint8_t* data, int length,
-                                              DecodedPicture& picture) {
+                                              DecodedPicture& picture, std::int64_t time) {
     Impl& d = *m_impl;
     if (length > 0 && data == nullptr) return kError;
-    if (!d.Send(data, length)) return kError;
+    if (!d.Send(data, length, time)) return kError;
     if (!d.Collect()) return kError;
     while (!d.ready.empty()) {
         av_frame_free(&d.current);
@@ -183,6 +185,14 @@ AvVideoDecoder::Result AvVideoDecoder::Decode(const std::uint8_t* data, int leng
         }
     }
     return kNoPicture;
+}
+
+void AvVideoDecoder::Reset() {
+    Impl& d = *m_impl;
+    for (AVFrame* f : d.ready) av_frame_free(&f);
+    d.ready.clear();
+    avcodec_flush_buffers(d.context);
+    d.draining = false;
 }
 
 }  // namespace tarnwell::media

@@ -7,6 +7,7 @@
 // Threads: one thread at a time. Ownership: the planes of the picture last returned belong to
 // the decoder and stay valid until the next Decode or destruction.
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,9 @@ struct DecodedPicture {
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     int pictureType = 0;  // 1 I, 2 P, 3 B, 0 unknown
     bool keyFrame = false;
+    // The time stamp given with the compressed frame this picture came from (pictures leave in
+    // display order, which with B-frames is not the order frames went in), or kNoTime.
+    std::int64_t time = 0;
 };
 
 class AvVideoDecoder {
@@ -40,10 +44,18 @@ class AvVideoDecoder {
     AvVideoDecoder& operator=(const AvVideoDecoder&) = delete;
 
     enum Result { kError = -1, kNoPicture = 0, kPicture = 1 };
+    static constexpr std::int64_t kNoTime = INT64_MIN;
 
-    // Decodes one compressed frame. An empty frame (length 0) asks for a picture the decoder
-    // still holds back for reordering; after the last one the decoder starts afresh.
-    Result Decode(const std::uint8_t* data, int length, DecodedPicture& picture);
+    // Decodes one compressed frame stamped with `time` (any unit; handed back with the picture
+    // it yields). An empty frame (length 0) asks for a picture the decoder still holds back for
+    // reordering; after the last one the decoder starts afresh. kNoPicture for a frame whose
+    // picture is held back: not an error.
+    Result Decode(const std::uint8_t* data, int length, DecodedPicture& picture,
+                  std::int64_t time = kNoTime);
+
+    // Drops every picture held back and the reference pictures: decoding starts afresh at the
+    // next key frame (a seek).
+    void Reset();
 
   private:
     struct Impl;

@@ -15,7 +15,7 @@ class H264Decoder final : public H264Library {
                H264DecodeHeader* header) override {
         if (!m_decoder || picture == nullptr || header == nullptr || length < 0) return 0;
         DecodedPicture p;
-        const AvVideoDecoder::Result r = m_decoder->Decode(data, length, p);
+        const AvVideoDecoder::Result r = m_decoder->Decode(data, length, p, header->frameTime);
         if (r == AvVideoDecoder::kError) return 0;
         if (r == AvVideoDecoder::kNoPicture) return 1;
         header->codedWidth = static_cast<std::uint16_t>(p.codedWidth);
@@ -28,6 +28,8 @@ class H264Decoder final : public H264Library {
         header->marginBottom = static_cast<std::uint16_t>(p.cropBottom);
         header->lineStride = static_cast<std::uint32_t>(p.lumaPitch + p.cropLeft + p.cropRight);
         header->pictureType = static_cast<std::uint32_t>(p.pictureType);
+        header->pictureTime =
+            p.time == AvVideoDecoder::kNoTime ? 0 : static_cast<std::uint32_t>(p.time);
         for (int i = 0; i < 3; ++i) picture[i] = const_cast<std::uint8_t*>(p.plane[i]);
         return 1;
     }

@@ -29,8 +29,10 @@ struct H264DecodeHeader {
     // lineStride - marginLeft - marginRight is the pitch of the planes handed out (the planes
     // start at the shown area's top-left). U and V rows are half that pitch apart.
     std::uint32_t lineStride;
-    std::uint32_t reserved32;
-    std::uint32_t reserved36;
+    // in: the time stamp of the access unit about to be decoded; it comes back with the picture
+    // that access unit codes, which with B-frames leaves later.
+    std::uint32_t frameTime;
+    std::uint32_t pictureTime;  // out: the time stamp of the access unit the picture came from
     std::uint32_t pictureType;  // out: 1 I, 2 P, 3 B, 0 unknown
     std::uint8_t reserved44[4160 - 44];
 };
@@ -41,6 +43,8 @@ static_assert(offsetof(H264DecodeHeader, flags) == 16);
 static_assert(offsetof(H264DecodeHeader, marginLeft) == 20);
 static_assert(offsetof(H264DecodeHeader, marginBottom) == 26);
 static_assert(offsetof(H264DecodeHeader, lineStride) == 28);
+static_assert(offsetof(H264DecodeHeader, frameTime) == 32);
+static_assert(offsetof(H264DecodeHeader, pictureTime) == 36);
 static_assert(offsetof(H264DecodeHeader, pictureType) == 40);
 
 class H264Library {

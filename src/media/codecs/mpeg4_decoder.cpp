@@ -41,14 +41,19 @@ class FrameDecoder : public mpeg4::Session {
 
     int Decode(const std::uint8_t* data, int length, std::uint8_t* planes[3]) {
         DecodedPicture p;
-        const AvVideoDecoder::Result r = m_decoder->Decode(data, length, p);
+        const AvVideoDecoder::Result r = m_decoder->Decode(data, length, p, m_info->frameTime);
         if (r == AvVideoDecoder::kError) return 0;
         if (r == AvVideoDecoder::kPicture && p.lumaPitch <= 0xFFFF) {
             Publish(p, m_info);
+            m_info->pictureTime = p.time == AvVideoDecoder::kNoTime
+                                      ? m_info->frameTime
+                                      : static_cast<std::uint32_t>(p.time);
             for (int i = 0; i < 3; ++i) planes[i] = const_cast<std::uint8_t*>(p.plane[i]);
         }
         return 1;
     }
+
+    void Reset() { m_decoder->Reset(); }
 
   private:
     std::unique_ptr<AvVideoDecoder> m_decoder;
@@ -86,7 +91,7 @@ class CallbackDecoder : public mpeg4::Session {
             waitForKey = false;
             DecodedPicture p;
             const AvVideoDecoder::Result r =
-                m_decoder->Decode(frame.data(), static_cast<int>(frame.size()), p);
+                m_decoder->Decode(frame.data(), static_cast<int>(frame.size()), p, time_ms);
             frame.clear();
             if (r == AvVideoDecoder::kError) {
                 waitForKey = true;
@@ -97,7 +102,10 @@ class CallbackDecoder : public mpeg4::Session {
                 out.width = p.width;
                 out.height = p.height;
                 out.pitch = p.lumaPitch;
-                out.time_ms = time_ms;
+                // The picture's own time: with B-frames it is not the frame just fetched.
+                out.time_ms = p.time == AvVideoDecoder::kNoTime
+                                  ? time_ms
+                                  : static_cast<std::uint32_t>(p.time);
                 m_callback(m_callbackUser, &out);
             }
         }
@@ -127,6 +135,13 @@ int mpeg4::Decode(void* /*owner*/, std::uint16_t handle, const std::uint8_t* dat
     const auto session = mpeg4::FindAs<FrameDecoder>(handle);
     if (!session || planes == nullptr || length < 0 || (length > 0 && data == nullptr)) return 0;
     return session->Decode(data, length, planes);
+}
+
+int mpeg4::ResetDecoder(void* /*owner*/, std::uint16_t handle) {
+    const auto session = mpeg4::FindAs<FrameDecoder>(handle);
+    if (!session) return 0;
+    session->Reset();
+    return 1;
 }
 
 void mpeg4::CloseDecoder(void* /*owner*/, std::uint16_t handle) {

@@ -1,4 +1,5 @@
 // The MPEG-4 library's encoder: fixed quantiser, no B-frames, one coded frame per picture.
+// Pictures are lent to libavcodec rather than copied (see Lend).
 
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@ class Encoder : public mpeg4::Session {
   public:
     ~Encoder() override {
         av_packet_free(&m_packet);
+        av_frame_free(&m_lent);
         av_frame_free(&m_frame);
         avcodec_free_context(&m_context);
     }
@@ -34,8 +36,10 @@ class Encoder : public mpeg4::Session {
         if (codec == nullptr) return false;
         m_context = avcodec_alloc_context3(codec);
         m_frame = av_frame_alloc();
+        m_lent = av_frame_alloc();
         m_packet = av_packet_alloc();
-        if (m_context == nullptr || m_frame == nullptr || m_packet == nullptr) return false;
+        if (m_context == nullptr || m_frame == nullptr || m_lent == nullptr || m_packet == nullptr)
+            return false;
         m_context->width = init.width;
         m_context->height = init.height;
         m_context->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -62,24 +66,19 @@ class Encoder : public mpeg4::Session {
     }
 
     bool Encode(Mpeg4EncodeCall& io) {
-        if (io.picture == nullptr || av_frame_make_writable(m_frame) < 0) return false;
-        const int w = m_context->width, h = m_context->height;
-        const std::uint8_t* src = io.picture;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int pw = plane == 0 ? w : w / 2;
-            const int ph = plane == 0 ? h : h / 2;
-            for (int y = 0; y < ph; ++y, src += pw) {
-                std::memcpy(m_frame->data[plane] +
-                                static_cast<std::ptrdiff_t>(y) * m_frame->linesize[plane],
-                            src, pw);
-            }
-        }
-        m_frame->pts = m_pts++;
-        m_frame->quality = m_quantiser * FF_QP2LAMBDA;
-        m_frame->pict_type = AV_PICTURE_TYPE_NONE;
+        if (io.picture == nullptr) return false;
+        AVFrame* frame = m_lend ? Lend(io.picture) : Copy(io.picture);
+        if (frame == nullptr) return false;
+        frame->pts = m_pts++;
+        frame->quality = m_quantiser * FF_QP2LAMBDA;
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
         av_packet_unref(m_packet);
-        if (avcodec_send_frame(m_context, m_frame) < 0) return false;
-        if (avcodec_receive_packet(m_context, m_packet) < 0) return false;
+        const bool sent = avcodec_send_frame(m_context, frame) >= 0;
+        if (frame == m_lent) av_frame_unref(m_lent);
+        if (!sent || avcodec_receive_packet(m_context, m_packet) < 0) return false;
+        // The encoder is done with a lent picture once the packet is out; should it ever keep
+        // one, the caller could overwrite it, so from then on every picture is copied.
+        if (!m_returned) m_lend = false;
         io.coded = m_packet->data;
         io.codedLength = m_packet->size;
         io.keyFrame = (m_packet->flags & AV_PKT_FLAG_KEY) != 0 ? 1 : 0;
@@ -89,9 +88,55 @@ class Encoder : public mpeg4::Session {
     std::mutex& Lock() { return m_lock; }
 
   private:
+    // The caller's picture, lent to the encoder as it is: its rows are narrower than the
+    // encoder's own pictures, so the encoder copies it rather than keep a reference.
+    AVFrame* Lend(const std::uint8_t* picture) {
+        const int w = m_context->width, h = m_context->height;
+        const std::size_t luma = static_cast<std::size_t>(w) * h;
+        av_frame_unref(m_lent);
+        m_returned = false;
+        m_lent->buf[0] = av_buffer_create(const_cast<std::uint8_t*>(picture), luma * 3 / 2,
+                                          &Encoder::Returned, this, AV_BUFFER_FLAG_READONLY);
+        if (m_lent->buf[0] == nullptr) return nullptr;
+        m_lent->format = AV_PIX_FMT_YUV420P;
+        m_lent->width = w;
+        m_lent->height = h;
+        m_lent->data[0] = const_cast<std::uint8_t*>(picture);
+        m_lent->data[1] = m_lent->data[0] + luma;
+        m_lent->data[2] = m_lent->data[1] + luma / 4;
+        m_lent->linesize[0] = w;
+        m_lent->linesize[1] = m_lent->linesize[2] = w / 2;
+        m_lent->extended_data = m_lent->data;
+        return m_lent;
+    }
+
+    static void Returned(void* encoder, std::uint8_t* /*data*/) {
+        static_cast<Encoder*>(encoder)->m_returned = true;
+    }
+
+    // The caller's picture copied into the encoder's own frame.
+    AVFrame* Copy(const std::uint8_t* picture) {
+        if (av_frame_make_writable(m_frame) < 0) return nullptr;
+        const int w = m_context->width, h = m_context->height;
+        const std::uint8_t* src = picture;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pw = plane == 0 ? w : w / 2;
+            const int ph = plane == 0 ? h : h / 2;
+            for (int y = 0; y < ph; ++y, src += pw) {
+                std::memcpy(m_frame->data[plane] +
+                                static_cast<std::ptrdiff_t>(y) * m_frame->linesize[plane],
+                            src, pw);
+            }
+        }
+        return m_frame;
+    }
+
     std::mutex m_lock;
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
+    AVFrame* m_lent = nullptr;
+    bool m_lend = true;
+    bool m_returned = true;
     AVPacket* m_packet = nullptr;
     int m_quantiser = kDefaultQuantiser;
     std::int64_t m_pts = 0;

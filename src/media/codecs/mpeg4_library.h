@@ -23,10 +23,16 @@ struct Mpeg4PictureInfo {
     // in: the length of the first frame handed to the initialiser, so that reading its headers
     // never runs past it.
     std::uint32_t frameLength;
-    std::uint8_t reserved8[10];
+    // in: the time stamp of the frame the next Decode takes; it comes back with the picture that
+    // frame codes, which with B-frames leaves later.
+    std::uint32_t frameTime;
+    std::uint32_t pictureTime;  // out: the time stamp of the frame the picture came from
+    std::uint8_t reserved16[2];
     std::uint16_t pitch;  // out: luma pitch in bytes; U and V rows are half of it apart
 };
 static_assert(sizeof(Mpeg4PictureInfo) == 20);
+static_assert(offsetof(Mpeg4PictureInfo, frameTime) == 8);
+static_assert(offsetof(Mpeg4PictureInfo, pictureTime) == 12);
 static_assert(offsetof(Mpeg4PictureInfo, pitch) == 18);
 
 namespace mpeg4 {
@@ -34,9 +40,12 @@ namespace mpeg4 {
 // Decoder. `firstFrame` is a key frame with the stream's headers; it fills `info`.
 std::uint16_t OpenDecoder(void* owner, const std::uint8_t* firstFrame, Mpeg4PictureInfo* info);
 // `planes` is three pointers zeroed by the caller; a null first pointer after success means no
-// picture came out. Nonzero on success.
+// picture came out (a frame held back for reordering, or the end of a drain). A length of 0 asks
+// for a picture still held back. Nonzero on success.
 int Decode(void* owner, std::uint16_t handle, const std::uint8_t* data, int length,
            std::uint8_t* planes[3]);
+// Drops the pictures held back and the reference pictures (a seek). Nonzero for a decoder handle.
+int ResetDecoder(void* owner, std::uint16_t handle);
 void CloseDecoder(void* owner, std::uint16_t handle);
 
 }  // namespace mpeg4

@@ -7,10 +7,18 @@ namespace tarnwell::media::colour {
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-const RowKernels kSse2 = {"sse2", I420ToRgbRowSse2, I420ToYuy2RowSse2, I420ToYuy2PairSse2,
-                          Yuy2ToI420RowSse2};
-const RowKernels kAvx2 = {"avx2", I420ToRgbRowAvx2, I420ToYuy2RowAvx2, I420ToYuy2PairAvx2,
-                          Yuy2ToI420RowAvx2};
+const RowKernels kSse2 = {"sse2",
+                          I420ToRgbRowSse2,
+                          I420ToYuy2RowSse2,
+                          I420ToYuy2PairSse2,
+                          Yuy2ToI420RowSse2,
+                          I420RgbRoundTripPairSse2};
+const RowKernels kAvx2 = {"avx2",
+                          I420ToRgbRowAvx2,
+                          I420ToYuy2RowAvx2,
+                          I420ToYuy2PairAvx2,
+                          Yuy2ToI420RowAvx2,
+                          I420RgbRoundTripPairAvx2};
 }  // namespace
 
 const RowKernels* Sse2Kernels() {

@@ -26,6 +26,17 @@ using I420ToYuy2PairFn = void (*)(const std::uint8_t* y0, const std::uint8_t* y1
 // One YUY2 row to planar Y and, when u and v are not null, to its U and V samples.
 using Yuy2ToI420RowFn = void (*)(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                                  std::uint8_t* v, int width);
+// Two I420 rows that share one chroma row (rows 2k and 2k + 1), each pixel taken to RGB by the
+// fast path's 16-bit arithmetic (as i420ToRgb) and back to YCbCr by the JFIF forward tables, U
+// and V of every pixel pair from its first pixel on the first row: exactly what converting the
+// rows to RGB24, then to YUY2 (Rgb24ToYuy2) and on to I420 keeping the first row's chroma gives,
+// without the RGB and YUY2 rows. Writes width luma bytes to each output row and width / 2 to
+// each output chroma row (an odd last pixel is left out, as YUY2 leaves it out). y1 and outY1
+// may be null for a last row without partner.
+using I420RgbRoundTripPairFn = void (*)(const std::uint8_t* y0, const std::uint8_t* y1,
+                                        const std::uint8_t* u, const std::uint8_t* v,
+                                        std::uint8_t* outY0, std::uint8_t* outY1,
+                                        std::uint8_t* outU, std::uint8_t* outV, int width);
 
 struct RowKernels {
     const char* name;
@@ -33,6 +44,7 @@ struct RowKernels {
     I420ToYuy2RowFn i420ToYuy2;
     I420ToYuy2PairFn i420ToYuy2Pair;
     Yuy2ToI420RowFn yuy2ToI420;
+    I420RgbRoundTripPairFn i420RgbRoundTripPair;
 };
 
 extern const RowKernels kScalarKernels;
@@ -66,6 +78,12 @@ void I420ToYuy2PairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const st
                         int width);
 void Yuy2ToI420RowAvx2(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
                        int width);
+void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                              const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
+                              std::uint8_t* outU, std::uint8_t* outV, int width);
+void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                              const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
+                              std::uint8_t* outU, std::uint8_t* outV, int width);
 
 // Scalar reference rows, exposed for the SIMD tails.
 void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -77,5 +95,9 @@ void I420ToYuy2PairScalar(const std::uint8_t* y0, const std::uint8_t* y1, const 
                           int width);
 void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t* u,
                          std::uint8_t* v, int width);
+void I420RgbRoundTripPairScalar(const std::uint8_t* y0, const std::uint8_t* y1,
+                                const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* outY0,
+                                std::uint8_t* outY1, std::uint8_t* outU, std::uint8_t* outV,
+                                int width);
 
 }  // namespace tarnwell::media::colour

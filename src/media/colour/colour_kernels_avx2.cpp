@@ -45,7 +45,110 @@ constexpr std::array<std::uint8_t, 16> kShuffle[3][3] = {
     {ChunkShuffle(2, 0), ChunkShuffle(2, 1), ChunkShuffle(2, 2)},
 };
 
+// The fast path's R, G and B (16-bit lanes, clamped to 0..255) of the 16 pixels whose luma
+// bytes are at `y`, from chroma terms already spread to one lane per pixel.
+inline void FastRgb16(const std::uint8_t* y, __m256i rv, __m256i guv, __m256i bu, __m256i& r,
+                      __m256i& g, __m256i& b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i max = _mm256_set1_epi16(255);
+    const __m128i ys = _mm_subs_epu8(Load16(y), _mm_set1_epi8(16));
+    const __m256i t =
+        _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(ys), 3), _mm256_set1_epi16(9576));
+    r = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(t, rv), zero), max);
+    g = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(t, guv), zero), max);
+    b = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(t, bu), zero), max);
+}
+
+// Two signed 16-bit weights in every 32-bit lane, `low` for the lower half.
+inline __m256i Weights(std::int16_t low, std::int16_t high) {
+    return _mm256_set1_epi32(static_cast<std::int32_t>(
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16) |
+        static_cast<std::uint16_t>(low)));
+}
+
+// (w.low x a + w.high x b + offset) >> 16 for 8 lane pairs: a, b in the 16-bit halves of 32-bit
+// lanes.
+inline __m256i WeightedSum(__m256i pairs, __m256i weights, std::int32_t offset) {
+    return _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(pairs, weights), _mm256_set1_epi32(offset)), 16);
+}
+
+// The JFIF Y of 16 pixels (as the SSE2 kernel: 65536 g + 19595 (r - g) + 7471 (b - g)).
+inline __m128i JfifY16(__m256i r, __m256i g, __m256i b) {
+    const __m256i dr = _mm256_sub_epi16(r, g);
+    const __m256i db = _mm256_sub_epi16(b, g);
+    const __m256i w = Weights(19595, 7471);
+    // unpack and pack work within 128-bit halves, so the pixels come back in order.
+    const __m256i low = WeightedSum(_mm256_unpacklo_epi16(dr, db), w, 1 << 15);
+    const __m256i high = WeightedSum(_mm256_unpackhi_epi16(dr, db), w, 1 << 15);
+    const __m256i y = _mm256_add_epi16(_mm256_packs_epi32(low, high), g);
+    const __m256i bytes = _mm256_packus_epi16(y, y);
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+// The 16-bit lanes of even pixels of a and b as 32-bit lanes (a low, b high).
+inline __m256i EvenLanePairs(__m256i a, __m256i b) {
+    return _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(0xFFFF)),
+                           _mm256_slli_epi32(b, 16));
+}
+
+// The JFIF Cb and Cr of pixels 0, 2, ..., 14, eight bytes each (sums over differences, as the
+// SSE2 kernel).
+inline void StoreJfifChroma8(__m256i r, __m256i g, __m256i b, std::uint8_t* u, std::uint8_t* v) {
+    constexpr std::int32_t kOffset = (128 << 16) + (1 << 15) - 1;
+    const __m256i cb = WeightedSum(EvenLanePairs(_mm256_sub_epi16(r, b), _mm256_sub_epi16(g, b)),
+                                   Weights(-11059, -21709), kOffset);
+    const __m256i cr = WeightedSum(EvenLanePairs(_mm256_sub_epi16(g, r), _mm256_sub_epi16(b, r)),
+                                   Weights(-27439, -5329), kOffset);
+    // Per 128-bit half: Cb 0-3, Cr 0-3 (then Cb 4-7, Cr 4-7 in the other half).
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(cb, cr), _mm256_setzero_si256());
+    const __m128i joined = _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+    const __m128i ordered = _mm_shuffle_epi8(
+        joined, _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u), ordered);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_srli_si128(ordered, 8));
+}
+
 }  // namespace
+
+void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                              const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
+                              std::uint8_t* outU, std::uint8_t* outV, int width) {
+    const __m128i bias = _mm_set1_epi16(128);
+    const bool second = y1 != nullptr && outY1 != nullptr;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i us = _mm_slli_epi16(
+            _mm_sub_epi16(
+                _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2))),
+                bias),
+            3);
+        const __m128i vs = _mm_slli_epi16(
+            _mm_sub_epi16(
+                _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2))),
+                bias),
+            3);
+        const __m128i rv = _mm_mulhi_epi16(vs, _mm_set1_epi16(13123));
+        const __m128i guv = _mm_add_epi16(_mm_mulhi_epi16(us, _mm_set1_epi16(-3218)),
+                                          _mm_mulhi_epi16(vs, _mm_set1_epi16(-6686)));
+        const __m128i bu = _mm_mulhi_epi16(us, _mm_set1_epi16(16591));
+        // Each chroma term serves two neighbouring pixels.
+        auto spread = [](__m128i c) {
+            return _mm256_set_m128i(_mm_unpackhi_epi16(c, c), _mm_unpacklo_epi16(c, c));
+        };
+        const __m256i rvPixel = spread(rv), guvPixel = spread(guv), buPixel = spread(bu);
+        __m256i r, g, b;
+        FastRgb16(y0 + x, rvPixel, guvPixel, buPixel, r, g, b);
+        Store16(outY0 + x, JfifY16(r, g, b));
+        StoreJfifChroma8(r, g, b, outU + x / 2, outV + x / 2);
+        if (second) {
+            FastRgb16(y1 + x, rvPixel, guvPixel, buPixel, r, g, b);
+            Store16(outY1 + x, JfifY16(r, g, b));
+        }
+    }
+    I420RgbRoundTripPairScalar(y0 + x, second ? y1 + x : nullptr, u + x / 2, v + x / 2, outY0 + x,
+                               second ? outY1 + x : nullptr, outU + x / 2, outV + x / 2, width - x);
+}
 
 void I420ToRgbRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                       std::uint8_t* bgr, int width) {

@@ -84,7 +84,64 @@ void Yuy2ToI420RowScalar(const std::uint8_t* yuy2, std::uint8_t* y, std::uint8_t
     }
 }
 
-const RowKernels kScalarKernels = {"scalar", I420ToRgbRowScalar, I420ToYuy2RowScalar,
-                                   I420ToYuy2PairScalar, Yuy2ToI420RowScalar};
+namespace {
+
+// The chroma terms of the fast path (see I420ToRgbRowScalar); within 8-bit samples no sum
+// saturates, so plain additions give the same values.
+struct ChromaTerms {
+    std::int32_t r, g, b;
+};
+inline ChromaTerms FastChroma(std::uint8_t u, std::uint8_t v) {
+    const auto us = static_cast<std::int16_t>((u - 128) * 8);
+    const auto vs = static_cast<std::int16_t>((v - 128) * 8);
+    return {MulHigh(vs, 13123), MulHigh(us, -3218) + MulHigh(vs, -6686), MulHigh(us, 16591)};
+}
+inline std::int32_t FastLuma(std::uint8_t y) {
+    return MulHigh(static_cast<std::int16_t>(std::max(y - 16, 0) * 8), 9576);
+}
+
+// The JFIF forward tables' sums (colour_tables.cpp), written out.
+constexpr std::int32_t kChromaOffset = (128 << 16) + (1 << 15) - 1;
+inline std::uint8_t JfifY(std::int32_t r, std::int32_t g, std::int32_t b) {
+    return static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + (1 << 15)) >> 16);
+}
+inline std::uint8_t JfifCb(std::int32_t r, std::int32_t g, std::int32_t b) {
+    return static_cast<std::uint8_t>((-11059 * r - 21709 * g + 32768 * b + kChromaOffset) >> 16);
+}
+inline std::uint8_t JfifCr(std::int32_t r, std::int32_t g, std::int32_t b) {
+    return static_cast<std::uint8_t>((32768 * r - 27439 * g - 5329 * b + kChromaOffset) >> 16);
+}
+
+}  // namespace
+
+void I420RgbRoundTripPairScalar(const std::uint8_t* y0, const std::uint8_t* y1,
+                                const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* outY0,
+                                std::uint8_t* outY1, std::uint8_t* outU, std::uint8_t* outV,
+                                int width) {
+    for (int k = 0; k < width / 2; ++k) {
+        const ChromaTerms c = FastChroma(u[k], v[k]);
+        for (int p = 0; p < 2; ++p) {
+            const std::int32_t t = FastLuma(y0[2 * k + p]);
+            const std::int32_t r = Clamp255(t + c.r), g = Clamp255(t + c.g), b = Clamp255(t + c.b);
+            outY0[2 * k + p] = JfifY(r, g, b);
+            if (p == 0) {
+                outU[k] = JfifCb(r, g, b);
+                outV[k] = JfifCr(r, g, b);
+            }
+        }
+        if (y1 == nullptr || outY1 == nullptr) continue;
+        for (int p = 0; p < 2; ++p) {
+            const std::int32_t t = FastLuma(y1[2 * k + p]);
+            outY1[2 * k + p] = JfifY(Clamp255(t + c.r), Clamp255(t + c.g), Clamp255(t + c.b));
+        }
+    }
+}
+
+const RowKernels kScalarKernels = {"scalar",
+                                   I420ToRgbRowScalar,
+                                   I420ToYuy2RowScalar,
+                                   I420ToYuy2PairScalar,
+                                   Yuy2ToI420RowScalar,
+                                   I420RgbRoundTripPairScalar};
 
 }  // namespace tarnwell::media::colour

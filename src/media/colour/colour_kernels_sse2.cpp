@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "media/colour/colour_kernels.h"
 
@@ -51,7 +52,103 @@ inline void StoreBgr48(std::uint8_t* out, __m128i b, __m128i g, __m128i r) {
     Store(out + 32, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
 }
 
+// The fast path's R, G and B (16-bit lanes, clamped to 0..255) of the 8 pixels whose luma bytes
+// are at `y`, from chroma terms already spread to one lane per pixel.
+inline void FastRgb8(const std::uint8_t* y, __m128i rv, __m128i guv, __m128i bu, __m128i& r,
+                     __m128i& g, __m128i& b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i max = _mm_set1_epi16(255);
+    const __m128i ys = _mm_subs_epu8(Load8(y), _mm_set1_epi8(16));
+    const __m128i t =
+        _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(ys, zero), 3), _mm_set1_epi16(9576));
+    r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(t, rv), zero), max);
+    g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(t, guv), zero), max);
+    b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(t, bu), zero), max);
+}
+
+// Two signed 16-bit weights in every 32-bit lane, `low` for the lower half.
+inline __m128i Weights(std::int16_t low, std::int16_t high) {
+    return _mm_set_epi16(high, low, high, low, high, low, high, low);
+}
+
+// (w.low x a + w.high x b + offset) >> 16 for 4 lane pairs: a, b in the 16-bit halves of 32-bit
+// lanes.
+inline __m128i WeightedSum(__m128i pairs, __m128i weights, std::int32_t offset) {
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), _mm_set1_epi32(offset)),
+                          16);
+}
+
+// The JFIF Y of 8 pixels, in the low 8 bytes. 19595 r + 38470 g + 7471 b is
+// 65536 g + 19595 (r - g) + 7471 (b - g), whose weights fit 16-bit multipliers.
+inline __m128i JfifY8(__m128i r, __m128i g, __m128i b) {
+    const __m128i dr = _mm_sub_epi16(r, g);
+    const __m128i db = _mm_sub_epi16(b, g);
+    const __m128i w = Weights(19595, 7471);
+    const __m128i low = WeightedSum(_mm_unpacklo_epi16(dr, db), w, 1 << 15);
+    const __m128i high = WeightedSum(_mm_unpackhi_epi16(dr, db), w, 1 << 15);
+    const __m128i y = _mm_add_epi16(_mm_packs_epi32(low, high), g);
+    return _mm_packus_epi16(y, y);
+}
+
+// The 16-bit lanes 0, 2, 4, 6 of a and b as 32-bit lanes (a low, b high).
+inline __m128i EvenLanePairs(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(a, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(b, 16));
+}
+
+// The JFIF Cb and Cr of pixels 0, 2, 4 and 6, four bytes each. The weights of each sum add up to
+// 0, so it is a sum over two differences: -11059 (r - b) - 21709 (g - b) for Cb,
+// -27439 (g - r) - 5329 (b - r) for Cr.
+inline void StoreJfifChroma4(__m128i r, __m128i g, __m128i b, std::uint8_t* u, std::uint8_t* v) {
+    constexpr std::int32_t kOffset = (128 << 16) + (1 << 15) - 1;
+    const __m128i cb = WeightedSum(EvenLanePairs(_mm_sub_epi16(r, b), _mm_sub_epi16(g, b)),
+                                   Weights(-11059, -21709), kOffset);
+    const __m128i cr = WeightedSum(EvenLanePairs(_mm_sub_epi16(g, r), _mm_sub_epi16(b, r)),
+                                   Weights(-27439, -5329), kOffset);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cr), _mm_setzero_si128());
+    const std::uint32_t both[2] = {
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes)),
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)))};
+    std::memcpy(u, &both[0], 4);
+    std::memcpy(v, &both[1], 4);
+}
+
 }  // namespace
+
+void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
+                              const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
+                              std::uint8_t* outU, std::uint8_t* outV, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const bool second = y1 != nullptr && outY1 != nullptr;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i us =
+            _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(Load8(u + x / 2), zero), bias), 3);
+        const __m128i vs =
+            _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(Load8(v + x / 2), zero), bias), 3);
+        const __m128i rv = _mm_mulhi_epi16(vs, _mm_set1_epi16(13123));
+        const __m128i guv = _mm_add_epi16(_mm_mulhi_epi16(us, _mm_set1_epi16(-3218)),
+                                          _mm_mulhi_epi16(vs, _mm_set1_epi16(-6686)));
+        const __m128i bu = _mm_mulhi_epi16(us, _mm_set1_epi16(16591));
+        // Each chroma term serves two neighbouring pixels.
+        const __m128i rvPixel[2] = {_mm_unpacklo_epi16(rv, rv), _mm_unpackhi_epi16(rv, rv)};
+        const __m128i guvPixel[2] = {_mm_unpacklo_epi16(guv, guv), _mm_unpackhi_epi16(guv, guv)};
+        const __m128i buPixel[2] = {_mm_unpacklo_epi16(bu, bu), _mm_unpackhi_epi16(bu, bu)};
+        for (int half = 0; half < 2; ++half) {
+            const int at = x + 8 * half;
+            __m128i r, g, b;
+            FastRgb8(y0 + at, rvPixel[half], guvPixel[half], buPixel[half], r, g, b);
+            Store8(outY0 + at, JfifY8(r, g, b));
+            StoreJfifChroma4(r, g, b, outU + at / 2, outV + at / 2);
+            if (second) {
+                FastRgb8(y1 + at, rvPixel[half], guvPixel[half], buPixel[half], r, g, b);
+                Store8(outY1 + at, JfifY8(r, g, b));
+            }
+        }
+    }
+    I420RgbRoundTripPairScalar(y0 + x, second ? y1 + x : nullptr, u + x / 2, v + x / 2, outY0 + x,
+                               second ? outY1 + x : nullptr, outU + x / 2, outV + x / 2, width - x);
+}
 
 void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                       std::uint8_t* bgr, int width) {

@@ -121,6 +121,7 @@ int H264VideoDecoder::Decode(VideoDecodeCall* frame) {
     if (m_decoder == nullptr || frame == nullptr) return 2;
     std::uint8_t* picture[3] = {nullptr, nullptr, nullptr};
     bool faulted = false;
+    m_header.frameTime = frame->time_ms;
     if (!LibraryDecode(m_decoder, frame->data, frame->length, picture, faulted)) {
         if (faulted) {
             // Stay open with a fresh library decoder; the caller waits for the next key frame.
@@ -144,7 +145,17 @@ int H264VideoDecoder::Decode(VideoDecodeCall* frame) {
     frame->top = 0;
     frame->lumaPitch = pitch;
     frame->chromaPitch = pitch >> 1;
+    frame->pictureTime_ms = m_header.pictureTime;
     return 1;
+}
+
+void H264VideoDecoder::Reset() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_decoder == nullptr) return;
+    DropLibrary(m_decoder);
+    H264Library* fresh = nullptr;
+    if (m_factory(&fresh) != 0) m_decoder = fresh;
+    m_isOpen = m_decoder != nullptr;
 }
 
 }  // namespace tarnwell::media

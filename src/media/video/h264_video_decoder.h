@@ -29,6 +29,8 @@ class H264VideoDecoder : public VideoDecoder {
     int IsOpen() override;
     void Release() override;
     int Decode(VideoDecodeCall* frame) override;
+    // Starts a fresh library object: the library has no call that drops held-back pictures.
+    void Reset() override;
 
   private:
     // Shut down and release, guarded; a fault abandons the object.

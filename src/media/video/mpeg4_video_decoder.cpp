@@ -55,6 +55,7 @@ void Mpeg4VideoDecoder::Release() {
 int Mpeg4VideoDecoder::Decode(VideoDecodeCall* frame) {
     if (m_handle == 0 || frame == nullptr) return 2;
     std::uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    m_picture.frameTime = frame->time_ms;
     if (mpeg4::Decode(this, m_handle, frame->data, frame->length, planes) == 0) return 2;
     if (planes[0] == nullptr) return 0;
     m_width = m_picture.width;
@@ -68,7 +69,12 @@ int Mpeg4VideoDecoder::Decode(VideoDecodeCall* frame) {
     frame->top = 0;
     frame->lumaPitch = m_picture.pitch;
     frame->chromaPitch = m_picture.pitch >> 1;
+    frame->pictureTime_ms = m_picture.pictureTime;
     return 1;
+}
+
+void Mpeg4VideoDecoder::Reset() {
+    if (m_handle != 0) mpeg4::ResetDecoder(this, m_handle);
 }
 
 }  // namespace tarnwell::media

@@ -23,6 +23,7 @@ class Mpeg4VideoDecoder : public VideoDecoder {
     int IsOpen() override;
     void Release() override;
     int Decode(VideoDecodeCall* frame) override;
+    void Reset() override;
 
   private:
     std::uint16_t m_handle = 0;  // 0 when closed

@@ -17,6 +17,7 @@ class PicturelessVideoDecoder : public VideoDecoder {
     int IsOpen() override { return 1; }
     void Release() override { delete this; }
     int Decode(VideoDecodeCall*) override { return 0; }
+    void Reset() override {}
 };
 
 class JpegVideoDecoder final : public PicturelessVideoDecoder {};

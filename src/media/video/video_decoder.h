@@ -1,11 +1,18 @@
 #pragma once
-// The video decoder family: VideoDecoder turns one compressed frame into one planar
-// YUV 4:2:0 picture (Y, U, V planes; chroma pitch half the luma pitch). No colour conversion,
-// scaling or deinterlacing happens here.
+// The video decoder family: VideoDecoder turns compressed frames into planar YUV 4:2:0 pictures
+// (Y, U, V planes; chroma pitch half the luma pitch). No colour conversion, scaling or
+// deinterlacing happens here.
 //
 // Results: Open 1 ready / 0 failed; Decode 1 picture / 0 no picture / 2 error.
 // Calling order: CreateVideoDecoder -> Open (first frame) -> Decode every frame, the first one
 // again included -> Close -> Release (ReleaseVideoDecoder).
+//
+// Reordering: a stream with B-frames codes its pictures out of display order, so the decoder
+// holds pictures back and a Decode may give 0 (no picture yet) without anything being wrong; the
+// pictures then leave in display order, each with the time stamp of the frame that coded it
+// (pictureTime_ms). At the end of a stream, Decode with an empty frame (length 0) until it gives
+// 0 hands out the pictures still held back (a drain; decoding then starts afresh). Reset drops
+// them instead, with the reference pictures, for a seek: decoding restarts at the next key frame.
 //
 // Threads: a decoder is driven by one thread; only the H.264 member may also be closed from a
 // second thread while one decodes. Ownership: CreateVideoDecoder hands the caller a decoder it
@@ -45,6 +52,8 @@ struct VideoDecodeCall {
     std::int32_t top = 0;
     std::int32_t lumaPitch = 0;
     std::int32_t chromaPitch = 0;
+    std::uint32_t time_ms = 0;         // in: the frame's time stamp
+    std::uint32_t pictureTime_ms = 0;  // out: the time stamp of the frame the picture came from
 };
 
 class VideoDecoder {
@@ -60,6 +69,8 @@ class VideoDecoder {
     // Destroys the decoder (closing it first).
     virtual void Release() = 0;
     virtual int Decode(VideoDecodeCall* frame) = 0;
+    // Drops the pictures held back and the decoding state; the decoder stays open.
+    virtual void Reset() = 0;
 };
 
 // A new decoder for the codec id, or null: below 0x10000 or above 0x5FFFF, MJPEG (family 2) and

@@ -74,6 +74,25 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
                 ASSERT_EQ(wantYuy2, got0) << "I420 to YUY2, first of a pair";
                 ASSERT_EQ(want1, got1) << "I420 to YUY2, second of a pair";
 
+                // The RGB round trip of a row pair, with and without the second row.
+                for (bool pair : {true, false}) {
+                    std::vector<std::uint8_t> w0(width + 8, 0xCD), g0(width + 8, 0xCD);
+                    std::vector<std::uint8_t> w1(width + 8, 0xCD), g1(width + 8, 0xCD);
+                    std::vector<std::uint8_t> wu(width + 8, 0xCD), gu(width + 8, 0xCD);
+                    std::vector<std::uint8_t> wv(width + 8, 0xCD), gv(width + 8, 0xCD);
+                    const std::uint8_t* second = pair ? y1.data() + offset : nullptr;
+                    colour::I420RgbRoundTripPairScalar(
+                        ys, second, us, vs, w0.data() + offset, pair ? w1.data() + offset : nullptr,
+                        wu.data() + offset, wv.data() + offset, width);
+                    k->i420RgbRoundTripPair(ys, second, us, vs, g0.data() + offset,
+                                            pair ? g1.data() + offset : nullptr, gu.data() + offset,
+                                            gv.data() + offset, width);
+                    ASSERT_EQ(w0, g0) << "RGB round trip, first row";
+                    ASSERT_EQ(w1, g1) << "RGB round trip, second row";
+                    ASSERT_EQ(wu, gu) << "RGB round trip, U";
+                    ASSERT_EQ(wv, gv) << "RGB round trip, V";
+                }
+
                 const auto packed = RandomBytes(2 * width + 4, seed + 3000);
                 for (bool chroma : {true, false}) {
                     std::vector<std::uint8_t> wy(width + 8, 0xCD), gy(width + 8, 0xCD);
@@ -225,6 +244,44 @@ TEST(ColourConvert, I420AndYuy2RoundTrip) {
 }
 
 // RGB24 -> YUY2 takes a pair's chroma from its first pixel; the forward tables round as JFIF.
+// The round-trip kernels give exactly what the converter's three steps give: I420 to RGB24 on
+// the fast path, RGB24 to YUY2, YUY2 to I420 keeping the even rows' chroma. Random samples reach
+// every clipping case.
+TEST(ColourConvert, RgbRoundTripKernelsEqualTheThreeConversions) {
+    constexpr int kWidth = 96, kHeight = 64;
+    const auto y = RandomBytes(kWidth * kHeight, 11);
+    const auto u = RandomBytes(kWidth * kHeight / 4, 12);
+    const auto v = RandomBytes(kWidth * kHeight / 4, 13);
+    const std::uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    ColourConverter cvt;
+    ASSERT_EQ(cvt.Allocate(kWidth, kHeight, 0), 1);
+    ASSERT_TRUE(cvt.FastPath());
+    const std::uint8_t* rgb = cvt.I420ToRgb24(kWidth, kHeight, planes, kWidth, kWidth / 2);
+    std::vector<std::uint8_t> rgbCopy(rgb, rgb + kWidth * kHeight * 3);
+    std::vector<std::uint8_t> yuy2(kWidth * kHeight * 2);
+    cvt.Rgb24ToYuy2(kWidth / 2, kHeight, rgbCopy.data(), yuy2.data());
+    const std::uint8_t* i420 =
+        cvt.Yuy2ToI420(kWidth, kHeight, kHeight / 2, yuy2.data(), kWidth, kWidth * 2);
+    const std::vector<std::uint8_t> want(i420, i420 + kWidth * kHeight * 3 / 2);
+
+    std::vector<const RowKernels*> sets = SimdKernelSets();
+    sets.push_back(&colour::kScalarKernels);
+    for (const RowKernels* k : sets) {
+        SCOPED_TRACE(k->name);
+        std::vector<std::uint8_t> got(want.size(), 0xCD);
+        std::uint8_t* outU = got.data() + kWidth * kHeight;
+        std::uint8_t* outV = outU + kWidth * kHeight / 4;
+        for (int row = 0; row < kHeight; row += 2) {
+            k->i420RgbRoundTripPair(y.data() + row * kWidth, y.data() + (row + 1) * kWidth,
+                                    u.data() + row / 2 * kWidth / 2,
+                                    v.data() + row / 2 * kWidth / 2, got.data() + row * kWidth,
+                                    got.data() + (row + 1) * kWidth, outU + row / 2 * kWidth / 2,
+                                    outV + row / 2 * kWidth / 2, kWidth);
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(ColourConvert, Rgb24ToYuy2TakesChromaOfFirstPixel) {
     // One row, bottom-up BGR: red then blue.
     const std::uint8_t rgb[6] = {0, 0, 255, 255, 0, 0};
