@@ -346,6 +346,49 @@ TEST(LosslessCli, CopiesEveryCodecFrameForFrameAtItsRecordedTime) {
     }
 }
 
+// B-frames from the recorder's side (ssfgen), enciphered and fragmented, and a range that ends
+// among them: pictures inside the range that refer to a later picture keep it, so every picture
+// of the range decodes; nothing else past the range is kept.
+TEST(LosslessCli, ARangeEndingAmongBFramesKeepsThePicturesTheyNeed) {
+    TempDir dir;
+    const std::string src =
+        SsfgenFile(SSFGEN_PATH, dir, "10000000.ssf",
+                   "--codec h264 --bframes 2 --size 176x144 --fps 15 --gop 10 --duration-ms 4000 "
+                   "--encryption 0x13 --key 0A0B0C0D --fragment 1500 "
+                   "--start '2026-12-16 10:00:00'");
+    const std::string target = (dir / "out.mkv").string();
+    Export(dir, src, "10:00:01", "10:00:02", target);
+    const auto check = FfmpegDecodeAll(target, dir);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, "");
+    const MkvFile mkv = ReadMkv(target);
+    ASSERT_TRUE(mkv.ok);
+    std::multiset<std::int64_t> held;
+    for (const MkvPacket& p : mkv.Track("video")->packets) held.insert(p.pts_ms);
+    // Every picture from the key frame at 666 ms to the end of the range, once.
+    std::multiset<std::int64_t> inRange;
+    for (const Routed& u : RoutedUnits(src, dir)) {
+        if (u.stream == "video" && u.time >= 666 && u.time <= 2999) inRange.insert(u.time);
+    }
+    ASSERT_EQ(inRange.size(), 35u);
+    std::vector<std::int64_t> missing, extra;
+    std::set_difference(inRange.begin(), inRange.end(), held.begin(), held.end(),
+                        std::back_inserter(missing));
+    std::set_difference(held.begin(), held.end(), inRange.begin(), inRange.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty());
+    // The reference the last B-frames of the range need: the picture after them.
+    EXPECT_EQ(extra, (std::vector<std::int64_t>{3066}));
+    // Decoded as the player decodes them.
+    std::vector<std::string> decoded;
+    for (const std::string& line :
+         Lines(RunTool(CLI_PATH, "decode " + src + " --framemd5", dir).out)) {
+        const auto t = std::stoll(line.substr(0, line.find(',')));
+        if (held.count(t)) decoded.push_back(line.substr(line.find(',') + 1));
+    }
+    EXPECT_EQ(FfmpegPictureMd5s("-i " + target, dir), decoded);
+}
+
 // A recording's frames written with an encoder of the test's own: H.264 with B-frames stored
 // in coding order, each record carrying the time of the picture it codes; `skip` leaves out the
 // pictures of a stretch of time, a gap in the recording.
