@@ -100,7 +100,10 @@ TEST(WidgetPrompter, FileDialogsOfferTheFiltersAndReturnTheChoice) {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         dialog->selectNameFilter("AVI File (*.avi)");
-        dialog->selectFile(QString::fromStdString((dir / "out.avi").string()));
+        // Typed into the name field: selectFile leaves it alone while it has the focus.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("out.avi");
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
     });
     WidgetPrompter prompter;
@@ -121,7 +124,11 @@ TEST(WidgetPrompter, FileDialogsOfferTheFiltersAndReturnTheChoice) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-        dialog->selectFile(QString::fromStdString((dir / "cam01.ssf").string()));
+        // Typed, as a user would: selectFile leaves the name field alone while it has the focus,
+        // which it may or may not have by now.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("cam01.ssf");
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through QDialog
     });
     EXPECT_EQ(prompter.OpenFile(
