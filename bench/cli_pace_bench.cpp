@@ -18,62 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "ssf/format/record_reader.h"
-#include "ssfgen/content.h"
-#include "ssfgen/ssf_writer.h"
-#include "ssfgen/video_encoder.h"
 
 namespace {
 
 using namespace tarnwell;
+using bench::MedianOfRuns;
 
 std::filesystem::path g_dir;
 double g_sequential_s = 0;
 double g_ffmpeg_s = 0;
-
-double TimeCommand(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs `command` once per iteration, reports the median as the iteration time.
-double MedianOfRuns(benchmark::State& state, const std::string& command) {
-    std::vector<double> runs;
-    for (auto _ : state) {
-        const double s = TimeCommand(command);
-        state.SetIterationTime(s);
-        runs.push_back(s);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs.empty() ? 0 : runs[runs.size() / 2];
-}
-
-// Two seconds of real H.264 repeated for `seconds`, with 40 ms G.711 blocks between frames: real
-// frame sizes, key-frame spacing and record counts without encoding an hour.
-void WriteRecording(const std::filesystem::path& path, int seconds) {
-    if (std::filesystem::exists(path)) return;
-    ssfgen::VideoEncoderSpec v{ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5};
-    ssfgen::VideoEncoder encoder(v);
-    std::vector<ssfgen::EncodedFrame> frames;
-    for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
-    ssfgen::FileHeaderSpec spec;
-    spec.video =
-        ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
-    spec.audio = ssfgen::AudioInfo{ssfgen::AudioGuidFor(ssfgen::AudioCodec::kUlaw)};
-    spec.duration_ms = static_cast<std::uint32_t>(seconds) * 1000 - 1000;
-    spec.index = ssfgen::IndexPlacement::kEmbedded;
-    ssfgen::SsfWriter w(spec);
-    const std::vector<std::uint8_t> sound(320, 0x7F);
-    std::uint32_t nextSound_ms = 0;
-    for (int i = 0; i < 30 * seconds; ++i) {
-        const auto t = static_cast<std::uint32_t>(i * 1000LL / 30);
-        for (; nextSound_ms <= t; nextSound_ms += 40) w.AddUnit(1, nextSound_ms, true, sound);
-        const auto& f = frames[static_cast<std::size_t>(i % 60)];
-        w.AddUnit(0, t, f.keyFrame, f.data);
-    }
-    ssfgen::WriteFileBytes(path, w.Finish());
-}
 
 void WriteElementaryStream(const std::filesystem::path& ssf, const std::filesystem::path& es) {
     FILE* out = std::fopen(es.c_str(), "wb");
@@ -133,8 +88,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_dir = std::filesystem::temp_directory_path() / "tarnwell-bench-cli-pace";
     std::filesystem::create_directories(g_dir);
-    WriteRecording(HourFile(), 3600);
-    WriteRecording(MinuteFile(), 60);
+    bench::WriteRepeatedRecording(HourFile(), 3600, true);
+    bench::WriteRepeatedRecording(MinuteFile(), 60, true);
     WriteElementaryStream(MinuteFile(), g_dir / "minute.h264");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

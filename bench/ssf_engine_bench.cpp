@@ -15,13 +15,11 @@
 #include <filesystem>
 #include <random>
 
+#include "bench_support.h"
 #include "platform/message_receiver.h"
 #include "ssf/index/frame_index.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
-#include "ssfgen/content.h"
-#include "ssfgen/ssf_writer.h"
-#include "ssfgen/video_encoder.h"
 
 namespace {
 
@@ -29,25 +27,6 @@ using namespace tarnwell;
 
 std::filesystem::path g_file;
 double g_sequential_s = 0;
-
-// Two seconds of real H.264 repeated for an hour: real frame sizes and key-frame spacing.
-void WriteHourFile(const std::filesystem::path& path) {
-    ssfgen::VideoEncoderSpec v{ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5};
-    ssfgen::VideoEncoder encoder(v);
-    std::vector<ssfgen::EncodedFrame> frames;
-    for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
-    ssfgen::FileHeaderSpec spec;
-    spec.video =
-        ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
-    spec.duration_ms = 3599000;
-    spec.index = ssfgen::IndexPlacement::kEmbedded;
-    ssfgen::SsfWriter w(spec);
-    for (int i = 0; i < 30 * 3600; ++i) {
-        const auto& f = frames[static_cast<std::size_t>(i % 60)];
-        w.AddUnit(0, static_cast<std::uint32_t>(i * 1000LL / 30), f.keyFrame, f.data);
-    }
-    ssfgen::WriteFileBytes(path, w.Finish());
-}
 
 double ReadSequentially() {
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +144,7 @@ int main(int argc, char** argv) {
     g_file = std::filesystem::temp_directory_path() / "tarnwell-bench-hour.ssf";
     if (!std::filesystem::exists(g_file)) {
         std::fprintf(stderr, "writing a one-hour recording to %s ...\n", g_file.c_str());
-        WriteHourFile(g_file);
+        bench::WriteRepeatedRecording(g_file, 3600, false);
     }
     ReadSequentially();  // warm the page cache so both sides read from memory
     g_sequential_s = 1e9;
