@@ -269,7 +269,7 @@ bool SearchTrees::RemoveFromSingleTree(const TreeNode* node) {
 }
 
 std::optional<std::filesystem::path> SearchTrees::SingleTreeFilePath(const TreeNode* node) const {
-    if (node == nullptr || node->kind != NodeKind::kFile) return std::nullopt;
+    // Compared by address only: a node taken out of the tree is gone, and must not be read.
     for (const auto& folder : m_single.root.children) {
         for (const auto& file : folder->children) {
             if (file.get() == node) return std::filesystem::path(folder->text) / file->text;

@@ -135,7 +135,7 @@ class SearchTrees {
     // in the tree.
     bool RemoveFromSingleTree(const TreeNode* node);
     // The backup file a file node of tree 1452 stands for; nullopt for any other node, including
-    // one no longer in the tree.
+    // one no longer in the tree (which is never read, so it may already be freed).
     std::optional<std::filesystem::path> SingleTreeFilePath(const TreeNode* node) const;
 
     void SetProgress(SearchProgress* progress) { m_progress = progress; }
