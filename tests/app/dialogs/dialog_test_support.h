@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -27,6 +28,11 @@ namespace tarnwell::test {
 
 inline QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// The value stored at "Section/Name" in an INI settings file, as text.
+inline QString Stored(const std::filesystem::path& file, const char* path) {
+    return QSettings(Q(file), QSettings::IniFormat).value(QString::fromLatin1(path)).toString();
 }
 
 inline std::vector<std::uint8_t> Bytes(const std::string& text) {

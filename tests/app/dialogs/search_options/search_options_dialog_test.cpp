@@ -25,11 +25,8 @@ using test::Bytes;
 using test::Click;
 using test::Control;
 using test::Q;
+using test::Stored;
 using test::TempDir;
-
-QString Stored(const std::filesystem::path& file, const char* path) {
-    return QSettings(Q(file), QSettings::IniFormat).value(QString::fromLatin1(path)).toString();
-}
 
 std::vector<ssf::Volume> NoVolumes() {
     return {};
