@@ -1,0 +1,116 @@
+#pragma once
+// The seam between a playback site and the video window that shows its channel. The site (Qt Core
+// only) owns the frames, the clock and the channel state; the window (a widget) owns the decode
+// thread, the pacing and the drawing. Each side sees the other only through these interfaces.
+//
+// Threads: ChannelDisplay's decode control (StartDecode, StopDecode, the hold/release/step calls,
+// SetPlayCommand, RequestDecoderReset) is called on the GUI thread. Its text setters may be called
+// from any thread (the site's decode-thread fetch and POS thread set texts): they take the
+// window's text lock and request a repaint through a queued, coalesced call. VideoFrameFeed is
+// called on the window's decode thread only. ChannelTiming is written by the site and the
+// heartbeat and read by the decode thread without a lock.
+// Ownership: the site owns its window, its ChannelTiming and its feed; the window keeps the
+// pointers it is given until StopDecode returns (feed) or until it is destroyed (timing).
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tarnwell::playback {
+
+// Play commands as the window paces and decodes by them.
+enum PlayCommandCode : int {
+    kPlayForward = 13,
+    kPlayFastForward = 15,
+    kPlayBackward = 16,
+    kStepForward = 17,
+    kStepBackward = 18,
+};
+
+// Channel values the window's pacing reads without a lock.
+struct ChannelTiming {
+    // Position in the current file the channel has reached; the heartbeat and the GUI thread both
+    // move it (fetch_add / compare-and-swap).
+    std::atomic<std::uint32_t> clock_ms{0};
+    std::atomic<int> command{kPlayForward};
+    // "End of File" / "First of File" are shown: pacing must not clear them.
+    std::atomic<bool> endOfFile{false};
+    std::atomic<bool> firstOfFile{false};
+};
+
+// Flags of one fetched piece (FetchVideoFrame's `flags`).
+constexpr int kPieceFrameEnd = 1;  // the piece completes its frame
+constexpr int kPieceKeyFrame = 2;  // the frame is a key frame
+
+// Where a window's decode thread takes its frames from (the site).
+class VideoFrameFeed {
+  public:
+    virtual ~VideoFrameFeed() = default;
+    // Blocks until a piece of the next frame is there, copies up to `size` bytes of it into
+    // `buffer` and returns the length (> 0), with `flags` and the frame's position `time_ms`.
+    // A frame larger than `size` comes in several pieces, the last with kPieceFrameEnd. Returns 0
+    // once the window stops (StopDecode wakes it through WakeFetch).
+    virtual int FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
+                                std::uint32_t& time_ms) = 0;
+    // Makes a blocked FetchVideoFrame re-check the stop mark. Any thread.
+    virtual void WakeFetch() = 0;
+    // The decoder failed after StartDecode had already returned (it timed out waiting): the site
+    // must show "Stream is corrupted, or password is incorrect." and close. Called on the decode
+    // thread; the site posts to itself and acts on the GUI thread.
+    virtual void DecodeFailedLate() = 0;
+};
+
+// The stream as the site describes it when decoding starts.
+struct DecodeStart {
+    std::array<std::uint8_t, 16> streamId{};  // the stream identifier (GUID bytes as stored)
+    std::uint16_t width = 0;                  // from the stream header
+    std::uint16_t height = 0;
+    int streamFlag = 0;                    // bit 0x20 of the stream header's flags
+    std::vector<std::uint8_t> firstFrame;  // the first complete frame
+    std::uint32_t firstTime_ms = 0;
+    VideoFrameFeed* feed = nullptr;
+};
+
+// The video window as the site drives it.
+class ChannelDisplay {
+  public:
+    virtual ~ChannelDisplay() = default;
+
+    // Decode control (GUI thread).
+    virtual void SetTiming(const ChannelTiming* timing) = 0;
+    // Starts the decode thread; false when it reports that it cannot decode the stream (or does
+    // not answer within 4 s: a later failure then arrives through DecodeFailedLate).
+    virtual bool StartDecode(const DecodeStart& start) = 0;
+    // Ends the decode thread; keeps the last picture when asked (and when there is one).
+    virtual void StopDecode(bool keepPicture) = 0;
+    virtual bool IsDecoding() const = 0;
+    virtual void HoldPicture() = 0;
+    virtual void ReleasePicture() = 0;
+    virtual void StepPicture() = 0;
+    virtual bool IsHolding() const = 0;
+    virtual void SetPlayCommand(int command) = 0;
+    // Drop the decoder's pictures and references at the next frame boundary (a flush, a jump).
+    virtual void RequestDecoderReset() = 0;
+    // The next due picture is drawn at once, without pacing (a seek's first picture).
+    virtual void DrawNextAtOnce() = 0;
+
+    // Texts (any thread; see above).
+    virtual void SetTitle(const QString& title) = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetNoticeText(const QString& text, bool repaint) = 0;
+    virtual QString NoticeText() const = 0;
+    virtual void SetTimeText(const QString& text, std::uint32_t pictureTime_ms) = 0;
+    virtual void SetCameraName(const QString& name) = 0;
+    virtual void ClearChannelLabel() = 0;
+    virtual void SetResolutionText(const QString& text) = 0;
+    // Point-of-sale lines: at most 11, scrolling up when full; clearFirst empties them first.
+    virtual void AddPosLine(const QString& text, bool clearFirst) = 0;
+    virtual void ClearPosLines() = 0;
+    // The view switched this channel's POS display off: lines are not shown, only marked.
+    virtual void SetPosDisplayOff(bool off) = 0;
+    virtual void Repaint() = 0;
+};
+
+}  // namespace tarnwell::playback
