@@ -7,6 +7,7 @@
 // Plain functions over values; the mime data belongs to the drag (GUI thread).
 
 #include <QByteArray>
+#include <QMetaType>
 #include <cstdint>
 #include <optional>
 
@@ -38,3 +39,5 @@ std::optional<TreeItemRef> DecodeTreeItem(const QByteArray& payload);
 std::optional<TreeItemRef> TreeItemFromMime(const QMimeData* mime);
 
 }  // namespace tarnwell::controls
+
+Q_DECLARE_METATYPE(tarnwell::controls::TreeItemRef)

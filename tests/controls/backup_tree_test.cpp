@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <fstream>
 #include <functional>
@@ -308,6 +310,57 @@ TEST(TreeItemMime, ADragCarriesTheItemAndOnlyThisProcessReadsIt) {
     other.setText("10000000.ssf");
     EXPECT_FALSE(TreeItemFromMime(&other));
     EXPECT_FALSE(TreeItemFromMime(nullptr));
+}
+
+// A tree whose drags end as the test says, as a drop with Shift held over a video window ends.
+class DroppingTree : public BackupTreeView {
+  public:
+    using BackupTreeView::BackupTreeView;
+    Qt::DropAction result = Qt::MoveAction;
+    std::optional<TreeItemRef> carried;
+    QModelIndex sourceDuringDrag;
+
+    void Drag() { startDrag(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction); }
+
+  protected:
+    Qt::DropAction ExecDrag(QDrag& drag, Qt::DropActions) override {
+        carried = TreeItemFromMime(drag.mimeData());
+        sourceDuringDrag = DragSource();
+        return result;
+    }
+};
+
+TEST(BackupTreeView, ADragThatEndsAsAMoveLeavesTheItemInTheTree) {
+    TempDir dir;
+    const fs::path root = dir / "backups";
+    GenerateSet(dir, root, "--layout archive --channels 2 --hours 10,11");
+    ssf::SearchTrees trees;
+    trees.SearchFolderIntoTree(root);
+    DroppingTree tree(&trees, kMultiChannelTreeId);
+    tree.Reload();
+    EXPECT_EQ(tree.objectName(), "1450");
+    const BackupTreeModel& model = tree.Model();
+    const QModelIndex date = model.index(0, 0, model.index(0, 0, model.index(0, 0)));
+    ASSERT_EQ(model.data(date, kKindRole).toInt(), static_cast<int>(ssf::NodeKind::kDate));
+    EXPECT_TRUE(tree.isExpanded(date.parent())) << "groups open as the search left them";
+    const auto* record = model.data(date, kDateRecordRole).value<const ssf::DateRecord*>();
+
+    for (const QModelIndex& item : {model.index(1, 0, date), date}) {
+        tree.setCurrentIndex(item);
+        QSignalSpy ended(&tree, &BackupTreeView::dragEnded);
+        tree.Drag();
+        ASSERT_TRUE(tree.carried.has_value());
+        EXPECT_EQ(tree.carried->treeId, kMultiChannelTreeId);
+        EXPECT_EQ(tree.carried->data, model.data(item, kDataValueRole).toLongLong());
+        EXPECT_EQ(tree.sourceDuringDrag, item);
+        EXPECT_FALSE(tree.DragSource().isValid()) << "cleared when the drag ends";
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended.at(0).at(1).value<Qt::DropAction>(), Qt::MoveAction);
+        // Still there, with its record.
+        EXPECT_EQ(model.rowCount(date), 2);
+        EXPECT_EQ(model.data(date, kDateRecordRole).value<const ssf::DateRecord*>(), record);
+        EXPECT_EQ(trees.MultiTree().TopLevel().size(), 1u);
+    }
 }
 
 }  // namespace
