@@ -1,10 +1,13 @@
 #include "app/main_view/main_view.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <array>
+#include <vector>
 
 #include "app/pictures/form_background.h"
 #include "app/pictures/picture_catalog.h"
@@ -447,6 +450,21 @@ void MainView::SetControlsShown(bool shown) {
     const bool multi = m_layout.State().multiChannel;
     m_multiTree->setVisible(shown && multi);
     m_singleTree->setVisible(shown && !multi);
+}
+
+void MainView::ToggleFullScreen() {
+    if (m_layout.State().fullScreen) {
+        LeaveFullScreen();
+        emit fullScreenChanged(false, QRect());
+        return;
+    }
+    std::vector<QRect> monitors;
+    for (const QScreen* screen : QGuiApplication::screens()) monitors.push_back(screen->geometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect monitor = FullScreenMonitor(window()->frameGeometry(), monitors,
+                                            primary != nullptr ? primary->geometry() : QRect());
+    EnterFullScreen(monitor.size());
+    emit fullScreenChanged(true, monitor);
 }
 
 void MainView::EnterFullScreen(QSize monitor) {

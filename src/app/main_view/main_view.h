@@ -50,7 +50,10 @@ class MainView : public QWidget {
 
     // The video windows' events (pressed, double-clicked, something dragged in).
     void OnWindowEvent(int code, int index);
-    // The full-screen command: the view covers a monitor of that size; and back.
+    // The "Full Screen" command: into full screen on the monitor that holds the centre of the
+    // view's window (the primary screen when none does), or back out.
+    void ToggleFullScreen();
+    // The view covers a monitor of that size; and back.
     void EnterFullScreen(QSize monitor);
     void LeaveFullScreen();
     // Sets "AllAudio" and "DisableAudio" (the Option dialog's OK) and re-applies the sound.
@@ -76,6 +79,8 @@ class MainView : public QWidget {
     void minimizeRequested();
     void maximizeRequested();
     void powerRequested();
+    // Full screen began on `monitor` (global coordinates) or ended: the main window follows.
+    void fullScreenChanged(bool on, QRect monitor);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
