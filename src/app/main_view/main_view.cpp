@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSlider>
 #include <QToolButton>
 #include <array>
 #include <vector>
@@ -129,24 +128,22 @@ void MainView::CreateControls() {
                     [this](int position) { SearchMoveFinished(position); });
             control = m_searchSlider;
         } else if (id == kIdSpeedSlider || id == kIdVolumeSlider) {
-            auto* slider = new QSlider(Qt::Horizontal, this);
+            auto* slider = new controls::SearchSlider(this);
             if (id == kIdSpeedSlider) {
+                slider->UseCataloguePictures("speed_channel", "speed_thumb");
                 slider->setRange(0, 6);
                 slider->setValue(kNormalSpeedPosition);
                 m_speedSlider = slider;
             } else {
+                slider->UseCataloguePictures("volume_channel", "volume_thumb");
                 slider->setRange(7000, 10000);
                 slider->setValue(10000);
                 slider->setPageStep(50);
                 m_volumeSlider = slider;
             }
-            // Sliders act on release (or on a key), never on every value of a drag.
-            connect(slider, &QSlider::sliderReleased, this, [this, id, slider] {
-                id == kIdSpeedSlider ? SpeedReleased(slider->value())
-                                     : VolumeReleased(slider->value());
-            });
-            connect(slider, &QSlider::valueChanged, this, [this, id, slider](int value) {
-                if (slider->isSliderDown()) return;
+            // Sliders act when a move ends (the button's release, a key), never on every value
+            // of a drag.
+            connect(slider, &controls::SearchSlider::moveFinished, this, [this, id](int value) {
                 id == kIdSpeedSlider ? SpeedReleased(value) : VolumeReleased(value);
             });
             control = slider;

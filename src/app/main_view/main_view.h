@@ -18,7 +18,6 @@
 #include "ssf/search/search_trees.h"
 
 class QAbstractButton;
-class QSlider;
 
 namespace tarnwell::controls {
 class BackupTreeView;
@@ -119,8 +118,8 @@ class MainView : public QWidget {
     controls::BackupTreeView* m_multiTree = nullptr;
     controls::BackupTreeView* m_singleTree = nullptr;
     controls::SearchSlider* m_searchSlider = nullptr;
-    QSlider* m_speedSlider = nullptr;
-    QSlider* m_volumeSlider = nullptr;
+    controls::SearchSlider* m_speedSlider = nullptr;
+    controls::SearchSlider* m_volumeSlider = nullptr;
     QPixmap m_background;
 
     int m_playState = 0;

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QSignalSpy>
-#include <QSlider>
 #include <QTest>
 #include <array>
 #include <memory>
@@ -92,7 +91,14 @@ struct Form {
         view->ChannelsChanged();
         sites.TakeLog();
     }
-    QSlider* Slider(int id) const { return static_cast<QSlider*>(view->Control(id)); }
+    controls::SearchSlider* Slider(int id) const {
+        return static_cast<controls::SearchSlider*>(view->Control(id));
+    }
+    // The user lets the slider's thumb go at `value`.
+    void Release(int id, int value) const {
+        Slider(id)->setValue(value);
+        emit Slider(id)->moveFinished(value);
+    }
     std::vector<int> Volumes() const {
         std::vector<int> volumes;
         for (const auto& c : sites.channels) volumes.push_back(c.volume);
@@ -168,7 +174,7 @@ TEST(MainView, PlayButtonsSendTheirCommandsToEveryOpenChannel) {
     };
     for (const auto& c : kCases) {
         Form form;
-        form.Slider(kIdSpeedSlider)->setValue(c.speedPosition);
+        form.Release(kIdSpeedSlider, c.speedPosition);
         form.sites.TakeLog();
         for (const int id : c.presses) EXPECT_TRUE(form.view->Trigger(id)) << c.what;
         EXPECT_EQ(form.sites.TakeLog(), c.log) << c.what;
@@ -212,8 +218,8 @@ TEST(MainView, OneChannelIsHeardByTheVolumeAndSpeedRules) {
         {"back at 1x", 9000, 3, Form::Heard({{0, 9000}}), true},
     };
     for (const auto& c : kCases) {
-        form.Slider(kIdVolumeSlider)->setValue(c.volume);
-        form.Slider(kIdSpeedSlider)->setValue(c.speed);
+        form.Release(kIdVolumeSlider, c.volume);
+        form.Release(kIdSpeedSlider, c.speed);
         EXPECT_EQ(form.Volumes(), c.volumes) << c.what;
         EXPECT_EQ(form.Slider(kIdVolumeSlider)->isEnabled(), c.volumeSlider) << c.what;
     }
@@ -267,6 +273,26 @@ TEST(MainView, MuteIsInertInMultiAndKeptPerMode) {
     EXPECT_TRUE(form.view->Muted());
     form.view->Trigger(kIdMute);
     EXPECT_FALSE(form.view->Muted());
+}
+
+TEST(MainView, TheSpeedSliderActsWhenItsThumbIsReleased) {
+    Form form;
+    controls::SearchSlider* slider = form.Slider(kIdSpeedSlider);
+    form.view->Trigger(kIdPlay);
+    form.sites.TakeLog();
+    ASSERT_TRUE(slider->isEnabled());
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->ThumbCentrePixel(), y));
+    for (int x = slider->ThumbCentrePixel(); x < slider->width(); x += 4) {
+        QTest::mouseMove(slider, QPoint(x, y));
+    }
+    EXPECT_EQ(slider->value(), 6);
+    EXPECT_TRUE(form.sites.TakeLog().empty()) << "nothing while the thumb is held";
+    EXPECT_EQ(form.view->SpeedPosition(), 3);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, y));
+    EXPECT_EQ(form.sites.TakeLog(),
+              (std::vector<std::string>{"speed 0 0", "speed 1 0", "speed 2 0"}));
+    EXPECT_EQ(form.view->SpeedPosition(), 6);
 }
 
 TEST(MainView, TheSearchSliderSeeksOnlyWhenAMoveEndsElsewhere) {
