@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
+#include <QUrl>
 
 namespace tarnwell::render {
 namespace {
@@ -43,6 +44,33 @@ std::optional<TreeItemDrag> DecodeTreeItemDrag(const QByteArray& bytes) {
 
 void PutTreeItemDrag(QMimeData& mime, const TreeItemDrag& item) {
     mime.setData(QString::fromLatin1(kTreeItemMimeType), EncodeTreeItemDrag(item));
+}
+
+DropDecision DecideDrop(const QMimeData& mime, bool fromThisProcess) {
+    DropDecision decision;
+    const QString treeType = QString::fromLatin1(kTreeItemMimeType);
+    if (mime.hasFormat(treeType)) {
+        if (!fromThisProcess) return decision;
+        const auto item = DecodeTreeItemDrag(mime.data(treeType));
+        if (!item) return decision;
+        decision.item = *item;
+        if (item->treeId != kMultiChannelTreeId && item->treeId != kSingleChannelTreeId) {
+            decision.action = DropAction::kAcceptOnly;
+        } else if (!TreeItemOpensNothing(*item)) {
+            decision.action = DropAction::kOpenItem;
+        }
+        return decision;
+    }
+    for (const QUrl& url : mime.urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QStringLiteral(".ssf"), Qt::CaseInsensitive)) {
+            decision.action = DropAction::kOpenFile;
+            decision.path = path;
+            return decision;
+        }
+    }
+    return decision;
 }
 
 }  // namespace tarnwell::render

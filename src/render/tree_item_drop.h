@@ -44,6 +44,22 @@ std::optional<TreeItemDrag> DecodeTreeItemDrag(const QByteArray& bytes);
 // Puts `item` on `mime` under kTreeItemMimeType.
 void PutTreeItemDrag(QMimeData& mime, const TreeItemDrag& item);
 
+// What a window does with a drop (or a drag over it).
+enum class DropAction {
+    kRefuse,
+    kAcceptOnly,  // a tree item from another tree: taken, nothing happens
+    kOpenItem,    // a backup-tree item: the view opens it
+    kOpenFile,    // a backup file (".ssf", any case) from the file manager
+};
+struct DropDecision {
+    DropAction action = DropAction::kRefuse;
+    TreeItemDrag item;
+    QString path;
+};
+// `fromThisProcess`: the drag started in this program (QDropEvent::source() is not null). A tree
+// item from elsewhere is refused; a file is taken from anywhere.
+DropDecision DecideDrop(const QMimeData& mime, bool fromThisProcess);
+
 // What a window hands the main view for a dropped item: the view's channel mode when the drop
 // happened, the item and the channel whose window took it.
 struct DropRecord {

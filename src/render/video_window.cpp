@@ -580,82 +580,53 @@ void VideoWindow::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-namespace {
-
-bool TreeDragFromHere(const QDropEvent* event) {
-    // Only a drag that started in this process: another program could name any item.
-    return event->source() != nullptr &&
-           event->mimeData()->hasFormat(QString::fromLatin1(kTreeItemMimeType));
-}
-
-QString DroppedBackupFile(const QMimeData* mime) {
-    if (!mime->hasUrls()) return QString();
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (path.endsWith(QStringLiteral(".ssf"), Qt::CaseInsensitive)) return path;
-    }
-    return QString();
-}
-
-}  // namespace
-
 void VideoWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (TreeDragFromHere(event)) {
-        emit dragEntered(m_channel);
-        event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction
-                                                                      : Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    if (!DroppedBackupFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-        return;
-    }
-    event->ignore();
-}
-
-void VideoWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (TreeDragFromHere(event)) {
-        event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction
-                                                                      : Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    if (!DroppedBackupFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-        return;
-    }
-    event->ignore();
-}
-
-void VideoWindow::dropEvent(QDropEvent* event) {
-    if (TreeDragFromHere(event)) {
-        const auto item =
-            DecodeTreeItemDrag(event->mimeData()->data(QString::fromLatin1(kTreeItemMimeType)));
-        if (!item) {
-            event->ignore();
-            return;
-        }
-        if (item->treeId != kMultiChannelTreeId && item->treeId != kSingleChannelTreeId) {
-            // Not one of the backup trees: taken, and nothing happens.
-            event->acceptProposedAction();
-            return;
-        }
-        if (TreeItemOpensNothing(*item)) {
-            event->ignore();
-            return;
-        }
-        emit treeItemDropped(m_channel, DropRecord{m_channelMode, m_channel, *item});
-        event->acceptProposedAction();
-        return;
-    }
-    const QString path = DroppedBackupFile(event->mimeData());
-    if (path.isEmpty()) {
+    const DropDecision decision = DecideDrop(*event->mimeData(), event->source() != nullptr);
+    if (decision.action == DropAction::kRefuse) {
         event->ignore();
         return;
     }
-    emit fileDropped(m_channel, path);
+    if (decision.action == DropAction::kOpenFile) {
+        event->acceptProposedAction();
+        return;
+    }
+    emit dragEntered(m_channel);
+    event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction
+                                                                  : Qt::CopyAction);
+    event->accept();
+}
+
+void VideoWindow::dragMoveEvent(QDragMoveEvent* event) {
+    const DropDecision decision = DecideDrop(*event->mimeData(), event->source() != nullptr);
+    if (decision.action == DropAction::kRefuse) {
+        event->ignore();
+        return;
+    }
+    if (decision.action == DropAction::kOpenFile) {
+        event->acceptProposedAction();
+        return;
+    }
+    // Shift moves, anything else copies.
+    event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction
+                                                                  : Qt::CopyAction);
+    event->accept();
+}
+
+void VideoWindow::dropEvent(QDropEvent* event) {
+    const DropDecision decision = DecideDrop(*event->mimeData(), event->source() != nullptr);
+    switch (decision.action) {
+        case DropAction::kRefuse:
+            event->ignore();
+            return;
+        case DropAction::kAcceptOnly:
+            break;
+        case DropAction::kOpenItem:
+            emit treeItemDropped(m_channel, DropRecord{m_channelMode, m_channel, decision.item});
+            break;
+        case DropAction::kOpenFile:
+            emit fileDropped(m_channel, decision.path);
+            break;
+    }
     event->acceptProposedAction();
 }
 
