@@ -502,6 +502,12 @@ void VideoWindow::hideEvent(QHideEvent*) {
     m_shown.store(false);
 }
 
+void VideoWindow::SyncZoomPicture() {
+    // A picture of another size than the zoom was made for resets it.
+    const QSize picture = m_painter->PictureSize();
+    m_zoom.SetPictureSize(picture.width(), picture.height());
+}
+
 QPoint VideoWindow::PicturePoint(const QPointF& p) const {
     const QSize picture = m_painter->PictureSize();
     const PixelRect area =
@@ -527,6 +533,7 @@ void VideoWindow::mousePressEvent(QMouseEvent* event) {
         if (m_oneClickMode && !m_zoom.Zoomed()) emit toggleSingleLayout(m_channel);
     } else if (event->button() == Qt::RightButton) {
         if (zooming) {
+            SyncZoomPicture();
             const QPoint at = PicturePoint(event->position());
             if (m_zoom.Step(false, at.x(), at.y())) {
                 UpdateDrawTarget();
@@ -570,6 +577,7 @@ void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void VideoWindow::wheelEvent(QWheelEvent* event) {
     if (!m_digitalZoom || !IsDecoding() || !m_painter->HasPicture()) return;
+    SyncZoomPicture();
     const int delta = event->angleDelta().y();
     if (delta == 0) return;
     const QPoint at = PicturePoint(event->position());

@@ -156,6 +156,7 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     void OnNoRecordedData(bool on);
     void RequestRepaint();
     void UpdateDrawTarget();
+    void SyncZoomPicture();
     // The picture point under widget point `p` (for zoom).
     QPoint PicturePoint(const QPointF& p) const;
     CaptionTexts TakeTexts() const;
