@@ -668,7 +668,11 @@ void ChannelSite::Step(int command) {
         m_resumeAfterStep = true;
         m_internalPause = false;
     }
-    if (m_display != nullptr) m_display->StepPicture();
+    if (m_display != nullptr) {
+        // Exactly one picture per step, whether the window was running or already holding.
+        if (!m_display->IsHolding()) m_display->HoldPicture();
+        m_display->StepPicture();
+    }
     m_demux.RearmTimeMarks(false);
     m_videoEvent.Set();
 }

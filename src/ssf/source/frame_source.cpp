@@ -367,7 +367,8 @@ bool FileFrameSource::ReadUnit(bool forwardReader) {
 bool FileFrameSource::ReadForward(int count) {
     for (int i = 0; i < count; ++i) {
         if (!ReadUnit(true)) return false;
-        if (m_end || m_stop) return true;
+        // A pause sent from inside a delivery (the player's flow control) holds at once.
+        if (m_end || m_stop || m_paused) return true;
     }
     return true;
 }
