@@ -552,4 +552,11 @@ Do you want to replace it?</source>
         <translation>* リアルタイム再生: 録画されていない区間を飛ばさずに再生</translation>
     </message>
 </context>
+<context>
+    <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>Full Screen</source>
+        <translation>全画面表示</translation>
+    </message>
+</context>
 </TS>

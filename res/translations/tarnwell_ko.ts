@@ -552,4 +552,11 @@ Do you want to replace it?</source>
         <translation>* 실시간 재생: 녹화되지 않은 구간을 건너뛰지 않고 재생</translation>
     </message>
 </context>
+<context>
+    <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>Full Screen</source>
+        <translation>전체 화면</translation>
+    </message>
+</context>
 </TS>

@@ -23,12 +23,12 @@
 #include <functional>
 
 #include "app/dialogs/export_progress/export_job.h"
+#include "app/dialogs/export_progress/export_progress_dialog.h"
 
 class QWidget;
 
 namespace tarnwell::app {
 
-class ExportProgressDialog;
 class ExportRangeDialog;
 class Prompter;
 
