@@ -209,6 +209,7 @@ void MainView::MapHandlers() {
         {kIdBackStep, [this] { Step(kStepBackward, PlayButton::kBackStep); }},
         {kIdMute, [this] { ToggleMute(); }},
         {kIdAviConvert, [this] { AviConvert(); }},
+        {kIdZoom, [this] { ToggleZoom(); }},
         {kIdWatermark, [this] { emit watermarkRequested(); }},
         {kIdOption, [this] { emit optionRequested(); }},
         {kIdAbout, [this] { emit aboutRequested(); }},
@@ -304,6 +305,7 @@ void MainView::ApplyEnableRules() {
     static_cast<QAbstractButton*>(Control(kIdSingleChannel))
         ->setChecked(!m_layout.State().multiChannel);
     static_cast<QAbstractButton*>(Control(kIdMute))->setChecked(Muted());
+    static_cast<QAbstractButton*>(Control(kIdZoom))->setChecked(open && m_sites.IsZoomed(f));
 }
 
 void MainView::SetPlayButton(PlayButton button) {
@@ -449,10 +451,10 @@ void MainView::SetControlsShown(bool shown) {
     m_singleTree->setVisible(shown && !multi);
 }
 
-void MainView::ToggleFullScreen() {
-    if (m_layout.State().fullScreen) {
+void MainView::SetFullScreenLayout(bool fullScreen) {
+    if (fullScreen == m_layout.State().fullScreen) return;
+    if (!fullScreen) {
         LeaveFullScreen();
-        emit fullScreenChanged(false, QRect());
         return;
     }
     std::vector<QRect> monitors;
@@ -461,7 +463,28 @@ void MainView::ToggleFullScreen() {
     const QRect monitor = FullScreenMonitor(window()->frameGeometry(), monitors,
                                             primary != nullptr ? primary->geometry() : QRect());
     EnterFullScreen(monitor.size());
-    emit fullScreenChanged(true, monitor);
+}
+
+bool MainView::ContextMenuAllowedAt(QPoint global) const {
+    const int shown = SelectedChannel();
+    if (m_sites.IsOpen(shown) && m_sites.IsZoomed(shown)) return false;
+    const std::optional<QRect>& rect = m_layout.Windows()[static_cast<std::size_t>(shown)];
+    return rect.has_value() && rect->contains(mapFromGlobal(global));
+}
+
+void MainView::CloseAllChannels() {
+    m_sites.CloseAll(true);
+    m_sites.CloseAll(false);
+    m_playState = 0;
+    SetPlayButton(PlayButton::kPause);
+    ChannelsChanged();
+}
+
+void MainView::ToggleZoom() {
+    const int shown = SelectedChannel();
+    const bool on = !m_sites.IsZoomed(shown);
+    m_sites.SetZoom(shown, on);
+    static_cast<QAbstractButton*>(Control(kIdZoom))->setChecked(m_sites.IsZoomed(shown));
 }
 
 void MainView::EnterFullScreen(QSize monitor) {

@@ -15,6 +15,7 @@
 #include "app/main_view/main_view_audio.h"
 #include "app/main_view/main_view_layout.h"
 #include "app/main_view/view_sites.h"
+#include "app/main_window/frame_view.h"
 #include "ssf/search/search_trees.h"
 
 class QAbstractButton;
@@ -34,7 +35,7 @@ inline constexpr int kWindowDragEnter = 64;
 // Which play button shows pressed.
 enum class PlayButton { kPause = 0, kPlay = 1, kBackPlay = 2, kForwStep = 5, kBackStep = 6 };
 
-class MainView : public QWidget {
+class MainView : public QWidget, public FrameView {
     Q_OBJECT
 
   public:
@@ -49,12 +50,20 @@ class MainView : public QWidget {
 
     // The video windows' events (pressed, double-clicked, something dragged in).
     void OnWindowEvent(int code, int index);
-    // The "Full Screen" command: into full screen on the monitor that holds the centre of the
-    // view's window (the primary screen when none does), or back out.
-    void ToggleFullScreen();
     // The view covers a monitor of that size; and back.
     void EnterFullScreen(QSize monitor);
     void LeaveFullScreen();
+
+    // FrameView: what the main window asks of its centre.
+    bool LongTaskRunning() const override { return false; }
+    void CancelLongTaskAndWait() override {}
+    void CloseAllChannels() override;
+    int ScreenMode() const override { return m_layout.State().screenMode; }
+    bool RealTime() const override { return false; }
+    // Full screen on the monitor that holds the centre of the view's window (the primary screen
+    // when none does), which the main window has just covered; or back.
+    void SetFullScreenLayout(bool fullScreen) override;
+    bool ContextMenuAllowedAt(QPoint global) const override;
     // Sets "AllAudio" and "DisableAudio" (the Option dialog's OK) and re-applies the sound.
     void SetAudioOptions(bool allAudio, bool audioDisabled);
     // A channel opened or closed: enable rules and sound follow.
@@ -78,8 +87,6 @@ class MainView : public QWidget {
     void minimizeRequested();
     void maximizeRequested();
     void powerRequested();
-    // Full screen began on `monitor` (global coordinates) or ended: the main window follows.
-    void fullScreenChanged(bool on, QRect monitor);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +116,7 @@ class MainView : public QWidget {
     void VolumeReleased(int position);
     void SearchMoveFinished(int position);
     void AviConvert();
+    void ToggleZoom();
 
     ViewSites& m_sites;
     ScreenLayout m_layout;

@@ -38,6 +38,9 @@ class ViewSites {
     virtual void SetSpeed(int index, int speedCode) = 0;
     virtual void SetVolume(int index, int volume) = 0;  // -1: silent
     virtual void SetHighlight(int index, bool on) = 0;
+    // The window's digital zoom (the "Zoom" button).
+    virtual void SetZoom(int index, bool on) = 0;
+    virtual bool IsZoomed(int index) const = 0;
     // Seek every open channel of the mode to `position` (multi: a minute of the hour; single: ms
     // in the file).
     virtual void SeekTo(bool multiChannel, int position) = 0;

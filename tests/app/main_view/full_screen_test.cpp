@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSignalSpy>
 #include <array>
 #include <memory>
 
@@ -32,6 +31,8 @@ class ClosedSites : public ViewSites {
     void SetSpeed(int, int) override {}
     void SetVolume(int, int) override {}
     void SetHighlight(int, bool) override {}
+    void SetZoom(int, bool) override {}
+    bool IsZoomed(int) const override { return false; }
     void SeekTo(bool, int) override {}
     void CloseAll(bool) override {}
 
@@ -41,13 +42,12 @@ class ClosedSites : public ViewSites {
 TEST(MainViewFullScreen, CoversTheMonitorThatHoldsTheWindow) {
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     const struct {
-        QPoint at;  // the window's top-left corner on the desktop
-        QRect monitor;
+        QPoint at;        // the window's top-left corner on the desktop
         QRect firstCell;  // window 0 in mode 4
     } kCases[] = {
-        {{100, 100}, {0, 0, 1920, 1080}, {0, 0, 960, 540}},
-        {{2000, 50}, {1920, 0, 1280, 1024}, {0, 0, 640, 512}},
-        {{1500, 50}, {1920, 0, 1280, 1024}, {0, 0, 640, 512}},  // the centre is on the right
+        {{100, 100}, {0, 0, 960, 540}},
+        {{2000, 50}, {0, 0, 640, 512}},
+        {{1500, 50}, {0, 0, 640, 512}},  // the centre is on the right-hand monitor
     };
     for (const auto& c : kCases) {
         ClosedSites sites;
@@ -55,14 +55,11 @@ TEST(MainViewFullScreen, CoversTheMonitorThatHoldsTheWindow) {
         view.resize(1032, 776);
         view.move(c.at);
         view.show();
-        QSignalSpy changed(&view, &MainView::fullScreenChanged);
-        view.ToggleFullScreen();
-        ASSERT_EQ(changed.size(), 1);
-        EXPECT_TRUE(changed.at(0).at(0).toBool());
-        EXPECT_EQ(changed.at(0).at(1).toRect(), c.monitor) << c.at.x();
+        view.SetFullScreenLayout(true);
+        EXPECT_TRUE(view.Layout().State().fullScreen);
         EXPECT_EQ(sites.Window(0)->geometry(), c.firstCell) << c.at.x();
         EXPECT_TRUE(view.Control(kIdPlay)->isHidden());
-        view.ToggleFullScreen();
+        view.SetFullScreenLayout(false);
         EXPECT_FALSE(view.Layout().State().fullScreen);
         EXPECT_EQ(sites.Window(0)->geometry(), GridCells(VideoArea(view.size()), 4, true)[0]);
         EXPECT_FALSE(view.Control(kIdPlay)->isHidden());

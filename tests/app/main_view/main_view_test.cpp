@@ -26,6 +26,7 @@ struct FakeChannel {
     bool audio = false;
     QSize picture{704, 480};
     int volume = -2;  // never set
+    bool zoomed = false;
 };
 
 class FakeSites : public ViewSites {
@@ -63,6 +64,11 @@ class FakeSites : public ViewSites {
     }
     void SetVolume(int index, int volume) override { channels[index].volume = volume; }
     void SetHighlight(int, bool) override {}
+    void SetZoom(int index, bool on) override {
+        log.push_back("zoom " + std::to_string(index) + (on ? " on" : " off"));
+        channels[index].zoomed = on;
+    }
+    bool IsZoomed(int index) const override { return channels[index].zoomed; }
     void SeekTo(bool multi, int position) override {
         log.push_back(std::string("seek ") + (multi ? "multi " : "single ") +
                       std::to_string(position));
@@ -359,6 +365,40 @@ TEST(MainView, KeysRunTheControlsHandlers) {
     EXPECT_EQ(form.view->Layout().State().screenMode, 9);
     QTest::keyClick(form.view.get(), Qt::Key_PageDown);
     EXPECT_EQ(form.view->Layout().State().first, 7);
+}
+
+TEST(MainView, TheMainWindowsQuestionsAndTheZoomButton) {
+    Form form({0, 1, 2, 3});
+    form.view->OnWindowEvent(kWindowPressed, 1);
+    const auto global = [&](int window, QPoint offset) {
+        return form.view->mapToGlobal(form.sites.Window(window)->geometry().topLeft() + offset);
+    };
+    const struct {
+        const char* what;
+        QPoint at;
+        bool allowed;
+    } kCases[] = {
+        {"in the selected window", global(1, {10, 10}), true},
+        {"in another window", global(0, {10, 10}), false},
+        {"on the trees", form.view->mapToGlobal(QPoint(50, 300)), false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(form.view->ContextMenuAllowedAt(c.at), c.allowed) << c.what;
+    }
+    form.view->Trigger(kIdPause);
+    EXPECT_TRUE(form.view->Trigger(kIdZoom));
+    EXPECT_EQ(form.sites.TakeLog().back(), "zoom 1 on");
+    EXPECT_TRUE(static_cast<QAbstractButton*>(form.view->Control(kIdZoom))->isChecked());
+    EXPECT_FALSE(form.view->ContextMenuAllowedAt(global(1, {10, 10}))) << "zoomed in: no menu";
+    form.view->Trigger(kIdZoom);
+    EXPECT_EQ(form.sites.TakeLog().back(), "zoom 1 off");
+    EXPECT_TRUE(form.view->ContextMenuAllowedAt(global(1, {10, 10})));
+
+    form.view->Trigger(kIdMode9);
+    EXPECT_EQ(form.view->ScreenMode(), 9);
+    form.view->CloseAllChannels();
+    EXPECT_EQ(form.sites.TakeLog(), (std::vector<std::string>{"close multi", "close single"}));
+    EXPECT_FALSE(form.view->Control(kIdPlay)->isEnabled());
 }
 
 }  // namespace
