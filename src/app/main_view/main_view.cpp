@@ -118,6 +118,8 @@ void MainView::CreateControls() {
                 id == kIdMultiTree ? controls::kMultiChannelTreeId : controls::kSingleChannelTreeId;
             auto* tree = new controls::BackupTreeView(&m_trees, treeId, this);
             (id == kIdMultiTree ? m_multiTree : m_singleTree) = tree;
+            connect(tree, &QAbstractItemView::doubleClicked, this,
+                    [this](const QModelIndex& index) { TreeActivated(index); });
             control = tree;
         } else if (id == kIdSearchSlider) {
             m_searchSlider = new controls::SearchSlider(this);
@@ -217,6 +219,24 @@ void MainView::MapHandlers() {
         {kIdMaximize, [this] { emit maximizeRequested(); }},
         {kIdPower, [this] { emit powerRequested(); }},
     };
+}
+
+void MainView::ReloadTrees() {
+    m_multiTree->Reload();
+    m_singleTree->Reload();
+}
+
+void MainView::TreeActivated(const QModelIndex& index) {
+    const auto kind = static_cast<ssf::NodeKind>(index.data(controls::kKindRole).toInt());
+    if (kind == ssf::NodeKind::kHour) {
+        const auto* record = index.data(controls::kDateRecordRole).value<const ssf::DateRecord*>();
+        if (record == nullptr) return;
+        emit hourActivated(record, index.data(controls::kEntryRole).toInt(),
+                           index.data(controls::kHourRole).toInt());
+    } else if (kind == ssf::NodeKind::kFile) {
+        const QString path = index.data(controls::kFilePathRole).toString();
+        if (!path.isEmpty()) emit fileActivated(path);
+    }
 }
 
 bool MainView::Trigger(int id) {

@@ -75,8 +75,15 @@ class MainView : public QWidget, public FrameView {
     bool Muted() const;  // the current mode's mute
     int SpeedPosition() const { return m_speedPosition; }
     ssf::SearchTrees& SearchTrees() { return m_trees; }
+    // The search trees changed (a search, a folder scan): both tree controls show them again.
+    void ReloadTrees();
 
   signals:
+    // A double-click on an hour of the multi-channel tree: open that hour of the date whose
+    // record (owned by the search trees) and result entry are given.
+    void hourActivated(const tarnwell::ssf::DateRecord* record, int entry, int hour);
+    // A double-click on a file of the single-channel tree.
+    void fileActivated(const QString& path);
     // The commands that open dialogs belong to the main window; the view only reports them.
     void aviConvertRequested(int channel);
     void watermarkRequested();
@@ -95,6 +102,7 @@ class MainView : public QWidget, public FrameView {
 
   private:
     void CreateControls();
+    void TreeActivated(const QModelIndex& index);
     void MapHandlers();
     void PlaceControls();
     void ApplyWindows();

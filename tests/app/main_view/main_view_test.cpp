@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/backup_tree_view.h"
 #include "controls/search_slider.h"
+#include "ssfgen/backup_set.h"
+#include "support/temp_dir.h"
 
 namespace tarnwell::app {
 namespace {
@@ -399,6 +402,54 @@ TEST(MainView, TheMainWindowsQuestionsAndTheZoomButton) {
     form.view->CloseAllChannels();
     EXPECT_EQ(form.sites.TakeLog(), (std::vector<std::string>{"close multi", "close single"}));
     EXPECT_FALSE(form.view->Control(kIdPlay)->isEnabled());
+}
+
+// Two clicks in quick succession on an item, as the item views see them.
+void DoubleClick(QAbstractItemView& view, const QModelIndex& index) {
+    const QPoint at = view.visualRect(index).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST(MainView, ADoubleClickOnAnHourOrAFileAsksToOpenIt) {
+    test::TempDir dir;
+    ssfgen::SetSpec spec;
+    spec.layout = ssfgen::SetLayout::kArchiveData;
+    spec.video = {ssfgen::VideoCodec::kMjpeg, 64, 48, 1, 1, 9};
+    spec.segments = {{0, 10, 0, 0, 1000}, {1, 10, 0, 0, 1000}, {0, 11, 0, 0, 1000}};
+    const ssfgen::GeneratedSet set = ssfgen::GenerateSet(dir / "backups", spec);
+    Form form;
+    form.view->SearchTrees().SearchFolderIntoTree(dir / "backups");
+    form.view->ReloadTrees();
+    QSignalSpy hours(form.view.get(), &MainView::hourActivated);
+    QSignalSpy files(form.view.get(), &MainView::fileActivated);
+
+    auto* tree = static_cast<controls::BackupTreeView*>(form.view->Control(kIdMultiTree));
+    const QAbstractItemModel& model = tree->Model();
+    const QModelIndex date = model.index(0, 0, model.index(0, 0, model.index(0, 0)));
+    tree->expand(date);
+    const QModelIndex eleven = model.index(1, 0, date);
+    ASSERT_EQ(eleven.data().toString(), "11");
+    tree->scrollTo(eleven);
+    DoubleClick(*tree, eleven);
+    ASSERT_EQ(hours.size(), 1);
+    const auto* record = hours.at(0).at(0).value<const ssf::DateRecord*>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Hour(11).fileNames[0], std::vector<std::string>{"11000000"});
+    EXPECT_EQ(hours.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(hours.at(0).at(2).toInt(), 11);
+    DoubleClick(*tree, date);
+    EXPECT_EQ(hours.size(), 1) << "a date opens nothing";
+
+    form.view->Trigger(kIdSingleChannel);
+    for (const auto& file : set.files) form.view->SearchTrees().AddFileToSingleTree(file.path);
+    form.view->ReloadTrees();
+    auto* single = static_cast<controls::BackupTreeView*>(form.view->Control(kIdSingleTree));
+    ASSERT_FALSE(single->isHidden());
+    const QModelIndex second = single->Model().index(1, 0, single->Model().index(0, 0));
+    DoubleClick(*single, second);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.at(0).at(0).toString().toStdString(), set.files[1].path.string());
 }
 
 }  // namespace
