@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>MainView</name>
+    <message>
+        <source>Single channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backups by date and hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup files</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>

@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>MainView</name>
+    <message>
+        <source>Single channel</source>
+        <translation>シングルチャンネル</translation>
+    </message>
+    <message>
+        <source>Multi channel</source>
+        <translation>マルチチャンネル</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Backups by date and hour</source>
+        <translation>日付と時間別のバックアップ</translation>
+    </message>
+    <message>
+        <source>Backup files</source>
+        <translation>バックアップファイル</translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>

@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>MainView</name>
+    <message>
+        <source>Single channel</source>
+        <translation>단일 채널</translation>
+    </message>
+    <message>
+        <source>Multi channel</source>
+        <translation>다중 채널</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>정보</translation>
+    </message>
+    <message>
+        <source>Backups by date and hour</source>
+        <translation>날짜 및 시간별 백업</translation>
+    </message>
+    <message>
+        <source>Backup files</source>
+        <translation>백업 파일</translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>

@@ -1,5 +1,6 @@
 #include "app/main_view/main_view.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "app/viewer_resources.h"
 #include "controls/backup_tree_view.h"
 #include "controls/search_slider.h"
+#include "controls/texts.h"
 #include "controls/time_bar.h"
 
 namespace tarnwell::app {
@@ -52,6 +54,43 @@ const std::map<int, int> kToolTips = {
     {kIdSpeedSlider, kStrPlaySpeedControl},
     {kIdVolumeSlider, kStrVolumeControl},
 };
+
+// Names of the controls that have no numbered string.
+const std::map<int, const char*> kOwnNames = {
+    {kIdSingleChannel, QT_TRANSLATE_NOOP("MainView", "Single channel")},
+    {kIdMultiChannel, QT_TRANSLATE_NOOP("MainView", "Multi channel")},
+    {kIdAbout, QT_TRANSLATE_NOOP("MainView", "About")},
+    {kIdMultiTree, QT_TRANSLATE_NOOP("MainView", "Backups by date and hour")},
+    {kIdSingleTree, QT_TRANSLATE_NOOP("MainView", "Backup files")},
+};
+
+// The keys of the controls, shown in their tool tips (keyPressEvent handles them).
+const std::map<int, const char*> kShortcuts = {
+    {kIdPlay, "Space"},
+    {kIdPause, "Space"},
+    {kIdForwStep, "Right"},
+    {kIdBackStep, "Left"},
+    {kIdBackPlay, "Shift+Left"},
+    {kIdMute, "M"},
+    {kIdMode1, "1"},
+    {kIdMode4, "4"},
+    {kIdMode9, "9"},
+    {kIdMode16, "0"},
+    {kIdRefresh, "F5"},
+    {kIdConnect, "Ctrl+O"},
+    {kIdSpeedSlider, "+ / -"},
+};
+
+QString ControlName(int id) {
+    if (const auto tip = kToolTips.find(id); tip != kToolTips.end()) return StringText(tip->second);
+    if (id == kIdSearchSlider) {
+        return QCoreApplication::translate(controls::kTextContext, controls::kTextSearchPosition);
+    }
+    if (const auto own = kOwnNames.find(id); own != kOwnNames.end()) {
+        return QCoreApplication::translate("MainView", own->second);
+    }
+    return QString::number(id);
+}
 
 // Buttons that show a pressed state.
 bool IsCheckable(int id) {
@@ -161,15 +200,23 @@ void MainView::CreateControls() {
             control = button;
         }
         control->setObjectName(QString::number(id));
-        const auto tip = kToolTips.find(id);
-        const QString name =
-            tip != kToolTips.end() ? StringText(tip->second) : QString::fromUtf8(placement.name);
-        control->setToolTip(name);
+        const QString name = ControlName(id);
         control->setAccessibleName(name);
+        QString tip = name;
+        if (const auto key = kShortcuts.find(id); key != kShortcuts.end()) {
+            tip.append(QStringLiteral(" ("));
+            tip.append(QString::fromUtf8(key->second));
+            tip.append(QLatin1Char(')'));
+        }
+        control->setToolTip(tip);
         m_controls[id] = control;
+        m_tabOrder.push_back(control);
+    }
+    // The tab order follows the placement table (controls are created in its order).
+    for (std::size_t i = 1; i < m_tabOrder.size(); ++i) {
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
     }
     m_singleTree->hide();
-    setTabOrder(m_multiTree, m_singleTree);
 }
 
 void MainView::MapHandlers() {
@@ -601,6 +648,23 @@ void MainView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F5:
             id = kIdRefresh;
             break;
+        case Qt::Key_O:
+            if (!(event->modifiers() & Qt::ControlModifier)) {
+                QWidget::keyPressEvent(event);
+                return;
+            }
+            id = kIdConnect;
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+            // Faster is a higher position (6 = "8x").
+            if (m_speedSlider->isEnabled()) {
+                const int step = event->key() == Qt::Key_Plus ? 1 : -1;
+                m_speedSlider->setValue(m_speedSlider->value() + step);
+                SpeedReleased(m_speedSlider->value());
+            }
+            event->accept();
+            return;
         default:
             QWidget::keyPressEvent(event);
             return;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "app/main_view/main_view_audio.h"
 #include "app/main_view/main_view_layout.h"
@@ -130,6 +131,7 @@ class MainView : public QWidget, public FrameView {
     ScreenLayout m_layout;
     ssf::SearchTrees m_trees;
     std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_tabOrder;  // the placement table's order
     std::map<int, std::function<void()>> m_handlers;
     controls::BackupTreeView* m_multiTree = nullptr;
     controls::BackupTreeView* m_singleTree = nullptr;

@@ -452,5 +452,46 @@ TEST(MainView, ADoubleClickOnAnHourOrAFileAsksToOpenIt) {
     EXPECT_EQ(files.at(0).at(0).toString().toStdString(), set.files[1].path.string());
 }
 
+TEST(MainView, TabOrderToolTipsAndMoreKeys) {
+    Form form;
+    // Tab goes through the controls in the placement table's order.
+    const std::vector<ControlPlacement> placements = PlaceControls(form.view->size());
+    for (std::size_t i = 0; i + 1 < placements.size(); ++i) {
+        QWidget* control = form.view->Control(placements[i].id);
+        QWidget* next = control->nextInFocusChain();
+        while (next != nullptr && next->focusPolicy() == Qt::NoFocus && next != control) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, form.view->Control(placements[i + 1].id))
+            << placements[i].id << " then " << placements[i + 1].id;
+    }
+    const struct {
+        int id;
+        const char* key;
+    } kTips[] = {{kIdPlay, "(Space)"}, {kIdMode9, "(9)"}, {kIdConnect, "(Ctrl+O)"}};
+    for (const auto& c : kTips) {
+        EXPECT_TRUE(form.view->Control(c.id)->toolTip().endsWith(c.key))
+            << form.view->Control(c.id)->toolTip().toStdString();
+    }
+    for (const ControlPlacement& p : placements) {
+        EXPECT_NE(form.view->Control(p.id)->accessibleName(), QString::number(p.id)) << p.id;
+    }
+
+    QSignalSpy connect(form.view.get(), &MainView::connectRequested);
+    QTest::keyClick(form.view.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(connect.size(), 1);
+    QTest::keyClick(form.view.get(), Qt::Key_O);
+    EXPECT_EQ(connect.size(), 1);
+    form.view->Trigger(kIdPlay);
+    form.sites.TakeLog();
+    QTest::keyClick(form.view.get(), Qt::Key_Plus);
+    EXPECT_EQ(form.view->SpeedPosition(), 4);
+    EXPECT_EQ(form.sites.TakeLog(),
+              (std::vector<std::string>{"speed 0 2", "speed 1 2", "speed 2 2"}));
+    QTest::keyClick(form.view.get(), Qt::Key_Minus);
+    QTest::keyClick(form.view.get(), Qt::Key_Minus);
+    EXPECT_EQ(form.view->SpeedPosition(), 2);
+}
+
 }  // namespace
 }  // namespace tarnwell::app
