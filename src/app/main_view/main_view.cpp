@@ -468,6 +468,12 @@ void MainView::SearchMoveFinished(int position) {
     m_sites.SeekTo(m_layout.State().multiChannel, position);
 }
 
+void MainView::FollowPlayPosition(int position) {
+    if (m_searchSlider->IsDragging()) return;
+    m_searchSlider->setValue(position);
+    m_searchPositionBeforeMove = m_searchSlider->value();
+}
+
 void MainView::AviConvert() {
     if (m_playState != 0) Pause();
     emit aviConvertRequested(SelectedChannel());

@@ -67,6 +67,9 @@ class MainView : public QWidget, public FrameView {
     bool ContextMenuAllowedAt(QPoint global) const override;
     // Sets "AllAudio" and "DisableAudio" (the Option dialog's OK) and re-applies the sound.
     void SetAudioOptions(bool allAudio, bool audioDisabled);
+    // The play position moved (timer 100): the search slider follows it, unless the user holds
+    // its thumb. Multi-channel: the minute of the hour; single: ms in the file.
+    void FollowPlayPosition(int position);
     // A channel opened or closed: enable rules and sound follow.
     void ChannelsChanged();
 

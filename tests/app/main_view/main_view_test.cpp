@@ -323,6 +323,20 @@ TEST(MainView, TheSearchSliderSeeksOnlyWhenAMoveEndsElsewhere) {
               std::vector<std::string>{"seek multi " + std::to_string(slider->value())});
     QTest::keyClick(slider, Qt::Key_End);
     EXPECT_EQ(form.sites.TakeLog(), std::vector<std::string>{"seek multi 59"});
+
+    // Playback moves the thumb; a move that ends where playback left it seeks nothing.
+    form.view->FollowPlayPosition(12);
+    EXPECT_EQ(slider->value(), 12);
+    QTest::keyClick(slider, Qt::Key_Right);
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(form.sites.TakeLog(), (std::vector<std::string>{"seek multi 13", "seek multi 12"}));
+    form.view->FollowPlayPosition(20);
+    const int held = slider->value();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->ThumbCentrePixel(), y));
+    form.view->FollowPlayPosition(40);
+    EXPECT_EQ(slider->value(), held) << "the user holds the thumb";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->ThumbCentrePixel(), y));
+    EXPECT_TRUE(form.sites.TakeLog().empty());
 }
 
 TEST(MainView, DoubleClicksAndFullScreenMoveTheWindows) {
