@@ -315,6 +315,17 @@
     </message>
 </context>
 <context>
+    <name>render</name>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Stream has some problem. It&apos;s not decoded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>

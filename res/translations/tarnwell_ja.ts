@@ -315,6 +315,17 @@
     </message>
 </context>
 <context>
+    <name>render</name>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation>[録画データなし]</translation>
+    </message>
+    <message>
+        <source>Video Stream has some problem. It&apos;s not decoded.</source>
+        <translation>ビデオストリームに問題があります。デコードできません。</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>

@@ -315,6 +315,17 @@
     </message>
 </context>
 <context>
+    <name>render</name>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation>[녹화 데이터 없음]</translation>
+    </message>
+    <message>
+        <source>Video Stream has some problem. It&apos;s not decoded.</source>
+        <translation>비디오 스트림에 문제가 있습니다. 디코딩할 수 없습니다.</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
