@@ -123,17 +123,17 @@ int main(int argc, char** argv) {
     static const auto hd = Stream(1920, 1080, 15);
     static const Pictures sdPictures = DecodeOnce(sd, 704, 480);
     static const Pictures hdPictures = DecodeOnce(hd, 1920, 1080);
-    benchmark::RegisterBenchmark("Picture/704x480/decode",
-                                 [](benchmark::State& s) { Decode(s, sd, 704, 480); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/704x480/draw-16-cells",
-                                 [](benchmark::State& s) { Draw(s, sdPictures); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/1920x1080/decode",
-                                 [](benchmark::State& s) { Decode(s, hd, 1920, 1080); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/1920x1080/draw-16-cells",
-                                 [](benchmark::State& s) { Draw(s, hdPictures); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/704x480/decode", [](benchmark::State& s) {
+        Decode(s, sd, 704, 480);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/704x480/draw-16-cells", [](benchmark::State& s) {
+        Draw(s, sdPictures);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/1920x1080/decode", [](benchmark::State& s) {
+        Decode(s, hd, 1920, 1080);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/1920x1080/draw-16-cells", [](benchmark::State& s) {
+        Draw(s, hdPictures);
+    })->Unit(benchmark::kMillisecond);
     return bench::RunWithRatios(argc, argv, "decode");
 }
