@@ -4,9 +4,12 @@
 // which is what the last case checks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QWheelEvent>
+#include <cstdlib>
+#include <vector>
 
 #include "render/gl_video_renderer.h"
 #include "render/window_test_support.h"
@@ -69,8 +72,17 @@ TEST_F(GlRendererTest, DrawsTheSoftwarePathsPixelsWithinTwoPerChannel) {
 }  // namespace
 }  // namespace tarnwell::render
 
-// On the X display the test runs under (Xvfb), where OpenGL exists; offscreen without one.
+// On an X display, where OpenGL exists: without one the test runs itself again under xvfb-run
+// (once), and offscreen when that is not there.
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("TARNWELL_UNDER_XVFB")) {
+        setenv("TARNWELL_UNDER_XVFB", "1", 1);
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+    }
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
