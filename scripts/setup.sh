@@ -25,8 +25,8 @@ packages=(
   fonts-noto-cjk qt6-translations-l10n
   # a narrow sans close to Tahoma for the captions; the desktop entry's checker
   fonts-dejavu-extra desktop-file-utils
-  # headless display for GUI tests
-  xvfb xauth
+  # headless display for GUI tests; printed pages rasterised back from PDF
+  xvfb xauth poppler-utils
 )
 
 missing=()
