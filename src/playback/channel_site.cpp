@@ -340,6 +340,7 @@ void ChannelSite::OnFrameQueued() {
         if (!m_display->StartDecode(start)) {
             m_decodingStarted = false;
             m_display->SetStatusText(Tr(kTextStreamCorrupted));
+            m_closeStatus = Tr(kTextStreamCorrupted);
             platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
         }
         return;
@@ -371,11 +372,14 @@ void ChannelSite::OnMessage(const platform::PostedMessage& m) {
             m_readError = m.lParam == ssf::kReadErrorNotice;
             return;
         case platform::msg::kSiteCloseChannel: {
-            QString readError;
+            // Why the channel closes stays readable on the window: a read error's text, or the
+            // failure the site showed before asking for the close.
+            QString readError = m_closeStatus;
             if (m_readError && m_source) {
                 readError = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
             }
             m_readError = false;
+            m_closeStatus.clear();
             if (m_source) m_source->Close();
             CloseChannel(false, false, true);
             // A read error stays readable on the window instead of the channel closing silently.
@@ -1069,6 +1073,7 @@ void ChannelSite::PasswordCheck(bool resumeAfter) {
         if (m_display->IsHolding()) m_display->ReleasePicture();
         m_display->SetStatusText(Tr(kTextPasswordWrong));
     }
+    m_closeStatus = Tr(kTextPasswordWrong);
     platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
 }
 

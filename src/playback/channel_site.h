@@ -243,6 +243,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool m_passwordOpened = false;
     bool m_passwordCheckRunning = false;
     bool m_readError = false;
+    QString m_closeStatus;  // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     int m_framesReceived = 0;
