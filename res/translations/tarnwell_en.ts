@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>
@@ -315,6 +330,33 @@
     </message>
 </context>
 <context>
+    <name>playback</name>
+    <message>
+        <source>File Open Failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stream is corrupted, or password is incorrect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is incorrect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End of File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First of File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -487,6 +529,13 @@
     </message>
     <message>
         <source>Could not start page (printing)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PasswordDialog</name>
+    <message>
+        <source>Save password</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

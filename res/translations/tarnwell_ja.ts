@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation>ファイルパスワード入力</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>このファイルにはパスワードが必要です。</translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation>パスワード :</translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>
@@ -315,6 +330,33 @@
     </message>
 </context>
 <context>
+    <name>playback</name>
+    <message>
+        <source>File Open Failure</source>
+        <translation>ファイルを開けません</translation>
+    </message>
+    <message>
+        <source>Stream is corrupted, or password is incorrect.</source>
+        <translation>ストリームが壊れているか、パスワードが正しくありません。</translation>
+    </message>
+    <message>
+        <source>Password is incorrect</source>
+        <translation>パスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>End of File</source>
+        <translation>ファイルの終わり</translation>
+    </message>
+    <message>
+        <source>First of File</source>
+        <translation>ファイルの先頭</translation>
+    </message>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation>[録画データなし]</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -490,6 +532,13 @@
     <message>
         <source>Could not start page (printing)</source>
         <translation>ページを開始できませんでした（印刷）</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PasswordDialog</name>
+    <message>
+        <source>Save password</source>
+        <translation>パスワードを保存</translation>
     </message>
 </context>
 </TS>

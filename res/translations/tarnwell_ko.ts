@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation>파일 비밀번호 입력</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>이 파일은 비밀번호가 필요합니다.</translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation>비밀번호 :</translation>
+    </message>
+</context>
+<context>
     <name>PlayOptionsDialog</name>
     <message>
         <source>Option</source>
@@ -315,6 +330,33 @@
     </message>
 </context>
 <context>
+    <name>playback</name>
+    <message>
+        <source>File Open Failure</source>
+        <translation>파일 열기 실패</translation>
+    </message>
+    <message>
+        <source>Stream is corrupted, or password is incorrect.</source>
+        <translation>스트림이 손상되었거나 비밀번호가 올바르지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Password is incorrect</source>
+        <translation>비밀번호가 올바르지 않습니다</translation>
+    </message>
+    <message>
+        <source>End of File</source>
+        <translation>파일의 끝</translation>
+    </message>
+    <message>
+        <source>First of File</source>
+        <translation>파일의 처음</translation>
+    </message>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation>[녹화 데이터 없음]</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -490,6 +532,13 @@
     <message>
         <source>Could not start page (printing)</source>
         <translation>페이지를 시작할 수 없습니다(인쇄)</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PasswordDialog</name>
+    <message>
+        <source>Save password</source>
+        <translation>비밀번호 저장</translation>
     </message>
 </context>
 </TS>
