@@ -280,6 +280,21 @@
     </message>
 </context>
 <context>
+    <name>controls</name>
+    <message>
+        <source>Search position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>00 Min.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>59 Min.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>media</name>
     <message>
         <source>%1 화일이 없습니다</source>
@@ -524,11 +539,77 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The picture is zoomed in. Save the zoomed part of the picture?</source>
+        <source>Could not start page (printing)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not start page (printing)</source>
+        <source>Save only the zoomed part of the picture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::AviExportController</name>
+    <message>
+        <source>Cannot AVI Converting!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI File (*.avi)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the folder?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The AVI conversion failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportRangeDialog</name>
+    <message>
+        <source>AVI Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording Info. (Time)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI Save Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Including Audio Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* In case there are Audio Data in Recording file </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Real-time playback: play without skipping a section not recorded</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>Full Screen</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

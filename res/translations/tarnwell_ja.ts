@@ -280,6 +280,21 @@
     </message>
 </context>
 <context>
+    <name>controls</name>
+    <message>
+        <source>Search position</source>
+        <translation>検索位置</translation>
+    </message>
+    <message>
+        <source>00 Min.</source>
+        <translation>00 分</translation>
+    </message>
+    <message>
+        <source>59 Min.</source>
+        <translation>59 分</translation>
+    </message>
+</context>
+<context>
     <name>media</name>
     <message>
         <source>%1 화일이 없습니다</source>
@@ -526,12 +541,79 @@
         <translation>ファイル</translation>
     </message>
     <message>
-        <source>The picture is zoomed in. Save the zoomed part of the picture?</source>
-        <translation>画像が拡大されています。拡大した部分を保存しますか?</translation>
-    </message>
-    <message>
         <source>Could not start page (printing)</source>
         <translation>ページを開始できませんでした（印刷）</translation>
+    </message>
+    <message>
+        <source>Save only the zoomed part of the picture?</source>
+        <translation>拡大した部分だけを保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::AviExportController</name>
+    <message>
+        <source>Cannot AVI Converting!</source>
+        <translation>AVI変換できません!</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>名前を付けて保存</translation>
+    </message>
+    <message>
+        <source>AVI File (*.avi)</source>
+        <translation>AVIファイル (*.avi)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 は既に存在します。
+置き換えますか?</translation>
+    </message>
+    <message>
+        <source>Open the folder?</source>
+        <translation>フォルダーを開きますか?</translation>
+    </message>
+    <message>
+        <source>The AVI conversion failed: %1</source>
+        <translation>AVI変換に失敗しました: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportRangeDialog</name>
+    <message>
+        <source>AVI Export</source>
+        <translation>AVIエクスポート</translation>
+    </message>
+    <message>
+        <source>Recording Info. (Time)</source>
+        <translation>録画情報 (時間)</translation>
+    </message>
+    <message>
+        <source>AVI Save Time</source>
+        <translation>AVI保存時間</translation>
+    </message>
+    <message>
+        <source>Including Audio Data</source>
+        <translation>音声データを含む</translation>
+    </message>
+    <message>
+        <source>* In case there are Audio Data in Recording file </source>
+        <translation>* 録画ファイルに音声データがある場合 </translation>
+    </message>
+    <message>
+        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
+        <translation>リアルタイム再生オン(モーション / センサー録画ファイルのみ)</translation>
+    </message>
+    <message>
+        <source>* Real-time playback: play without skipping a section not recorded</source>
+        <translation>* リアルタイム再生: 録画されていない区間を飛ばさずに再生</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>Full Screen</source>
+        <translation>全画面表示</translation>
     </message>
 </context>
 <context>

@@ -280,6 +280,21 @@
     </message>
 </context>
 <context>
+    <name>controls</name>
+    <message>
+        <source>Search position</source>
+        <translation>검색 위치</translation>
+    </message>
+    <message>
+        <source>00 Min.</source>
+        <translation>00 분</translation>
+    </message>
+    <message>
+        <source>59 Min.</source>
+        <translation>59 분</translation>
+    </message>
+</context>
+<context>
     <name>media</name>
     <message>
         <source>%1 화일이 없습니다</source>
@@ -526,12 +541,79 @@
         <translation>파일</translation>
     </message>
     <message>
-        <source>The picture is zoomed in. Save the zoomed part of the picture?</source>
-        <translation>영상이 확대되어 있습니다. 확대된 부분을 저장하시겠습니까?</translation>
-    </message>
-    <message>
         <source>Could not start page (printing)</source>
         <translation>페이지를 시작할 수 없습니다(인쇄)</translation>
+    </message>
+    <message>
+        <source>Save only the zoomed part of the picture?</source>
+        <translation>확대된 부분만 저장하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::AviExportController</name>
+    <message>
+        <source>Cannot AVI Converting!</source>
+        <translation>AVI 변환을 할 수 없습니다!</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>다른 이름으로 저장</translation>
+    </message>
+    <message>
+        <source>AVI File (*.avi)</source>
+        <translation>AVI 파일 (*.avi)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 이(가) 이미 있습니다.
+바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Open the folder?</source>
+        <translation>폴더를 여시겠습니까?</translation>
+    </message>
+    <message>
+        <source>The AVI conversion failed: %1</source>
+        <translation>AVI 변환에 실패했습니다: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportRangeDialog</name>
+    <message>
+        <source>AVI Export</source>
+        <translation>AVI 내보내기</translation>
+    </message>
+    <message>
+        <source>Recording Info. (Time)</source>
+        <translation>녹화 정보 (시간)</translation>
+    </message>
+    <message>
+        <source>AVI Save Time</source>
+        <translation>AVI 저장 시간</translation>
+    </message>
+    <message>
+        <source>Including Audio Data</source>
+        <translation>오디오 데이터 포함</translation>
+    </message>
+    <message>
+        <source>* In case there are Audio Data in Recording file </source>
+        <translation>* 녹화 파일에 오디오 데이터가 있는 경우 </translation>
+    </message>
+    <message>
+        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
+        <translation>실시간 재생 켜기(모션 / 센서 녹화 파일만)</translation>
+    </message>
+    <message>
+        <source>* Real-time playback: play without skipping a section not recorded</source>
+        <translation>* 실시간 재생: 녹화되지 않은 구간을 건너뛰지 않고 재생</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>Full Screen</source>
+        <translation>전체 화면</translation>
     </message>
 </context>
 <context>

@@ -49,6 +49,9 @@ struct FilePrompt {
     QString directory;  // where the dialog starts; a file name in it preselects that file
     QStringList filters;
     QString selectedFilter;  // one of filters; the first when empty
+    // Save dialogs: whether the dialog itself asks before a chosen existing file is replaced.
+    // Off where the caller changes the name (adds an extension) and asks for the real target.
+    bool confirmOverwrite = true;
 };
 
 struct FolderPrompt {

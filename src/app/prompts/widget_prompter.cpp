@@ -95,6 +95,7 @@ std::optional<SaveFileAnswer> WidgetPrompter::SaveFile(QWidget* parent, const Fi
     QFileDialog dialog(parent, prompt.title, prompt.directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !prompt.confirmOverwrite);
     QString filter;
     std::optional<QString> path = RunFileDialog(dialog, prompt, &filter);
     if (!path) return std::nullopt;

@@ -56,8 +56,7 @@ const NumberedString kStrings[] = {
     {kStrFile, kCtx, QT_TRANSLATE_NOOP("strings", "File")},
     // The snapshot's question before it saves a zoomed picture.
     {kStrSaveZoomedPicture, kCtx,
-     QT_TRANSLATE_NOOP("strings",
-                       "The picture is zoomed in. Save the zoomed part of the picture?")},
+     QT_TRANSLATE_NOOP("strings", "Save only the zoomed part of the picture?")},
     {kStrCannotStartPage, kCtx, QT_TRANSLATE_NOOP("strings", "Could not start page (printing)")},
 };
 

@@ -1,0 +1,397 @@
+// The export dialogs driven as a user drives them, through the scripted prompter, on generated
+// backups: the range dialog's rules, then whole exports — completed, cancelled, hidden with
+// Escape, failed, cut short, split into parts, and ended by Power — checked with FFmpeg's tools
+// and the program's own watermark check.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "app/dialogs/export_progress/avi_export_controller.h"
+#include "app/dialogs/export_progress/export_progress_dialog.h"
+#include "app/dialogs/export_range/export_range_dialog.h"
+#include "app/prompts/scripted_prompter.h"
+#include "dialogs/dialog_test_support.h"
+#include "export/texts.h"
+#include "ssf/search/file_time_range.h"
+#include "support/cli_runner.h"
+#include "support/qstring_printer.h"
+#include "support/scripted_prompts.h"
+#include "support/wait_until.h"
+
+namespace tarnwell::app {
+namespace {
+
+using test::Control;
+using test::FfmpegDecodeAll;
+using test::Q;
+using test::RunShell;
+using test::RunTool;
+using test::SsfgenFile;
+using test::TempDir;
+using test::WaitUntil;
+
+std::int64_t Wall(int y, int mo, int d, int h, int mi, int s) {
+    return ssf::WallClockSeconds(y, mo, d, h, mi, s);
+}
+
+TEST(ExportRangeDialog, PickersFollowTheRecordingsRules) {
+    const std::int64_t s = Wall(2026, 3, 1, 23, 59, 50);
+    struct Case {
+        const char* what;
+        std::int64_t start, end;  // the recording
+        std::int64_t setStart;    // the start picker moved here (-1: left alone)
+        std::int64_t wantStart, wantEnd;
+        std::int64_t startMin, startMax, endMin, endMax;
+    };
+    const Case cases[] = {
+        {"one second", s, s, -1, s, s, s, s, s, s},
+        {"past midnight", s, s + 30, -1, s, s + 30, s, s + 29, s + 1, s + 30},
+        {"start moved onto the end", s, s + 30, s + 20, s + 20, s + 30, s, s + 29, s + 1, s + 30},
+        {"start moved to the last second", s, s + 30, s + 29, s + 29, s + 30, s, s + 29, s + 1,
+         s + 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportRangeDialog dialog;
+        dialog.SetRecording(c.start, c.end, "info");
+        auto* start = Control<QDateTimeEdit>(&dialog, "c1455");
+        auto* end = Control<QDateTimeEdit>(&dialog, "c1456");
+        ASSERT_TRUE(start && end);
+        if (c.setStart >= 0) {
+            // The end first sits on the start, then the start moves onto or past it.
+            ExportRangeDialog::SetPickerSeconds(*end, c.start + 1);
+            ExportRangeDialog::SetPickerSeconds(*start, c.setStart);
+            EXPECT_EQ(dialog.ChosenEnd_s(), c.setStart + 1);
+            ExportRangeDialog::SetPickerSeconds(*end, c.wantEnd);
+        }
+        EXPECT_EQ(dialog.ChosenStart_s(), c.wantStart);
+        EXPECT_EQ(dialog.ChosenEnd_s(), c.wantEnd);
+        EXPECT_EQ(start->minimumDateTime().toSecsSinceEpoch(), c.startMin);
+        EXPECT_EQ(start->maximumDateTime().toSecsSinceEpoch(), c.startMax);
+        EXPECT_EQ(end->minimumDateTime().toSecsSinceEpoch(), c.endMin);
+        EXPECT_EQ(end->maximumDateTime().toSecsSinceEpoch(), c.endMax);
+        EXPECT_EQ(Control<QLineEdit>(&dialog, "c1454")->text(), "info");
+        // Shown as the recorder wrote it, whatever the zone the program runs in.
+        EXPECT_EQ(start->text(),
+                  QString::fromStdString(ssf::WallClockText(c.wantStart)).replace('-', '/'));
+    }
+}
+
+// The pieces of one export as the view would run it.
+struct Harness {
+    TempDir& dir;
+    ScriptedPrompter prompter{test::FailTest()};
+    QWidget view;
+    AviExportController controller{prompter, &view};
+    std::vector<QString> openedFolders;
+    std::vector<avi::ExportResult> ended;
+    // The range the dialog is given; seconds from the recording's first key frame.
+    int fromSecond = 0, toSecond = 2;
+    bool audio = false;
+
+    explicit Harness(TempDir& d) : dir(d) {
+        controller.SetRangeDialogRunner([this](ExportRangeDialog& dialog) {
+            const std::int64_t first = dialog.ChosenStart_s();
+            ExportRangeDialog::SetPickerSeconds(*Control<QDateTimeEdit>(&dialog, "c1455"),
+                                                first + fromSecond);
+            ExportRangeDialog::SetPickerSeconds(*Control<QDateTimeEdit>(&dialog, "c1456"),
+                                                first + toSecond);
+            Control<QCheckBox>(&dialog, "c1452")->setChecked(audio);
+            return true;
+        });
+        controller.SetFolderOpener([this](const QString& f) { openedFolders.push_back(f); });
+        QObject::connect(&controller, &AviExportController::exportEnded,
+                         [this](const avi::ExportResult& r) { ended.push_back(r); });
+    }
+    bool WaitEnded(std::size_t count = 1) {
+        return WaitUntil([&] { return ended.size() == count; }, std::chrono::seconds(60));
+    }
+    // The texts of every message box shown, in order.
+    QStringList Messages() const {
+        QStringList out;
+        for (const auto& a : prompter.AskedPrompts())
+            if (a.kind == ScriptedPrompter::Kind::kMessage) out << a.text;
+        return out;
+    }
+};
+
+void ExpectCleanAndOriginal(const TempDir& dir, const std::filesystem::path& avi) {
+    SCOPED_TRACE(avi.string());
+    ASSERT_TRUE(std::filesystem::exists(avi));
+    const auto decoded = FfmpegDecodeAll(avi.string(), dir);
+    EXPECT_EQ(decoded.status, 0);
+    EXPECT_EQ(decoded.err, "");
+    const auto verify = RunTool(CLI_PATH, "verify " + avi.string(), dir);
+    EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    EXPECT_NE(verify.out.find(avi::kTextOriginal), std::string::npos);
+}
+
+void ExpectNoTemporaryFiles(const TempDir& dir) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find("_TMP_"), std::string::npos) << e.path();
+}
+
+int VideoFrames(const TempDir& dir, const std::filesystem::path& avi) {
+    const std::string out = RunShell(
+                                "ffprobe -v error -count_frames -select_streams v "
+                                "-show_entries stream=nb_read_frames -of csv=p=0 " +
+                                    avi.string(),
+                                dir)
+                                .out;
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+TEST(AviExport, ACompletedExportIsCleanOriginalAndOffersItsFolder) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 352x288 --fps 15 --audio ulaw --duration-ms 4000 "
+                                       "--start '2026-03-01 23:59:58'");
+    std::filesystem::create_directory(dir / "out");
+    // An older file where the typed name really lands: the question names that file.
+    dir.Write("out/case.avi", {1, 2, 3});
+    Harness h(dir);
+    h.audio = true;
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "out" / "case"), {}})
+        .AnswerMessage(PromptButton::kNo)  // do not replace case.avi
+        .AnswerSaveFile(SaveFileAnswer{Q(dir / "out" / "case.2026"), {}})
+        .AnswerMessage(PromptButton::kYes);  // open the folder
+    h.controller.Convert({Q(src), 1});
+    ASSERT_TRUE(h.controller.Running());
+    ASSERT_NE(h.controller.ProgressDialog(), nullptr);
+    EXPECT_TRUE(h.controller.ProgressDialog()->isVisible());
+    ASSERT_TRUE(h.WaitEnded());
+    EXPECT_FALSE(h.controller.Running());
+    EXPECT_EQ(h.controller.ProgressDialog(), nullptr);
+
+    const auto target = dir / "out" / "case.2026.avi";
+    const auto& asked = h.prompter.AskedPrompts();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_TRUE(asked[1].text.contains(Q(dir / "out" / "case.avi"))) << asked[1].text.toStdString();
+    EXPECT_EQ(asked[1].buttons, PromptButton::kYes | PromptButton::kNo);
+    EXPECT_TRUE(asked[3].text.startsWith("Convert Complete!")) << asked[3].text.toStdString();
+    EXPECT_TRUE(asked[3].text.contains(Q(target))) << asked[3].text.toStdString();
+    EXPECT_EQ(test::ReadAll(dir / "out" / "case.avi").size(), 3u) << "the refused file stays";
+    EXPECT_EQ(h.openedFolders, std::vector<QString>{Q(dir / "out")});
+    ExpectCleanAndOriginal(dir, target);
+    // Seconds 0 to 2 of the recording, across midnight: three seconds at 15 pictures a second.
+    EXPECT_EQ(VideoFrames(dir, target), 45);
+    ExpectNoTemporaryFiles(dir);
+}
+
+// The engine's export, held after its first reported frame until the test lets it go; a cancel
+// lets it go too. The hold only waits on atomics: the worker never waits for the GUI.
+struct HeldExport {
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    ExportJob::Runner Runner() {
+        return [this](const avi::ExportRequest& request, const std::atomic<bool>& cancel,
+                      const avi::ExportProgressFn& progress) {
+            bool once = false;
+            return avi::RunExport(request, cancel, [&](const avi::ExportProgress& p) {
+                progress(p);
+                if (once || p.position_ms <= request.rangeStart_ms + 500) return;
+                once = true;
+                held.store(true);
+                while (!release.load() && !cancel.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        };
+    }
+};
+
+TEST(AviExport, ClosingTheProgressWindowCancelsWithOneMessageAndAPlayableFile) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 352x288 --duration-ms 4000 "
+                                       "--start '2026-03-01 08:00:00'");
+    Harness h(dir);
+    h.toSecond = 3;
+    HeldExport hold;
+    h.controller.Job().SetRunner(hold.Runner());
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "c.avi"), {}})
+        .AnswerMessage(PromptButton::kOk);
+    h.controller.Convert({Q(src), 1});
+    ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+    ASSERT_NE(h.controller.ProgressDialog(), nullptr);
+    EXPECT_EQ(h.controller.ProgressDialog()->UpperLine(), Q(dir / "c.avi"));
+    EXPECT_GT(h.controller.ProgressDialog()->BarValue(), 0);
+    h.controller.ProgressDialog()->close();
+    ASSERT_TRUE(h.WaitEnded());
+    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kCancelled);
+    EXPECT_EQ(h.Messages(), QStringList{"AVI conversion was canceled."});
+    ExpectCleanAndOriginal(dir, dir / "c.avi");
+    const int frames = VideoFrames(dir, dir / "c.avi");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 60);
+    ExpectNoTemporaryFiles(dir);
+}
+
+TEST(AviExport, EscapeHidesTheWindowAndTheExportEndsOnItsOwn) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 352x288 --duration-ms 4000 "
+                                       "--start '2026-03-01 08:00:00'");
+    Harness h(dir);
+    h.toSecond = 3;
+    HeldExport hold;
+    h.controller.Job().SetRunner(hold.Runner());
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "e.avi"), {}});
+    h.controller.Convert({Q(src), 1});
+    ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+    ExportProgressDialog* progress = h.controller.ProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(progress, &escape);
+    EXPECT_FALSE(progress->isVisible());
+    // "AVI Convert" again answers while the worker is still held: the window comes back, nothing
+    // is asked and no second export starts.
+    h.controller.Convert({Q(src), 1});
+    EXPECT_TRUE(hold.held.load() && !hold.release.load());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(h.controller.Running());
+    EXPECT_EQ(h.prompter.AskedPrompts().size(), 1u);
+    QCoreApplication::sendEvent(progress, &escape);
+    EXPECT_TRUE(h.ended.empty());
+
+    h.prompter.AnswerMessage(PromptButton::kNo);
+    hold.release.store(true);
+    ASSERT_TRUE(h.WaitEnded());
+    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kComplete);
+    ASSERT_EQ(h.Messages().size(), 1);
+    EXPECT_TRUE(h.Messages()[0].startsWith("Convert Complete!"));
+    EXPECT_TRUE(h.openedFolders.empty());
+    ExpectCleanAndOriginal(dir, dir / "e.avi");
+    EXPECT_EQ(VideoFrames(dir, dir / "e.avi"), 60);
+}
+
+TEST(AviExport, PowerDuringAnExportCancelsItQuietlyAndLeavesAValidFile) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 352x288 --duration-ms 4000 "
+                                       "--start '2026-03-01 08:00:00'");
+    Harness h(dir);
+    h.toSecond = 3;
+    HeldExport hold;
+    h.controller.Job().SetRunner(hold.Runner());
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "p.avi"), {}});
+    h.controller.Convert({Q(src), 1});
+    ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+    h.controller.CancelAndWait();
+    EXPECT_FALSE(h.controller.Running());
+    ASSERT_EQ(h.ended.size(), 1u);
+    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kCancelled);
+    EXPECT_TRUE(h.Messages().isEmpty());
+    ExpectCleanAndOriginal(dir, dir / "p.avi");
+    ExpectNoTemporaryFiles(dir);
+}
+
+// Exports that do not complete say so, and never "Convert Complete!".
+TEST(AviExport, FailedAndPartialExportsAreToldAsSuch) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "whole.ssf",
+                                       "--size 352x288 --fps 15 --duration-ms 6000 "
+                                       "--start '2026-03-01 08:00:00'");
+    // The same recording cut after about two thirds: its index still claims the whole span.
+    const auto bytes = test::ReadAll(src);
+    const auto cut = dir.Write("cut.ssf", {bytes.begin(), bytes.begin() + bytes.size() * 2 / 3});
+    struct Case {
+        const char* what;
+        std::filesystem::path source;
+        std::filesystem::path target;
+        avi::ExportOutcome outcome;
+        PromptIcon icon;
+        const char* says;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", src, dir / "missing" / "f.avi",
+         avi::ExportOutcome::kFailed, PromptIcon::kCritical, "cannot create", false},
+        {"a recording cut short", cut, dir / "cut.avi", avi::ExportOutcome::kPartial,
+         PromptIcon::kWarning, "cannot be read past 2026/03/01 08:00:0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(dir);
+        h.toSecond = 5;
+        h.prompter.AnswerSaveFile(SaveFileAnswer{Q(c.target), {}}).AnswerMessage(PromptButton::kOk);
+        h.controller.Convert({Q(c.source), 1});
+        ASSERT_TRUE(h.WaitEnded());
+        EXPECT_EQ(h.ended[0].outcome, c.outcome) << h.ended[0].error;
+        const auto& asked = h.prompter.AskedPrompts();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].icon, c.icon);
+        EXPECT_TRUE(asked[1].text.contains(c.says)) << asked[1].text.toStdString();
+        EXPECT_FALSE(asked[1].text.contains("Convert Complete!"));
+        EXPECT_EQ(std::filesystem::exists(c.target), c.fileKept);
+        if (c.fileKept) {
+            EXPECT_TRUE(asked[1].text.contains(Q(c.target))) << asked[1].text.toStdString();
+            ExpectCleanAndOriginal(dir, c.target);
+        }
+    }
+    ExpectNoTemporaryFiles(dir);
+}
+
+TEST(AviExport, AChannelWithoutARecordedSpanCannotBeConverted) {
+    TempDir dir;
+    const auto garbage = dir.Write("ch02.ssf", std::vector<std::uint8_t>(4096, 0x5A));
+    for (const QString& path : {QString(), Q(garbage), Q(dir / "none.ssf")}) {
+        SCOPED_TRACE(path.toStdString());
+        Harness h(dir);
+        h.controller.SetRangeDialogRunner([](ExportRangeDialog&) {
+            ADD_FAILURE() << "the range dialog opened";
+            return false;
+        });
+        h.prompter.AnswerMessage(PromptButton::kOk);
+        h.controller.Convert({path, 2});
+        EXPECT_EQ(h.Messages(), QStringList{"Cannot AVI Converting!"});
+        EXPECT_FALSE(h.controller.Running());
+    }
+}
+
+TEST(AviExport, AnExportSplitAtTheSizeLimitNamesEveryPart) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 704x480 --fps 15 --duration-ms 8000 "
+                                       "--start '2026-03-01 08:00:00'");
+    Harness h(dir);
+    h.toSecond = 7;
+    h.controller.SetPartLimit(160 * 1024);
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "s.avi"), {}})
+        .AnswerMessage(PromptButton::kNo);
+    h.controller.Convert({Q(src), 1});
+    // Heard after the window has shown the same update.
+    std::uint32_t highestPart = 0;
+    QString partLine;
+    QObject::connect(&h.controller.Job(), &ExportJob::progressChanged,
+                     [&](const avi::ExportProgress& p) {
+                         if (p.part <= highestPart || !h.controller.ProgressDialog()) return;
+                         highestPart = p.part;
+                         if (p.part == 2) partLine = h.controller.ProgressDialog()->UpperLine();
+                     });
+    ASSERT_TRUE(h.WaitEnded());
+    const avi::ExportResult& r = h.ended[0];
+    ASSERT_EQ(r.outcome, avi::ExportOutcome::kComplete) << r.error;
+    ASSERT_GE(r.files.size(), 2u);
+    const QString text = h.Messages().value(0);
+    EXPECT_TRUE(text.startsWith("Convert Complete!")) << text.toStdString();
+    int frames = 0;
+    for (const auto& f : r.files) {
+        EXPECT_TRUE(text.contains(Q(f))) << f;
+        ExpectCleanAndOriginal(dir, f);
+        frames += VideoFrames(dir, f);
+    }
+    EXPECT_EQ(frames, 120);
+    EXPECT_GE(highestPart, 2u);
+    EXPECT_EQ(partLine, Q(dir / "s_2.avi"));
+}
+
+}  // namespace
+}  // namespace tarnwell::app
