@@ -132,6 +132,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     m_record = record;
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
+    m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;
     StoreClock(0);
@@ -715,18 +716,26 @@ void ChannelSite::SetSpeed(int speedCode) {
 }
 
 void ChannelSite::SetVolume(int position) {
-    if ((m_muted && m_audioActive) || m_speedCode != kNormalSpeedCode || !m_audio) return;
+    if (!m_audio) return;
     if (position == -1) {
         m_muted = true;
-        if (m_audioActive) m_audio->SetVolume(-1);
+        if (m_audioActive) {
+            m_audio->SetVolume(-1);
+            m_audio->Stop();
+        }
         m_volume = -1;
         return;
     }
+    // Sound only at normal speed: the other speeds keep the channel as it is.
+    if (m_speedCode != kNormalSpeedCode) return;
     m_muted = false;
     if (!m_hooks.disableAudio) {
         if (m_audioActive) {
             m_audio->SetVolume(position - 10000);
-            m_audio->Resume();
+            if (m_audio->IsStopped() && m_timing.command == kPlayForward && !m_paused &&
+                !m_audioHeld) {
+                m_audio->Resume();
+            }
         }
         m_volume = position;
     }
@@ -775,7 +784,15 @@ void ChannelSite::TryStartAudio() {
         return;
     }
     if (allowed && !m_muted && m_audio->IsStopped()) m_audio->Resume();
-    if (!allowed && !m_audio->IsStopped()) m_audio->Stop();
+    if ((!allowed || m_muted) && !m_audio->IsStopped()) m_audio->Stop();
+}
+
+bool ChannelSite::AudioPlaying() const {
+    return m_alive && m_audioActive && m_audio && !m_audio->IsStopped();
+}
+
+std::uint32_t ChannelSite::AudioHeard_ms() const {
+    return m_audio ? m_audio->Output().LastTimeStamp() : 0;
 }
 
 void ChannelSite::PumpAudio() {
