@@ -315,6 +315,30 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -487,6 +511,21 @@
     </message>
     <message>
         <source>Save only the zoomed part of the picture?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> File Name : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

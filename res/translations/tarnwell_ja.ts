@@ -315,6 +315,31 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation>このチャンネルにはまだ画像が表示されていません。</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>すべてのファイル (*.*)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 は既に存在します。
+置き換えますか?</translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation>静止画を保存できません!</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -490,6 +515,21 @@
     <message>
         <source>Save only the zoomed part of the picture?</source>
         <translation>拡大した部分だけを保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> File Name : %1</source>
+        <translation> ファイル名 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> チャンネル名 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 日付/時刻 : %1</translation>
     </message>
 </context>
 <context>

@@ -315,6 +315,31 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation>이 채널에는 아직 영상이 표시되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>이미지 저장</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>모든 파일 (*.*)</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 이(가) 이미 있습니다.
+바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation>정지 영상을 저장할 수 없습니다!</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>File not found !</source>
@@ -490,6 +515,21 @@
     <message>
         <source>Save only the zoomed part of the picture?</source>
         <translation>확대된 부분만 저장하시겠습니까?</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> File Name : %1</source>
+        <translation> 파일 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> 채널 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 날짜/시간 : %1</translation>
     </message>
 </context>
 <context>
