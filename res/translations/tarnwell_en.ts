@@ -558,6 +558,45 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Debug Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::ExportRangeDialog</name>
     <message>
         <source>AVI Export</source>

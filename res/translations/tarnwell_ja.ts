@@ -562,6 +562,45 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Debug Panel</source>
+        <translation>デバッグパネル</translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation>再生方向</translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation>再生速度</translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation>CHモード</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>全体時刻</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>順方向</translation>
+    </message>
+    <message>
+        <source>Backward</source>
+        <translation>逆方向</translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation>マルチチャンネル</translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation>シングルチャンネル</translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::ExportRangeDialog</name>
     <message>
         <source>AVI Export</source>

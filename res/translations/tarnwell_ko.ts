@@ -562,6 +562,45 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Debug Panel</source>
+        <translation>디버그 패널</translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation>재생 방향</translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation>재생 속도</translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation>CH 모드</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>전체 시간</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>정방향</translation>
+    </message>
+    <message>
+        <source>Backward</source>
+        <translation>역방향</translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation>멀티 채널</translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation>단일 채널</translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::ExportRangeDialog</name>
     <message>
         <source>AVI Export</source>
