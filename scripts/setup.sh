@@ -13,7 +13,7 @@ packages=(
   # SHA-256 for the export manifests (libcrypto uses the processor's SHA instructions)
   libssl-dev
   # GUI, printing, translations, OpenGL
-  qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libgl1-mesa-dri
   # audio, still images
   libsdl2-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libdeflate-dev

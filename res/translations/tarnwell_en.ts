@@ -265,6 +265,21 @@
     </message>
 </context>
 <context>
+    <name>controls</name>
+    <message>
+        <source>Search position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>00 Min.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>59 Min.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>media</name>
     <message>
         <source>%1 화일이 없습니다</source>

@@ -265,6 +265,21 @@
     </message>
 </context>
 <context>
+    <name>controls</name>
+    <message>
+        <source>Search position</source>
+        <translation>검색 위치</translation>
+    </message>
+    <message>
+        <source>00 Min.</source>
+        <translation>00 분</translation>
+    </message>
+    <message>
+        <source>59 Min.</source>
+        <translation>59 분</translation>
+    </message>
+</context>
+<context>
     <name>media</name>
     <message>
         <source>%1 화일이 없습니다</source>

@@ -78,6 +78,7 @@ void FrameQueue::Append(FrameRecord* record) {
     }
     m_tail = n;
     ++m_count;
+    m_bytes += record->size > 0 ? record->size : 0;
 }
 
 void FrameQueue::Push(const std::uint8_t* payload, std::int32_t sz, std::uint32_t ts,
@@ -106,6 +107,7 @@ void FrameQueue::RemoveHeadLocked() {
         m_cursor = nullptr;
         m_remaining = 0;
     }
+    m_bytes -= n->record->size > 0 ? n->record->size : 0;
     delete n->record;
     FreeNode(n);
     --m_count;
@@ -129,6 +131,11 @@ void FrameQueue::Clear() {
 int FrameQueue::Count() {
     std::lock_guard guard(m_lock);
     return m_count;
+}
+
+std::int64_t FrameQueue::Bytes() {
+    std::lock_guard guard(m_lock);
+    return m_bytes;
 }
 
 void FrameQueue::PeekHeadLocked(std::uint8_t*& payload, std::int32_t& sz) {
@@ -208,6 +215,7 @@ void FrameQueue::KeepHeadOnly() {
         m_tail = n->prev;
         m_tail->next = nullptr;
         if (n->record == m_headRecord) m_headRecord = nullptr;
+        m_bytes -= n->record->size > 0 ? n->record->size : 0;
         delete n->record;
         FreeNode(n);
         --m_count;

@@ -56,6 +56,8 @@ class FrameQueue {
     void PopHead();
     void Clear();
     int Count();
+    // Payload bytes of the records held (what a consumer's flow control bounds).
+    std::int64_t Bytes();
     void PeekHead(std::uint8_t*& payload, std::int32_t& size);
     // Start of the head record for probing; the cursor does not move.
     std::int32_t PeekPiece(std::int32_t max, std::uint8_t*& pointer);
@@ -93,6 +95,7 @@ class FrameQueue {
     Node* m_free = nullptr;
     Block* m_blocks = nullptr;
     int m_count = 0;
+    std::int64_t m_bytes = 0;
 
     std::uint8_t* m_cursor = nullptr;
     std::int32_t m_remaining = 0;

@@ -5,6 +5,7 @@
 
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
+#include "ssf/format/recording_time.h"
 #include "ssf/source/frame_source.h"
 
 namespace tarnwell::ssf {
@@ -75,8 +76,9 @@ TimeRangeResult ReadFileTimeRange(const std::filesystem::path& path, FileTimeRan
     const SsfHeader parsed = ParseHeader(header.data(), header.size());
     if (!parsed.fileInfo) return TimeRangeResult::kNoFileInfo;
     const FileInfoChunk& info = *parsed.fileInfo;
-    range.base_s =
-        WallClockSeconds(info.year, info.month, info.day, info.hour, info.minute, info.second);
+    // The same seconds the playback sites give their frames, so the view's time line and the
+    // sites agree (a recorder whose clock was never set included).
+    range.base_s = RecordingStartSeconds(info);
     // Whole seconds of the positions; carries run into minutes, hours and, past midnight, the
     // next day.
     range.start_s = range.base_s + range.first_ms / 1000;

@@ -20,7 +20,6 @@ namespace {
 constexpr std::size_t kHeaderBufferSize = 4096;
 constexpr std::size_t kUnitHeadSize = 8;
 constexpr int kTick_ms = 20;
-constexpr int kUnitsPerTick = 3;
 constexpr int kUnitsToTheEnd = 1000;
 constexpr std::int64_t kDurationFieldOffset = 78;  // file information at 40, duration at +38
 
@@ -368,7 +367,8 @@ bool FileFrameSource::ReadUnit(bool forwardReader) {
 bool FileFrameSource::ReadForward(int count) {
     for (int i = 0; i < count; ++i) {
         if (!ReadUnit(true)) return false;
-        if (m_end || m_stop) return true;
+        // A pause sent from inside a delivery (the player's flow control) holds at once.
+        if (m_end || m_stop || m_paused) return true;
     }
     return true;
 }
@@ -377,12 +377,12 @@ bool FileFrameSource::ReadKeyFrames(int step) {
     if (m_index.Empty()) {
         // Without key-frame entries there is nothing to step through: forward plays the records
         // as they come, backward has reached its beginning.
-        if (step > 0) return ReadForward(kUnitsPerTick);
+        if (step > 0) return ReadForward(m_unitsPerTick);
         m_beginning = true;
         return true;
     }
     const int n = static_cast<int>(m_index.Count());
-    for (int unit = 0; unit < kUnitsPerTick; ++unit) {
+    for (int unit = 0; unit < m_unitsPerTick; ++unit) {
         if (!ReadUnit(false)) return false;
         if (m_stop || m_end) return true;
         m_indexCursor += step;
@@ -407,7 +407,7 @@ void FileFrameSource::OnTimer() {
         bool read = true;
         switch (m_mode) {
             case kModeForward:
-                read = ReadForward(kUnitsPerTick);
+                read = ReadForward(m_unitsPerTick);
                 break;
             case kModeKeyFramesForward:
                 read = ReadKeyFrames(+1);

@@ -110,6 +110,12 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     // The reading tick.
     void OnTimer() override;
 
+    // Records (or key frames) read per tick, at least 1; 3 unless the player asks for more (a
+    // fast speed needs more than 150 records a second). Its flow control bounds the queues.
+    static constexpr int kDefaultUnitsPerTick = 3;
+    void SetUnitsPerTick(int units) { m_unitsPerTick = units < 1 ? 1 : units; }
+    int UnitsPerTick() const { return m_unitsPerTick; }
+
     // What the site and the main view read back.
     std::uint32_t EndTime() const { return m_endTime_ms; }
     bool IsLive() const { return m_live; }
@@ -163,6 +169,7 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     int m_indexCursor = 0;
     SourceCallback m_callback = nullptr;
     void* m_user = nullptr;
+    int m_unitsPerTick = kDefaultUnitsPerTick;
 };
 
 }  // namespace tarnwell::ssf

@@ -1,0 +1,251 @@
+#include "playback/channel_group.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "playback/speed.h"
+
+namespace tarnwell::playback {
+namespace {
+
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+constexpr int kDriftSeconds = 3;
+
+}  // namespace
+
+ChannelGroup::ChannelGroup(QObject* parent) : QObject(parent) {
+    std::vector<ChannelSite*> multi;
+    for (int i = 0; i < kChannels; ++i) {
+        m_sites[static_cast<std::size_t>(i)] =
+            std::make_unique<ChannelSite>(i, ChannelSite::Kind::kMulti);
+        m_sites[static_cast<std::size_t>(i)]->SetGlobalClock(&m_clock);
+        multi.push_back(m_sites[static_cast<std::size_t>(i)].get());
+    }
+    m_single = std::make_unique<SingleChannelSite>();
+    m_single->SetGlobalClock(&m_clock);
+    m_heartbeat = std::make_unique<Heartbeat>(m_clock, std::move(multi), m_single.get());
+    m_reanchorTimer.setInterval(kReanchor_ms);
+    connect(&m_reanchorTimer, &QTimer::timeout, this, [this] { Reanchor(); });
+}
+
+ChannelGroup::~ChannelGroup() {
+    Shutdown();
+}
+
+bool ChannelGroup::Start() {
+    m_reanchorTimer.start();
+    return m_heartbeat->Start();
+}
+
+void ChannelGroup::Shutdown() {
+    // The heartbeat reads the sites: it goes first, with no site lock held.
+    m_heartbeat->Stop();
+    m_reanchorTimer.stop();
+    for (auto& site : m_sites) site->CloseChannel(true, false, false);
+    m_single->CloseChannel(true, false, false);
+}
+
+void ChannelGroup::SetMultiChannelMode(bool multi) {
+    m_heartbeat->SetMultiChannelMode(multi);
+}
+
+std::vector<ChannelSite*> ChannelGroup::ActiveSites() {
+    std::vector<ChannelSite*> out;
+    if (MultiChannelMode()) {
+        for (auto& site : m_sites) out.push_back(site.get());
+    } else {
+        out.push_back(m_single.get());
+    }
+    return out;
+}
+
+int ChannelGroup::VolumeFor(int channelIndex) const {
+    const bool selected = MultiChannelMode() ? channelIndex == m_selected
+                                             : channelIndex == SingleChannelSite::kChannelIndex;
+    if (!selected || m_heartbeat->SpeedPosition() != kNormalSpeedPosition ||
+        m_volumePosition <= kMuteBelowPosition) {
+        return -1;
+    }
+    return m_volumePosition;
+}
+
+void ChannelGroup::Play() {
+    const int position = m_heartbeat->SpeedPosition();
+    for (ChannelSite* site : ActiveSites()) {
+        site->ClearNotice();
+        const bool forward = site->Command() == kPlayForward;
+        if (site->Paused() && forward) {
+            site->PlayCommand(MultiChannelMode() ? kPlayForward : kPauseToggle);
+        } else {
+            site->PlayCommand(position >= 5 ? kPlayFastForward : kPlayForward);
+        }
+        site->SetVolume(VolumeFor(site->ChannelIndex()));
+    }
+    m_heartbeat->SetPlayState(PlayState::kForward);
+    if (!MultiChannelMode()) {
+        const std::int64_t k = m_single->CurrentFrameSecond();
+        if (k != 0 && k != -1) m_clock.SetSecond(k + 1);
+    }
+}
+
+void ChannelGroup::Pause() {
+    std::int64_t earliest = kNone;
+    for (ChannelSite* site : ActiveSites()) {
+        site->PlayCommand(kPauseToggle);
+        site->SetVolume(-1);
+        if (site->Alive() && site->CurrentFrameSecond() != 0 &&
+            (earliest == kNone || site->CurrentFrameSecond() < earliest)) {
+            earliest = site->CurrentFrameSecond();
+        }
+    }
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    if (earliest != kNone) m_clock.SetSecond(earliest);
+}
+
+void ChannelGroup::PlayBackward() {
+    for (ChannelSite* site : ActiveSites()) {
+        site->ClearNotice();
+        site->PlayCommand(kPlayBackward);
+    }
+    m_heartbeat->SetPlayState(PlayState::kBackward);
+    if (!MultiChannelMode()) {
+        const std::int64_t l = m_single->CurrentFrameSecond();
+        if (l != 0) m_clock.SetSecond(l - 1);
+    }
+}
+
+void ChannelGroup::StepForward() {
+    std::int64_t latest = kNone;
+    for (ChannelSite* site : ActiveSites()) {
+        if (!site->Alive() || site->WaitingForData() || site->EndOfFile()) continue;
+        site->ClearNotice();
+        site->PlayCommand(kStepForward);
+        latest = std::max(latest, site->CurrentFrameSecond());
+    }
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    if (latest != kNone && latest != 0) m_clock.SetSecond(latest + 1);
+}
+
+void ChannelGroup::StepBackward() {
+    std::int64_t latest = kNone;
+    for (ChannelSite* site : ActiveSites()) {
+        if (site->Alive() && !site->FirstOfFile()) {
+            site->ClearNotice();
+            latest = std::max(latest, site->CurrentFrameSecond());
+        }
+        site->PlayCommand(kStepBackward);
+    }
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    if (latest != kNone && latest != 0) m_clock.SetSecond(latest - 1);
+}
+
+void ChannelGroup::SetSpeedPosition(int position) {
+    position = std::clamp(position, 0, kSpeedCodeCount - 1);
+    m_heartbeat->SetSpeedPosition(position);
+    for (ChannelSite* site : ActiveSites()) {
+        site->SetSpeed(SpeedCodeOfPosition(position));
+        site->SetVolume(VolumeFor(site->ChannelIndex()));
+    }
+}
+
+void ChannelGroup::SeekToTime(std::int64_t recordingSecond) {
+    m_clock.SetSecond(recordingSecond);
+    m_heartbeat->SkipOnce();
+    if (MultiChannelMode()) {
+        for (auto& site : m_sites) site->SeekToTime(recordingSecond);
+    } else if (m_single->Alive()) {
+        const std::int64_t offset = (recordingSecond - m_single->StartSecond()) * 1000;
+        m_single->PlayCommand(kSeek, offset > 0 ? static_cast<std::uint32_t>(offset) : 0);
+    }
+}
+
+bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& record) {
+    if (channelIndex < 0 || channelIndex >= kChannels) return false;
+    ChannelSite& site = Site(channelIndex);
+    const PlayState state = m_heartbeat->GetPlayState();
+    const int speed = m_heartbeat->SpeedPosition();
+    if (!site.OpenChannel(record)) return false;
+    if (speed != kNormalSpeedPosition) site.SetSpeed(SpeedCodeOfPosition(speed));
+    std::int64_t earliestOther = kNone;
+    for (auto& other : m_sites) {
+        if (other.get() == &site || !other->Alive() || other->CurrentFrameSecond() == 0) continue;
+        if (other->EndOfFile() && other->BufferedFrames() == 0) continue;
+        if (earliestOther == kNone || other->CurrentFrameSecond() < earliestOther) {
+            earliestOther = other->CurrentFrameSecond();
+        }
+    }
+    const std::int64_t start = site.StartSecond();
+    if (earliestOther == kNone || start < earliestOther) m_clock.SetSecond(start);
+    if (state == PlayState::kForward) {
+        site.PlayCommand(speed >= 5 ? kPlayFastForward : kPlayForward);
+        site.SetVolume(VolumeFor(channelIndex));
+    } else if (state == PlayState::kBackward) {
+        site.SeekToTime(start + site.EndPosition() / 1000);
+        site.PlayCommand(kPlayBackward);
+        if (earliestOther == kNone) m_clock.SetSecond(start + site.EndPosition() / 1000);
+    }
+    return true;
+}
+
+void ChannelGroup::Reanchor() {
+    const PlayState state = m_heartbeat->GetPlayState();
+    if (state == PlayState::kStopped) return;
+    const bool forward = state == PlayState::kForward;
+    const std::int64_t g = m_clock.Second();
+    if (!MultiChannelMode()) {
+        ChannelSite& s = *m_single;
+        if (!s.Alive()) return;
+        const std::int64_t k = s.CurrentFrameSecond();
+        if (forward) {
+            if (s.WaitingForData() ||
+                (k != 0 && (g - k > kDriftSeconds || k - g > kDriftSeconds))) {
+                if (k != 0) m_clock.SetSecond(k + 1);
+            }
+        } else if (s.WaitingForData() && k != 0) {
+            m_clock.SetSecond(k - 1);
+        }
+        return;
+    }
+    bool allWaiting = true;
+    bool anyAlive = false;
+    std::int64_t earliestWithData = kNone;
+    std::int64_t latestWithData = kNone;
+    std::int64_t earliestPlaying = kNone;
+    std::int64_t latestBackward = kNone;
+    for (auto& site : m_sites) {
+        if (!site->Alive()) continue;
+        anyAlive = true;
+        const bool atEnd =
+            (site->EndOfFile() || site->FirstOfFile()) && site->BufferedFrames() == 0;
+        const bool waiting = site->WaitingForData();
+        if (!waiting && !atEnd) allWaiting = false;
+        const std::int64_t second = site->CurrentFrameSecond();
+        if (second == 0) continue;
+        const bool hasData = site->BufferedFrames() > 0 || waiting;
+        if (hasData) {
+            earliestWithData =
+                earliestWithData == kNone ? second : std::min(earliestWithData, second);
+            latestWithData = std::max(latestWithData, second);
+        }
+        if (hasData && !atEnd && !waiting) {
+            earliestPlaying = earliestPlaying == kNone ? second : std::min(earliestPlaying, second);
+        }
+        if (!waiting && site->BufferedFrames() >= 11) {
+            latestBackward = std::max(latestBackward, second);
+        }
+    }
+    if (!anyAlive) return;
+    if (allWaiting) {
+        if (forward && earliestWithData != kNone) m_clock.SetSecond(earliestWithData + 1);
+        if (!forward && latestWithData != kNone) m_clock.SetSecond(latestWithData - 1);
+        return;
+    }
+    if (forward && earliestPlaying != kNone && g - earliestPlaying > kDriftSeconds) {
+        m_clock.SetSecond(earliestPlaying + 1);
+    }
+    if (!forward && latestBackward != kNone && g - latestBackward < -kDriftSeconds) {
+        m_clock.SetSecond(latestBackward - 1);
+    }
+}
+
+}  // namespace tarnwell::playback

@@ -1,0 +1,81 @@
+#pragma once
+// ChannelGroup: the 16 multi-channel sites, the single-channel site, the global time with its
+// heartbeat, and the play controls fanned out to the sites with the global-time rule of each
+// control. Once a second it re-anchors the global time where recorded data is, so stretches that
+// nobody recorded are skipped rather than played in real time. The main view owns one and wires
+// its buttons, sliders and messages to it.
+//
+// Threads: GUI thread for everything but the heartbeat (see heartbeat.h). Destruction stops the
+// heartbeat before the sites close.
+// Ownership: owns the sites, the clock and the heartbeat; displays and hooks are borrowed (set on
+// each site).
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+#include "playback/channel_site.h"
+#include "playback/global_clock.h"
+#include "playback/heartbeat.h"
+#include "playback/single_channel_site.h"
+
+namespace tarnwell::playback {
+
+class ChannelGroup : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kChannels = 16;
+    static constexpr int kReanchor_ms = 1000;
+    static constexpr int kMuteBelowPosition = 7150;  // volume slider positions that count as mute
+
+    explicit ChannelGroup(QObject* parent = nullptr);
+    ~ChannelGroup() override;
+
+    ChannelSite& Site(int index) { return *m_sites[static_cast<std::size_t>(index)]; }
+    SingleChannelSite& Single() { return *m_single; }
+    GlobalClock& Clock() { return m_clock; }
+    Heartbeat& Beat() { return *m_heartbeat; }
+
+    // Starts the heartbeat and the re-anchoring timer.
+    bool Start();
+    // Stops the heartbeat first, then closes every site.
+    void Shutdown();
+
+    void SetMultiChannelMode(bool multi);
+    bool MultiChannelMode() const { return m_heartbeat->MultiChannelMode(); }
+    void SetSelectedChannel(int index) { m_selected = index; }
+    void SetVolumePosition(int position) { m_volumePosition = position; }
+
+    // The play controls.
+    void Play();
+    void Pause();
+    void PlayBackward();
+    void StepForward();
+    void StepBackward();
+    void SetSpeedPosition(int position);
+    // The search slider: every site seeks to the recording second.
+    void SeekToTime(std::int64_t recordingSecond);
+
+    // Opens a neighbouring file a site asked for (the view's answer to openNextFile and
+    // openPreviousFile) and moves the global time as the other channels allow.
+    bool OpenNeighbour(int channelIndex, const ChannelOpenRecord& record);
+
+    // The once-a-second re-anchoring (the timer calls it; tests may too).
+    void Reanchor();
+
+  private:
+    std::vector<ChannelSite*> ActiveSites();
+    int VolumeFor(int channelIndex) const;
+
+    GlobalClock m_clock;
+    std::array<std::unique_ptr<ChannelSite>, kChannels> m_sites;
+    std::unique_ptr<SingleChannelSite> m_single;
+    std::unique_ptr<Heartbeat> m_heartbeat;
+    QTimer m_reanchorTimer;
+    int m_selected = 0;
+    int m_volumePosition = 10000;
+};
+
+}  // namespace tarnwell::playback

@@ -1,0 +1,271 @@
+#pragma once
+// ChannelSite: the player of one channel. It opens one backup file through a file source, steers
+// the source with play commands, demultiplexes what it delivers into a video frame list, a POS
+// list and the audio player, feeds the video frames to its display's decode thread, keeps the
+// channel clock, throttles the source between two water marks, notices the ends of the data and,
+// for a multi-channel site, asks for the neighbouring file of its channel.
+// SingleChannelSite (single_channel_site.h) is the same player with the single-channel rules.
+//
+// Threads:
+// - GUI thread: every public operation except those marked otherwise; the site's messages and
+//   timers; the file source's tick with OnPacket. The site must be created on it.
+// - heartbeat: StepClock, PumpAudio and the state readers marked "any thread".
+// - the display's decode thread: the VideoFrameFeed calls.
+// - the site's own POS thread.
+// Values shared between them are atomics; the frame lists have their own locks; texts handed to
+// the display go through its text lock. No lock is held across a dialog: after the password
+// dialog the site checks its open generation and drops the answer when the file changed.
+// Ownership: the site owns its source, demultiplexer, lists, audio player and POS thread; the
+// display and the hooks' targets are borrowed and must outlive the site (or be detached with
+// SetDisplay(nullptr) while closed).
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "media/audio_output/channel_audio_player.h"
+#include "platform/message_receiver.h"
+#include "playback/auto_reset_event.h"
+#include "playback/channel_display.h"
+#include "playback/channel_open_record.h"
+#include "playback/global_clock.h"
+#include "playback/site_hooks.h"
+#include "ssf/format/frame_queue.h"
+#include "ssf/source/demuxer.h"
+#include "ssf/source/frame_source.h"
+
+namespace tarnwell::playback {
+
+// Commands of PlayCommand besides the PlayCommandCode values.
+constexpr int kPauseToggle = 10;
+constexpr int kSeek = 12;
+constexpr int kForwardNoStreaming = 14;
+
+// Site messages beyond the shared numbering: the decode thread asks the GUI thread to resume the
+// source after it emptied the list for a flush; the header asks for the resume after it is parsed.
+namespace site_msg {
+constexpr std::uint32_t kResumeAfterFlush = 0x434;
+constexpr std::uint32_t kResumeAfterHeader = 0x435;
+constexpr std::uint32_t kDecodeFailed = 0x436;
+}  // namespace site_msg
+
+class ChannelSite : public QObject, public VideoFrameFeed {
+    Q_OBJECT
+
+  public:
+    enum class Kind { kMulti, kSingle };
+
+    static constexpr int kMultiBufferLimit = 90;
+    static constexpr int kSingleBufferLimit = 300;
+    static constexpr std::int64_t kBufferByteCap = 64ll << 20;
+    static constexpr int kMultiEndMargin_ms = 3000;
+    static constexpr int kSingleEndMargin_ms = 1000;
+    static constexpr int kResyncThreshold_ms = 2000;
+    static constexpr int kNoDataGap_ms = 3500;
+
+    ChannelSite(int channelIndex, Kind kind, QObject* parent = nullptr);
+    ~ChannelSite() override;
+
+    // --- set-up (GUI thread) ---
+    void SetDisplay(ChannelDisplay* display);
+    void SetHooks(SiteHooks hooks) { m_hooks = std::move(hooks); }
+    void SetGlobalClock(const GlobalClock* clock) { m_global = clock; }
+    // The sound system for the audio player; null: the process-wide one.
+    void SetSoundSystem(media::SoundSystem* system);
+
+    // --- the view's operations (GUI thread) ---
+    bool OpenChannel(const ChannelOpenRecord& record);
+    void CloseChannel(bool reopening = false, bool clearTexts = false, bool keepPicture = false);
+    // 0 when the site is not open, else 1.
+    int PlayCommand(int code, std::uint32_t argument_ms = 0);
+    void SetSpeed(int speedCode);
+    void SetVolume(int position);  // 0..10000, -1 mute
+    int GetVolume() const;
+    void SeekToTime(std::int64_t recordingSecond);  // multi-channel sites
+    void SetFileList(const QString& folder, const QStringList& names, int index);
+    void ClearNotice();
+    void SetPosDisplayOn(bool on) { m_posDisplayOn = on; }
+
+    // --- the heartbeat (heartbeat thread) ---
+    // One 25 ms step of the channel clock at the site's speed, `periods` times, then the
+    // resynchronisation with the global time.
+    void StepClock(int periods);
+    void PumpAudio();
+
+    // --- state (any thread) ---
+    int ChannelIndex() const { return m_index; }
+    Kind SiteKind() const { return m_kind; }
+    bool Alive() const { return m_alive; }
+    bool Paused() const { return m_paused; }
+    bool InternalPause() const { return m_internalPause; }
+    int BufferedFrames() { return m_video.Count(); }
+    bool FirstOfFile() const { return m_timing.firstOfFile; }
+    bool EndOfFile() const { return m_timing.endOfFile; }
+    int FileIndex() const { return m_fileIndex; }
+    std::int64_t LastDrawTime() const { return m_lastDrawTime; }
+    int Volume() const { return m_volume; }
+    int Command() const { return m_timing.command; }
+    int SpeedCode() const { return m_speedCode; }
+    std::int64_t CurrentFrameSecond() const { return m_frameSecond; }
+    std::uint32_t ClockMs() const { return m_timing.clock_ms; }
+    std::uint32_t LastFrameTime() const { return m_lastFrameTime; }
+    std::uint32_t EndPosition() const { return m_endPosition; }
+    std::int64_t StartSecond() const { return m_startSecond; }
+    bool AudioActive() const { return m_audioActive; }
+    bool SourceDirectionForward() const;
+    int BufferLimit() const { return m_bufferLimit; }
+    // The displayed picture is far (> 3.5 s) from the time line: the channel waits for data.
+    bool WaitingForData() const;
+    // How often the heartbeat pulled the clock back to the global time.
+    int ResyncCount() const { return m_resyncs; }
+    // File-name stem for snapshots of the current picture.
+    QString SnapshotBaseName() const;
+    const ChannelTiming& Timing() const { return m_timing; }
+    ChannelDisplay* Display() const { return m_display; }
+    ssf::FileFrameSource* Source() { return m_source.get(); }  // GUI thread
+
+    // --- VideoFrameFeed (decode thread) ---
+    int FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
+                        std::uint32_t& time_ms) override;
+    void WakeFetch() override;
+    void DecodeFailedLate() override;
+
+  signals:
+    // Posted (queued) to the view; the records are the receiver's copies.
+    void channelOpened(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
+    void channelClosed(int channelIndex);
+    void openNextFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
+    void openPreviousFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
+    void seekFinished(int channelIndex);
+
+  protected:
+    void OnMessage(const platform::PostedMessage& message);
+
+  private:
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
+    int OnPacket(std::uint8_t* bytes, std::int32_t length, int code);
+    void OnHeader();
+    void OnFrameQueued();
+    void ChangeDirection(int command, std::uint8_t flag);
+    void TogglePause();
+    void Seek(std::uint32_t position_ms);
+    void Step(int command);
+    void SendFlowControl(bool resume);
+    void FlowControlCheck();
+    void ResumeSource();
+    void ResumeIfNoDecoder();
+    void EndCheck();
+    void StartCheck();
+    void PasswordCheck(bool resumeAfter);
+    void MakeResumeReady();
+    void StopPosThread();
+    void PosThreadMain();
+    void TryStartAudio();
+    void HoldAudio();
+    void FlushAudio();
+    void StopDecoding(bool keepPicture);
+    void UpdateFrameTime(std::uint32_t position_ms);
+    void SetClockFrom(std::uint32_t position_ms);
+    void StoreClock(std::uint32_t value);
+    bool Stepping() const;
+    int SourceDirectionArgument() const;
+    ChannelOpenRecord NeighbourRecord(int fileIndex) const;
+    template <typename F>
+    void Post(F&& call);
+
+    const int m_index;
+    const Kind m_kind;
+    ChannelDisplay* m_display = nullptr;
+    SiteHooks m_hooks;
+    const GlobalClock* m_global = nullptr;
+    platform::MessageReceiver m_window;
+    QTimer m_flowTimer;   // 1000 ms
+    QTimer m_endTimer;    // 500 ms, end of the data
+    QTimer m_startTimer;  // 500 ms, start of the data
+
+    std::recursive_mutex m_openLock;  // OpenChannel and CloseChannel as a whole
+    std::mutex m_commandLock;         // the flow-control byte and its send
+    std::unique_ptr<ssf::FileFrameSource> m_source;
+    ssf::Demuxer m_demux;
+    ssf::FrameQueue m_video;
+    ssf::FrameQueue m_pos;
+    std::unique_ptr<media::ChannelAudioPlayer> m_audio;
+    media::ClockSyncRecord m_audioClockSync;  // kept disabled: the heartbeat keeps the clock
+    ChannelOpenRecord m_record;
+    std::vector<std::uint8_t> m_flowRecord;
+
+    ChannelTiming m_timing;
+    std::atomic<bool> m_alive{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_internalPause{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_flushPending{false};
+    std::atomic<bool> m_resyncSuspended{false};
+    std::atomic<bool> m_muted{false};
+    std::atomic<bool> m_audioActive{false};
+    std::atomic<bool> m_audioHeld{false};
+    std::atomic<bool> m_posDisplayOn{true};
+    std::atomic<int> m_speedCode{3};
+    std::atomic<int> m_volume{0};
+    std::atomic<int> m_fileIndex{0};
+    std::atomic<int> m_resyncs{0};
+    std::atomic<std::uint32_t> m_lastFrameTime{0};
+    std::atomic<std::uint32_t> m_endPosition{0};
+    std::atomic<std::uint32_t> m_firstPosition{0};
+    std::atomic<std::int64_t> m_frameSecond{0};
+    std::atomic<std::int64_t> m_lastDrawTime{0};
+    std::atomic<std::int64_t> m_startSecond{0};
+    std::atomic<std::int64_t> m_lastFrameArrival_ms{0};  // steady clock, when a frame was queued
+    std::atomic<std::uint64_t> m_openGeneration{0};
+    std::uint32_t m_clockFractionEighths = 0;  // heartbeat thread only
+
+    // GUI-thread state.
+    int m_bufferLimit = 100;
+    int m_sourceDirection = kPlayForward;
+    bool m_endCheck = false;
+    bool m_startCheck = false;
+    bool m_suppressEnd = true;
+    bool m_suppressStart = true;
+    bool m_stepForwardPending = false;
+    bool m_stepBackwardPending = false;
+    bool m_seekPending = false;
+    std::uint32_t m_seekPosition = 0;
+    bool m_resumeAfterStep = false;
+    bool m_clockSetRequested = true;
+    bool m_decodingStarted = false;
+    bool m_passwordOpened = false;
+    bool m_passwordCheckRunning = false;
+    bool m_readError = false;
+    std::uint16_t m_width = 0;
+    std::uint16_t m_height = 0;
+    int m_framesReceived = 0;
+    bool m_playingForward = true;
+    QString m_folder;
+    QStringList m_fileNames;
+
+    // Written at the header on the GUI thread, read by the decode thread.
+    mutable std::mutex m_frameInfoLock;
+    QString m_namePrefix;
+    int m_streamChannel = 0;
+    QString m_snapshotBase;
+
+    // The decode thread's view of the frame it is taking piece by piece.
+    std::uint32_t m_pieceTime = 0;
+    int m_pieceKey = 0;
+
+    // POS thread.
+    std::thread m_posThread;
+    std::atomic<bool> m_posStop{false};
+    AutoResetEvent m_posEvent;
+    AutoResetEvent m_videoEvent;
+    AutoResetEvent m_restartEvent;
+};
+
+}  // namespace tarnwell::playback

@@ -1,0 +1,51 @@
+#pragma once
+// CellConverter: turns a decoded picture (planar I420) straight into the 32-bit top-down image a
+// window cell shows, at the cell's size, by nearest-neighbour sampling (NearestSource). Every
+// output pixel is the converter's RGB for the source pixel it samples, so the result equals
+// converting the whole picture with ColourConverter and then scaling it, byte for byte — but
+// only the cell's pixels are converted, which for 16 cells in one window is a small part of the
+// picture.
+//
+// The per-pixel arithmetic is ColourConverter's row kernel (the fast kernels where the processor
+// has them, the plain tables otherwise; forced like the converter's with SetFastPath).
+//
+// Threads: one thread at a time per object. Ownership: the object owns its row buffers; the
+// caller owns the planes and the destination.
+
+#include <cstdint>
+#include <vector>
+
+#include "media/colour/colour_kernels.h"
+#include "render/picture_geometry.h"
+
+namespace tarnwell::render {
+
+// A picture as the decoders hand it out: chroma rows pitch[1] / pitch[2] apart, half the width.
+struct I420View {
+    const std::uint8_t* plane[3] = {nullptr, nullptr, nullptr};
+    int pitch[3] = {0, 0, 0};
+    int width = 0;
+    int height = 0;
+};
+
+class CellConverter {
+  public:
+    CellConverter();
+
+    void SetFastPath(bool fast);
+    bool FastPath() const { return m_fastPath; }
+
+    // Fills destinationWidth x destinationHeight pixels (0xFFRRGGBB words, rows `stride` bytes
+    // apart, top row first) from the part `source` of `picture`, which must lie inside it.
+    // False (nothing written) for an empty or outlying rectangle.
+    bool Convert(const I420View& picture, const PixelRect& source, std::uint8_t* destination,
+                 int destinationWidth, int destinationHeight, int stride);
+
+  private:
+    bool m_fastPath = true;
+    media::colour::I420ToRgbRowFn m_row = nullptr;
+    std::vector<int> m_columns;
+    std::vector<std::uint8_t> m_y, m_u, m_v, m_bgr;
+};
+
+}  // namespace tarnwell::render

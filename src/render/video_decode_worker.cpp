@@ -1,0 +1,373 @@
+#include "render/video_decode_worker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "export/export_decoder.h"
+#include "ssf/format/codec_id.h"
+#include "ssf/format/stream_types.h"
+
+namespace tarnwell::render {
+namespace {
+
+constexpr int kDueEarly_ms = 9;
+constexpr auto kPaceStep = std::chrono::milliseconds(15);
+constexpr int kNoDataWaits = 30;
+constexpr std::int64_t kNoDataDistance_ms = 3500;
+constexpr int kMinFetchBuffer = 64 * 1024;
+
+bool StartsWithStartCode(const std::uint8_t* d, int n) {
+    return (n >= 3 && d[0] == 0 && d[1] == 0 && d[2] == 1) ||
+           (n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1);
+}
+
+// The second field of a field pair: the field flag of the slice header right after a long start
+// code and the parameter sets the first field repeats.
+bool IsSecondField(const std::uint8_t* d, int n) {
+    return n >= 20 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1 && (d[11] & 0x10) != 0;
+}
+
+bool IsForward(int command) {
+    return command == playback::kPlayForward || command == playback::kPlayFastForward;
+}
+
+bool SkipsFrames(int command) {
+    return command == playback::kPlayFastForward || command == playback::kPlayBackward;
+}
+
+}  // namespace
+
+std::mutex& VideoStartLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+VideoDecodeWorker::VideoDecodeWorker(WorkerHooks hooks) : m_hooks(std::move(hooks)) {}
+
+VideoDecodeWorker::~VideoDecodeWorker() {
+    Stop();
+}
+
+bool VideoDecodeWorker::Start(const playback::DecodeStart& start,
+                              const playback::ChannelTiming* timing,
+                              std::chrono::milliseconds readyWait) {
+    Stop();
+    m_start = start;
+    std::copy(start.streamId.begin(), start.streamId.end(), m_streamType.bytes.begin());
+    m_timing = timing;
+    m_stop.store(false);
+    m_resetRequested.store(false);
+    m_noRecordedData.store(false);
+    m_width.store(start.width);
+    m_height.store(start.height);
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = Ready::kWaiting;
+        m_startAnswered = false;
+        m_holdSignal = false;
+    }
+    m_state.store(static_cast<int>(DecodeState::kRunning));
+    m_thread = std::thread([this] { Run(); });
+
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, readyWait, [this] { return m_ready != Ready::kWaiting; });
+    m_startAnswered = true;
+    if (m_ready == Ready::kFails) {
+        lock.unlock();
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void VideoDecodeWorker::Stop() {
+    if (!m_thread.joinable()) {
+        m_state.store(static_cast<int>(DecodeState::kIdle));
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop.store(true);
+        m_holdSignal = true;
+    }
+    m_wake.notify_all();
+    if (m_start.feed != nullptr) m_start.feed->WakeFetch();
+    m_thread.join();
+    m_state.store(static_cast<int>(DecodeState::kIdle));
+    m_noRecordedData.store(false);
+}
+
+void VideoDecodeWorker::Hold() {
+    int running = static_cast<int>(DecodeState::kRunning);
+    m_state.compare_exchange_strong(running, static_cast<int>(DecodeState::kHolding));
+}
+
+void VideoDecodeWorker::Release() {
+    int holding = static_cast<int>(DecodeState::kHolding);
+    if (m_state.compare_exchange_strong(holding, static_cast<int>(DecodeState::kRunning))) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdSignal = true;
+        }
+        m_wake.notify_all();
+    }
+}
+
+void VideoDecodeWorker::Step() {
+    if (State() == DecodeState::kHolding) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdSignal = true;
+        }
+        m_wake.notify_all();
+    } else {
+        Hold();
+    }
+}
+
+void VideoDecodeWorker::SignalReady(bool decodes) {
+    bool late = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = decodes ? Ready::kDecodes : Ready::kFails;
+        late = m_startAnswered;
+    }
+    m_wake.notify_all();
+    // Start has already said yes: the site learns of the failure now.
+    if (!decodes && late && m_start.feed != nullptr && !Stopping())
+        m_start.feed->DecodeFailedLate();
+}
+
+void VideoDecodeWorker::Run() {
+    const ssf::CodecId codec = ssf::VideoCodecFromGuid(m_streamType);
+    const bool mpeg4 =
+        ssf::CodecFamily(codec) == ssf::kVideoMpeg4 || m_streamType == ssf::kGuidMpeg4Playback;
+    if (mpeg4) {
+        RunMpeg4();
+    } else if (ssf::CodecFamily(codec) == ssf::kVideoH264 ||
+               ssf::CodecFamily(codec) == ssf::kVideoMjpeg) {
+        RunFrameDecoder();
+    } else {
+        SignalReady(false);
+    }
+}
+
+int VideoDecodeWorker::FetchFrame(int& flags, std::uint32_t& time_ms) {
+    // A frame larger than one fetch comes in pieces: they are joined before decoding.
+    const int piece = std::max(kMinFetchBuffer, m_width.load() * m_height.load() * 3 / 2);
+    std::size_t length = 0;
+    flags = 0;
+    while (!Stopping()) {
+        if (m_frame.size() < length + static_cast<std::size_t>(piece))
+            m_frame.resize(length + static_cast<std::size_t>(piece));
+        int pieceFlags = 0;
+        const int n =
+            m_start.feed->FetchVideoFrame(m_frame.data() + length, piece, pieceFlags, time_ms);
+        if (n <= 0 || Stopping()) return 0;
+        length += static_cast<std::size_t>(n);
+        flags |= pieceFlags & playback::kPieceKeyFrame;
+        if (pieceFlags & playback::kPieceFrameEnd) return static_cast<int>(length);
+    }
+    return 0;
+}
+
+void VideoDecodeWorker::RunFrameDecoder() {
+    avi::ExportDecoder decoder;
+    const auto& first = m_start.firstFrame;
+    int opened = 0;
+    {
+        std::lock_guard lock(VideoStartLock());
+        opened = decoder.Open(first.data(), static_cast<int>(first.size()), m_start.width,
+                              m_start.height, m_streamType);
+    }
+    if (opened != 1) {
+        SignalReady(false);
+        return;
+    }
+    m_width.store(decoder.Width());
+    m_height.store(decoder.Height());
+    SignalReady(true);
+
+    const bool h264 = ssf::CodecFamily(ssf::VideoCodecFromGuid(m_streamType)) == ssf::kVideoH264;
+    const bool fieldPair = !decoder.SingleDecoder();
+    bool reopen = false;
+    bool havePending = false;
+    int pendingLength = 0;
+    while (!Stopping()) {
+        int flags = 0;
+        std::uint32_t time_ms = 0;
+        int length = FetchFrame(flags, time_ms);
+        if (length <= 0) break;
+        const bool key = (flags & playback::kPieceKeyFrame) != 0;
+        if (h264 && !StartsWithStartCode(m_frame.data(), length)) continue;
+        if (m_resetRequested.exchange(false)) {
+            reopen = true;
+            havePending = false;
+        }
+        if (reopen) {
+            // A jump, or frames that do not follow one another: a decoder made afresh on the
+            // next key frame.
+            if (!key) continue;
+            std::lock_guard lock(VideoStartLock());
+            if (decoder.Open(m_frame.data(), length, m_start.width, m_start.height, m_streamType) !=
+                1) {
+                continue;
+            }
+            reopen = false;
+        }
+        const std::uint8_t* firstField = m_frame.data();
+        int firstLength = length;
+        const std::uint8_t* secondField = nullptr;
+        int secondLength = 0;
+        if (fieldPair) {
+            if (!IsSecondField(m_frame.data(), length)) {
+                m_pending.assign(m_frame.begin(), m_frame.begin() + length);
+                pendingLength = length;
+                havePending = true;
+                continue;
+            }
+            if (!havePending) continue;
+            firstField = m_pending.data();
+            firstLength = pendingLength;
+            secondField = m_frame.data();
+            secondLength = length;
+            havePending = false;
+        }
+        avi::ExportPicture picture;
+        if (decoder.DecodePicture(firstField, firstLength, secondField, secondLength, key ? 1 : 0,
+                                  time_ms, picture) != 1) {
+            continue;
+        }
+        m_width.store(picture.width);
+        m_height.store(picture.height);
+        I420View view;
+        for (int p = 0; p < 3; ++p) {
+            view.plane[p] = picture.planes.plane[p];
+            view.pitch[p] = picture.planes.pitch[p];
+        }
+        view.width = picture.width;
+        view.height = picture.height;
+        DeliverPicture(view, picture.time_ms);
+        if (SkipsFrames(m_command.load())) reopen = true;
+    }
+}
+
+int VideoDecodeWorker::Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, void* user,
+                                  std::uint32_t* time_ms) {
+    auto* self = static_cast<VideoDecodeWorker*>(user);
+    if (self->Stopping()) return 0;
+    int f = 0;
+    std::uint32_t t = 0;
+    const int n = self->m_start.feed->FetchVideoFrame(buffer, size, f, t);
+    if (n <= 0 || self->Stopping()) return 0;
+    if (flags != nullptr) {
+        *flags = ((f & playback::kPieceFrameEnd) ? media::kMpeg4FetchFrameEnd : 0) |
+                 ((f & playback::kPieceKeyFrame) ? media::kMpeg4FetchKeyFrame : 0);
+    }
+    if (time_ms != nullptr) *time_ms = t;
+    return n;
+}
+
+void VideoDecodeWorker::Mpeg4Picture(void* user, const media::Mpeg4CallbackPicture* picture) {
+    auto* self = static_cast<VideoDecodeWorker*>(user);
+    if (picture == nullptr || picture->plane[0] == nullptr) return;
+    I420View view;
+    for (int p = 0; p < 3; ++p) {
+        view.plane[p] = picture->plane[p];
+        view.pitch[p] = p == 0 ? picture->pitch : picture->pitch / 2;
+    }
+    view.width = picture->width;
+    view.height = picture->height;
+    self->m_width.store(view.width);
+    self->m_height.store(view.height);
+    self->DeliverPicture(view, picture->time_ms);
+}
+
+void VideoDecodeWorker::RunMpeg4() {
+    media::Mpeg4PictureInfo info{};
+    // The first frame's length travels with it, so that reading its headers stops at its end.
+    info.frameLength = static_cast<std::uint32_t>(m_start.firstFrame.size());
+    info.frameTime = m_start.firstTime_ms;
+    std::uint16_t handle = 0;
+    {
+        std::lock_guard lock(VideoStartLock());
+        if (!m_start.firstFrame.empty()) {
+            handle = media::mpeg4::OpenCallbackDecoder(this, 1, m_start.streamFlag,
+                                                       m_start.firstFrame.data(), &info,
+                                                       &Mpeg4Fetch, this, &Mpeg4Picture, this);
+        }
+    }
+    if (handle == 0) {
+        SignalReady(false);
+        if (m_hooks.streamProblem) m_hooks.streamProblem();
+        return;
+    }
+    if (info.width != 0 && info.height != 0) {
+        m_width.store(info.width);
+        m_height.store(info.height);
+    }
+    SignalReady(true);
+    media::mpeg4::RunCallbackDecoder(this, handle);
+    media::mpeg4::CloseCallbackDecoder(this, handle);
+}
+
+int VideoDecodeWorker::DeinterlaceFor(int width, int height) const {
+    const int mode = m_deinterlaceMode.load();
+    if (mode == 0 || height < 480 || height > 719) return 0;
+    if (m_streamType == ssf::kGuidH264Progressive || m_streamType == ssf::kGuidMpeg4Progressive ||
+        m_streamType == ssf::kGuidMpeg4Playback) {
+        return 0;
+    }
+    (void)width;
+    return mode;
+}
+
+bool VideoDecodeWorker::WaitForHoldSignal() {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_holdSignal || Stopping(); });
+    m_holdSignal = false;
+    return !Stopping();
+}
+
+void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, step, [this] { return Stopping(); });
+}
+
+void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
+    if (State() == DecodeState::kIdle || Stopping()) return;
+    if (State() == DecodeState::kHolding && !WaitForHoldSignal()) return;
+    if (!WaitUntilDue(time_ms)) return;
+    DeliveredPicture picture;
+    picture.view = view;
+    picture.time_ms = time_ms;
+    picture.deinterlace = DeinterlaceFor(view.width, view.height);
+    if (m_hooks.deliver) m_hooks.deliver(picture);
+}
+
+bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
+    if (m_drawAtOnce.exchange(false)) return !Stopping();
+    int waits = 0;
+    bool marked = false;
+    while (!Stopping() && State() != DecodeState::kHolding) {
+        const std::int64_t clock = m_timing != nullptr ? m_timing->clock_ms.load() : time_ms;
+        const std::int64_t t = time_ms;
+        const std::int64_t d = IsForward(m_command.load()) ? clock - t : t - clock;
+        if (d >= -kDueEarly_ms) {
+            if (m_noRecordedData.exchange(false) && m_hooks.noRecordedData)
+                m_hooks.noRecordedData(false);
+            return true;
+        }
+        SleepStep(kPaceStep);
+        ++waits;
+        if (!marked && waits > kNoDataWaits && std::llabs(d) > kNoDataDistance_ms) {
+            marked = true;
+            m_noRecordedData.store(true);
+            if (m_hooks.noRecordedData) m_hooks.noRecordedData(true);
+        }
+    }
+    return !Stopping();
+}
+
+}  // namespace tarnwell::render

@@ -1,0 +1,136 @@
+#pragma once
+// VideoDecodeWorker: a video window's decode thread. It takes the channel's frames from the
+// site's feed, decodes them (H.264 through the H.264 library, two decoders for field pairs;
+// MPEG-4 through the library's callback decoder; motion JPEG through the JPEG frame decoder),
+// waits until each picture is due on the channel clock and hands it to the window.
+//
+// Pacing: a picture is due once the clock has come within 9 ms of its time stamp (in the play
+// direction); until then the thread sleeps in 15 ms steps. A picture more than 3500 ms away after
+// more than 30 steps raises the "no recorded data" mark once (the window shows the notice and
+// keeps its last picture); the mark is lowered when a picture becomes due.
+//
+// Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
+// again; Release lets them flow. A held picture is drawn at once when let through.
+//
+// Threads: Start/Stop and the controls are called on the GUI thread; the thread itself never
+// touches a widget and never waits for the GUI thread: it hands pictures out through
+// WorkerHooks::deliver, on the decode thread. Values both sides read are atomics or guarded by
+// the worker's own mutex. The process-wide video lock (VideoStartLock) covers only decoder start.
+// Ownership: the worker owns its thread, decoders and frame buffer; the feed and timing are
+// borrowed until Stop returns (feed) or the worker is destroyed (timing).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "media/codecs/mpeg4_library.h"
+#include "playback/channel_display.h"
+#include "render/cell_converter.h"
+#include "ssf/format/guid.h"
+
+namespace tarnwell::render {
+
+// The decoding state the window reports.
+enum class DecodeState : int { kIdle = 0, kRunning = 1, kHolding = 2 };
+
+// A picture handed to the window: the decoder's planes, valid during the call only.
+struct DeliveredPicture {
+    I420View view;
+    std::uint32_t time_ms = 0;
+    // 0 shown as decoded; 1 the even field doubled; 2 the odd field doubled.
+    int deinterlace = 0;
+};
+
+struct WorkerHooks {
+    // A due picture (decode thread).
+    std::function<void(const DeliveredPicture&)> deliver;
+    // The no-recorded-data mark went up (true) or down (false) (decode thread).
+    std::function<void(bool)> noRecordedData;
+    // The MPEG-4 decoder could not start: the user is told once (decode thread; post it).
+    std::function<void()> streamProblem;
+};
+
+// Serialises decoder start-up across every window of the process.
+std::mutex& VideoStartLock();
+
+class VideoDecodeWorker {
+  public:
+    explicit VideoDecodeWorker(WorkerHooks hooks);
+    ~VideoDecodeWorker();
+    VideoDecodeWorker(const VideoDecodeWorker&) = delete;
+    VideoDecodeWorker& operator=(const VideoDecodeWorker&) = delete;
+
+    // Starts the thread and waits up to readyWait for its decoder; false when it cannot decode
+    // the stream. After a timeout true: a later failure goes to the feed's DecodeFailedLate.
+    bool Start(const playback::DecodeStart& start, const playback::ChannelTiming* timing,
+               std::chrono::milliseconds readyWait = std::chrono::milliseconds(4000));
+    // Ends the thread and waits for it; the feed is woken so that a blocked fetch returns.
+    void Stop();
+
+    DecodeState State() const { return static_cast<DecodeState>(m_state.load()); }
+    void Hold();
+    void Release();
+    void Step();
+    void SetCommand(int command) { m_command.store(command); }
+    int Command() const { return m_command.load(); }
+    void RequestReset() { m_resetRequested.store(true); }
+    void DrawNextAtOnce() { m_drawAtOnce.store(true); }
+    // 0 off, 1 double the even field, 2 the odd field.
+    void SetDeinterlaceMode(int mode) { m_deinterlaceMode.store(mode); }
+    bool NoRecordedData() const { return m_noRecordedData.load(); }
+    int PictureWidth() const { return m_width.load(); }
+    int PictureHeight() const { return m_height.load(); }
+
+  private:
+    enum class Ready { kWaiting, kDecodes, kFails };
+
+    void Run();
+    void RunFrameDecoder();
+    void RunMpeg4();
+    void SignalReady(bool decodes);
+    // Takes the next whole frame into m_frame (pieces joined); its length, 0 when stopping.
+    int FetchFrame(int& flags, std::uint32_t& time_ms);
+    // Hold, pacing and hand-over of one decoded picture.
+    void DeliverPicture(const I420View& view, std::uint32_t time_ms);
+    bool WaitUntilDue(std::uint32_t time_ms);
+    bool WaitForHoldSignal();
+    int DeinterlaceFor(int width, int height) const;
+    void SleepStep(std::chrono::milliseconds step);
+    bool Stopping() const { return m_stop.load(); }
+
+    static int Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, void* user,
+                          std::uint32_t* time_ms);
+    static void Mpeg4Picture(void* user, const media::Mpeg4CallbackPicture* picture);
+
+    WorkerHooks m_hooks;
+    std::thread m_thread;
+    playback::DecodeStart m_start;
+    ssf::Guid m_streamType{};
+    const playback::ChannelTiming* m_timing = nullptr;
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_state{0};
+    std::atomic<int> m_command{playback::kPlayForward};
+    std::atomic<bool> m_resetRequested{false};
+    std::atomic<bool> m_drawAtOnce{false};
+    std::atomic<int> m_deinterlaceMode{1};
+    std::atomic<bool> m_noRecordedData{false};
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
+
+    std::mutex m_mutex;  // guards the fields below
+    std::condition_variable m_wake;
+    bool m_holdSignal = false;  // auto-reset: one signal lets one picture through
+    Ready m_ready = Ready::kWaiting;
+    bool m_startAnswered = false;  // Start stopped waiting (answer given or timed out)
+
+    std::vector<std::uint8_t> m_frame;
+    std::vector<std::uint8_t> m_pending;  // the first field of a field pair
+};
+
+}  // namespace tarnwell::render

@@ -1,0 +1,121 @@
+// The software path's conversion to the cell: at 1:1 the converter's own pixels, scaled the
+// pixels a nearest-neighbour scaling of the converter's picture gives — on both of the
+// converter's paths, for whole pictures and zoomed parts.
+
+#include "render/cell_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "media/colour/colour_converter.h"
+
+namespace tarnwell::render {
+namespace {
+
+// A picture of random samples with padded rows, as decoders hand them out.
+struct Picture {
+    int width, height, pitch;
+    std::vector<std::uint8_t> y, u, v;
+
+    Picture(int w, int h, unsigned seed) : width(w), height(h), pitch(w + 32) {
+        std::mt19937 random(seed);
+        y.resize(static_cast<std::size_t>(pitch) * h);
+        u.resize(static_cast<std::size_t>(pitch / 2) * ((h + 1) / 2));
+        v.resize(u.size());
+        for (auto* plane : {&y, &u, &v})
+            for (auto& b : *plane) b = static_cast<std::uint8_t>(random());
+    }
+    I420View View() const {
+        I420View view;
+        view.plane[0] = y.data();
+        view.plane[1] = u.data();
+        view.plane[2] = v.data();
+        view.pitch[0] = pitch;
+        view.pitch[1] = view.pitch[2] = pitch / 2;
+        view.width = width;
+        view.height = height;
+        return view;
+    }
+};
+
+// The reference: the whole picture through ColourConverter (bottom-up B, G, R), then each
+// destination pixel taken from the source pixel under its centre.
+std::vector<std::uint8_t> Reference(const Picture& p, const PixelRect& source, int dw, int dh,
+                                    bool fast) {
+    media::ColourConverter converter;
+    converter.SetFastPath(fast);
+    EXPECT_EQ(converter.Allocate(p.width, p.height, 0), 1);
+    const std::uint8_t* planes[3] = {p.y.data(), p.u.data(), p.v.data()};
+    const std::uint8_t* bgr =
+        converter.I420ToRgb24(p.width, p.height, planes, p.pitch, p.pitch / 2);
+    EXPECT_NE(bgr, nullptr);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(dw) * dh * 4);
+    for (int r = 0; r < dh; ++r) {
+        const int sy = source.top + (2 * r + 1) * source.height / (2 * dh);
+        for (int c = 0; c < dw; ++c) {
+            const int sx = source.left + (2 * c + 1) * source.width / (2 * dw);
+            const std::uint8_t* in =
+                bgr + (static_cast<std::size_t>(p.height - 1 - sy) * p.width + sx) * 3;
+            std::uint8_t* o = &out[(static_cast<std::size_t>(r) * dw + c) * 4];
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+            o[3] = 0xFF;
+        }
+    }
+    return out;
+}
+
+TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
+    struct Case {
+        int w, h;
+        PixelRect source;  // empty: the whole picture
+        int dw, dh;
+    };
+    const Case cases[] = {
+        {64, 48, {}, 64, 48},              // 1:1
+        {64, 48, {8, 6, 40, 30}, 40, 30},  // 1:1 of a zoomed part
+        {64, 48, {}, 17, 13},              // shrunk, odd sizes
+        {64, 48, {}, 150, 101},            // enlarged
+        {66, 50, {4, 2, 37, 41}, 80, 23},  // odd part, stretched one way and squeezed the other
+        {352, 288, {}, 318, 196},          // a 16-cell window's cell
+        {64, 48, {2, 0, 40, 48}, 40, 48},  // 1:1 across from an even left edge
+        {64, 48, {3, 0, 40, 48}, 40, 48},  // 1:1 across from an odd left edge
+    };
+    for (bool fast : {true, false}) {
+        for (const Case& c : cases) {
+            const Picture picture(c.w, c.h, static_cast<unsigned>(c.w * 7 + c.dw));
+            const PixelRect source = c.source.Empty() ? PixelRect{0, 0, c.w, c.h} : c.source;
+            CellConverter converter;
+            converter.SetFastPath(fast);
+            const int stride = c.dw * 4 + 12;  // rows need not be packed
+            std::vector<std::uint8_t> image(static_cast<std::size_t>(stride) * c.dh, 0xAB);
+            ASSERT_TRUE(
+                converter.Convert(picture.View(), source, image.data(), c.dw, c.dh, stride));
+            std::vector<std::uint8_t> packed;
+            for (int r = 0; r < c.dh; ++r) {
+                packed.insert(packed.end(), image.begin() + r * stride,
+                              image.begin() + r * stride + c.dw * 4);
+            }
+            EXPECT_EQ(packed, Reference(picture, source, c.dw, c.dh, fast))
+                << (fast ? "fast " : "plain ") << c.w << "x" << c.h << " -> " << c.dw << "x"
+                << c.dh;
+        }
+    }
+}
+
+TEST(CellConverter, RefusesRectanglesOutsideThePicture) {
+    const Picture picture(64, 48, 1);
+    CellConverter converter;
+    std::vector<std::uint8_t> image(32 * 32 * 4, 0x5A);
+    const PixelRect bad[] = {{0, 0, 0, 10}, {-4, 0, 32, 32}, {40, 0, 32, 32}, {0, 20, 32, 32}};
+    for (const PixelRect& r : bad) {
+        EXPECT_FALSE(converter.Convert(picture.View(), r, image.data(), 32, 32, 128));
+    }
+    EXPECT_EQ(image, std::vector<std::uint8_t>(32 * 32 * 4, 0x5A));
+}
+
+}  // namespace
+}  // namespace tarnwell::render
