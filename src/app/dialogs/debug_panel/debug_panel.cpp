@@ -42,6 +42,12 @@ QString WallText(std::int64_t seconds) {
         .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
+QLabel* Label(const QString& text, const char* id, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(id));
+    return label;
+}
+
 QLineEdit* Field(QWidget* parent, const char* id) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(id));
@@ -81,13 +87,13 @@ DebugPanel::DebugPanel(const DebugSource& source, QWidget* parent)
     m_speed = Field(this, "c1463");
     m_mode = Field(this, "c1464");
     m_globalTime = Field(this, "c1465");
-    fields->addWidget(new QLabel(tr("Play Direction"), this), 0, 0);
+    fields->addWidget(Label(tr("Play Direction"), "directionLabel", this), 0, 0);
     fields->addWidget(m_direction, 0, 1);
-    fields->addWidget(new QLabel(tr("Play Speed"), this), 0, 2);
+    fields->addWidget(Label(tr("Play Speed"), "speedLabel", this), 0, 2);
     fields->addWidget(m_speed, 0, 3);
-    fields->addWidget(new QLabel(tr("CH Mode"), this), 1, 0);
+    fields->addWidget(Label(tr("CH Mode"), "modeLabel", this), 1, 0);
     fields->addWidget(m_mode, 1, 1);
-    fields->addWidget(new QLabel(tr("Global Time"), this), 1, 2);
+    fields->addWidget(Label(tr("Global Time"), "globalTimeLabel", this), 1, 2);
     fields->addWidget(m_globalTime, 1, 3);
     layout->addLayout(fields);
 
