@@ -383,6 +383,30 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>Data</source>
@@ -559,6 +583,21 @@
     </message>
 </context>
 <context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -583,6 +622,45 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>The AVI conversion failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Debug Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -383,6 +383,31 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 は既に存在します。
+置き換えますか?</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>すべてのファイル (*.*)</translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation>静止画を保存できません!</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation>このチャンネルにはまだ画像が表示されていません。</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>Data</source>
@@ -561,6 +586,21 @@
     </message>
 </context>
 <context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> チャンネル名 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 日付/時刻 : %1</translation>
+    </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> ファイル名 : %1</translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -587,6 +627,45 @@ Do you want to replace it?</source>
     <message>
         <source>The AVI conversion failed: %1</source>
         <translation>AVI変換に失敗しました: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Backward</source>
+        <translation>逆方向</translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation>CHモード</translation>
+    </message>
+    <message>
+        <source>Debug Panel</source>
+        <translation>デバッグパネル</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>順方向</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>全体時刻</translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation>マルチチャンネル</translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation>再生方向</translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation>再生速度</translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation>シングルチャンネル</translation>
     </message>
 </context>
 <context>

@@ -383,6 +383,31 @@
     </message>
 </context>
 <context>
+    <name>snapshot</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 이(가) 이미 있습니다.
+바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation>모든 파일 (*.*)</translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation>정지 영상을 저장할 수 없습니다!</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>이미지 저장</translation>
+    </message>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation>이 채널에는 아직 영상이 표시되지 않았습니다.</translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
         <source>Data</source>
@@ -561,6 +586,21 @@
     </message>
 </context>
 <context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> 채널 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 날짜/시간 : %1</translation>
+    </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> 파일 이름 : %1</translation>
+    </message>
+</context>
+<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -587,6 +627,45 @@ Do you want to replace it?</source>
     <message>
         <source>The AVI conversion failed: %1</source>
         <translation>AVI 변환에 실패했습니다: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::DebugPanel</name>
+    <message>
+        <source>Backward</source>
+        <translation>역방향</translation>
+    </message>
+    <message>
+        <source>CH Mode</source>
+        <translation>CH 모드</translation>
+    </message>
+    <message>
+        <source>Debug Panel</source>
+        <translation>디버그 패널</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>정방향</translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation>전체 시간</translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation>멀티 채널</translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation>재생 방향</translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation>재생 속도</translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation>단일 채널</translation>
     </message>
 </context>
 <context>
