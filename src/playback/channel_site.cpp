@@ -132,6 +132,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     m_record = record;
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
+    m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;
     StoreClock(0);
@@ -340,6 +341,7 @@ void ChannelSite::OnFrameQueued() {
         if (!m_display->StartDecode(start)) {
             m_decodingStarted = false;
             m_display->SetStatusText(Tr(kTextStreamCorrupted));
+            m_closeStatus = Tr(kTextStreamCorrupted);
             platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
         }
         return;
@@ -371,11 +373,14 @@ void ChannelSite::OnMessage(const platform::PostedMessage& m) {
             m_readError = m.lParam == ssf::kReadErrorNotice;
             return;
         case platform::msg::kSiteCloseChannel: {
-            QString readError;
+            // Why the channel closes stays readable on the window: a read error's text, or the
+            // failure the site showed before asking for the close.
+            QString readError = m_closeStatus;
             if (m_readError && m_source) {
                 readError = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
             }
             m_readError = false;
+            m_closeStatus.clear();
             if (m_source) m_source->Close();
             CloseChannel(false, false, true);
             // A read error stays readable on the window instead of the channel closing silently.
@@ -711,18 +716,26 @@ void ChannelSite::SetSpeed(int speedCode) {
 }
 
 void ChannelSite::SetVolume(int position) {
-    if ((m_muted && m_audioActive) || m_speedCode != kNormalSpeedCode || !m_audio) return;
+    if (!m_audio) return;
     if (position == -1) {
         m_muted = true;
-        if (m_audioActive) m_audio->SetVolume(-1);
+        if (m_audioActive) {
+            m_audio->SetVolume(-1);
+            m_audio->Stop();
+        }
         m_volume = -1;
         return;
     }
+    // Sound only at normal speed: the other speeds keep the channel as it is.
+    if (m_speedCode != kNormalSpeedCode) return;
     m_muted = false;
     if (!m_hooks.disableAudio) {
         if (m_audioActive) {
             m_audio->SetVolume(position - 10000);
-            m_audio->Resume();
+            if (m_audio->IsStopped() && m_timing.command == kPlayForward && !m_paused &&
+                !m_audioHeld) {
+                m_audio->Resume();
+            }
         }
         m_volume = position;
     }
@@ -771,7 +784,15 @@ void ChannelSite::TryStartAudio() {
         return;
     }
     if (allowed && !m_muted && m_audio->IsStopped()) m_audio->Resume();
-    if (!allowed && !m_audio->IsStopped()) m_audio->Stop();
+    if ((!allowed || m_muted) && !m_audio->IsStopped()) m_audio->Stop();
+}
+
+bool ChannelSite::AudioPlaying() const {
+    return m_alive && m_audioActive && m_audio && !m_audio->IsStopped();
+}
+
+std::uint32_t ChannelSite::AudioHeard_ms() const {
+    return m_audio ? m_audio->Output().LastTimeStamp() : 0;
 }
 
 void ChannelSite::PumpAudio() {
@@ -1069,6 +1090,7 @@ void ChannelSite::PasswordCheck(bool resumeAfter) {
         if (m_display->IsHolding()) m_display->ReleasePicture();
         m_display->SetStatusText(Tr(kTextPasswordWrong));
     }
+    m_closeStatus = Tr(kTextPasswordWrong);
     platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
 }
 

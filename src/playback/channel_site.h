@@ -119,6 +119,10 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::uint32_t EndPosition() const { return m_endPosition; }
     std::int64_t StartSecond() const { return m_startSecond; }
     bool AudioActive() const { return m_audioActive; }
+    // Sound is being played out (started and not paused).
+    bool AudioPlaying() const;
+    // Stream time of the sound last played out.
+    std::uint32_t AudioHeard_ms() const;
     bool SourceDirectionForward() const;
     int BufferLimit() const { return m_bufferLimit; }
     // The displayed picture is far (> 3.5 s) from the time line: the channel waits for data.
@@ -243,6 +247,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool m_passwordOpened = false;
     bool m_passwordCheckRunning = false;
     bool m_readError = false;
+    QString m_closeStatus;  // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     int m_framesReceived = 0;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/dialogs/password/password_dialog.h"
+
 namespace tarnwell::app {
 namespace {
 
@@ -101,34 +103,9 @@ std::optional<SaveFileAnswer> WidgetPrompter::SaveFile(QWidget* parent, const Fi
 }
 
 std::optional<QString> WidgetPrompter::Password(QWidget* parent, const PasswordPrompt& prompt) {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("passwordPrompt"));
-    dialog.setWindowTitle(prompt.title);
-    auto* layout = new QVBoxLayout(&dialog);
-    if (!prompt.text.isEmpty()) {
-        auto* text = new QLabel(prompt.text, &dialog);
-        text->setTextFormat(Qt::PlainText);
-        layout->addWidget(text);
-    }
-    auto* label = new QLabel(prompt.label, &dialog);
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
-    auto* entry = new QLineEdit(&dialog);
-    entry->setEchoMode(QLineEdit::Password);
-    label->setBuddy(entry);
-    layout->addWidget(entry);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    QTimer timeout;
-    if (prompt.timeout_ms > 0) {
-        timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &dialog, &QDialog::reject);
-        timeout.start(prompt.timeout_ms);
-    }
+    PasswordDialog dialog(parent, prompt.title, prompt.text, prompt.label, prompt.timeout_ms);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return entry->text();
+    return dialog.Password();
 }
 
 }  // namespace tarnwell::app
