@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QDir>
+#include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
 
@@ -65,7 +66,14 @@ bool Application::Start(Prompter& prompter, StartOptions options) {
     }
 
     setWindowIcon(ApplicationIcon());
-    m_window = std::make_unique<StartupWindow>();
+    m_request = options.commandLine.request;
+    if (options.makeWindow) {
+        m_window = options.makeWindow(*this);
+    } else {
+        auto startup = std::make_unique<StartupWindow>();
+        startup->ShowRequest(m_request);
+        m_window = std::move(startup);
+    }
     // The main window reads the settings record once when it is made; the read writes
     // "Use DDraw" = 0 before any channel is created.
     ViewerSettings{}.Load(*m_settings);
@@ -74,8 +82,6 @@ bool Application::Start(Prompter& prompter, StartOptions options) {
         (void)InstallDesktopIntegration(options.dataHome, applicationFilePath());
     }
 
-    m_request = options.commandLine.request;
-    m_window->ShowRequest(m_request);
     if (m_request.kind != OpenRequest::Kind::kNone) {
         QTimer::singleShot(0, this, [this] { emit openRequested(m_request); });
     }

@@ -41,6 +41,9 @@ class Application : public QApplication {
         QString settingsFile;
         // The built-in pictures; empty: the compiled-in ones.
         std::function<std::unique_ptr<media::BitmapPicture>(int id)> builtInPictures;
+        // Makes the main window once the settings and resources are up; empty: the start-up
+        // window, which only shows what was asked for.
+        std::function<std::unique_ptr<QMainWindow>(Application& application)> makeWindow;
     };
 
     Application(int& argc, char** argv);
@@ -74,7 +77,7 @@ class Application : public QApplication {
     Prompter* m_prompter = nullptr;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<ViewerResources> m_resources;
-    std::unique_ptr<StartupWindow> m_window;
+    std::unique_ptr<QMainWindow> m_window;
     OpenRequest m_request;
 };
 

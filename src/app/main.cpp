@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/languages/language.h"
+#include "app/main_window/player_window.h"
 #include "app/prompts/widget_prompter.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,14 @@ int main(int argc, char** argv) {
     options.dataHome = UserDataHome();
 
     WidgetPrompter prompter;
+    options.makeWindow = [&prompter](Application& application) -> std::unique_ptr<QMainWindow> {
+        auto window = std::make_unique<PlayerWindow>(*application.Settings(),
+                                                     application.Resources(), prompter);
+        PlayerWindow* player = window.get();
+        QObject::connect(&application, &Application::openRequested, player,
+                         [player](const OpenRequest& request) { player->Handle(request); });
+        return window;
+    };
     if (!app.Start(prompter, std::move(options))) return 1;
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/main_view/main_view.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -472,6 +473,11 @@ void MainView::FollowPlayPosition(int position) {
     if (m_searchSlider->IsDragging()) return;
     m_searchSlider->setValue(position);
     m_searchPositionBeforeMove = m_searchSlider->value();
+}
+
+void MainView::SetSearchRange(int maximum) {
+    if (m_layout.State().multiChannel || m_searchSlider->maximum() == maximum) return;
+    m_searchSlider->setRange(0, std::max(maximum, 0));
 }
 
 void MainView::AviConvert() {

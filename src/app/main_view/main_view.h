@@ -70,6 +70,8 @@ class MainView : public QWidget, public FrameView {
     // The play position moved (timer 100): the search slider follows it, unless the user holds
     // its thumb. Multi-channel: the minute of the hour; single: ms in the file.
     void FollowPlayPosition(int position);
+    // Single-channel mode: the search slider spans the open file, 0..maximum ms.
+    void SetSearchRange(int maximum);
     // A channel opened or closed: enable rules and sound follow.
     void ChannelsChanged();
 

@@ -1,0 +1,369 @@
+#include "app/main_view/player_session.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <filesystem>
+#include <thread>
+
+#include "app/main_view/main_view.h"
+#include "app/main_view/player_sites.h"
+#include "app/prompts/prompter.h"
+#include "app/strings/string_table.h"
+#include "app/texts.h"
+#include "render/tree_item_drop.h"
+#include "ssf/format/backup_file.h"
+#include "ssf/search/search_trees.h"
+
+namespace tarnwell::app {
+
+namespace {
+
+constexpr int kSingle = playback::SingleChannelSite::kChannelIndex;
+
+QString ProgramTitle() {
+    return QCoreApplication::translate("app", kTextProgramTitle);
+}
+
+// Whether the file's header can be read: what the open of an hour checks before a cell gets it.
+bool HeaderReadable(const std::filesystem::path& path) {
+    ssf::BackupFile file;
+    if (!file.Open(path)) return false;
+    std::vector<std::uint8_t> header;
+    return file.ReadHeader(header) != 0;
+}
+
+std::filesystem::path BackupPath(const std::string& folder, const std::string& name) {
+    std::string file = name;
+    file.append(".ssf");
+    return std::filesystem::path(folder) / file;
+}
+
+ssf::TreeNode* FindDate(ssf::TreeNode& node, const ssf::DateRecord* record) {
+    if (node.record && node.record.get() == record) return &node;
+    for (auto& child : node.children) {
+        if (ssf::TreeNode* found = FindDate(*child, record)) return found;
+    }
+    return nullptr;
+}
+
+ssf::TreeNode* FindDateByEntry(ssf::TreeNode& node, int entry) {
+    if (node.kind == ssf::NodeKind::kDate && node.record && node.record->entryNumber == entry) {
+        return &node;
+    }
+    for (auto& child : node.children) {
+        if (ssf::TreeNode* found = FindDateByEntry(*child, entry)) return found;
+    }
+    return nullptr;
+}
+
+const ssf::TreeNode* FindData(const ssf::TreeNode& node, ssf::NodeKind kind, qint64 data) {
+    if (node.kind == kind && node.data == data) return &node;
+    for (const auto& child : node.children) {
+        if (const ssf::TreeNode* found = FindData(*child, kind, data)) return found;
+    }
+    return nullptr;
+}
+
+playback::ChannelOpenRecord RecordFor(const QString& path, int channel) {
+    playback::ChannelOpenRecord record;
+    record.filePath = path;
+    record.channelIndex = channel;
+    record.title = QFileInfo(path).completeBaseName();
+    return record;
+}
+
+}  // namespace
+
+PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& prompter,
+                             QObject* parent)
+    : QObject(parent),
+      m_view(view),
+      m_sites(sites),
+      m_prompter(prompter),
+      m_passwordPrompt(prompter, &view) {
+    playback::SiteHooks hooks;
+    hooks.showError = [this](const QString& text) {
+        m_prompter.Warn(&m_view, ProgramTitle(), text);
+    };
+    hooks.passwordPrompt = &m_passwordPrompt;
+    hooks.rememberedPassword = &m_rememberedPassword;
+    for (int i = 0; i < PlayerSites::kWindows; ++i) {
+        playback::ChannelSite& site = m_sites.Site(i);
+        site.SetHooks(hooks);
+        render::VideoWindow& window = m_sites.VideoWindowAt(i);
+        window.SetPrompter(&m_prompter);
+        connect(&window, &render::VideoWindow::selectRequested, this,
+                [this](int channel) { m_view.OnWindowEvent(kWindowPressed, channel); });
+        connect(&window, &render::VideoWindow::toggleSingleLayout, this,
+                [this](int channel) { m_view.OnWindowEvent(kWindowDoubleClicked, channel); });
+        connect(&window, &render::VideoWindow::dragEntered, this,
+                [this](int channel) { m_view.OnWindowEvent(kWindowDragEnter, channel); });
+        connect(&window, &render::VideoWindow::fileDropped, this,
+                [this](int channel, const QString& path) {
+                    if (channel == kSingle) {
+                        OpenSingleFile(path);
+                    } else {
+                        OpenFileInCell(channel, path);
+                    }
+                });
+        connect(&window, &render::VideoWindow::treeItemDropped, this,
+                &PlayerSession::OnTreeItemDropped);
+        connect(&site, &playback::ChannelSite::channelOpened, this,
+                [this] { m_view.ChannelsChanged(); });
+        connect(&site, &playback::ChannelSite::channelClosed, this,
+                [this] { m_view.ChannelsChanged(); });
+        if (i == kSingle) continue;
+        // A cell reached the end (or start) of its file: the group opens the neighbour and
+        // keeps the global time where the other channels allow.
+        connect(&site, &playback::ChannelSite::openNextFile, this,
+                [this](int channel, const playback::ChannelOpenRecord& record) {
+                    m_sites.Group().OpenNeighbour(channel, record);
+                });
+        connect(&site, &playback::ChannelSite::openPreviousFile, this,
+                [this](int channel, const playback::ChannelOpenRecord& record) {
+                    m_sites.Group().OpenNeighbour(channel, record);
+                });
+    }
+    connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
+    connect(&m_view, &MainView::fileActivated, this,
+            [this](const QString& path) { OpenSingleFile(path); });
+    connect(&m_view, &MainView::connectRequested, this, [this] {
+        FolderPrompt prompt;
+        prompt.title = ProgramTitle();
+        prompt.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+        if (const auto folder = m_prompter.OpenFolder(&m_view, prompt)) SearchFolder(*folder);
+    });
+    connect(&m_view, &MainView::refreshRequested, this, [this] {
+        if (!m_lastFolder.isEmpty()) SearchFolder(m_lastFolder);
+    });
+
+    m_timer100.setInterval(kRedraw_ms);
+    connect(&m_timer100, &QTimer::timeout, this, &PlayerSession::OnTimer100);
+    m_timer100.start();
+    m_timer300.setSingleShot(true);
+    m_timer300.setInterval(kStartupSearch_ms);
+    connect(&m_timer300, &QTimer::timeout, this, [this] {
+        if (!m_startupFolder.isEmpty()) SearchFolder(m_startupFolder);
+    });
+    // The heartbeat starts once the view has been drawn (after its first update).
+    QTimer::singleShot(0, this, [this] { m_sites.StartHeartbeat(); });
+}
+
+PlayerSession::~PlayerSession() {
+    // A search still walking keeps only its own trees; its result is dropped.
+    ++m_searchGeneration;
+}
+
+void PlayerSession::Handle(const OpenRequest& request) {
+    switch (request.kind) {
+        case OpenRequest::Kind::kSingleFile:
+            OpenSingleFile(request.path);
+            break;
+        case OpenRequest::Kind::kFolderSearch:
+            SearchAtStartup(request.path);
+            break;
+        case OpenRequest::Kind::kNone:
+            break;
+    }
+}
+
+void PlayerSession::SearchAtStartup(const QString& folder) {
+    m_startupFolder = folder;
+    m_timer300.start();
+}
+
+void PlayerSession::SearchFolder(const QString& folder) {
+    m_lastFolder = folder;
+    const int generation = ++m_searchGeneration;
+    m_searching = generation;
+    ShowLoading(true);
+    QPointer<PlayerSession> self(this);
+    std::thread([self, generation, path = std::filesystem::path(folder.toStdString())] {
+        auto trees = std::make_shared<ssf::SearchTrees>();
+        trees->SearchFolderIntoTree(path);
+        // Back to the GUI thread; the session checks there whether it still exists and wants it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, trees] {
+                if (self) self->SearchDone(generation, trees);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void PlayerSession::CancelSearch() {
+    ++m_searchGeneration;
+    m_searching = 0;
+    ShowLoading(false);
+}
+
+void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees> trees) {
+    if (generation != m_searchGeneration) return;  // a newer search or a cancel came since
+    m_searching = 0;
+    ShowLoading(false);
+    m_view.CloseAllChannels();
+    ssf::SearchTrees& shown = m_view.SearchTrees();
+    shown = std::move(*trees);
+    m_view.ReloadTrees();
+    emit searchFinished(shown.Results().Size() > 0);
+}
+
+void PlayerSession::ShowLoading(bool on) {
+    if (!on) {
+        if (m_loading != nullptr) m_loading->hide();
+        return;
+    }
+    if (m_loading == nullptr) {
+        m_loading = new QProgressDialog(&m_view);
+        m_loading->setWindowTitle(ProgramTitle());
+        m_loading->setRange(0, 0);
+        m_loading->setMinimumDuration(500);
+        m_loading->setAutoClose(false);
+        m_loading->setAutoReset(false);
+        connect(m_loading, &QProgressDialog::canceled, this, &PlayerSession::CancelSearch);
+    }
+    m_loading->setLabelText(m_lastFolder);
+    m_loading->show();
+}
+
+void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour) {
+    ssf::SearchTrees& trees = m_view.SearchTrees();
+    ssf::TreeNode* date = FindDate(trees.MultiTree().root, record);
+    const auto& folders = trees.Results().dateFolderPaths;
+    if (date == nullptr || entry < 0 || static_cast<std::size_t>(entry) >= folders.size()) return;
+    const std::string& folder = folders[static_cast<std::size_t>(entry)];
+    ssf::HourBlock& block = date->record->MutableHour(hour);
+
+    if (!m_view.Layout().State().multiChannel) m_view.Trigger(kIdMultiChannel);
+    m_sites.CloseAll(true);
+    m_rememberedPassword.reset();
+
+    // Unreadable files leave the lists first, so the minute maps and file indexes name the
+    // files that are actually played.
+    QString bad;
+    for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
+        auto& names = block.fileNames[static_cast<std::size_t>(c)];
+        auto& starts = block.startTimes[static_cast<std::size_t>(c)];
+        for (std::size_t f = 0; f < names.size();) {
+            const std::filesystem::path path = BackupPath(folder, names[f]);
+            if (HeaderReadable(path)) {
+                ++f;
+                continue;
+            }
+            QString line = QStringLiteral("\n[");
+            line.append(QStringLiteral("%1").arg(c + 1, 2, 10, QLatin1Char('0')));
+            line.append(QStringLiteral("] "));
+            line.append(QString::fromStdString(path.filename().string()));
+            bad.append(line);
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(f));
+            if (f < starts.size()) starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(f));
+        }
+        block.fileCounts[static_cast<std::size_t>(c)] = static_cast<int>(names.size());
+    }
+    if (!bad.isEmpty()) {
+        m_prompter.Warn(&m_view, ProgramTitle(), StringText(kStrFileHeaderCorrupted) + bad);
+    }
+
+    m_sites.Group().SetMultiChannelMode(true);
+    const QString qFolder = QString::fromStdString(folder);
+    for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
+        const auto& names = block.fileNames[static_cast<std::size_t>(c)];
+        if (names.empty()) continue;
+        QStringList list;
+        for (const std::string& name : names) list.append(QString::fromStdString(name));
+        playback::ChannelSite& site = m_sites.Site(c);
+        site.SetFileList(qFolder, list, 0);
+        site.OpenChannel(
+            RecordFor(QString::fromStdString(BackupPath(folder, names.front()).string()), c));
+    }
+    m_view.ChannelsChanged();
+    StartPlaying(true);
+}
+
+bool PlayerSession::OpenSingleFile(const QString& path) {
+    ssf::SearchTrees& trees = m_view.SearchTrees();
+    if (!trees.AddFileToSingleTree(path.toStdString())) {
+        // Only the extension is refused here; a file that is not there is told by the site.
+        if (!QFileInfo(path).isFile()) {
+            m_prompter.Warn(&m_view, ProgramTitle(), path);
+            return false;
+        }
+    }
+    m_view.ReloadTrees();
+    if (m_view.Layout().State().multiChannel) m_view.Trigger(kIdSingleChannel);
+    m_sites.Group().SetMultiChannelMode(false);
+    m_rememberedPassword.reset();
+    playback::SingleChannelSite& site = m_sites.Group().Single();
+    if (!site.OpenChannel(RecordFor(path, kSingle))) return false;
+    m_view.ChannelsChanged();
+    StartPlaying(false);
+    return true;
+}
+
+bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
+    if (cell < 0 || cell >= playback::ChannelGroup::kChannels) return false;
+    if (!m_view.Layout().State().multiChannel) return OpenSingleFile(path);
+    const QFileInfo info(path);
+    playback::ChannelSite& site = m_sites.Site(cell);
+    site.CloseChannel(false, true);
+    site.SetFileList(info.absolutePath(), {info.completeBaseName()}, 0);
+    m_sites.Group().SetMultiChannelMode(true);
+    m_rememberedPassword.reset();
+    if (!site.OpenChannel(RecordFor(info.absoluteFilePath(), cell))) return false;
+    m_view.ChannelsChanged();
+    StartPlaying(true);
+    return true;
+}
+
+void PlayerSession::OnTreeItemDropped(int cell, const render::DropRecord& record) {
+    ssf::SearchTrees& trees = m_view.SearchTrees();
+    if (record.item.treeId == render::kMultiChannelTreeId) {
+        const qint64 data = record.item.itemData;
+        const int entry = static_cast<int>(data / ssf::kHourDataStep) - 1;
+        const int hour = static_cast<int>(data % ssf::kHourDataStep);
+        ssf::TreeNode* date = FindDateByEntry(trees.MultiTree().root, entry);
+        if (date != nullptr) OpenHour(date->record.get(), entry, hour);
+    } else if (record.item.treeId == render::kSingleChannelTreeId) {
+        const ssf::TreeNode* node =
+            FindData(trees.SingleTree().root, ssf::NodeKind::kFile, record.item.itemData);
+        if (node == nullptr) return;
+        const auto path = trees.SingleTreeFilePath(node);
+        if (!path) return;
+        const QString file = QString::fromStdString(path->string());
+        if (cell == kSingle) {
+            OpenSingleFile(file);
+        } else {
+            OpenFileInCell(cell, file);
+        }
+    }
+}
+
+void PlayerSession::StartPlaying(bool multi) {
+    m_sites.StartHeartbeat();
+    m_sites.Group().SetMultiChannelMode(multi);
+    if (m_view.PlayState() != 1) m_view.Trigger(kIdPlay);
+}
+
+void PlayerSession::OnTimer100() {
+    const bool multi = m_view.Layout().State().multiChannel;
+    if (multi) {
+        const std::int64_t second = m_sites.Group().Clock().Second();
+        if (second > 0) m_view.FollowPlayPosition(static_cast<int>((second % 3600) / 60));
+    } else {
+        playback::SingleChannelSite& single = m_sites.Group().Single();
+        if (single.Alive() && single.EndPosition() > 0) {
+            m_view.SetSearchRange(static_cast<int>(single.EndPosition()));
+        }
+        if (single.Alive() && single.StartSecond() > 0 && single.CurrentFrameSecond() > 0) {
+            const std::int64_t ms = (single.CurrentFrameSecond() - single.StartSecond()) * 1000;
+            m_view.FollowPlayPosition(static_cast<int>(std::max<std::int64_t>(ms, 0)));
+        }
+    }
+    m_view.update();
+}
+
+}  // namespace tarnwell::app

@@ -1,0 +1,68 @@
+#pragma once
+// PlayerSites: the main view's sites over the real playback engine, a ChannelGroup (16 cells and
+// the single channel with the global time) and 17 video windows, one display per site. A view
+// fans a play command out to every open site of its mode; the group already applies a command to
+// all of them with the global-time rule, so the first open site of the mode carries it and the
+// rest of the fan-out is absorbed.
+//
+// Threads: GUI thread (the heartbeat and the decode threads belong to the group and windows).
+// Ownership: owns the windows and the group; the group goes first, so every site has closed and
+// stopped its window's decode thread before a window is destroyed. The windows must be given
+// back by the view (MainView does so when destroyed) before PlayerSites goes.
+
+#include <array>
+#include <memory>
+
+#include "app/main_view/view_sites.h"
+#include "playback/channel_group.h"
+#include "render/video_window.h"
+
+namespace tarnwell::app {
+
+struct ViewerResources;
+
+class PlayerSites : public ViewSites {
+  public:
+    static constexpr int kWindows = playback::ChannelGroup::kChannels + 1;
+
+    // `resources` may be null (windows without logo and caption font); it must outlive this.
+    explicit PlayerSites(const ViewerResources* resources);
+    ~PlayerSites() override;
+
+    playback::ChannelGroup& Group() { return *m_group; }
+    playback::ChannelSite& Site(int index);
+    render::VideoWindow& VideoWindowAt(int index) { return *m_windows[Slot(index)]; }
+    // The heartbeat starts once; later calls do nothing.
+    void StartHeartbeat();
+    bool HeartbeatStarted() const { return m_started; }
+
+    // ViewSites.
+    QWidget* Window(int index) override;
+    bool IsOpen(int index) const override;
+    bool IsPlaying(int index) const override;
+    bool IsPaused(int index) const override;
+    bool HasAudio(int index) const override;
+    QSize PictureSize(int index) const override;
+    QDateTime StreamStart(int index) const override;
+    std::span<const std::uint8_t> MinuteMap(int index) const override;
+    void PlayCommand(int index, int command) override;
+    void SetSpeed(int index, int speedCode) override;
+    void SetVolume(int index, int volume) override;
+    void SetHighlight(int index, bool on) override;
+    void SetZoom(int index, bool on) override;
+    bool IsZoomed(int index) const override;
+    void SeekTo(bool multiChannel, int position) override;
+    void CloseAll(bool multiChannel) override;
+
+  private:
+    static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
+    const playback::ChannelSite& SiteAt(int index) const;
+    int FirstOpen(bool multi) const;
+
+    // Declared first, destroyed last: the group stops the decode threads of the windows.
+    std::array<std::unique_ptr<render::VideoWindow>, kWindows> m_windows;
+    std::unique_ptr<playback::ChannelGroup> m_group;
+    bool m_started = false;
+};
+
+}  // namespace tarnwell::app

@@ -1,0 +1,50 @@
+#pragma once
+// PlayerWindow: the program's main window with everything it plays through: the 17 playback
+// sites and their video windows (PlayerSites), the main view over them in the window's centre,
+// and the session that opens backups into them.
+//
+// Threads: GUI thread. Ownership: owns the sites (through PlayerParts, made before and destroyed
+// after the window's widgets, so the view gives the video windows back before the sites close
+// and the windows go), the view (its central widget) and the session.
+
+#include <memory>
+
+#include "app/main_window/main_window.h"
+
+namespace tarnwell::app {
+
+class MainView;
+class PlayerSites;
+class PlayerSession;
+class Prompter;
+struct ViewerResources;
+struct OpenRequest;
+
+// The parts that must exist before the main window's base is made.
+struct PlayerParts {
+    explicit PlayerParts(const ViewerResources* resources);
+    ~PlayerParts();
+    std::unique_ptr<PlayerSites> sites;
+    MainView* view = nullptr;  // owned by the window (its central widget)
+};
+
+class PlayerWindow : private PlayerParts, public MainWindow {
+    Q_OBJECT
+
+  public:
+    // `resources` may be null; it, the store and the prompter must outlive the window.
+    PlayerWindow(SettingsStore& store, const ViewerResources* resources, Prompter& prompter);
+    ~PlayerWindow() override;
+
+    MainView& View() { return *view; }
+    PlayerSites& Sites() { return *sites; }
+    PlayerSession& Session() { return *m_session; }
+
+    // The command line's request (a file or a folder to search).
+    void Handle(const OpenRequest& request);
+
+  private:
+    PlayerSession* m_session = nullptr;
+};
+
+}  // namespace tarnwell::app
