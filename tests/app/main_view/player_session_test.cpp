@@ -1,0 +1,168 @@
+// The main view over the real sites and video windows: a searched folder's hour opens in the
+// cells and plays, unreadable files are told in one message and left out, and a file dropped on
+// a cell replaces that cell's file list.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/main_view/main_view.h"
+#include "app/main_view/player_session.h"
+#include "app/main_view/player_sites.h"
+#include "app/prompts/scripted_prompter.h"
+#include "ssf/search/search_trees.h"
+#include "support/cli_runner.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace tarnwell::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+const ssf::TreeNode* FirstHour(const ssf::TreeNode& node) {
+    if (node.kind == ssf::NodeKind::kHour) return &node;
+    for (const auto& child : node.children) {
+        if (const ssf::TreeNode* found = FirstHour(*child)) return found;
+    }
+    return nullptr;
+}
+
+// The date node above an hour holds the record the open reads.
+const ssf::TreeNode* DateOf(const ssf::TreeNode* hour) {
+    const ssf::TreeNode* node = hour;
+    while (node != nullptr && node->kind != ssf::NodeKind::kDate) node = node->parent;
+    return node;
+}
+
+class PlayerSessionTest : public ::testing::Test {
+  protected:
+    PlayerSessionTest()
+        : m_prompter([](const QString& what) { ADD_FAILURE() << what.toStdString(); }) {}
+
+    // ssfgen's four-channel set of hour 10, 176x120 H.264.
+    std::filesystem::path MakeSet() {
+        const test::CommandResult r =
+            test::RunTool(SSFGEN_PATH,
+                          "set " + test::ShellQuoted((m_dir / "set").string()) +
+                              " --channels 4 --hours 10 --minutes-per-file 1 --size 176x120",
+                          m_dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir / "set")) {
+            if (entry.path().extension() == ".ssf") return entry.path().parent_path();
+        }
+        ADD_FAILURE() << "ssfgen wrote no backup file";
+        return {};
+    }
+
+    // Searches `folder` through the view's Connect and waits for the trees.
+    void SearchAndWait(PlayerSession& session, const std::filesystem::path& folder) {
+        QSignalSpy finished(&session, &PlayerSession::searchFinished);
+        m_prompter.AnswerOpenFolder(QString::fromStdString(folder.string()));
+        ASSERT_TRUE(m_view->Trigger(kIdConnect));
+        ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 30s));
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+
+    void OpenFirstHour(PlayerSession& session) {
+        const ssf::TreeNode* hour = FirstHour(m_view->SearchTrees().MultiTree().root);
+        ASSERT_NE(hour, nullptr);
+        const ssf::TreeNode* date = DateOf(hour);
+        ASSERT_NE(date, nullptr);
+        ASSERT_TRUE(date->record);
+        const int hourOfDay = static_cast<int>(hour->data % ssf::kHourDataStep);
+        session.OpenHour(date->record.get(), date->record->entryNumber, hourOfDay);
+    }
+
+    void Build() {
+        m_sites = std::make_unique<PlayerSites>(nullptr);
+        m_view = std::make_unique<MainView>(*m_sites);
+        m_session = std::make_unique<PlayerSession>(*m_view, *m_sites, m_prompter);
+        m_view->show();
+    }
+
+    ~PlayerSessionTest() override {
+        m_session.reset();
+        m_view.reset();
+        m_sites.reset();
+    }
+
+    test::TempDir m_dir;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<PlayerSites> m_sites;
+    std::unique_ptr<MainView> m_view;
+    std::unique_ptr<PlayerSession> m_session;
+};
+
+TEST_F(PlayerSessionTest, AnOpenedHourPlaysInFourCellsWithAnAdvancingTime) {
+    const std::filesystem::path folder = MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+
+    for (int cell = 0; cell < 4; ++cell) {
+        render::VideoWindow& window = m_sites->VideoWindowAt(cell);
+        EXPECT_TRUE(test::WaitUntil([&] { return window.HasPicture(); }, 20s)) << "cell " << cell;
+        EXPECT_EQ(window.PictureSize(), QSize(176, 120)) << "cell " << cell;
+    }
+    for (int cell = 4; cell < 16; ++cell) EXPECT_FALSE(m_sites->IsOpen(cell)) << "cell " << cell;
+    render::VideoWindow& first = m_sites->VideoWindowAt(0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !first.TimeText().isEmpty(); }, 10s));
+    const QString before = first.TimeText();
+    EXPECT_TRUE(test::WaitUntil([&] { return first.TimeText() != before; }, 10s))
+        << "time text stays " << before.toStdString();
+    EXPECT_EQ(m_view->PlayState(), 1);
+    EXPECT_EQ(m_prompter.AskedPrompts().size(), 1u);  // the folder, nothing else
+}
+
+TEST_F(PlayerSessionTest, UnreadableFilesOfCellTwoAreToldOnceAndTheOtherCellsPlay) {
+    const std::filesystem::path folder = MakeSet();
+    // Two more files of channel 2 in the hour, neither with a readable header.
+    const std::string names[] = {"10010002.ssf", "10020002.ssf"};
+    for (const std::string& name : names) {
+        std::ofstream(folder / name, std::ios::binary) << std::string(4096, '\x5a');
+    }
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    m_prompter.AnswerMessage(PromptButton::kOk);
+    OpenFirstHour(*m_session);
+
+    ASSERT_EQ(m_prompter.AskedPrompts().size(), 2u);
+    const ScriptedPrompter::Asked& told = m_prompter.AskedPrompts().back();
+    EXPECT_EQ(told.kind, ScriptedPrompter::Kind::kMessage);
+    EXPECT_EQ(told.text.toStdString(), "File header corrupted\n[03] " + names[0] + "\n[03] " +
+                                           names[1]);
+    for (int cell = 0; cell < 4; ++cell) {
+        render::VideoWindow& window = m_sites->VideoWindowAt(cell);
+        EXPECT_TRUE(test::WaitUntil([&] { return window.HasPicture(); }, 20s)) << "cell " << cell;
+    }
+}
+
+TEST_F(PlayerSessionTest, AFileDroppedOnACellReplacesThatCellsList) {
+    const std::filesystem::path folder = MakeSet();
+    // A second file of channel 1 later in the hour: with the hour's list the cell would ask for
+    // it at the end of the dropped file.
+    test::SsfgenFile(SSFGEN_PATH, m_dir, "set-extra.ssf",
+                     "--channel 1 --size 176x120 --start '2026-01-01 10:05:00'");
+    const std::string dropped =
+        test::SsfgenFile(SSFGEN_PATH, m_dir, "dropped.ssf",
+                         "--channel 1 --size 176x120 --duration-ms 1500 --title DROP");
+    std::filesystem::rename(m_dir / "set-extra.ssf", folder / "10050001.ssf");
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_sites->VideoWindowAt(1).HasPicture(); }, 20s));
+
+    QSignalSpy next(&m_sites->Site(1), &playback::ChannelSite::openNextFile);
+    emit m_sites->VideoWindowAt(1).fileDropped(1, QString::fromStdString(dropped));
+    ASSERT_TRUE(m_sites->IsOpen(1));
+    EXPECT_TRUE(test::WaitUntil([&] { return m_sites->Site(1).EndOfFile(); }, 20s));
+    EXPECT_EQ(next.count(), 0);
+    EXPECT_TRUE(m_sites->IsOpen(0));  // the other cells keep their files
+}
+
+}  // namespace
+}  // namespace tarnwell::app
