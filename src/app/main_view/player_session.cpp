@@ -322,11 +322,14 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
 void PlayerSession::OnTreeItemDropped(int cell, const render::DropRecord& record) {
     ssf::SearchTrees& trees = m_view.SearchTrees();
     if (record.item.treeId == render::kMultiChannelTreeId) {
+        // An hour's data value: 1000 * (entry + 1) + the hour node's place under its date.
         const qint64 data = record.item.itemData;
         const int entry = static_cast<int>(data / ssf::kHourDataStep) - 1;
-        const int hour = static_cast<int>(data % ssf::kHourDataStep);
+        const auto place = static_cast<std::size_t>(data % ssf::kHourDataStep);
         ssf::TreeNode* date = FindDateByEntry(trees.MultiTree().root, entry);
-        if (date != nullptr) OpenHour(date->record.get(), entry, hour);
+        if (date == nullptr || place >= date->children.size()) return;
+        const int hour = QString::fromStdString(date->children[place]->text).toInt();
+        OpenHour(date->record.get(), entry, hour);
     } else if (record.item.treeId == render::kSingleChannelTreeId) {
         const ssf::TreeNode* node =
             FindData(trees.SingleTree().root, ssf::NodeKind::kFile, record.item.itemData);

@@ -1,5 +1,7 @@
 #include "app/main_view/player_sites.h"
 
+#include <QTimeZone>
+
 #include "playback/speed.h"
 
 namespace tarnwell::app {
@@ -64,7 +66,7 @@ QSize PlayerSites::PictureSize(int index) const {
 QDateTime PlayerSites::StreamStart(int index) const {
     const playback::ChannelSite& site = SiteAt(index);
     if (!site.Alive() || site.StartSecond() <= 0) return {};
-    return QDateTime::fromSecsSinceEpoch(site.StartSecond(), QTimeZone::UTC);
+    return QDateTime::fromSecsSinceEpoch(site.StartSecond(), QTimeZone::utc());
 }
 
 std::span<const std::uint8_t> PlayerSites::MinuteMap(int) const {

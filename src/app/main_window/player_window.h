@@ -28,9 +28,8 @@ struct PlayerParts {
     MainView* view = nullptr;  // owned by the window (its central widget)
 };
 
+// No Q_OBJECT: moc wants the QObject base first, and the parts must come before it.
 class PlayerWindow : private PlayerParts, public MainWindow {
-    Q_OBJECT
-
   public:
     // `resources` may be null; it, the store and the prompter must outlive the window.
     PlayerWindow(SettingsStore& store, const ViewerResources* resources, Prompter& prompter);

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     while (date != nullptr && date->kind != ssf::NodeKind::kDate) date = date->parent;
     if (date == nullptr || !date->record) return 1;
     window.Session().OpenHour(date->record.get(), date->record->entryNumber,
-                              static_cast<int>(hour->data % ssf::kHourDataStep));
+                              std::stoi(hour->text));
     shot("hour_open");
     Run(2000);
     shot("hour_playing");

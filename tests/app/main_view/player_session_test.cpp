@@ -73,7 +73,7 @@ class PlayerSessionTest : public ::testing::Test {
         const ssf::TreeNode* date = DateOf(hour);
         ASSERT_NE(date, nullptr);
         ASSERT_TRUE(date->record);
-        const int hourOfDay = static_cast<int>(hour->data % ssf::kHourDataStep);
+        const int hourOfDay = std::stoi(hour->text);  // the node's text is the hour
         session.OpenHour(date->record.get(), date->record->entryNumber, hourOfDay);
     }
 
