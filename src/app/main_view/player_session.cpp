@@ -207,7 +207,7 @@ void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees>
     ShowLoading(false);
     m_view.CloseAllChannels();
     ssf::SearchTrees& shown = m_view.SearchTrees();
-    shown = std::move(*trees);
+    shown.TakeMultiChannelResult(*trees);
     m_view.ReloadTrees();
     emit searchFinished(shown.Results().Size() > 0);
 }

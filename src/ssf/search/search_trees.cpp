@@ -278,4 +278,13 @@ std::optional<std::filesystem::path> SearchTrees::SingleTreeFilePath(const TreeN
     return std::nullopt;
 }
 
+void SearchTrees::TakeMultiChannelResult(SearchTrees& other) {
+    m_multi.root.children = std::move(other.m_multi.root.children);
+    other.m_multi.root.children.clear();
+    // The top-level nodes pointed at the other tree's root.
+    for (auto& node : m_multi.root.children) node->parent = &m_multi.root;
+    m_results = std::move(other.m_results);
+    other.m_results.Clear();
+}
+
 }  // namespace tarnwell::ssf

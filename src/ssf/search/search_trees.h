@@ -140,6 +140,10 @@ class SearchTrees {
 
     void SetProgress(SearchProgress* progress) { m_progress = progress; }
 
+    // Takes the multi-channel tree and result lists of `other` (a search run on another thread
+    // over its own trees); the single-channel tree stays. Nodes taken keep their addresses.
+    void TakeMultiChannelResult(SearchTrees& other);
+
     const Tree& MultiTree() const { return m_multi; }
     Tree& MultiTree() { return m_multi; }
     const ResultLists& Results() const { return m_results; }

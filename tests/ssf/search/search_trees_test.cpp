@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,30 @@ TEST(SearchTree, UnusableDriveEmptiesTheTreeAndSearchesNothing) {
     EXPECT_EQ(trees.Results().Size(), 0u);
     EXPECT_EQ(progress.started, 1);
     EXPECT_EQ(progress.ended, 1);
+}
+
+TEST(SearchTree, AResultTakenFromAnotherSearchKeepsTheSingleTreeAndItsParents) {
+    TempDir root;
+    ssfgen::GenerateSet(root.Path(), TinySet(SetLayout::kArchiveData, 16, {{0, 10, 0, 0, 1000}}));
+    SearchTrees shown = TreesOver({});
+    ASSERT_TRUE(shown.AddFileToSingleTree("/backup/a/10000000.ssf"));
+    const std::string single = Dump(shown.SingleTree());
+    std::string expected;
+    {
+        auto worker = std::make_unique<SearchTrees>(TreesOver({}));
+        worker->SearchFolderIntoTree(root.Path());
+        expected = Dump(worker->MultiTree());
+        shown.TakeMultiChannelResult(*worker);
+        EXPECT_TRUE(worker->MultiTree().TopLevel().empty());
+        EXPECT_EQ(worker->Results().Size(), 0u);
+    }  // the searching trees are gone: nothing taken may point into them
+    ASSERT_FALSE(shown.MultiTree().TopLevel().empty());
+    EXPECT_EQ(Dump(shown.MultiTree()), expected);
+    for (const auto& node : shown.MultiTree().TopLevel()) {
+        EXPECT_EQ(node->parent, &shown.MultiTree().root);
+    }
+    EXPECT_EQ(shown.Results().Size(), 1u);
+    EXPECT_EQ(Dump(shown.SingleTree()), single);
 }
 
 TEST(SearchTree, ProgressCyclesAndOddNamesAreSkipped) {
