@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QTreeView>
 #include <filesystem>
 #include <thread>
 
@@ -71,8 +72,7 @@ const ssf::TreeNode* FindData(const ssf::TreeNode& node, ssf::NodeKind kind, qin
 playback::ChannelOpenRecord RecordFor(const QString& path, int channel) {
     playback::ChannelOpenRecord record;
     record.filePath = path;
-    record.channelIndex = channel;
-    record.title = QFileInfo(path).completeBaseName();
+    record.channelIndex = channel;  // the window shows the camera name from the file's header
     return record;
 }
 
@@ -209,6 +209,8 @@ void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees>
     ssf::SearchTrees& shown = m_view.SearchTrees();
     shown.TakeMultiChannelResult(*trees);
     m_view.ReloadTrees();
+    // Every date open, so that one double-click on an hour plays it.
+    if (auto* tree = qobject_cast<QTreeView*>(m_view.Control(kIdMultiTree))) tree->expandAll();
     emit searchFinished(shown.Results().Size() > 0);
 }
 
