@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on a backup folder: the demo set under
 # data/demo (generated on first use) unless a folder is given. With a display the player opens on
-# the folder; without one, tarnwell-cli prints the header of one file of each channel.
+# the folder with its search done and the dates' hours shown, so a double-click on an hour plays
+# it; without one, tarnwell-cli prints the header of one file of each channel.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"

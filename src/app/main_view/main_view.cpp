@@ -1,12 +1,12 @@
 #include "app/main_view/main_view.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 #include <vector>
 

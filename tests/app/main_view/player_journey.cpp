@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
     const ssf::TreeNode* date = hour;
     while (date != nullptr && date->kind != ssf::NodeKind::kDate) date = date->parent;
     if (date == nullptr || !date->record) return 1;
-    window.Session().OpenHour(date->record.get(), date->record->entryNumber,
-                              std::stoi(hour->text));
+    window.Session().OpenHour(date->record.get(), date->record->entryNumber, std::stoi(hour->text));
     shot("hour_open");
     Run(2000);
     shot("hour_playing");
@@ -113,8 +112,7 @@ int main(int argc, char** argv) {
         emit speed->moveFinished(6);
     }
     shot("play_8x");
-    if (auto* slider =
-            qobject_cast<controls::SearchSlider*>(view.Control(app::kIdSearchSlider))) {
+    if (auto* slider = qobject_cast<controls::SearchSlider*>(view.Control(app::kIdSearchSlider))) {
         slider->setValue(2);
         emit slider->moveFinished(2);
     }

@@ -2,6 +2,8 @@
 // cells and plays, unreadable files are told in one message and left out, and a file dropped on
 // a cell replaces that cell's file list.
 
+#include "app/main_view/player_session.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "app/main_view/main_view.h"
-#include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
 #include "app/prompts/scripted_prompter.h"
 #include "ssf/search/search_trees.h"
@@ -133,8 +134,8 @@ TEST_F(PlayerSessionTest, UnreadableFilesOfCellTwoAreToldOnceAndTheOtherCellsPla
     ASSERT_EQ(m_prompter.AskedPrompts().size(), 2u);
     const ScriptedPrompter::Asked& told = m_prompter.AskedPrompts().back();
     EXPECT_EQ(told.kind, ScriptedPrompter::Kind::kMessage);
-    EXPECT_EQ(told.text.toStdString(), "File header corrupted\n[03] " + names[0] + "\n[03] " +
-                                           names[1]);
+    EXPECT_EQ(told.text.toStdString(),
+              "File header corrupted\n[03] " + names[0] + "\n[03] " + names[1]);
     for (int cell = 0; cell < 4; ++cell) {
         render::VideoWindow& window = m_sites->VideoWindowAt(cell);
         EXPECT_TRUE(test::WaitUntil([&] { return window.HasPicture(); }, 20s)) << "cell " << cell;
