@@ -17,6 +17,7 @@
 #include "app/texts.h"
 #include "render/tree_item_drop.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
 
 namespace tarnwell::app {
@@ -270,6 +271,17 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
         m_prompter.Warn(&m_view, ProgramTitle(), StringText(kStrFileHeaderCorrupted) + bad);
     }
 
+    // The time bar's minutes: the folder's recording index, channel by cell.
+    ssf::RecordingIndex index;
+    const bool indexed = ssf::ReadRecordingIndex(folder, ssf::FolderNumber(folder), index);
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        if (indexed && c < index.channelCount) {
+            m_sites.SetMinuteMap(c, index.channels[static_cast<std::size_t>(c)].minutes);
+        } else {
+            m_sites.SetMinuteMap(c, {});
+        }
+    }
+
     m_sites.Group().SetMultiChannelMode(true);
     const QString qFolder = QString::fromStdString(folder);
     for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
@@ -312,6 +324,7 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     const QFileInfo info(path);
     playback::ChannelSite& site = m_sites.Site(cell);
     site.CloseChannel(false, true);
+    m_sites.SetMinuteMap(cell, {});
     site.SetFileList(info.absolutePath(), {info.completeBaseName()}, 0);
     m_sites.Group().SetMultiChannelMode(true);
     m_rememberedPassword.reset();

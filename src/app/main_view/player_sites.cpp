@@ -69,8 +69,14 @@ QDateTime PlayerSites::StreamStart(int index) const {
     return QDateTime::fromSecsSinceEpoch(site.StartSecond(), QTimeZone::utc());
 }
 
-std::span<const std::uint8_t> PlayerSites::MinuteMap(int) const {
-    return {};
+void PlayerSites::SetMinuteMap(int cell, std::span<const std::uint8_t> minutes) {
+    if (cell < 0 || cell >= playback::ChannelGroup::kChannels) return;
+    m_minuteMaps[Slot(cell)].assign(minutes.begin(), minutes.end());
+}
+
+std::span<const std::uint8_t> PlayerSites::MinuteMap(int index) const {
+    if (index < 0 || index >= playback::ChannelGroup::kChannels) return {};
+    return m_minuteMaps[Slot(index)];
 }
 
 int PlayerSites::FirstOpen(bool multi) const {

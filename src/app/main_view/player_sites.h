@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "app/main_view/view_sites.h"
 #include "playback/channel_group.h"
@@ -35,6 +36,9 @@ class PlayerSites : public ViewSites {
     // The heartbeat starts once; later calls do nothing.
     void StartHeartbeat();
     bool HeartbeatStarted() const { return m_started; }
+    // The time bar's minutes of a cell (the recording index's 1440 bytes of its channel); an
+    // empty span clears them (a cell playing a file from elsewhere has none).
+    void SetMinuteMap(int cell, std::span<const std::uint8_t> minutes);
 
     // ViewSites.
     QWidget* Window(int index) override;
@@ -63,6 +67,7 @@ class PlayerSites : public ViewSites {
     std::array<std::unique_ptr<render::VideoWindow>, kWindows> m_windows;
     std::unique_ptr<playback::ChannelGroup> m_group;
     bool m_started = false;
+    std::array<std::vector<std::uint8_t>, playback::ChannelGroup::kChannels> m_minuteMaps;
 };
 
 }  // namespace tarnwell::app

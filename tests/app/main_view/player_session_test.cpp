@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_sites.h"
 #include "app/prompts/scripted_prompter.h"
+#include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
@@ -116,6 +118,17 @@ TEST_F(PlayerSessionTest, AnOpenedHourPlaysInFourCellsWithAnAdvancingTime) {
     EXPECT_TRUE(test::WaitUntil([&] { return first.TimeText() != before; }, 10s))
         << "time text stays " << before.toStdString();
     EXPECT_EQ(m_view->PlayState(), 1);
+    // The time bar's minutes come from the folder's recording index, channel by cell.
+    ssf::RecordingIndex index;
+    ASSERT_TRUE(ssf::ReadRecordingIndex(folder, ssf::FolderNumber(folder), index));
+    for (int cell = 0; cell < 4; ++cell) {
+        const std::span<const std::uint8_t> minutes = m_sites->MinuteMap(cell);
+        const auto& expected = index.channels[static_cast<std::size_t>(cell)].minutes;
+        ASSERT_EQ(minutes.size(), expected.size()) << "cell " << cell;
+        EXPECT_TRUE(std::equal(minutes.begin(), minutes.end(), expected.begin()))
+            << "cell " << cell;
+        EXPECT_NE(minutes[10 * 60], 0) << "cell " << cell;  // 10:00 was recorded
+    }
     EXPECT_EQ(m_prompter.AskedPrompts().size(), 1u);  // the folder, nothing else
 }
 
@@ -162,7 +175,9 @@ TEST_F(PlayerSessionTest, AFileDroppedOnACellReplacesThatCellsList) {
     ASSERT_TRUE(m_sites->IsOpen(1));
     EXPECT_TRUE(test::WaitUntil([&] { return m_sites->Site(1).EndOfFile(); }, 20s));
     EXPECT_EQ(next.count(), 0);
-    EXPECT_TRUE(m_sites->IsOpen(0));  // the other cells keep their files
+    EXPECT_TRUE(m_sites->MinuteMap(1).empty());  // the folder's index says nothing of it
+    EXPECT_TRUE(m_sites->IsOpen(0));             // the other cells keep their files
+    EXPECT_FALSE(m_sites->MinuteMap(0).empty());
 }
 
 }  // namespace
