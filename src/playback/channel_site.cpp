@@ -229,7 +229,8 @@ void ChannelSite::CloseChannel(bool reopening, bool clearTexts, bool keepPicture
     m_video.Clear();
     m_audio->Stop();
     FlushAudio();
-    m_audio->Close();
+    // The player keeps its device: opening it again is slow, and the next file of the channel
+    // usually has the same sound format (the demultiplexer reopens it when not).
     m_audioActive = false;
     m_paused = false;
     m_internalPause = false;
