@@ -142,7 +142,8 @@ void PlaySixteenChannels(benchmark::State& state) {
             [&] {
                 bool all = true;
                 for (int i = 0; i < kChannels; ++i) {
-                    if (!seen[static_cast<std::size_t>(i)] && windows[static_cast<std::size_t>(i)]->HasPicture()) {
+                    if (!seen[static_cast<std::size_t>(i)] &&
+                        windows[static_cast<std::size_t>(i)]->HasPicture()) {
                         seen[static_cast<std::size_t>(i)] = true;
                         firstPicture_ms.push_back(Ms(Clock::now() - openStart));
                     }
