@@ -1,6 +1,8 @@
 // 200 random command sequences on the 16 sites and the play controls, under a watchdog: nothing
 // hangs, nothing crashes, and every close returns promptly.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,10 @@ TEST_F(RandomSequences, TwoHundredSequencesNeverHang) {
             } else if (std::chrono::steady_clock::now() - since > 20s) {
                 std::lock_guard lock(currentLock);
                 std::fprintf(stderr, "watchdog: sequence %d hangs: %s\n", last, current.c_str());
+                // Where every thread stands, for the report (when a debugger is at hand).
+                const std::string dump = "gdb -p " + std::to_string(getpid()) +
+                                         " -batch -ex 'thread apply all bt' 1>&2 2>/dev/null";
+                static_cast<void>(std::system(dump.c_str()));
                 std::abort();
             }
         }
@@ -58,8 +64,12 @@ TEST_F(RandomSequences, TwoHundredSequencesNeverHang) {
         const int sites = 1 + static_cast<int>(random() % 4);
         for (int s = 0; s < sites; ++s) {
             const int index = static_cast<int>(random() % playback::ChannelGroup::kChannels);
-            group.Site(index).OpenChannel(Record(files[random() % kFiles]));
             steps += "open" + std::to_string(index) + " ";
+            {
+                std::lock_guard lock(currentLock);
+                current = steps;
+            }
+            group.Site(index).OpenChannel(Record(files[random() % kFiles]));
         }
         for (int op = 0; op < 6; ++op) {
             const int what = static_cast<int>(random() % 9);
@@ -99,6 +109,10 @@ TEST_F(RandomSequences, TwoHundredSequencesNeverHang) {
                     break;
             }
             Spin(std::chrono::milliseconds(random() % 25));
+        }
+        {
+            std::lock_guard lock(currentLock);
+            current = steps + "close-all";
         }
         for (int i = 0; i < playback::ChannelGroup::kChannels; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
