@@ -4,11 +4,11 @@
 <context>
     <name>AboutDialog</name>
     <message>
-        <source>Program Information</source>
+        <source>Ok</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Ok</source>
+        <source>Program Information</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -19,11 +19,34 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>Password :</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Password :</source>
+        <source>This file requires password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainView</name>
+    <message>
+        <source>Single channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backups by date and hour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup files</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -38,7 +61,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Use Deinterlace</source>
+        <source>Print the original ratio</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -50,18 +73,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Use original screen ratio</source>
+        <source>Use Deinterlace</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Print the original ratio</source>
+        <source>Use original screen ratio</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>SearchOptionsDialog</name>
     <message>
-        <source>Search Option</source>
+        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -73,15 +100,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Search Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Select Folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -92,43 +115,15 @@
 <context>
     <name>app</name>
     <message>
-        <source>Tarnwell</source>
+        <source>%1: no such file or folder</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Image loading failure</source>
+        <source>%1: not a backup file (*.ssf)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Channel Logo should be 24 bit and 320 * 240 image.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Print Logo should be 640 width image.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings file %1 cannot be read. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings file %1 is damaged and is left as it is. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The settings file %1 cannot be written. Changes are kept only until Tarnwell ends.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>[ Image Information  ]</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Date  :  </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Time  :  </source>
+        <source>A backup file (.ssf) to play in single-channel mode, or a folder to search for backups.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -140,27 +135,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Plays the backups of CCTV video recorders (.ssf files).</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>A backup file (.ssf) to play in single-channel mode, or a folder to search for backups.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: no such file or folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: not a backup file (*.ssf)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>give one file or folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Single-channel file: %1</source>
+        <source>Channel Logo should be 24 bit and 320 * 240 image.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -168,11 +143,59 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Image loading failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plays the backups of CCTV video recorders (.ssf files).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Logo should be 640 width image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ready</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Save Date  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Time  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single-channel file: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnwell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be read. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 cannot be written. Changes are kept only until Tarnwell ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings file %1 is damaged and is left as it is. Tarnwell runs on its default settings, and changes are kept only until it ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Times New Roman</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[ Image Information  ]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>give one file or folder</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -183,7 +206,7 @@
 <context>
     <name>avi</name>
     <message>
-        <source>Convert Complete!</source>
+        <source>%1 video cannot be copied into Matroska</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -191,7 +214,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Water Marking...</source>
+        <source>Convert Complete!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -199,27 +222,31 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>no key frame inside the range</source>
+        <source>The export was canceled.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the video stream cannot be decoded</source>
+        <source>This file is not original AVI File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the video encoder cannot be set up</source>
+        <source>This file is original AVI File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>no picture could be exported</source>
+        <source>This file requires password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify Watermark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Water Marking...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>cannot create %1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -231,19 +258,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file is original AVI File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This file is not original AVI File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Verify Watermark</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The export was canceled.</source>
+        <source>cannot write %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -251,15 +266,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>no key frame inside the range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no picture could be exported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>the export was split into %1 files, each within the AVI size limit:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the recording cannot be read past %1; the file holds the export up to there</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 video cannot be copied into Matroska</source>
+        <source>the export would write over %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -267,24 +286,24 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file requires password.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the range goes on past the last file that could be added (%1); the file holds the export up to there</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the export would write over %1</source>
+        <source>the recording cannot be read past %1; the file holds the export up to there</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the video encoder cannot be set up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the video stream cannot be decoded</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>controls</name>
-    <message>
-        <source>Search position</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>00 Min.</source>
         <translation type="unfinished"></translation>
@@ -293,20 +312,20 @@
         <source>59 Min.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Search position</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>media</name>
     <message>
-        <source>%1 화일이 없습니다</source>
-        <translation>%1 file not found</translation>
+        <source>%1 BMP 화일이 아닙니다.</source>
+        <translation>%1 is not a BMP file.</translation>
     </message>
     <message>
         <source>%1 BMPHEADER 를 읽을수 없습니다!</source>
         <translation>%1 BMP header cannot be read!</translation>
-    </message>
-    <message>
-        <source>%1 BMP 화일이 아닙니다.</source>
-        <translation>%1 is not a BMP file.</translation>
     </message>
     <message>
         <source>%1 메모리가 부족합니다.</source>
@@ -317,6 +336,10 @@
         <translation>%1 file cannot be read.</translation>
     </message>
     <message>
+        <source>%1 화일이 없습니다</source>
+        <translation>%1 file not found</translation>
+    </message>
+    <message>
         <source>JPEG decoder could not be created</source>
         <translation type="unfinished"></translation>
     </message>
@@ -325,11 +348,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>picture larger than 4096 x 4096</source>
+        <source>not a YCbCr JPEG image</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>not a YCbCr JPEG image</source>
+        <source>picture larger than 4096 x 4096</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -347,11 +370,15 @@
 <context>
     <name>playback</name>
     <message>
+        <source>End of File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>File Open Failure</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Stream is corrupted, or password is incorrect.</source>
+        <source>First of File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -359,11 +386,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>End of File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>First of File</source>
+        <source>Stream is corrupted, or password is incorrect.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -372,23 +395,44 @@
     </message>
 </context>
 <context>
+    <name>render</name>
+    <message>
+        <source>Video Stream has some problem. It&apos;s not decoded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>[No Recorded Data]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>snapshot</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Files (*.*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot save still image!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The channel has shown no picture yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ssf</name>
     <message>
-        <source>File not found !</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File could not be opened.
- File is being used by other application !</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File opening failure !</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>File header corrupted
-</source>
+        <source>Data</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -400,106 +444,32 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Password is incorrect. Please try again after checking the password.</source>
+        <source>File could not be opened.
+ File is being used by other application !</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Data</source>
+        <source>File header corrupted
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not found !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File opening failure !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password is incorrect. Please try again after checking the password.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>strings</name>
     <message>
-        <source>Mute</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Play Speed Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Volume Control</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save Image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Print</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Digital Zoom</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open(Search)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Option</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Play</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reverse Play</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Step Backward</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Step Forward</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Fast Reverse</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Fast Forward</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Go to Start</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Go to End</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Watermark Check</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>AVI Convert</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>1 Screen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>4 Screens</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>9 Screens</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -511,19 +481,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Minimize</source>
+        <source>4 Screens</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Maximize</source>
+        <source>9 Screens</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Refresh</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Drag the file in full screen mode is not supported.</source>
+        <source>AVI Convert</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -531,7 +497,27 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>File header corrupted</source>
+        <source>Could not start page (printing)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Digital Zoom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drag the file in full screen mode is not supported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fast Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fast Reverse</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -539,22 +525,106 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Could not start page (printing)</source>
+        <source>File header corrupted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go to Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open(Search)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Speed Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reverse Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Image</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Save only the zoomed part of the picture?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Step Backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Step Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Volume Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watermark Check</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app</name>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::AviExportController</name>
     <message>
-        <source>Cannot AVI Converting!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save As</source>
+        <source>%1 already exists.
+Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -562,12 +632,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 already exists.
-Do you want to replace it?</source>
+        <source>Cannot AVI Converting!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Open the folder?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -576,13 +649,56 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>tarnwell::app::ExportRangeDialog</name>
+    <name>tarnwell::app::DebugPanel</name>
     <message>
-        <source>AVI Export</source>
+        <source>Backward</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Recording Info. (Time)</source>
+        <source>CH Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Debug Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Global Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multi Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportRangeDialog</name>
+    <message>
+        <source>* In case there are Audio Data in Recording file </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Real-time playback: play without skipping a section not recorded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AVI Export</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -594,15 +710,11 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>* In case there are Audio Data in Recording file </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Real-time playback on(Motion / Sensor recorded files only)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>* Real-time playback: play without skipping a section not recorded</source>
+        <source>Recording Info. (Time)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

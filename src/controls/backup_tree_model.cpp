@@ -178,8 +178,6 @@ TreeItemRef BackupTreeModel::ItemRef(const QModelIndex& index) const {
     const TreeNode* node = Node(index);
     item.treeId = m_treeId;
     if (node == nullptr) return item;
-    item.kind = static_cast<int>(node->kind);
-    item.node = reinterpret_cast<std::uintptr_t>(node);
     item.data = node->data;
     item.folderIndex = FolderIndex(*node);
     item.fileIndex = FileIndex(*node);

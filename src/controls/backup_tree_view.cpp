@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QPalette>
+#include <QPointer>
 
 namespace tarnwell::controls {
 namespace {
@@ -50,6 +51,10 @@ void BackupTreeView::ExpandMarked(const QModelIndex& parent) {
     }
 }
 
+Qt::DropAction BackupTreeView::ExecDrag(QDrag& drag, Qt::DropActions supportedActions) {
+    return drag.exec(supportedActions, Qt::CopyAction);
+}
+
 void BackupTreeView::startDrag(Qt::DropActions supportedActions) {
     const QModelIndex item = currentIndex();
     if (!item.isValid()) return;
@@ -64,7 +69,9 @@ void BackupTreeView::startDrag(Qt::DropActions supportedActions) {
     const QIcon icon = m_model->data(item, Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull()) drag->setPixmap(icon.pixmap(iconSize()));
     // Unlike QAbstractItemView, the item stays whatever the action: nothing is removed here.
-    m_lastDragResult = drag->exec(supportedActions, Qt::CopyAction);
+    QPointer<QDrag> alive(drag);
+    m_lastDragResult = ExecDrag(*drag, supportedActions);
+    if (alive) alive->deleteLater();
     m_dragSource = QPersistentModelIndex();
     emit dragEnded(ref, m_lastDragResult);
 }

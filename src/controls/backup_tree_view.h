@@ -9,6 +9,8 @@
 
 #include <QTreeView>
 
+class QDrag;
+
 #include "controls/backup_tree_model.h"
 
 namespace tarnwell::controls {
@@ -37,6 +39,8 @@ class BackupTreeView : public QTreeView {
 
   protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    // Runs the drag and returns how it ended; the system's drag loop unless replaced.
+    virtual Qt::DropAction ExecDrag(QDrag& drag, Qt::DropActions supportedActions);
 
   private:
     void ExpandMarked(const QModelIndex& parent);

@@ -61,15 +61,19 @@ void SearchSlider::SetThumbPictures(const QPixmap& normal, const QPixmap& active
 }
 
 void SearchSlider::UseCataloguePictures() {
+    UseCataloguePictures("search_channel", "search_thumb");
+}
+
+void SearchSlider::UseCataloguePictures(std::string_view channel, std::string_view thumb) {
     using app::LoadPicture;
     using app::PictureState;
     const qreal ratio = devicePixelRatioF();
-    SetChannelPictures(LoadPicture("search_channel", PictureState::kNormal, ratio),
-                       LoadPicture("search_channel", PictureState::kActive, ratio),
-                       LoadPicture("search_channel", PictureState::kDisabled, ratio));
-    SetThumbPictures(LoadPicture("search_thumb", PictureState::kNormal, ratio),
-                     LoadPicture("search_thumb", PictureState::kActive, ratio),
-                     LoadPicture("search_thumb", PictureState::kDisabled, ratio));
+    SetChannelPictures(LoadPicture(channel, PictureState::kNormal, ratio),
+                       LoadPicture(channel, PictureState::kActive, ratio),
+                       LoadPicture(channel, PictureState::kDisabled, ratio));
+    SetThumbPictures(LoadPicture(thumb, PictureState::kNormal, ratio),
+                     LoadPicture(thumb, PictureState::kActive, ratio),
+                     LoadPicture(thumb, PictureState::kDisabled, ratio));
 }
 
 void SearchSlider::SetDrawInputFrame(bool on) {

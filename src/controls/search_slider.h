@@ -1,8 +1,8 @@
 #pragma once
-// The main form's search slider: a channel picture with a thumb picture over it, moved with the
-// mouse or the keyboard. Being a QAbstractSlider it carries the range, the position, the page
-// step and the accessible slider interface; this class adds its pictures, the position/pixel
-// arithmetic of slider_geometry.h and two signals:
+// The main form's search slider (and its other bitmap sliders): a channel picture with a thumb
+// picture over it, moved with the mouse or the keyboard. Being a QAbstractSlider it carries the
+// range, the position, the page step and the accessible slider interface; this class adds its
+// pictures, the position/pixel arithmetic of slider_geometry.h and two signals:
 //   dragMoved(position)    while the thumb is dragged, each time the position changes;
 //   moveFinished(position) once when the mouse button is released, and after each keyboard move.
 // Its owner seeks on moveFinished; dragMoved is for following the thumb (a seek per pixel would
@@ -13,6 +13,7 @@
 #include <QAbstractSlider>
 #include <QMargins>
 #include <QPixmap>
+#include <string_view>
 
 namespace tarnwell::controls {
 
@@ -30,8 +31,10 @@ class SearchSlider : public QAbstractSlider {
     // the keyboard, the thumb while it is dragged. A null picture falls back to a plain drawing.
     void SetChannelPictures(const QPixmap& normal, const QPixmap& active, const QPixmap& disabled);
     void SetThumbPictures(const QPixmap& normal, const QPixmap& active, const QPixmap& disabled);
-    // The search slider's own pictures from the application's catalogue.
+    // The search slider's own pictures from the application's catalogue, or another bitmap
+    // slider's (the form's speed and volume sliders look and act the same way).
     void UseCataloguePictures();
+    void UseCataloguePictures(std::string_view channel, std::string_view thumb);
 
     // A dotted frame around the control while it has the keyboard.
     void SetDrawInputFrame(bool on);

@@ -1,6 +1,5 @@
 #include "controls/tree_item_mime.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
@@ -8,8 +7,8 @@
 namespace tarnwell::controls {
 namespace {
 
-constexpr quint32 kMagic = 0x54524545;  // "TREE"
-constexpr quint16 kVersion = 1;
+// The layout version leads the record, as the windows' decoder expects.
+constexpr quint8 kLayoutVersion = 1;
 
 }  // namespace
 
@@ -17,9 +16,7 @@ QByteArray EncodeTreeItem(const TreeItemRef& item) {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << kMagic << kVersion << static_cast<qint64>(QCoreApplication::applicationPid())
-        << static_cast<qint32>(item.treeId) << static_cast<qint32>(item.kind)
-        << static_cast<quint64>(item.node) << static_cast<qint64>(item.data)
+    out << kLayoutVersion << static_cast<qint32>(item.treeId) << static_cast<qint64>(item.data)
         << static_cast<qint32>(item.folderIndex) << static_cast<qint32>(item.fileIndex);
     return payload;
 }
@@ -27,24 +24,14 @@ QByteArray EncodeTreeItem(const TreeItemRef& item) {
 std::optional<TreeItemRef> DecodeTreeItem(const QByteArray& payload) {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    quint16 version = 0;
-    qint64 pid = 0;
-    qint32 treeId = 0, kind = 0, folderIndex = 0, fileIndex = 0;
-    quint64 node = 0;
+    quint8 version = 0;
+    qint32 treeId = 0, folderIndex = 0, fileIndex = 0;
     qint64 data = 0;
-    in >> magic >> version >> pid >> treeId >> kind >> node >> data >> folderIndex >> fileIndex;
-    if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
-    if (magic != kMagic || version != kVersion) return std::nullopt;
-    if (pid != static_cast<qint64>(QCoreApplication::applicationPid())) return std::nullopt;
-    TreeItemRef item;
-    item.treeId = treeId;
-    item.kind = kind;
-    item.node = node;
-    item.data = data;
-    item.folderIndex = folderIndex;
-    item.fileIndex = fileIndex;
-    return item;
+    in >> version >> treeId >> data >> folderIndex >> fileIndex;
+    if (in.status() != QDataStream::Ok || !in.atEnd() || version != kLayoutVersion) {
+        return std::nullopt;
+    }
+    return TreeItemRef{treeId, data, folderIndex, fileIndex};
 }
 
 std::optional<TreeItemRef> TreeItemFromMime(const QMimeData* mime) {

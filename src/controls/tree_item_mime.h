@@ -1,12 +1,14 @@
 #pragma once
 // What a drag from one of the backup trees carries: the private MIME type
-// "application/x-tarnwell-tree-item" with the tree's id, the item and the dragging process. A
-// drop target decodes it and refuses an item from another process (its node address and indexes
-// mean nothing here).
+// "application/x-tarnwell-tree-item" with the tree's id, the item's data value and, in the
+// single-channel tree, its folder and file indexes. The bytes are the video windows' tree-item
+// drop record (render/tree_item_drop.h), so a window decodes what a tree encodes; the window also
+// refuses an item whose drag did not start in this process.
 //
 // Plain functions over values; the mime data belongs to the drag (GUI thread).
 
 #include <QByteArray>
+#include <QMetaType>
 #include <cstdint>
 #include <optional>
 
@@ -22,19 +24,19 @@ inline constexpr int kSingleChannelTreeId = 1452;
 
 struct TreeItemRef {
     int treeId = 0;
-    int kind = 0;            // ssf::NodeKind as int
-    std::uint64_t node = 0;  // the node's address: an identity to look up, never dereferenced
-    std::int64_t data = 0;   // the node's data value
+    std::int64_t data = 0;          // the node's data value
     std::int32_t folderIndex = -1;  // single-channel tree: the folder list's entry
     std::int32_t fileIndex = -1;    // single-channel tree: the file list's entry
+
+    bool operator==(const TreeItemRef&) const = default;
 };
 
-// The payload of the MIME type, stamped with this process's id.
 QByteArray EncodeTreeItem(const TreeItemRef& item);
-// The item of a payload stamped by this process; nullopt for another process, a wrong length or
-// a version this build does not know.
+// Nullopt for bytes that are not one whole record of the current layout.
 std::optional<TreeItemRef> DecodeTreeItem(const QByteArray& payload);
 // The item a drag's data carries; nullopt without the MIME type or as above.
 std::optional<TreeItemRef> TreeItemFromMime(const QMimeData* mime);
 
 }  // namespace tarnwell::controls
+
+Q_DECLARE_METATYPE(tarnwell::controls::TreeItemRef)

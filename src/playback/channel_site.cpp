@@ -188,9 +188,13 @@ void ChannelSite::StopPosThread() {
 
 void ChannelSite::StopDecoding(bool keepPicture) {
     if (m_display != nullptr && m_display->IsDecoding()) {
+        // The fetch must return even though the site stays open, or the window would wait for
+        // its decode thread forever.
+        m_decodeStopping = true;
         m_videoEvent.Set();
         m_restartEvent.Set();
         m_display->StopDecode(keepPicture);
+        m_decodeStopping = false;
     }
     m_decodingStarted = false;
 }
@@ -853,7 +857,7 @@ bool ChannelSite::WaitingForData() const {
 int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                                  std::uint32_t& time_ms) {
     flags = 0;
-    while (!m_stop) {
+    while (!m_stop && !m_decodeStopping) {
         if (!m_flushPending) {
             m_video.Lock();
             std::int32_t newFrame = 0, frameEnd = 0, key = 0;
@@ -887,7 +891,7 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
         // asked to resume the source (which lives on it).
         m_videoEvent.Reset();
         if (!m_restartEvent.Wait(100ms)) continue;
-        if (m_stop) break;
+        if (m_stop || m_decodeStopping) break;
         if (m_flushPending.exchange(false)) {
             m_video.Clear();
             platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterFlush, 0,

@@ -1,7 +1,13 @@
 #include "render/gl_video_renderer.h"
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPainter>
+#include <QVector2D>
+#include <QVector4D>
 #include <atomic>
+#include <optional>
 
 #include "platform/debug_log.h"
 #include "render/video_painter.h"
@@ -20,28 +26,38 @@ constexpr std::uint32_t kFramebufferFailure = 0x8876'0004;
 
 const char kVertexShader[] = R"(
 attribute vec2 position;
-attribute vec2 texel;
-varying vec2 sample;
 void main() {
-    sample = texel;
     gl_Position = vec4(position, 0.0, 1.0);
 }
 )";
 
-// The converter's studio-range arithmetic: luma from 16 up, chroma around 128.
+// Nearest sampling as the software path does it, in whole pixels: destination pixel i of the
+// area takes source pixel left + floor((2i + 1) * width / (2 * areaWidth)); then the converter's
+// studio-range fixed-point arithmetic, luma from 16 up, chroma around 128.
 const char kFragmentShader[] = R"(
-varying vec2 sample;
 uniform sampler2D planeY;
 uniform sampler2D planeU;
 uniform sampler2D planeV;
+uniform vec4 area;     // left, bottom (window pixels, bottom-up), width, height
+uniform vec4 source;   // left, top, width, height in picture pixels
+uniform vec2 picture;  // picture width, height
 void main() {
-    float y = max(texture2D(planeY, sample).r * 255.0 - 16.0, 0.0);
-    float u = texture2D(planeU, sample).r * 255.0 - 128.0;
-    float v = texture2D(planeV, sample).r * 255.0 - 128.0;
-    float r = 1.16895 * y + 1.60193 * v;
-    float g = 1.16895 * y - 0.39282 * u - 0.81616 * v;
-    float b = 1.16895 * y + 2.02527 * u;
-    gl_FragColor = vec4(clamp(vec3(r, g, b) / 255.0, 0.0, 1.0), 1.0);
+    float i = floor(gl_FragCoord.x - area.x);
+    float r = floor(area.y + area.w - gl_FragCoord.y);
+    float sx = source.x + floor((2.0 * i + 1.0) * source.z / (2.0 * area.z));
+    float sy = source.y + floor((2.0 * r + 1.0) * source.w / (2.0 * area.w));
+    vec2 chromaSize = vec2(floor((picture.x + 1.0) / 2.0), floor((picture.y + 1.0) / 2.0));
+    vec2 lumaAt = (vec2(sx, sy) + 0.5) / picture;
+    vec2 chromaAt = (floor(vec2(sx, sy) / 2.0) + 0.5) / chromaSize;
+    // The converter's 16-bit fixed point: samples times 8, products keep their high 16 bits.
+    float y = max(floor(texture2D(planeY, lumaAt).r * 255.0 + 0.5) - 16.0, 0.0) * 8.0;
+    float u = (floor(texture2D(planeU, chromaAt).r * 255.0 + 0.5) - 128.0) * 8.0;
+    float v = (floor(texture2D(planeV, chromaAt).r * 255.0 + 0.5) - 128.0) * 8.0;
+    float luma = floor(y * 9576.0 / 65536.0);
+    float red = luma + floor(v * 13123.0 / 65536.0);
+    float green = luma + floor(u * -3218.0 / 65536.0) + floor(v * -6686.0 / 65536.0);
+    float blue = luma + floor(u * 16591.0 / 65536.0);
+    gl_FragColor = vec4(clamp(vec3(red, green, blue) / 255.0, 0.0, 1.0), 1.0);
 }
 )";
 
@@ -69,6 +85,28 @@ bool GlVideoRenderer::IsSoftwareRasterizer(const QString& rendererName) {
     const QString name = rendererName.toLower();
     return name.contains(QStringLiteral("llvmpipe")) || name.contains(QStringLiteral("softpipe")) ||
            name.contains(QStringLiteral("software")) || name.contains(QStringLiteral("swrast"));
+}
+
+bool GlVideoRenderer::Usable() {
+    static std::optional<QString> renderer;  // empty: no context could be made
+    if (!renderer) {
+        renderer = QString();
+        QOpenGLContext context;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (context.create() && surface.isValid() && context.makeCurrent(&surface)) {
+            const auto* name =
+                reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+            if (name != nullptr) renderer = QString::fromLatin1(name);
+            context.doneCurrent();
+        } else {
+            platform::DebugLog("[TALEK][%08X] %s", kContextFailure,
+                               "OpenGL context creation failure !");
+        }
+    }
+    if (renderer->isEmpty()) return false;
+    return !IsSoftwareRasterizer(*renderer) || g_allowSoftware.load();
 }
 
 void GlVideoRenderer::Fail(std::uint32_t code, const char* what) {
@@ -157,6 +195,10 @@ bool GlVideoRenderer::Upload() {
 
 void GlVideoRenderer::paintGL() {
     QPainter painter(this);
+    if (!m_ready) {
+        m_window->PaintCell(painter);
+        return;
+    }
     painter.beginNativePainting();
     const DrawTarget target = m_pictures->Target();
     const qreal ratio = devicePixelRatioF();
@@ -186,12 +228,7 @@ void GlVideoRenderer::paintGL() {
             glViewport(static_cast<int>(area.left * ratio),
                        static_cast<int>((target.cell.height() - area.Bottom()) * ratio),
                        static_cast<int>(area.width * ratio), static_cast<int>(area.height * ratio));
-            const float s0 = static_cast<float>(source.left) / m_textureWidth;
-            const float s1 = static_cast<float>(source.Right()) / m_textureWidth;
-            const float t0 = static_cast<float>(source.top) / m_textureHeight;
-            const float t1 = static_cast<float>(source.Bottom()) / m_textureHeight;
             const GLfloat positions[] = {-1, 1, -1, -1, 1, 1, 1, -1};
-            const GLfloat texels[] = {s0, t0, s0, t1, s1, t0, s1, t1};
             m_program.bind();
             for (int p = 0; p < 3; ++p) {
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p));
@@ -200,13 +237,22 @@ void GlVideoRenderer::paintGL() {
             m_program.setUniformValue("planeY", 0);
             m_program.setUniformValue("planeU", 1);
             m_program.setUniformValue("planeV", 2);
+            m_program.setUniformValue(
+                "area",
+                QVector4D(static_cast<float>(area.left * ratio),
+                          static_cast<float>((target.cell.height() - area.Bottom()) * ratio),
+                          static_cast<float>(area.width * ratio),
+                          static_cast<float>(area.height * ratio)));
+            m_program.setUniformValue(
+                "source",
+                QVector4D(static_cast<float>(source.left), static_cast<float>(source.top),
+                          static_cast<float>(source.width), static_cast<float>(source.height)));
+            m_program.setUniformValue("picture", QVector2D(static_cast<float>(m_textureWidth),
+                                                           static_cast<float>(m_textureHeight)));
             m_program.enableAttributeArray("position");
-            m_program.enableAttributeArray("texel");
             m_program.setAttributeArray("position", positions, 2);
-            m_program.setAttributeArray("texel", texels, 2);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             m_program.disableAttributeArray("position");
-            m_program.disableAttributeArray("texel");
             m_program.release();
             glActiveTexture(GL_TEXTURE0);
             if (glGetError() != GL_NO_ERROR) Fail(kFramebufferFailure, "Drawing failure !");

@@ -34,6 +34,9 @@ class GlVideoRenderer : public QOpenGLWidget, protected QOpenGLFunctions {
     static void AllowSoftwareRasterizer(bool allow);
     // The driver said it is a software rasteriser.
     static bool IsSoftwareRasterizer(const QString& rendererName);
+    // Whether this process can draw with OpenGL at all: a context can be made on a test surface
+    // and its driver is not a software rasteriser (unless allowed). Asked once; GUI thread.
+    static bool Usable();
 
     bool Ready() const { return m_ready; }
 

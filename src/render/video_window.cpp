@@ -308,6 +308,11 @@ QImage VideoWindow::GrabPicture() const {
     return m_painter->Grab();
 }
 
+QImage VideoWindow::GrabRendered() {
+    if (m_gl != nullptr) return m_gl->grabFramebuffer();
+    return grab().toImage();
+}
+
 void VideoWindow::SetSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;
@@ -347,7 +352,7 @@ CaptionFlags VideoWindow::Captions() const {
 }
 
 void VideoWindow::SetUseOpenGl(bool use) {
-    if (!use || g_openGlRefused.load()) {
+    if (!use || g_openGlRefused.load() || !GlVideoRenderer::Usable()) {
         FallBackToSoftware();
         return;
     }

@@ -115,6 +115,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     // The picture as the cell shows it, without captions: the cell-sized image (software path)
     // or the planes converted at the shown size (either path). Null when there is no picture.
     QImage GrabPicture() const;
+    // The whole window as drawn, captions included, through whichever path draws it.
+    QImage GrabRendered();
     // Any thread.
     WindowMetricsSnapshot Metrics() const { return m_metrics.Snapshot(); }
     bool NoRecordedData() const;

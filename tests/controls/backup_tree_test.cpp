@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QDrag>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QtEndian>
+#include <QSignalSpy>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "app/pictures/pictures.h"
 #include "controls/backup_tree_model.h"
 #include "controls/backup_tree_view.h"
+#include "render/tree_item_drop.h"
 #include "ssf/search/file_time_range.h"
 #include "ssf/search/search_trees.h"
 #include "support/cli_runner.h"
@@ -273,41 +274,100 @@ TEST(BackupTreeModel, IconsComeFromTheStripWithTheMaskColourClear) {
     expectIcon(hour, ssf::kImageHour, QIcon::Normal);
 }
 
-// The payload's process id, big-endian after the magic and the version.
-QByteArray WithProcess(QByteArray payload, qint64 pid) {
-    qToBigEndian<qint64>(pid, payload.data() + 6);
-    return payload;
-}
-
-TEST(TreeItemMime, ADragCarriesTheItemAndOnlyThisProcessReadsIt) {
+TEST(TreeItemMime, ADragCarriesTheItemAsTheVideoWindowsReadIt) {
     ssf::SearchTrees trees;
     ASSERT_TRUE(trees.AddFileToSingleTree("/media/a/10000000.ssf"));
     ASSERT_TRUE(trees.AddFileToSingleTree("/media/b/11000003.ssf"));
     BackupTreeModel model(&trees, kSingleChannelTreeId);
-    const QModelIndex file = model.index(0, 0, model.index(1, 0));
-    std::unique_ptr<QMimeData> mime(model.mimeData({file}));
-    ASSERT_NE(mime, nullptr);
     EXPECT_EQ(model.mimeTypes(), QStringList{kTreeItemMimeType});
-    const std::optional<TreeItemRef> item = TreeItemFromMime(mime.get());
-    ASSERT_TRUE(item.has_value());
-    EXPECT_EQ(item->treeId, kSingleChannelTreeId);
-    EXPECT_EQ(item->kind, static_cast<int>(ssf::NodeKind::kFile));
-    EXPECT_EQ(item->node, reinterpret_cast<std::uintptr_t>(model.Node(file)));
-    EXPECT_EQ(item->data, 20001);
-    EXPECT_EQ(item->folderIndex, 1);
-    EXPECT_EQ(item->fileIndex, 1);
+    const struct {
+        QModelIndex item;
+        TreeItemRef carried;
+        render::DropAction action;  // what a window of this process does with it
+    } kCases[] = {
+        {model.index(0, 0, model.index(1, 0)),
+         {kSingleChannelTreeId, 20001, 1, 1},
+         render::DropAction::kOpenItem},
+        {model.index(0, 0, model.index(0, 0)),
+         {kSingleChannelTreeId, 10000, 0, 0},
+         render::DropAction::kOpenItem},
+        {model.index(1, 0), {kSingleChannelTreeId, 222222, 1, -1}, render::DropAction::kRefuse},
+    };
+    for (const auto& c : kCases) {
+        std::unique_ptr<QMimeData> mime(model.mimeData({c.item}));
+        ASSERT_NE(mime, nullptr);
+        EXPECT_EQ(TreeItemFromMime(mime.get()), c.carried) << c.carried.data;
+        const render::DropDecision here = render::DecideDrop(*mime, true);
+        EXPECT_EQ(here.action, c.action) << c.carried.data;
+        EXPECT_EQ(here.item, (render::TreeItemDrag{c.carried.treeId, c.carried.data,
+                                                   c.carried.folderIndex, c.carried.fileIndex}));
+        // A drag from another process is refused.
+        EXPECT_EQ(render::DecideDrop(*mime, false).action, render::DropAction::kRefuse);
+    }
 
-    const QByteArray payload = mime->data(kTreeItemMimeType);
-    EXPECT_TRUE(DecodeTreeItem(WithProcess(payload, QCoreApplication::applicationPid())));
-    EXPECT_FALSE(DecodeTreeItem(WithProcess(payload, QCoreApplication::applicationPid() + 1)))
-        << "another process's item";
+    const QByteArray payload = EncodeTreeItem({kMultiChannelTreeId, 3001, -1, -1});
+    EXPECT_EQ(DecodeTreeItem(payload), (TreeItemRef{kMultiChannelTreeId, 3001, -1, -1}));
     EXPECT_FALSE(DecodeTreeItem(payload.left(payload.size() - 1)));
     EXPECT_FALSE(DecodeTreeItem(payload + "x"));
+    QByteArray otherLayout = payload;
+    otherLayout[0] = 2;
+    EXPECT_FALSE(DecodeTreeItem(otherLayout));
     EXPECT_FALSE(DecodeTreeItem({}));
     QMimeData other;
     other.setText("10000000.ssf");
     EXPECT_FALSE(TreeItemFromMime(&other));
     EXPECT_FALSE(TreeItemFromMime(nullptr));
+}
+
+// A tree whose drags end as the test says, as a drop with Shift held over a video window ends.
+class DroppingTree : public BackupTreeView {
+  public:
+    using BackupTreeView::BackupTreeView;
+    Qt::DropAction result = Qt::MoveAction;
+    std::optional<TreeItemRef> carried;
+    QModelIndex sourceDuringDrag;
+
+    void Drag() { startDrag(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction); }
+
+  protected:
+    Qt::DropAction ExecDrag(QDrag& drag, Qt::DropActions) override {
+        carried = TreeItemFromMime(drag.mimeData());
+        sourceDuringDrag = DragSource();
+        return result;
+    }
+};
+
+TEST(BackupTreeView, ADragThatEndsAsAMoveLeavesTheItemInTheTree) {
+    TempDir dir;
+    const fs::path root = dir / "backups";
+    GenerateSet(dir, root, "--layout archive --channels 2 --hours 10,11");
+    ssf::SearchTrees trees;
+    trees.SearchFolderIntoTree(root);
+    DroppingTree tree(&trees, kMultiChannelTreeId);
+    tree.Reload();
+    EXPECT_EQ(tree.objectName(), "1450");
+    const BackupTreeModel& model = tree.Model();
+    const QModelIndex date = model.index(0, 0, model.index(0, 0, model.index(0, 0)));
+    ASSERT_EQ(model.data(date, kKindRole).toInt(), static_cast<int>(ssf::NodeKind::kDate));
+    EXPECT_TRUE(tree.isExpanded(date.parent())) << "groups open as the search left them";
+    const auto* record = model.data(date, kDateRecordRole).value<const ssf::DateRecord*>();
+
+    for (const QModelIndex& item : {model.index(1, 0, date), date}) {
+        tree.setCurrentIndex(item);
+        QSignalSpy ended(&tree, &BackupTreeView::dragEnded);
+        tree.Drag();
+        ASSERT_TRUE(tree.carried.has_value());
+        EXPECT_EQ(tree.carried->treeId, kMultiChannelTreeId);
+        EXPECT_EQ(tree.carried->data, model.data(item, kDataValueRole).toLongLong());
+        EXPECT_EQ(tree.sourceDuringDrag, item);
+        EXPECT_FALSE(tree.DragSource().isValid()) << "cleared when the drag ends";
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended.at(0).at(1).value<Qt::DropAction>(), Qt::MoveAction);
+        // Still there, with its record.
+        EXPECT_EQ(model.rowCount(date), 2);
+        EXPECT_EQ(model.data(date, kDateRecordRole).value<const ssf::DateRecord*>(), record);
+        EXPECT_EQ(trees.MultiTree().TopLevel().size(), 1u);
+    }
 }
 
 }  // namespace

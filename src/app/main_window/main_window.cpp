@@ -87,10 +87,16 @@ void MainWindow::Minimize() {
 void MainWindow::ToggleMaximize() {
     if (m_fullScreen) return;
     m_maximized = !m_maximized;
+    // The geometry is set as well as the state: a frameless window is not always maximized by
+    // the window manager (or there is none), and the window must fill the work area either way.
     if (m_maximized) {
-        showMaximized();
+        m_normalGeometry = geometry();
+        QScreen* screen = ScreenAtCentre();
+        setWindowState(Qt::WindowMaximized);
+        if (screen != nullptr) setGeometry(screen->availableGeometry());
     } else {
-        showNormal();
+        setWindowState(Qt::WindowNoState);
+        if (m_normalGeometry.isValid()) setGeometry(m_normalGeometry);
     }
     emit maximizedChanged(m_maximized);
 }
@@ -110,7 +116,7 @@ void MainWindow::ToggleFullScreen() {
     }
     QScreen* screen = ScreenAtCentre();
     if (screen == nullptr) return;
-    m_normalGeometry = m_maximized ? normalGeometry() : geometry();
+    if (!m_maximized) m_normalGeometry = geometry();  // maximized: the one before it
     m_fullScreen = true;
     if (windowHandle() != nullptr) windowHandle()->setScreen(screen);
     // The monitor's whole geometry, not its work area.

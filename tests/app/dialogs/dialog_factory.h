@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/dialogs/about/about_dialog.h"
+#include "app/dialogs/debug_panel/debug_panel.h"
+#include "app/dialogs/export_range/export_range_dialog.h"
 #include "app/dialogs/play_options/play_options_dialog.h"
 #include "app/dialogs/search_options/search_options_dialog.h"
 #include "app/prompts/scripted_prompter.h"
@@ -23,10 +25,19 @@ class DialogFactory {
                            app::ScriptedPrompter::FailureHandler onFailure = {})
         : m_store(settingsFile), m_prompter(std::move(onFailure)) {}
 
-    static std::vector<std::string> Names() { return {"about", "play_options", "search_options"}; }
+    static std::vector<std::string> Names() {
+        return {"about", "play_options", "search_options", "export_range", "debug_panel"};
+    }
 
     std::unique_ptr<QDialog> Make(const std::string& name) {
         if (name == "about") return std::make_unique<app::AboutDialog>();
+        if (name == "export_range") {
+            auto dialog = std::make_unique<app::ExportRangeDialog>();
+            dialog->SetRecording(1772323200, 1772326799,
+                                 "2026-03-01 00:00:00 ~ 2026-03-01 00:59:59");
+            return dialog;
+        }
+        if (name == "debug_panel") return std::make_unique<app::DebugPanel>(m_debugSource);
         if (name == "play_options") return std::make_unique<app::PlayOptionsDialog>(m_store);
         return std::make_unique<app::SearchOptionsDialog>(
             m_store, m_prompter, nullptr,
@@ -42,7 +53,13 @@ class DialogFactory {
     }
 
   private:
+    // A debug source with nothing open.
+    struct IdleSource : app::DebugSource {
+        app::DebugState Read() const override { return {}; }
+    };
+
     app::SettingsStore m_store;
+    IdleSource m_debugSource;
     app::ScriptedPrompter m_prompter;
 };
 

@@ -171,9 +171,11 @@ TEST(MainWindow, TheTitleStripMovesAndItsDoubleClickMaximizes) {
     f.Mouse(QEvent::MouseButtonDblClick, {300, 20}, Qt::LeftButton);
     EXPECT_TRUE(f.window.IsMaximized());
     ASSERT_TRUE(WaitUntil([&] { return f.window.isMaximized(); }));
+    EXPECT_EQ(f.window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
     f.Mouse(QEvent::MouseButtonDblClick, {300, 20}, Qt::LeftButton);
     EXPECT_FALSE(f.window.IsMaximized());
     ASSERT_TRUE(WaitUntil([&] { return !f.window.isMaximized(); }));
+    EXPECT_EQ(f.window.geometry(), QRect(240, 180, 1024, 768));
 }
 
 // "Full Screen" from the context menu fills the screen that holds the window's centre, whole;

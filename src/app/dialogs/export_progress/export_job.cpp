@@ -35,14 +35,13 @@ bool ExportJob::Start(const avi::ExportRequest& request) {
             }
             // One update in the GUI's queue is enough: it reads the newest state when it runs.
             if (!m_progressPosted.exchange(true)) {
-                QMetaObject::invokeMethod(
-                    this, [this, generation] { OnProgressPosted(generation); },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, "OnProgressPosted", Qt::QueuedConnection,
+                                          Q_ARG(unsigned, generation));
             }
         };
         m_workerResult = runner(request, m_cancel, report);
-        QMetaObject::invokeMethod(
-            this, [this, generation] { OnWorkerEnded(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "OnWorkerEnded", Qt::QueuedConnection,
+                                  Q_ARG(unsigned, generation));
     });
     return true;
 }

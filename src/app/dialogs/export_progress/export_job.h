@@ -57,9 +57,10 @@ class ExportJob : public QObject {
     void finished(const tarnwell::avi::ExportResult& result);
 
   private:
-    // Posted by the worker of export number `generation`; stale posts are ignored.
-    void OnProgressPosted(unsigned generation);
-    void OnWorkerEnded(unsigned generation);
+    // Posted by the worker of export number `generation`; stale posts are ignored. Posted by
+    // name, so that the whole post is made inside Qt (whose queue orders it).
+    Q_INVOKABLE void OnProgressPosted(unsigned generation);
+    Q_INVOKABLE void OnWorkerEnded(unsigned generation);
     // Joins the worker and emits `finished`, once per export.
     void Conclude();
 

@@ -13,6 +13,12 @@
 namespace tarnwell::app {
 namespace {
 
+QLabel* Label(const QString& text, const char* id, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(id));
+    return label;
+}
+
 QDateTime Utc(std::int64_t seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
@@ -35,13 +41,13 @@ ExportRangeDialog::ExportRangeDialog(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 
-    grid->addWidget(new QLabel(tr("Recording Info. (Time)"), this), 0, 0);
+    grid->addWidget(Label(tr("Recording Info. (Time)"), "infoLabel", this), 0, 0);
     m_information = new QLineEdit(this);
     m_information->setObjectName(QStringLiteral("c1454"));
     m_information->setReadOnly(true);
     grid->addWidget(m_information, 0, 1, 1, 3);
 
-    grid->addWidget(new QLabel(tr("AVI Save Time"), this), 1, 0);
+    grid->addWidget(Label(tr("AVI Save Time"), "saveTimeLabel", this), 1, 0);
     m_start = MakePicker(this, "c1455");
     m_end = MakePicker(this, "c1456");
     grid->addWidget(m_start, 1, 1);
@@ -51,13 +57,15 @@ ExportRangeDialog::ExportRangeDialog(QWidget* parent) : QDialog(parent) {
     m_audio = new QCheckBox(tr("Including Audio Data"), this);
     m_audio->setObjectName(QStringLiteral("c1452"));
     layout->addWidget(m_audio);
-    layout->addWidget(new QLabel(tr("* In case there are Audio Data in Recording file "), this));
+    layout->addWidget(
+        Label(tr("* In case there are Audio Data in Recording file "), "audioNote", this));
     m_realTime =
         new QCheckBox(tr("Real-time playback on(Motion / Sensor recorded files only)"), this);
     m_realTime->setObjectName(QStringLiteral("c1453"));
     layout->addWidget(m_realTime);
     layout->addWidget(
-        new QLabel(tr("* Real-time playback: play without skipping a section not recorded"), this));
+        Label(tr("* Real-time playback: play without skipping a section not recorded"),
+              "realTimeNote", this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("c1"));

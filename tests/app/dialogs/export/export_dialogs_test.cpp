@@ -222,7 +222,8 @@ TEST(AviExport, ClosingTheProgressWindowCancelsWithOneMessageAndAPlayableFile) {
     ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
     ASSERT_NE(h.controller.ProgressDialog(), nullptr);
     EXPECT_EQ(h.controller.ProgressDialog()->UpperLine(), Q(dir / "c.avi"));
-    EXPECT_GT(h.controller.ProgressDialog()->BarValue(), 0);
+    // The progress reaches the window through the event loop.
+    EXPECT_TRUE(WaitUntil([&] { return h.controller.ProgressDialog()->BarValue() > 0; }));
     h.controller.ProgressDialog()->close();
     ASSERT_TRUE(h.WaitEnded());
     EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kCancelled);

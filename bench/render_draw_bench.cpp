@@ -1,0 +1,139 @@
+// Drawing a picture in a 16-cell 1280x800 window on the software path — the copy out of the
+// decoder, the conversion straight to the 320x200 cell and the paint — against decoding the same
+// picture, at 704x480 and 1920x1080, in the same run. The goal: drawing at most a quarter of
+// decoding at 704x480, that is a ratio of 4.0 or more. Per-picture median and 99th percentile of
+// the drawing are reported as counters (microseconds).
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "export/export_decoder.h"
+#include "render/video_decode_worker.h"
+#include "render/video_painter.h"
+#include "ssf/format/stream_types.h"
+#include "ssfgen/content.h"
+#include "ssfgen/video_encoder.h"
+#include "video_ratio.h"
+
+namespace tarnwell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<ssfgen::EncodedFrame> Stream(int width, int height, int frames) {
+    ssfgen::VideoEncoderSpec spec{ssfgen::VideoCodec::kH264, width, height, 15, 15, 1, 0};
+    ssfgen::VideoEncoder encoder(spec);
+    std::vector<ssfgen::EncodedFrame> out;
+    for (int i = 0; i < frames; ++i) out.push_back(encoder.Encode(i));
+    return out;
+}
+
+// Decoded pictures, tightly packed, to feed the drawing without decoding.
+struct Pictures {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint8_t>> i420;
+};
+
+Pictures DecodeOnce(const std::vector<ssfgen::EncodedFrame>& frames, int width, int height) {
+    Pictures out{width, height, {}};
+    avi::ExportDecoder decoder(avi::ExportDecoder::kOutputI420);
+    const ssf::Guid guid = ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264);
+    decoder.Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), width, height,
+                 guid);
+    for (const auto& f : frames) {
+        std::uint8_t* picture = nullptr;
+        int size = 0;
+        std::uint8_t* y = nullptr;
+        int ySize = 0;
+        if (decoder.Decode(f.data.data(), static_cast<int>(f.data.size()), nullptr, 0, &picture,
+                           &size, &y, &ySize, f.keyFrame ? 1 : 0) == 1) {
+            out.i420.emplace_back(picture, picture + size);
+        }
+    }
+    return out;
+}
+
+void Decode(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& frames, int width,
+            int height) {
+    avi::ExportDecoder decoder(avi::ExportDecoder::kOutputI420);
+    const ssf::Guid guid = ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264);
+    decoder.Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), width, height,
+                 guid);
+    std::int64_t pictures = 0;
+    for (auto _ : state) {
+        for (const auto& f : frames) {
+            avi::ExportPicture picture;
+            pictures += decoder.DecodePicture(f.data.data(), static_cast<int>(f.data.size()),
+                                              nullptr, 0, f.keyFrame ? 1 : 0, 0, picture);
+        }
+    }
+    state.SetItemsProcessed(pictures);
+}
+
+void Draw(benchmark::State& state, const Pictures& pictures) {
+    render::WindowMetrics metrics;
+    render::VideoPainter painter(metrics);
+    render::DrawTarget target;
+    target.cell = QSize(1280 / 4, 800 / 4);
+    painter.SetTarget(target);
+    QImage window(1280, 800, QImage::Format_RGB32);
+    std::vector<double> each_us;
+    std::int64_t drawn = 0;
+    const int w = pictures.width, h = pictures.height;
+    for (auto _ : state) {
+        for (const auto& p : pictures.i420) {
+            render::DeliveredPicture delivered;
+            delivered.view.plane[0] = p.data();
+            delivered.view.plane[1] = p.data() + w * h;
+            delivered.view.plane[2] = p.data() + w * h + (w / 2) * (h / 2);
+            delivered.view.pitch[0] = w;
+            delivered.view.pitch[1] = delivered.view.pitch[2] = w / 2;
+            delivered.view.width = w;
+            delivered.view.height = h;
+            const auto start = Clock::now();
+            painter.Accept(delivered, true);
+            QPainter cell(&window);
+            painter.Paint(cell, nullptr, nullptr);
+            cell.end();
+            each_us.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            ++drawn;
+        }
+    }
+    state.SetItemsProcessed(drawn);
+    std::sort(each_us.begin(), each_us.end());
+    if (!each_us.empty()) {
+        state.counters["median_us"] = each_us[each_us.size() / 2];
+        state.counters["p99_us"] = each_us[each_us.size() * 99 / 100];
+    }
+}
+
+}  // namespace
+}  // namespace tarnwell
+
+int main(int argc, char** argv) {
+    using namespace tarnwell;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    static const auto sd = Stream(704, 480, 30);
+    static const auto hd = Stream(1920, 1080, 15);
+    static const Pictures sdPictures = DecodeOnce(sd, 704, 480);
+    static const Pictures hdPictures = DecodeOnce(hd, 1920, 1080);
+    benchmark::RegisterBenchmark("Picture/704x480/decode", [](benchmark::State& s) {
+        Decode(s, sd, 704, 480);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/704x480/draw-16-cells", [](benchmark::State& s) {
+        Draw(s, sdPictures);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/1920x1080/decode", [](benchmark::State& s) {
+        Decode(s, hd, 1920, 1080);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Picture/1920x1080/draw-16-cells", [](benchmark::State& s) {
+        Draw(s, hdPictures);
+    })->Unit(benchmark::kMillisecond);
+    return bench::RunWithRatios(argc, argv, "decode");
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The main form: every control at its place for the window's size (main_view_layout.h), the
+// background cut from picture 137, the time bar, the video windows of the sites laid out by the
+// screen modes, and the controls' handlers kept in one table by control number, so that a
+// button, a key and a test all go through Trigger(id).
+//
+// GUI thread only. The view owns its controls and the search trees; it does not own the sites
+// (ViewSites), whose windows it reparents into itself and lays out.
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/main_view/main_view_audio.h"
+#include "app/main_view/main_view_layout.h"
+#include "app/main_view/view_sites.h"
+#include "app/main_window/frame_view.h"
+#include "ssf/search/search_trees.h"
+
+class QAbstractButton;
+
+namespace tarnwell::controls {
+class BackupTreeView;
+class SearchSlider;
+}  // namespace tarnwell::controls
+
+namespace tarnwell::app {
+
+// Codes of the video windows' event message.
+inline constexpr int kWindowPressed = 50;
+inline constexpr int kWindowDoubleClicked = 56;
+inline constexpr int kWindowDragEnter = 64;
+
+// Which play button shows pressed.
+enum class PlayButton { kPause = 0, kPlay = 1, kBackPlay = 2, kForwStep = 5, kBackStep = 6 };
+
+class MainView : public QWidget, public FrameView {
+    Q_OBJECT
+
+  public:
+    explicit MainView(ViewSites& sites, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    // Runs the handler of control `id` as a click on it does; false when the control has none or
+    // is disabled.
+    bool Trigger(int id);
+    // The control of number `id` (also found by its object name, the number as text).
+    QWidget* Control(int id) const;
+
+    // The video windows' events (pressed, double-clicked, something dragged in).
+    void OnWindowEvent(int code, int index);
+    // The view covers a monitor of that size; and back.
+    void EnterFullScreen(QSize monitor);
+    void LeaveFullScreen();
+
+    // FrameView: what the main window asks of its centre.
+    bool LongTaskRunning() const override { return false; }
+    void CancelLongTaskAndWait() override {}
+    void CloseAllChannels() override;
+    int ScreenMode() const override { return m_layout.State().screenMode; }
+    bool RealTime() const override { return false; }
+    // Full screen on the monitor that holds the centre of the view's window (the primary screen
+    // when none does), which the main window has just covered; or back.
+    void SetFullScreenLayout(bool fullScreen) override;
+    bool ContextMenuAllowedAt(QPoint global) const override;
+    // Sets "AllAudio" and "DisableAudio" (the Option dialog's OK) and re-applies the sound.
+    void SetAudioOptions(bool allAudio, bool audioDisabled);
+    // The play position moved (timer 100): the search slider follows it, unless the user holds
+    // its thumb. Multi-channel: the minute of the hour; single: ms in the file.
+    void FollowPlayPosition(int position);
+    // A channel opened or closed: enable rules and sound follow.
+    void ChannelsChanged();
+
+    const ScreenLayout& Layout() const { return m_layout; }
+    int PlayState() const { return m_playState; }  // 0 stopped/paused, 1 forward, 2 backward
+    PlayButton PressedPlayButton() const { return m_playButton; }
+    bool Muted() const;  // the current mode's mute
+    int SpeedPosition() const { return m_speedPosition; }
+    ssf::SearchTrees& SearchTrees() { return m_trees; }
+    // The search trees changed (a search, a folder scan): both tree controls show them again.
+    void ReloadTrees();
+
+  signals:
+    // A double-click on an hour of the multi-channel tree: open that hour of the date whose
+    // record (owned by the search trees) and result entry are given.
+    void hourActivated(const tarnwell::ssf::DateRecord* record, int entry, int hour);
+    // A double-click on a file of the single-channel tree.
+    void fileActivated(const QString& path);
+    // The commands that open dialogs belong to the main window; the view only reports them.
+    void aviConvertRequested(int channel);
+    void watermarkRequested();
+    void connectRequested();
+    void refreshRequested();
+    void optionRequested();
+    void aboutRequested();
+    void minimizeRequested();
+    void maximizeRequested();
+    void powerRequested();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void CreateControls();
+    void TreeActivated(const QModelIndex& index);
+    void MapHandlers();
+    void PlaceControls();
+    void ApplyWindows();
+    void ApplySound();
+    void ApplyEnableRules();
+    void SetPlayButton(PlayButton button);
+    void SetControlsShown(bool shown);
+    void FanOut(int command);
+    int SelectedChannel() const;
+    ChannelPicture PictureOf(int window) const;
+
+    void SelectScreenMode(int mode);
+    void Play();
+    void Pause();
+    void BackPlay();
+    void Step(int command, PlayButton button);
+    void ToggleMute();
+    void SpeedReleased(int position);
+    void VolumeReleased(int position);
+    void SearchMoveFinished(int position);
+    void AviConvert();
+    void ToggleZoom();
+
+    ViewSites& m_sites;
+    ScreenLayout m_layout;
+    ssf::SearchTrees m_trees;
+    std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_tabOrder;  // the placement table's order
+    std::map<int, std::function<void()>> m_handlers;
+    controls::BackupTreeView* m_multiTree = nullptr;
+    controls::BackupTreeView* m_singleTree = nullptr;
+    controls::SearchSlider* m_searchSlider = nullptr;
+    controls::SearchSlider* m_speedSlider = nullptr;
+    controls::SearchSlider* m_volumeSlider = nullptr;
+    QPixmap m_background;
+
+    int m_playState = 0;
+    PlayButton m_playButton = PlayButton::kPause;
+    int m_speedPosition = kNormalSpeedPosition;
+    int m_volumePosition = 10000;
+    bool m_mutedSingle = false;  // the multi-channel mode has no mute of its own to set
+    bool m_allAudio = false;
+    bool m_audioDisabled = false;
+    int m_searchPositionBeforeMove = 0;
+};
+
+}  // namespace tarnwell::app
