@@ -159,6 +159,7 @@ void PlaySixteenChannels(benchmark::State& state) {
         for (auto* w : windows) late0 += w->Metrics().late;
         const auto beat0 = group.Beat().LatenessHistogram();
         const auto g0 = group.Clock().Now();
+        const std::uint64_t advanced0 = group.Beat().AdvancedFine();
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         const double gui0 = CpuSeconds(guiClock);
@@ -193,7 +194,12 @@ void PlaySixteenChannels(benchmark::State& state) {
         }
         const double global_ms =
             static_cast<double>(g1.MillisecondsSince(g0.second) - g0.MillisecondsSince(g0.second));
-        const double drift_ms = std::abs(global_ms - real * 1000);
+        // The heartbeat's own drift; the re-anchoring moves the time line further when channels
+        // fall behind (reported apart).
+        const double beat_ms = static_cast<double>(group.Beat().AdvancedFine() - advanced0) *
+                               1000.0 / playback::GlobalClock::kFinePerSecond;
+        const double drift_ms = std::abs(beat_ms - real * 1000);
+        const double reanchored_ms = global_ms - beat_ms;
 
         // Seek: time to new pictures everywhere.
         std::vector<double> seek_ms;
@@ -227,6 +233,7 @@ void PlaySixteenChannels(benchmark::State& state) {
         state.counters["gui_core_share"] = gui / real;
         state.counters["heartbeat_p99_ms"] = p99_ms;
         state.counters["global_drift_ms"] = drift_ms;
+        state.counters["reanchored_ms"] = reanchored_ms;
         state.counters["first_pictures_median_ms"] = Median(firstPicture_ms);
         state.counters["first_pictures_seen"] = static_cast<double>(firstPicture_ms.size());
         state.counters["seek_median_ms"] = Median(seek_ms);
@@ -234,9 +241,9 @@ void PlaySixteenChannels(benchmark::State& state) {
         std::printf(
             "goals: cpu ratio %.2f (<= 1.3), late %llu (0), gui %.0f%% (< 50%%), heartbeat p99 "
             "%.1f ms (< 5), drift %.0f ms (< 100), first pictures %.0f ms (< 500), seek %.0f ms "
-            "(< 150), close %.1f ms (< 100)\n",
+            "(< 150), close %.1f ms (< 100); time line moved by re-anchoring %.0f ms\n",
             ratio, static_cast<unsigned long long>(late), 100 * gui / real, p99_ms, drift_ms,
-            Median(firstPicture_ms), Median(seek_ms), close_ms);
+            Median(firstPicture_ms), Median(seek_ms), close_ms, reanchored_ms);
     }
 }
 
