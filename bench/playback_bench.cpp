@@ -103,7 +103,9 @@ double DecodeOnlyCpuPerSecond(int seconds) {
 void PlaySixteenChannels(benchmark::State& state) {
     const char* env = std::getenv("TARNWELL_BENCH_PLAYBACK_SECONDS");
     const int seconds = env != nullptr ? std::max(5, std::atoi(env)) : 60;
-    const auto path = std::filesystem::temp_directory_path() / "tarnwell-bench-playback-704.ssf";
+    // Named by its length: a shorter one left by an earlier run would end before the play time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tarnwell-bench-playback-704-" + std::to_string(seconds + 30) + "s.ssf");
     bench::WriteRepeatedRecording(path, seconds + 30, false);
 
     for (auto _ : state) {
@@ -160,6 +162,7 @@ void PlaySixteenChannels(benchmark::State& state) {
         const auto beat0 = group.Beat().LatenessHistogram();
         const auto g0 = group.Clock().Now();
         const std::uint64_t advanced0 = group.Beat().AdvancedFine();
+        const std::uint64_t ticks0 = group.Beat().TickCount();
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         const double gui0 = CpuSeconds(guiClock);
@@ -234,6 +237,7 @@ void PlaySixteenChannels(benchmark::State& state) {
         state.counters["heartbeat_p99_ms"] = p99_ms;
         state.counters["global_drift_ms"] = drift_ms;
         state.counters["reanchored_ms"] = reanchored_ms;
+        state.counters["heartbeat_ticks"] = static_cast<double>(group.Beat().TickCount() - ticks0);
         state.counters["first_pictures_median_ms"] = Median(firstPicture_ms);
         state.counters["first_pictures_seen"] = static_cast<double>(firstPicture_ms.size());
         state.counters["seek_median_ms"] = Median(seek_ms);
