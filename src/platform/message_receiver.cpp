@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -29,6 +30,12 @@ std::mutex g_windowsLock;
 std::unordered_map<std::uintptr_t, MessageReceiver*> g_windows;
 std::uintptr_t g_lastHandle = 0;
 
+// Bumped (release) after a message event is built and read (acquire) before one is handled: the
+// order Qt's event queue already gives, made visible to ThreadSanitizer, which does not see
+// inside the uninstrumented Qt library. Every update is a read-modify-write, so an acquire of any
+// later value also orders every earlier post.
+std::atomic<std::uint64_t> g_published{0};
+
 }  // namespace
 
 MessageReceiver::MessageReceiver(Handler handler, QObject* parent)
@@ -49,6 +56,7 @@ void MessageReceiver::OnMessage(const PostedMessage& message) {
 }
 
 bool MessageReceiver::event(QEvent* event) {
+    g_published.load(std::memory_order_acquire);
     if (event->type() == kMessageEventType) {
         OnMessage(static_cast<MessageEvent*>(event)->Message());
         return true;
@@ -67,7 +75,9 @@ bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wPar
     std::lock_guard lock(g_windowsLock);
     const auto it = g_windows.find(static_cast<std::uintptr_t>(window));
     if (it == g_windows.end()) return false;
-    QCoreApplication::postEvent(it->second, new MessageEvent({message, wParam, lParam}));
+    auto* posted = new MessageEvent({message, wParam, lParam});
+    g_published.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(it->second, posted);
     return true;
 }
 

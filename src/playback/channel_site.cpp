@@ -188,9 +188,13 @@ void ChannelSite::StopPosThread() {
 
 void ChannelSite::StopDecoding(bool keepPicture) {
     if (m_display != nullptr && m_display->IsDecoding()) {
+        // The fetch must return even though the site stays open, or the window would wait for
+        // its decode thread forever.
+        m_decodeStopping = true;
         m_videoEvent.Set();
         m_restartEvent.Set();
         m_display->StopDecode(keepPicture);
+        m_decodeStopping = false;
     }
     m_decodingStarted = false;
 }
@@ -229,7 +233,8 @@ void ChannelSite::CloseChannel(bool reopening, bool clearTexts, bool keepPicture
     m_video.Clear();
     m_audio->Stop();
     FlushAudio();
-    m_audio->Close();
+    // The player keeps its device: opening it again is slow, and the next file of the channel
+    // usually has the same sound format (the demultiplexer reopens it when not).
     m_audioActive = false;
     m_paused = false;
     m_internalPause = false;
@@ -852,7 +857,7 @@ bool ChannelSite::WaitingForData() const {
 int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                                  std::uint32_t& time_ms) {
     flags = 0;
-    while (!m_stop) {
+    while (!m_stop && !m_decodeStopping) {
         if (!m_flushPending) {
             m_video.Lock();
             std::int32_t newFrame = 0, frameEnd = 0, key = 0;
@@ -886,7 +891,7 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
         // asked to resume the source (which lives on it).
         m_videoEvent.Reset();
         if (!m_restartEvent.Wait(100ms)) continue;
-        if (m_stop) break;
+        if (m_stop || m_decodeStopping) break;
         if (m_flushPending.exchange(false)) {
             m_video.Clear();
             platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterFlush, 0,

@@ -210,6 +210,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_internalPause{false};
     std::atomic<bool> m_stop{false};
+    // Set while the window's decode thread is being stopped with the channel left open.
+    std::atomic<bool> m_decodeStopping{false};
     std::atomic<bool> m_flushPending{false};
     std::atomic<bool> m_resyncSuspended{false};
     std::atomic<bool> m_muted{false};

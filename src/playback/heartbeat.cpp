@@ -75,6 +75,7 @@ void Heartbeat::Tick(int periods) {
             // 25 ms is 80 fine units; at a rate of r eighths that is 10 r.
             const std::uint32_t fine = static_cast<std::uint32_t>(advance) * 10 * rate;
             m_clock.Advance(fine, state == PlayState::kForward);
+            m_advancedFine += fine;
         }
     }
     if (state != PlayState::kStopped && periods > 0) {

@@ -50,6 +50,9 @@ class Heartbeat : public platform::PrecisionTimer {
 
     // Lateness of the ticks against their schedule, for measurements.
     std::uint64_t TickCount() const { return m_ticks; }
+    // Time the heartbeat itself has moved the global time forward, in 1/3200 s: its own drift
+    // against real time, apart from the re-anchoring and the commands that set the time.
+    std::uint64_t AdvancedFine() const { return m_advancedFine; }
     std::int64_t MaxLateness_us() const { return m_maxLateness_us; }
     // Histogram of lateness in 0.5 ms buckets (the last bucket holds everything later).
     static constexpr int kLatenessBuckets = 64;
@@ -69,6 +72,7 @@ class Heartbeat : public platform::PrecisionTimer {
     std::chrono::steady_clock::time_point m_last{};
     bool m_started = false;
     std::atomic<std::uint64_t> m_ticks{0};
+    std::atomic<std::uint64_t> m_advancedFine{0};
     std::atomic<std::int64_t> m_maxLateness_us{0};
     std::array<std::atomic<std::uint64_t>, kLatenessBuckets> m_lateness{};
 };

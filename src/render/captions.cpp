@@ -85,9 +85,10 @@ void PaintCaptions(QPainter& painter, const QRect& cell, const QFont& font,
         }
     }
     if (texts.zoomed) {
+        // Inside the selection frame, which takes the outermost pixels.
         painter.setPen(ColourFromRef(kZoomOutlineColourRef));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        painter.drawRect(cell.adjusted(1, 1, -2, -2));
     }
     painter.restore();
 }

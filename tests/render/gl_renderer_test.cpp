@@ -44,9 +44,9 @@ TEST_F(GlRendererTest, DrawsTheSoftwarePathsPixelsWithinTwoPerChannel) {
     ASSERT_TRUE(window->StartDecode(test::MakeDecodeStart(video, &feed)));
     ASSERT_TRUE(test::WaitUntil([&] { return window->HasPicture(); }));
     if (!window->UsesOpenGl()) GTEST_SKIP() << "no OpenGL context on this display";
-    // The frame around the cell is the window's own (its right and bottom pixel fall where each
-    // path rounds them); the picture is inside it.
-    const QRect inside(2, 2, 296, 196);
+    // The selection frame and the zoom outline are the window's own (their pixels fall where each
+    // path rounds them); the picture is inside them.
+    const QRect inside(3, 3, 294, 194);
     for (bool zoomed : {false, true}) {
         SCOPED_TRACE(zoomed);
         if (zoomed) {

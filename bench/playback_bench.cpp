@@ -1,0 +1,267 @@
+// Sixteen channels of 704x480 H.264 at 30 fps playing together in a 1280x800 window of 16 cells,
+// software drawing, against decoding the same 16 streams and nothing else (measured in the same
+// run). Reported: process CPU / decode-only CPU, pictures painted more than 40 ms late, the GUI
+// thread's share of a core, heartbeat lateness (p99) and global-time drift, the time to the first
+// picture of 16 channels after opening, to new pictures everywhere after a seek, and to close all.
+//
+// TARNWELL_BENCH_PLAYBACK_SECONDS sets the play time (default 60). Runs once (one iteration).
+
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "bench_support.h"
+#include "media/video/h264_video_decoder.h"
+#include "playback/channel_group.h"
+#include "render/video_window.h"
+#include "ssf/format/recording_time.h"
+#include "ssfgen/video_encoder.h"
+
+namespace tarnwell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kChannels = playback::ChannelGroup::kChannels;
+
+double CpuSeconds(clockid_t id) {
+    timespec t{};
+    clock_gettime(id, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ProcessCpu() {
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Spin(std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+template <typename Condition>
+bool SpinUntil(Condition condition, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// CPU seconds to decode one second of the 16 streams, nothing else running.
+double DecodeOnlyCpuPerSecond(int seconds) {
+    ssfgen::VideoEncoder encoder({ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5});
+    std::vector<ssfgen::EncodedFrame> frames;
+    for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
+    std::vector<std::unique_ptr<media::H264VideoDecoder>> decoders;
+    for (int c = 0; c < kChannels; ++c) {
+        auto d = std::make_unique<media::H264VideoDecoder>();
+        media::VideoStreamInfo info;
+        d->Open(ssf::kCodecH264, frames[0].data.data(), static_cast<int>(frames[0].data.size()),
+                &info);
+        decoders.push_back(std::move(d));
+    }
+    const double start = ProcessCpu();
+    for (int i = 0; i < 30 * seconds; ++i) {
+        const auto& f = frames[static_cast<std::size_t>(i % 60)];
+        for (auto& d : decoders) {
+            media::VideoDecodeCall call;
+            call.data = f.data.data();
+            call.length = static_cast<int>(f.data.size());
+            benchmark::DoNotOptimize(d->Decode(&call));
+        }
+    }
+    return (ProcessCpu() - start) / seconds;
+}
+
+void PlaySixteenChannels(benchmark::State& state) {
+    const char* env = std::getenv("TARNWELL_BENCH_PLAYBACK_SECONDS");
+    const int seconds = env != nullptr ? std::max(5, std::atoi(env)) : 60;
+    // Named by its length: a shorter one left by an earlier run would end before the play time.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tarnwell-bench-playback-704-" + std::to_string(seconds + 30) + "s.ssf");
+    bench::WriteRepeatedRecording(path, seconds + 30, false);
+
+    for (auto _ : state) {
+        const double decodeCpuPerSecond = DecodeOnlyCpuPerSecond(std::min(seconds, 10));
+
+        QWidget frame;
+        frame.resize(1280, 800);
+        auto* grid = new QGridLayout(&frame);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        std::vector<render::VideoWindow*> windows;
+        playback::ChannelGroup group;
+        for (int i = 0; i < kChannels; ++i) {
+            auto* w = new render::VideoWindow(i, nullptr, &frame);
+            grid->addWidget(w, i / 4, i % 4);
+            windows.push_back(w);
+            group.Site(i).SetDisplay(w);
+        }
+        frame.show();
+        Spin(std::chrono::milliseconds(200));
+        const std::int64_t base = ssf::RecordingSeconds({2026, 12, 16, 10, 0, 0});
+        group.Clock().SetSecond(base);
+        group.Start();
+
+        // Open: time to the first picture of every channel.
+        std::vector<double> firstPicture_ms;
+        const auto openStart = Clock::now();
+        for (int i = 0; i < kChannels; ++i) {
+            playback::ChannelOpenRecord r;
+            r.filePath = QString::fromStdString(path.string());
+            group.Site(i).OpenChannel(r);
+        }
+        group.Play();
+        std::array<bool, kChannels> seen{};
+        SpinUntil(
+            [&] {
+                bool all = true;
+                for (int i = 0; i < kChannels; ++i) {
+                    if (!seen[static_cast<std::size_t>(i)] &&
+                        windows[static_cast<std::size_t>(i)]->HasPicture()) {
+                        seen[static_cast<std::size_t>(i)] = true;
+                        firstPicture_ms.push_back(Ms(Clock::now() - openStart));
+                    }
+                    all = all && seen[static_cast<std::size_t>(i)];
+                }
+                return all;
+            },
+            std::chrono::seconds(20));
+
+        // Play.
+        Spin(std::chrono::milliseconds(1000));
+        std::uint64_t late0 = 0;
+        for (auto* w : windows) late0 += w->Metrics().late;
+        const auto beat0 = group.Beat().LatenessHistogram();
+        const auto g0 = group.Clock().Now();
+        const std::uint64_t advanced0 = group.Beat().AdvancedFine();
+        const std::uint64_t ticks0 = group.Beat().TickCount();
+        clockid_t guiClock{};
+        pthread_getcpuclockid(pthread_self(), &guiClock);
+        const double gui0 = CpuSeconds(guiClock);
+        const double cpu0 = ProcessCpu();
+        const auto t0 = Clock::now();
+        Spin(std::chrono::seconds(seconds));
+        const double real = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = ProcessCpu() - cpu0;
+        const double gui = CpuSeconds(guiClock) - gui0;
+        const auto g1 = group.Clock().Now();
+        std::uint64_t late = 0, painted = 0;
+        for (auto* w : windows) {
+            late += w->Metrics().late;
+            painted += w->Metrics().painted;
+        }
+        late -= late0;
+        const auto beat1 = group.Beat().LatenessHistogram();
+        std::uint64_t ticks = 0;
+        std::array<std::uint64_t, playback::Heartbeat::kLatenessBuckets> beat{};
+        for (std::size_t b = 0; b < beat.size(); ++b) {
+            beat[b] = beat1[b] - beat0[b];
+            ticks += beat[b];
+        }
+        double p99_ms = 0;
+        std::uint64_t running = 0;
+        for (std::size_t b = 0; b < beat.size(); ++b) {
+            running += beat[b];
+            if (running * 100 >= ticks * 99) {
+                p99_ms = static_cast<double>(b + 1) * 0.5;
+                break;
+            }
+        }
+        const double global_ms =
+            static_cast<double>(g1.MillisecondsSince(g0.second) - g0.MillisecondsSince(g0.second));
+        // The heartbeat's own drift; the re-anchoring moves the time line further when channels
+        // fall behind (reported apart).
+        const double beat_ms = static_cast<double>(group.Beat().AdvancedFine() - advanced0) *
+                               1000.0 / playback::GlobalClock::kFinePerSecond;
+        const double drift_ms = std::abs(beat_ms - real * 1000);
+        const double reanchored_ms = global_ms - beat_ms;
+
+        // Seek: time to new pictures everywhere.
+        std::vector<double> seek_ms;
+        for (int k = 1; k <= 5; ++k) {
+            const std::int64_t target = base + 5 * k;
+            const auto s0 = Clock::now();
+            group.SeekToTime(target);
+            const std::uint32_t want = static_cast<std::uint32_t>((target - base) * 1000);
+            const bool ok = SpinUntil(
+                [&] {
+                    for (auto* w : windows) {
+                        const std::uint32_t t = w->PictureTime_ms();
+                        if (t + 1000 < want || t > want + 2000) return false;
+                    }
+                    return true;
+                },
+                std::chrono::seconds(5));
+            seek_ms.push_back(ok ? Ms(Clock::now() - s0) : 5000.0);
+        }
+
+        // Close all.
+        const auto c0 = Clock::now();
+        group.Shutdown();
+        const double close_ms = Ms(Clock::now() - c0);
+
+        const double ratio = cpu / (decodeCpuPerSecond * real);
+        state.SetIterationTime(real);
+        state.counters["cpu_ratio"] = ratio;
+        state.counters["late_pictures"] = static_cast<double>(late);
+        state.counters["painted"] = static_cast<double>(painted);
+        state.counters["gui_core_share"] = gui / real;
+        state.counters["heartbeat_p99_ms"] = p99_ms;
+        state.counters["global_drift_ms"] = drift_ms;
+        state.counters["reanchored_ms"] = reanchored_ms;
+        state.counters["heartbeat_ticks"] = static_cast<double>(group.Beat().TickCount() - ticks0);
+        state.counters["first_pictures_median_ms"] = Median(firstPicture_ms);
+        state.counters["first_pictures_seen"] = static_cast<double>(firstPicture_ms.size());
+        state.counters["seek_median_ms"] = Median(seek_ms);
+        state.counters["close_all_ms"] = close_ms;
+        std::printf(
+            "goals: cpu ratio %.2f (<= 1.3), late %llu (0), gui %.0f%% (< 50%%), heartbeat p99 "
+            "%.1f ms (< 5), drift %.0f ms (< 100), first pictures %.0f ms (< 500), seek %.0f ms "
+            "(< 150), close %.1f ms (< 100); time line moved by re-anchoring %.0f ms\n",
+            ratio, static_cast<unsigned long long>(late), 100 * gui / real, p99_ms, drift_ms,
+            Median(firstPicture_ms), Median(seek_ms), close_ms, reanchored_ms);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwell
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("Playback/16x704x480/software", tarnwell::PlaySixteenChannels)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
