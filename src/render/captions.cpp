@@ -56,16 +56,20 @@ void PaintCaptions(QPainter& painter, const QRect& cell, const QFont& font,
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(1, 1, -2, -2));
     }
+    int timeEnd = left;  // where the time text ends on the bottom line
     if ((form == 100 || form == 101) && flags.time && !texts.time.isEmpty()) {
         ShadowedText(painter, left, bottom, texts.time, ColourFromRef(kTimeColourRef));
+        timeEnd = left + metrics.horizontalAdvance(texts.time);
     }
     if (form == 100 && flags.resolution) {
         QString right = texts.resolution;
         if (texts.deinterlaced) right = right.isEmpty() ? QStringLiteral("[D]") : right + " [D]";
         if (!right.isEmpty()) {
             const int width = metrics.horizontalAdvance(right);
-            ShadowedText(painter, cell.right() - kMargin - width, bottom, right,
-                         ColourFromRef(kWhiteColourRef));
+            const int x = cell.right() - kMargin - width;
+            // In a small cell the two would overlap: the resolution moves up a line.
+            const int y = x < timeEnd + kMargin ? bottom - line : bottom;
+            ShadowedText(painter, x, y, right, ColourFromRef(kWhiteColourRef));
         }
     }
     // Status and notice texts in the middle, one above the other.
