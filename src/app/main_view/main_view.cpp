@@ -614,8 +614,10 @@ void MainView::paintEvent(QPaintEvent*) {
     for (int w = multi ? 0 : kSingleWindow; w < (multi ? kMultiWindows : kAllWindows); ++w) {
         const QDateTime start = m_sites.StreamStart(w);
         if (!m_sites.IsOpen(w) || !start.isValid()) continue;
+        // In the single-channel mode the search slider spans the file, in milliseconds.
+        const QTime end = start.time().addMSecs(m_searchSlider->maximum());
         bar.scale = multi ? controls::HourScale(start.time().hour())
-                          : controls::FileScale(start.time(), start.time(), QLocale::system());
+                          : controls::FileScale(start.time(), end, QLocale::system());
         break;
     }
     const int shown = SelectedChannel();

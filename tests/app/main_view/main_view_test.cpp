@@ -509,3 +509,27 @@ TEST(MainView, TabOrderToolTipsAndMoreKeys) {
 
 }  // namespace
 }  // namespace tarnwell::app
+
+namespace tarnwell::app {
+namespace {
+
+// In the single-channel mode the time bar's scale ends where the file ends: its right-hand label
+// follows the length of the open file.
+TEST(MainView, TheSingleChannelTimeBarEndsWithTheFile) {
+    Form form({}, -1);
+    form.view->Trigger(kIdSingleChannel);
+    form.sites.Open(kSingleWindow);
+    form.view->ChannelsChanged();
+    const auto endLabels = [&](int length_ms) {
+        form.view->SetSearchRange(length_ms);
+        const QImage image = form.view->grab().toImage();
+        const QSize size = form.view->size();
+        return image.copy(QRect(size.width() / 2, size.height() - 92, size.width() / 2, 20));
+    };
+    const QImage oneMinute = endLabels(60'000);
+    EXPECT_NE(endLabels(30 * 60'000), oneMinute);
+    EXPECT_EQ(endLabels(60'000), oneMinute);
+}
+
+}  // namespace
+}  // namespace tarnwell::app
