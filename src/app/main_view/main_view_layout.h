@@ -95,10 +95,10 @@ using ChannelLookup = std::function<ChannelPicture(int window)>;  // 0..16
 // The view's layout state (names as the view's diagnostics call them).
 struct ScreenState {
     bool multiChannel = true;
-    int screenMode = 4;           // m_nScreenMode
+    int screenMode = 4;           // cells shown: 1, 4, 9 or 16
     int rememberedMultiMode = 4;  // restored when the multi-channel mode is entered again
     int selected = 0;
-    int first = 0;  // m_nFirstWnd: the window in the top-left cell
+    int first = 0;  // the window in the top-left cell
     int previousMode = 1;
     int previousSelected = 0;
     int previousFirst = 0;
