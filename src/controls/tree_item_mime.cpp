@@ -1,37 +1,21 @@
 #include "controls/tree_item_mime.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QMimeData>
 
+#include "render/tree_item_drop.h"
+
 namespace tarnwell::controls {
-namespace {
 
-// The layout version leads the record, as the windows' decoder expects.
-constexpr quint8 kLayoutVersion = 1;
-
-}  // namespace
-
+// The bytes are the windows' drop record: one layout, written in one place.
 QByteArray EncodeTreeItem(const TreeItemRef& item) {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << kLayoutVersion << static_cast<qint32>(item.treeId) << static_cast<qint64>(item.data)
-        << static_cast<qint32>(item.folderIndex) << static_cast<qint32>(item.fileIndex);
-    return payload;
+    return render::EncodeTreeItemDrag(
+        render::TreeItemDrag{item.treeId, item.data, item.folderIndex, item.fileIndex});
 }
 
 std::optional<TreeItemRef> DecodeTreeItem(const QByteArray& payload) {
-    QDataStream in(payload);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint8 version = 0;
-    qint32 treeId = 0, folderIndex = 0, fileIndex = 0;
-    qint64 data = 0;
-    in >> version >> treeId >> data >> folderIndex >> fileIndex;
-    if (in.status() != QDataStream::Ok || !in.atEnd() || version != kLayoutVersion) {
-        return std::nullopt;
-    }
-    return TreeItemRef{treeId, data, folderIndex, fileIndex};
+    const auto item = render::DecodeTreeItemDrag(payload);
+    if (!item) return std::nullopt;
+    return TreeItemRef{item->treeId, item->itemData, item->folderIndex, item->fileIndex};
 }
 
 std::optional<TreeItemRef> TreeItemFromMime(const QMimeData* mime) {

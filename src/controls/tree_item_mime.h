@@ -12,15 +12,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "render/tree_item_drop.h"
+
 class QMimeData;
 
 namespace tarnwell::controls {
 
-inline constexpr char kTreeItemMimeType[] = "application/x-tarnwell-tree-item";
+inline constexpr const char* kTreeItemMimeType = render::kTreeItemMimeType;
 
 // Tree ids are the control numbers of the two trees.
-inline constexpr int kMultiChannelTreeId = 1450;
-inline constexpr int kSingleChannelTreeId = 1452;
+inline constexpr int kMultiChannelTreeId = render::kMultiChannelTreeId;
+inline constexpr int kSingleChannelTreeId = render::kSingleChannelTreeId;
 
 struct TreeItemRef {
     int treeId = 0;
