@@ -87,9 +87,12 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
         AVCodecID id;
         ssf::CodecId expected;
         int width, height, gop;
+        PictureContent content = PictureContent::kGradient;
     };
     const Case cases[] = {
         {VideoCodec::kH264, AV_CODEC_ID_H264, ssf::kCodecH264, 352, 288, 5},
+        {VideoCodec::kH264, AV_CODEC_ID_H264, ssf::kCodecH264, 704, 480, 5,
+         PictureContent::kCamera},
         {VideoCodec::kH264, AV_CODEC_ID_H264, ssf::kCodecH264, 1920, 1080, 4},
         {VideoCodec::kMpeg4, AV_CODEC_ID_MPEG4, ssf::kCodecMpeg4, 704, 240, 6},
         {VideoCodec::kMjpeg, AV_CODEC_ID_MJPEG, ssf::kCodecMjpeg, 352, 288, 3},
@@ -100,7 +103,7 @@ TEST(Ssfgen, VideoOfEveryCodecDecodesWithKeyFramesAtTheGop) {
         FileHeaderSpec header;
         header.version = 15;  // 2-byte lengths: big frames must be fragmented to fit
         ContentSpec content;
-        content.video = VideoEncoderSpec{c.codec, c.width, c.height, 10, c.gop, 3};
+        content.video = VideoEncoderSpec{c.codec, c.width, c.height, 10, c.gop, 3, 0, c.content};
         content.duration_ms = 1200;
         const auto f = GenerateFile(dir / "v.ssf", header, content);
         const ReadBack rb = Read(f.path);

@@ -27,6 +27,8 @@ const char* const kUsage =
     "      --size WxH            picture size (default 352x288)\n"
     "      --fps N --gop N       frame rate and key-frame spacing (default 15, 15)\n"
     "      --bframes N           H.264 with N B-frames between references (default 0)\n"
+    "      --content gradient|camera  what the pictures show (default gradient; camera codes\n"
+    "                            and decodes at the cost of a real recording)\n"
     "      --duration-ms N       recorded length (default 2000)\n"
     "      --stored-duration-ms N  duration written in the header (default: the length)\n"
     "      --audio ulaw|alaw|alaw-37fc|adpcm|adpcm-104|adpcm-168|adpcm-16|g723|g723-d56e|\n"
@@ -148,6 +150,7 @@ int CommandFile(const std::string& out, const Options& o) {
         v.gop = static_cast<int>(GetInt(o, "--gop", v.fps));
         v.seed = content.seed;
         v.bFrames = static_cast<int>(GetInt(o, "--bframes", 0));
+        v.content = ParsePictureContent(Get(o, "--content", "gradient"));
         if (v.fps <= 0 || v.gop <= 0) throw std::runtime_error("fps and gop must be positive");
         if (v.bFrames < 0 || v.bFrames > 4 || (v.bFrames > 0 && v.codec != VideoCodec::kH264))
             throw std::runtime_error("--bframes is 0..4, for H.264 only");
@@ -193,6 +196,7 @@ int CommandSet(const std::string& dir, const Options& o, bool demo) {
         ParseSize(Get(o, "--size", "352x288"), spec.video.width, spec.video.height);
         spec.video.fps = static_cast<int>(GetInt(o, "--fps", 15));
         spec.video.gop = spec.video.fps;
+        spec.video.content = ParsePictureContent(Get(o, "--content", "gradient"));
         spec.version = static_cast<int>(GetInt(o, "--version", 30));
         const int channels = static_cast<int>(GetInt(o, "--channels", 4));
         const auto perFile = static_cast<std::uint32_t>(GetInt(o, "--minutes-per-file", 1));

@@ -95,6 +95,64 @@ VideoEncoder::VideoEncoder(const VideoEncoderSpec& spec) : m_impl(std::make_uniq
 
 VideoEncoder::~VideoEncoder() = default;
 
+namespace {
+
+std::uint32_t Hash(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352DU;
+    x ^= x >> 15;
+    x *= 0x846CA68BU;
+    x ^= x >> 16;
+    return x;
+}
+
+// A scene a fixed camera might see: a detailed still background (blocky value noise at three
+// scales, like walls, foliage and gravel), a few shapes walking across it, and a little sensor
+// noise on every picture so that no block is ever coded as an exact copy.
+void DrawCameraScene(int w, int h, std::uint32_t seed, int index, std::uint8_t* y) {
+    auto lattice = [seed](int gx, int gy, std::uint32_t octave) {
+        return static_cast<int>(Hash(seed * 0x9E3779B9U ^ octave * 0x85EBCA6BU ^
+                                     static_cast<std::uint32_t>(gx) * 73856093U ^
+                                     static_cast<std::uint32_t>(gy) * 19349663U) &
+                                0xFF);
+    };
+    for (int r = 0; r < h; ++r) {
+        std::uint8_t* row = y + static_cast<std::size_t>(r) * w;
+        for (int c = 0; c < w; ++c) {
+            int v = (lattice(c / 32, r / 32, 1) * 2 + lattice(c / 8, r / 8, 2) +
+                     lattice(c / 2, r / 2, 3) / 2) /
+                        4 +
+                    16;
+            // Walkers: discs that cross the picture at different speeds.
+            for (int k = 0; k < 3; ++k) {
+                const int radius = std::max(6, h / (10 + 4 * k));
+                const int cx = static_cast<int>((static_cast<std::uint32_t>(index) * (3U + k) +
+                                                 Hash(seed + k) % 997U) %
+                                                static_cast<std::uint32_t>(w + 2 * radius)) -
+                               radius;
+                const int cy = (h * (k + 1)) / 4;
+                const int dx = c - cx;
+                const int dy = r - cy;
+                if (dx * dx + dy * dy < radius * radius) v = 60 + 50 * k + ((dx ^ dy) & 15);
+            }
+            const int noise =
+                static_cast<int>(Hash(static_cast<std::uint32_t>(index) * 2654435761U ^
+                                      static_cast<std::uint32_t>(r * w + c)) &
+                                 7) -
+                3;
+            row[c] = static_cast<std::uint8_t>(std::clamp(v + noise, 16, 235));
+        }
+    }
+}
+
+}  // namespace
+
+PictureContent ParsePictureContent(const std::string& name) {
+    if (name == "gradient") return PictureContent::kGradient;
+    if (name == "camera") return PictureContent::kCamera;
+    throw std::runtime_error("unknown picture content: " + name);
+}
+
 int FrameNumberBand::Height(int pictureHeight) {
     return std::clamp(pictureHeight / 16, 4, 16) & ~1;
 }
@@ -110,16 +168,24 @@ void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
     std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
     std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
     const unsigned s = spec.seed;
-    // A diagonal gradient that drifts, with a bright square moving across it.
-    const int shift = index * 3 + static_cast<int>(s % 97);
     const int sq = std::max(8, h / 6);
     const int sx = (index * 5 + static_cast<int>(s % 131)) % std::max(1, w - sq);
     const int sy = (index * 2 + static_cast<int>(s % 71)) % std::max(1, h - sq);
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-            int val = 32 + ((r + c + shift) & 0x7F);
-            if (c >= sx && c < sx + sq && r >= sy && r < sy + sq) val = 220;
-            y[static_cast<std::size_t>(r) * w + c] = static_cast<std::uint8_t>(val);
+    if (spec.content == PictureContent::kCamera) {
+        DrawCameraScene(w, h, s, index, y);
+    } else {
+        // A diagonal gradient that drifts, with a bright square moving across it.
+        const int shift = index * 3 + static_cast<int>(s % 97);
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                y[static_cast<std::size_t>(r) * w + c] =
+                    static_cast<std::uint8_t>(32 + ((r + c + shift) & 0x7F));
+            }
+        }
+    }
+    for (int r = sy; r < std::min(h, sy + sq); ++r) {
+        for (int c = sx; c < std::min(w, sx + sq); ++c) {
+            y[static_cast<std::size_t>(r) * w + c] = 220;
         }
     }
     for (int r = 0; r < ch; ++r) {

@@ -13,6 +13,11 @@ namespace tarnwell::ssfgen {
 
 enum class VideoCodec { kH264, kMpeg4, kMjpeg };
 
+// What the pictures show. A gradient codes into very few bits and decodes almost for free; a
+// camera-like scene (fixed detailed background, moving shapes, sensor noise) codes and decodes
+// at the cost of real recordings, which is what speed measurements need.
+enum class PictureContent { kGradient, kCamera };
+
 struct VideoEncoderSpec {
     VideoCodec codec = VideoCodec::kH264;
     int width = 352;
@@ -23,6 +28,7 @@ struct VideoEncoderSpec {
     // H.264 only: B-frames between reference frames (a fixed pattern); the frames then come out
     // in coding order, which is not the order of the pictures.
     int bFrames = 0;
+    PictureContent content = PictureContent::kGradient;
 };
 
 struct EncodedFrame {
@@ -68,6 +74,7 @@ class VideoEncoder {
     std::unique_ptr<Impl> m_impl;
 };
 
-VideoCodec ParseVideoCodec(const std::string& name);  // "h264", "mpeg4", "mjpeg"
+VideoCodec ParseVideoCodec(const std::string& name);          // "h264", "mpeg4", "mjpeg"
+PictureContent ParsePictureContent(const std::string& name);  // "gradient", "camera"
 
 }  // namespace tarnwell::ssfgen
