@@ -145,7 +145,7 @@ MainView::~MainView() {
     }
 }
 
-ChannelPicture MainView::PictureOf(int window) const {
+ChannelShape MainView::PictureOf(int window) const {
     return {m_sites.IsPlaying(window), m_sites.PictureSize(window)};
 }
 
@@ -259,6 +259,8 @@ void MainView::MapHandlers() {
         {kIdBackStep, [this] { Step(kStepBackward, PlayButton::kBackStep); }},
         {kIdMute, [this] { ToggleMute(); }},
         {kIdAviConvert, [this] { AviConvert(); }},
+        {kIdSaveImage, [this] { emit saveImageRequested(SelectedChannel()); }},
+        {kIdPrint, [this] { emit printRequested(SelectedChannel()); }},
         {kIdZoom, [this] { ToggleZoom(); }},
         {kIdWatermark, [this] { emit watermarkRequested(); }},
         {kIdOption, [this] { emit optionRequested(); }},

@@ -135,7 +135,7 @@ void ScreenLayout::HideAll() {
 
 void ScreenLayout::PlaceOneWindow(int window) {
     const QRect area = VideoArea(m_client);
-    const ChannelPicture channel = m_channels(window);
+    const ChannelShape channel = m_channels(window);
     if (!channel.playing || m_state.fullSize) {
         m_windows[static_cast<std::size_t>(window)] = area;
         return;
@@ -174,7 +174,7 @@ void ScreenLayout::LayoutMulti(int mode, int first) {
 void ScreenLayout::PlaceSingle(bool toggle) {
     HideAll();
     const QRect area = VideoArea(m_client);
-    const ChannelPicture channel = m_channels(kSingleWindow);
+    const ChannelShape channel = m_channels(kSingleWindow);
     // Toggling: a picture at its own size goes over the area, and back. Re-placing (a resize)
     // keeps what is shown.
     const bool overArea = !channel.playing || (toggle ? m_state.fullSize : !m_state.fullSize);

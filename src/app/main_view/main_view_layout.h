@@ -85,12 +85,13 @@ inline constexpr int kMultiWindows = 16;
 inline constexpr int kSingleWindow = 16;  // the single-channel site's window
 inline constexpr int kAllWindows = 17;
 
-// What the layouts need of a channel: whether it plays and its stream's picture size.
-struct ChannelPicture {
+// What the layouts need of a channel: whether it plays and its stream's picture size (its shape,
+// not the picture itself).
+struct ChannelShape {
     bool playing = false;
     QSize picture;
 };
-using ChannelLookup = std::function<ChannelPicture(int window)>;  // 0..16
+using ChannelLookup = std::function<ChannelShape(int window)>;  // 0..16
 
 // The view's layout state (names as the view's diagnostics call them).
 struct ScreenState {

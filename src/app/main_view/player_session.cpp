@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/dialogs/export_progress/avi_export_controller.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_sites.h"
 #include "app/prompts/prompter.h"
@@ -114,9 +115,14 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         connect(&window, &render::VideoWindow::treeItemDropped, this,
                 &PlayerSession::OnTreeItemDropped);
         connect(&site, &playback::ChannelSite::channelOpened, this,
-                [this] { m_view.ChannelsChanged(); });
-        connect(&site, &playback::ChannelSite::channelClosed, this,
-                [this] { m_view.ChannelsChanged(); });
+                [this, i](int, const playback::ChannelOpenRecord& record) {
+                    m_openPaths[i] = record.filePath;
+                    m_view.ChannelsChanged();
+                });
+        connect(&site, &playback::ChannelSite::channelClosed, this, [this, i] {
+            m_openPaths[i].clear();
+            m_view.ChannelsChanged();
+        });
         if (i == kSingle) continue;
         // A cell reached the end (or start) of its file: the group opens the neighbour and
         // keeps the global time where the other channels allow.
@@ -142,6 +148,14 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         if (!m_lastFolder.isEmpty()) SearchFolder(m_lastFolder);
     });
 
+    m_export = new AviExportController(m_prompter, &m_view);
+    connect(&m_view, &MainView::aviConvertRequested, this, [this](int window) {
+        const int channel = window == kSingle ? 1 : window + 1;
+        m_export->Convert({OpenPath(window), channel});
+    });
+    m_view.SetLongTask([this] { return m_export->Running(); },
+                       [this] { m_export->CancelAndWait(); });
+
     m_timer100.setInterval(kRedraw_ms);
     connect(&m_timer100, &QTimer::timeout, this, &PlayerSession::OnTimer100);
     m_timer100.start();
@@ -157,6 +171,13 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
 PlayerSession::~PlayerSession() {
     // A search still walking keeps only its own trees; its result is dropped.
     ++m_searchGeneration;
+    m_view.SetLongTask({}, {});
+    // A running export is cancelled and its file finished before the sites go.
+    delete m_export;
+}
+
+QString PlayerSession::OpenPath(int window) const {
+    return window >= 0 && window < PlayerSites::kWindows ? m_openPaths[window] : QString();
 }
 
 void PlayerSession::Handle(const OpenRequest& request) {

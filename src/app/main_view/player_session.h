@@ -40,6 +40,7 @@ struct DropRecord;
 
 namespace tarnwell::app {
 
+class AviExportController;
 class MainView;
 class PlayerSites;
 class Prompter;
@@ -73,6 +74,12 @@ class PlayerSession : public QObject {
     // Opens `path` in cell `cell` alone: the cell's file list becomes that one file.
     bool OpenFileInCell(int cell, const QString& path);
 
+    // The export ("AVI Convert") of the selected window's file; it runs as a job the session
+    // owns, and Power cancels it and waits for its file (see AviExportController).
+    AviExportController& Export() { return *m_export; }
+    // The file window `window` (0..16) plays; empty when none is open there.
+    QString OpenPath(int window) const;
+
   signals:
     // A search result reached the trees (found: at least one date).
     void searchFinished(bool found);
@@ -97,6 +104,8 @@ class PlayerSession : public QObject {
     int m_searchGeneration = 0;
     int m_searching = 0;  // generation of the search being waited for, 0: none
     QProgressDialog* m_loading = nullptr;
+    AviExportController* m_export = nullptr;  // a child of the view
+    QString m_openPaths[17];                  // per window, as the sites last opened them
 };
 
 }  // namespace tarnwell::app

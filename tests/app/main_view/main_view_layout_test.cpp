@@ -114,11 +114,11 @@ std::map<int, QRect> Shown(const WindowRects& windows) {
 }
 
 struct Channels {
-    std::map<int, ChannelPicture> playing;
+    std::map<int, ChannelShape> playing;
     ChannelLookup Lookup() const {
         return [this](int window) {
             const auto it = playing.find(window);
-            return it == playing.end() ? ChannelPicture{} : it->second;
+            return it == playing.end() ? ChannelShape{} : it->second;
         };
     }
 };
