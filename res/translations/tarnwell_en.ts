@@ -748,4 +748,11 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

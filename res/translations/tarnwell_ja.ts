@@ -752,4 +752,11 @@ Do you want to replace it?</source>
         <translation>パスワードを保存</translation>
     </message>
 </context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
+        <translation>検索したフォルダー: %1</translation>
+    </message>
+</context>
 </TS>

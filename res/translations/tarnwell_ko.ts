@@ -752,4 +752,11 @@ Do you want to replace it?</source>
         <translation>비밀번호 저장</translation>
     </message>
 </context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
+        <translation>검색한 폴더: %1</translation>
+    </message>
+</context>
 </TS>

@@ -28,6 +28,7 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
                            Prompter& prompter)
     : PlayerParts(resources), MainWindow(view, *view, store, UseDebugPanel(store)) {
     m_session = new PlayerSession(*view, *sites, prompter, this);
+    m_session->SetSettingsStore(&store);
     m_debugSource = std::make_unique<PlayerDebugSource>(*sites, *view);
     SetPanelFactory([this](QWidget* parent) -> QWidget* {
         return new ::tarnwell::app::DebugPanel(*m_debugSource, parent);

@@ -8,6 +8,9 @@
 
 #include <QDateTimeEdit>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +22,8 @@
 #include "app/dialogs/debug_panel/debug_panel.h"
 #include "app/dialogs/export_progress/avi_export_controller.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
+#include "app/dialogs/search_options/search_options.h"
+#include "app/dialogs/search_options/search_options_dialog.h"
 #include "app/main_view/channel_stills.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_debug_source.h"
@@ -312,6 +317,71 @@ TEST_F(PlayerSessionTest, AviConvertExportsTheSelectedCellWithItsManifest) {
     const test::CommandResult sums = test::RunShell(
         "cd " + test::ShellQuoted(m_dir.Path().string()) + " && sha256sum -c cell1.sha256", m_dir);
     EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+}
+
+// A new search cancels the one before it (its walk stops and its result is dropped); the loading
+// window's Cancel cancels the running one.
+TEST_F(PlayerSessionTest, ANewSearchCancelsTheOldOne) {
+    MakeSet();
+    Build();
+    const QString folder = QString::fromStdString((m_dir / "set").string());
+    QSignalSpy finished(m_session.get(), &PlayerSession::searchFinished);
+    m_session->SearchFolder(folder);
+    const auto first = m_session->LastSearchControl();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->Cancelled());
+    m_session->SearchFolder(folder);
+    const auto second = m_session->LastSearchControl();
+    EXPECT_TRUE(first->Cancelled());
+    EXPECT_FALSE(second->Cancelled());
+    ASSERT_NE(m_session->LoadingWindow(), nullptr);
+    EXPECT_TRUE(m_session->LoadingWindow()->labelText().contains("Folders searched: "))
+        << m_session->LoadingWindow()->labelText().toStdString();
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 30s));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_GT(second->foldersListed.load(), 0);
+    EXPECT_FALSE(m_session->SearchRunning());
+
+    m_session->SearchFolder(folder);
+    const auto third = m_session->LastSearchControl();
+    m_session->CancelSearch();
+    EXPECT_TRUE(third->Cancelled());
+    EXPECT_FALSE(m_session->LoadingWindow()->isVisible());
+    EXPECT_FALSE(m_session->SearchRunning());
+    QTest::qWait(500);
+    EXPECT_EQ(finished.count(), 1) << "a cancelled or replaced search reached the trees";
+}
+
+// With the program's settings, Connect shows the Search Option dialog; its folder search, the
+// folder chosen through "Select Folder", fills the trees, and Refresh repeats it.
+TEST_F(PlayerSessionTest, ConnectRunsTheSearchOptionDialogsChoice) {
+    MakeSet();
+    Build();
+    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
+    m_session->SetSettingsStore(&store);
+    const QString folder = QString::fromStdString((m_dir / "set").string());
+    int dialogs = 0;
+    m_session->SetSearchOptionsRunner([&](SearchOptionsDialog& dialog) {
+        ++dialogs;
+        dialog.findChild<QRadioButton*>("c1464")->click();
+        m_prompter.AnswerOpenFolder(folder);
+        dialog.findChild<QPushButton*>("c1468")->click();
+        dialog.accept();
+        return true;
+    });
+    QSignalSpy finished(m_session.get(), &PlayerSession::searchFinished);
+    ASSERT_TRUE(m_view->Trigger(kIdConnect));
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 30s));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_NE(FirstHour(m_view->SearchTrees().MultiTree().root), nullptr);
+    EXPECT_EQ(ReadSearchOptions(store).folder, folder);
+    EXPECT_EQ(ReadSearchOptions(store).searchType, kFolderSearch);
+
+    ASSERT_TRUE(m_view->Trigger(kIdRefresh));
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 2; }, 30s));
+    EXPECT_TRUE(finished.at(1).at(0).toBool());
+    EXPECT_EQ(dialogs, 1) << "Refresh asks nothing";
 }
 
 }  // namespace
