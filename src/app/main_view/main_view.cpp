@@ -661,6 +661,17 @@ void MainView::keyPressEvent(QKeyEvent* event) {
                  : m_layout.State().screenMode == 9 ? kIdMode9
                                                     : kIdMode16;
             break;
+        case Qt::Key_PageUp:
+            if (m_layout.State().multiChannel) {
+                m_sites.SetHighlight(m_layout.State().selected, false);
+                m_layout.PreviousPage();
+                m_sites.SetHighlight(m_layout.State().selected, true);
+                ApplyWindows();
+                ApplyEnableRules();
+                ApplySound();
+            }
+            event->accept();
+            return;
         case Qt::Key_F5:
             id = kIdRefresh;
             break;

@@ -304,6 +304,19 @@ void ScreenLayout::SelectScreenMode(int mode) {
     }
 }
 
+void ScreenLayout::PreviousPage() {
+    const int mode = m_state.screenMode;
+    if (!m_state.multiChannel || mode >= kMultiWindows) return;
+    const int first = m_state.first > 0 ? std::max(0, m_state.first - mode) : kMultiWindows - mode;
+    SelectWindow(first);
+    m_state.previousMode = 1;
+    if (m_state.fullScreen) {
+        LayoutFullScreenMulti(mode, first);
+    } else {
+        LayoutMulti(mode, first);
+    }
+}
+
 void ScreenLayout::DoubleClick(int index) {
     if (index < 0 || index >= kAllWindows) return;
     if (!m_state.multiChannel) {

@@ -134,6 +134,9 @@ class ScreenLayout {
     // The screen-mode buttons: another mode starts at window 0; the same mode again shows the
     // next page (mode 16 has none).
     void SelectScreenMode(int mode);
+    // The page before the one shown in the current multi-channel mode (PgUp): `mode` cells
+    // earlier, from the last page when the first is shown; nothing in mode 16. Full screen too.
+    void PreviousPage();
     void SelectWindow(int index);
     // A double-click on window `index`: split -> that window alone at its picture size -> over the
     // whole area -> back to the split (a picture larger than the area skips the middle step).

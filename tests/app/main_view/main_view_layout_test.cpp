@@ -263,6 +263,47 @@ TEST(MainViewLayout, ScreenModeButtonsPageThroughTheWindows) {
     }
 }
 
+TEST(MainViewLayout, PageUpGoesBackAPageInTheWindowAndInFullScreen) {
+    const struct {
+        const char* what;
+        int mode;
+        int pagesForward;         // the mode's button pressed again this often first
+        std::vector<int> firsts;  // first window after each PgUp
+    } kCases[] = {
+        {"mode 4 from the first page wraps to the last", 4, 0, {12, 8, 4, 0}},
+        {"mode 4 from the third page", 4, 2, {4, 0}},
+        {"mode 9", 9, 0, {7, 0}},
+        {"mode 1", 1, 1, {0, 15}},
+        {"mode 16 has no other page", 16, 0, {0}},
+    };
+    Channels channels;
+    for (const bool fullScreen : {false, true}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.what) + (fullScreen ? ", full screen" : ""));
+            ScreenLayout layout(channels.Lookup(), {1232, 768});
+            // Another mode first, so that the mode's button starts at window 0.
+            layout.LayoutMulti(c.mode == 16 ? 4 : 16, 0);
+            if (fullScreen) layout.EnterFullScreen({1920, 1080});
+            layout.SelectScreenMode(c.mode);
+            for (int i = 0; i < c.pagesForward; ++i) layout.SelectScreenMode(c.mode);
+            for (const int first : c.firsts) {
+                layout.PreviousPage();
+                EXPECT_EQ(layout.State().first, first);
+                EXPECT_EQ(layout.State().selected, first);
+                EXPECT_EQ(layout.State().screenMode, c.mode);
+                const std::optional<QRect> topLeft = layout.Windows()[first];
+                ASSERT_TRUE(topLeft.has_value());
+                // One cell in full screen keeps the picture's ratio inside the monitor.
+                const QPoint corner = !fullScreen   ? QPoint(218, 42)
+                                      : c.mode == 1 ? QPoint(0, 1)
+                                                    : QPoint(0, 0);
+                EXPECT_EQ(topLeft->topLeft(), corner);
+                EXPECT_EQ(Shown(layout.Windows()).size(), static_cast<std::size_t>(c.mode));
+            }
+        }
+    }
+}
+
 TEST(MainViewLayout, DoubleClicksCycleSplitPictureSizeWholeAreaAndBack) {
     Channels channels;
     channels.playing[5] = {true, {704, 240}};
