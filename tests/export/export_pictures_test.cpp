@@ -91,6 +91,8 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         {"H.264, one B-frame", "--codec h264 --bframes 1"},
         {"H.264, two B-frames", "--codec h264 --bframes 2"},
         {"motion JPEG", "--codec mjpeg"},
+        // Each picture two records, its fields coded as two streams of 240 lines.
+        {"H.264 field pairs", "--codec h264 --field-pair"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +110,11 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         const auto check = test::FfmpegDecodeAll(target, dir);
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
+        const auto probe = RunShell(
+            "ffprobe -v error -select_streams v -show_entries stream=width,height -of compact " +
+                target,
+            dir);
+        EXPECT_NE(probe.out.find("width=704|height=480"), std::string::npos) << probe.out;
 
         const VideoChunks chunks = ReadVideoIndex(target);
         EXPECT_EQ(chunks.slots, 300);
