@@ -78,6 +78,7 @@ VideoWindow::VideoWindow(int channel, const app::ViewerResources* resources, QWi
     setAcceptDrops(true);
     WorkerHooks hooks;
     hooks.deliver = [this](const DeliveredPicture& p) { OnPicture(p); };
+    hooks.releasePlanes = [this](bool keep) { m_painter->ReleaseDecoderPlanes(keep); };
     hooks.noRecordedData = [this](bool on) { OnNoRecordedData(on); };
     hooks.streamProblem = [this] {
         if (m_streamProblemTold.exchange(true)) return;
@@ -308,6 +309,15 @@ bool VideoWindow::NoRecordedData() const {
 
 QImage VideoWindow::GrabPicture() const {
     return m_painter->Grab();
+}
+
+void VideoWindow::CopyPicture(KeptPicture& out) const {
+    m_painter->WithFront([&out](const KeptPicture& front) { out = front; });
+}
+
+QString VideoWindow::Title() const {
+    QMutexLocker lock(&m_textLock);
+    return m_title;
 }
 
 QImage VideoWindow::GrabRendered() {

@@ -5,11 +5,12 @@
 // (GlVideoRenderer), holds the digital zoom, and reports clicks and drops to the main view as
 // signals.
 //
-// Pictures: the decode thread copies each due picture into the window's back buffer, converts it
-// to the cell's size there (software path, and only while the window is shown), swaps the back
-// and front buffers under the window's picture lock and asks for a repaint through one queued
-// call; while a repaint is pending, later pictures are coalesced into it. paintEvent draws the
-// front buffer. The window's texts are guarded by its text lock.
+// Pictures: the decode thread converts each due picture to the cell's size straight from the
+// decoder's planes into the window's back buffer (software path, while the window is shown; a
+// hidden cell or the OpenGL path copies the planes instead), swaps the back and front buffers
+// under the window's picture lock and asks for a repaint through one queued event; while a
+// repaint is pending, later pictures are coalesced into it. paintEvent draws the front buffer.
+// The window's texts are guarded by its text lock.
 //
 // Threads: a QWidget of the GUI thread. ChannelDisplay's decode control runs on the GUI thread;
 // its text setters may be called from any thread. Ownership: the window owns its decode thread,
@@ -40,6 +41,7 @@ class VideoPainter;
 class GlVideoRenderer;
 struct DeliveredPicture;
 struct FrontPicture;
+struct KeptPicture;
 
 class VideoWindow : public QWidget, public playback::ChannelDisplay {
     Q_OBJECT
@@ -115,6 +117,11 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     // The picture as the cell shows it, without captions: the cell-sized image (software path)
     // or the planes converted at the shown size (either path). Null when there is no picture.
     QImage GrabPicture() const;
+    // A copy of the picture shown, at the picture's own size (tight I420 planes, see
+    // video_painter.h), taken under the picture lock, which is let go at once; sequence 0 when
+    // there is none. For snapshots and prints, which then work on the copy. Any thread.
+    void CopyPicture(KeptPicture& out) const;
+    QString Title() const;
     // The whole window as drawn, captions included, through whichever path draws it.
     QImage GrabRendered();
     // Any thread.
