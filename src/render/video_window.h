@@ -139,6 +139,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     void streamProblem(int channel);
 
   protected:
+    // Also takes the decode thread's posted repaint and stream-problem events.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
