@@ -13,21 +13,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordDialog</name>
-    <message>
-        <source>Input file password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Password :</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This file requires password.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>MainView</name>
     <message>
         <source>Single channel</source>
@@ -47,6 +32,21 @@
     </message>
     <message>
         <source>Backup files</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -647,6 +647,14 @@ Do you want to replace it?</source>
         <source>The AVI conversion failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Matroska File (*.mkv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::DebugPanel</name>
@@ -717,6 +725,14 @@ Do you want to replace it?</source>
         <source>Recording Info. (Time)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Evidence export (MKV): the original pictures without re-encoding, the date and time and POS as subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
@@ -729,6 +745,13 @@ Do you want to replace it?</source>
     <name>tarnwell::app::PasswordDialog</name>
     <message>
         <source>Save password</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

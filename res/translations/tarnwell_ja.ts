@@ -13,21 +13,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordDialog</name>
-    <message>
-        <source>Input file password</source>
-        <translation>ファイルパスワード入力</translation>
-    </message>
-    <message>
-        <source>Password :</source>
-        <translation>パスワード :</translation>
-    </message>
-    <message>
-        <source>This file requires password.</source>
-        <translation>このファイルにはパスワードが必要です。</translation>
-    </message>
-</context>
-<context>
     <name>MainView</name>
     <message>
         <source>Single channel</source>
@@ -48,6 +33,21 @@
     <message>
         <source>Backup files</source>
         <translation>バックアップファイル</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation>ファイルパスワード入力</translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation>パスワード :</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>このファイルにはパスワードが必要です。</translation>
     </message>
 </context>
 <context>
@@ -651,6 +651,14 @@ Do you want to replace it?</source>
         <source>The AVI conversion failed: %1</source>
         <translation>AVI変換に失敗しました: %1</translation>
     </message>
+    <message>
+        <source>Matroska File (*.mkv)</source>
+        <translation>Matroska ファイル (*.mkv)</translation>
+    </message>
+    <message>
+        <source>The export failed: %1</source>
+        <translation>エクスポートに失敗しました: %1</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::DebugPanel</name>
@@ -721,6 +729,14 @@ Do you want to replace it?</source>
         <source>Recording Info. (Time)</source>
         <translation>録画情報 (時間)</translation>
     </message>
+    <message>
+        <source>Evidence export (MKV): the original pictures without re-encoding, the date and time and POS as subtitles</source>
+        <translation>証拠用エクスポート (MKV): 再エンコードなしの元の映像、日時と POS は字幕として</translation>
+    </message>
+    <message>
+        <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
+        <translation>* すべてのエクスポートの横にハッシュ一覧 (.sha256, .frames.csv) を書き出します</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
@@ -734,6 +750,13 @@ Do you want to replace it?</source>
     <message>
         <source>Save password</source>
         <translation>パスワードを保存</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
+        <translation>検索したフォルダー: %1</translation>
     </message>
 </context>
 </TS>

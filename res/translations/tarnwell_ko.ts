@@ -13,21 +13,6 @@
     </message>
 </context>
 <context>
-    <name>PasswordDialog</name>
-    <message>
-        <source>Input file password</source>
-        <translation>파일 비밀번호 입력</translation>
-    </message>
-    <message>
-        <source>Password :</source>
-        <translation>비밀번호 :</translation>
-    </message>
-    <message>
-        <source>This file requires password.</source>
-        <translation>이 파일은 비밀번호가 필요합니다.</translation>
-    </message>
-</context>
-<context>
     <name>MainView</name>
     <message>
         <source>Single channel</source>
@@ -48,6 +33,21 @@
     <message>
         <source>Backup files</source>
         <translation>백업 파일</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Input file password</source>
+        <translation>파일 비밀번호 입력</translation>
+    </message>
+    <message>
+        <source>Password :</source>
+        <translation>비밀번호 :</translation>
+    </message>
+    <message>
+        <source>This file requires password.</source>
+        <translation>이 파일은 비밀번호가 필요합니다.</translation>
     </message>
 </context>
 <context>
@@ -651,6 +651,14 @@ Do you want to replace it?</source>
         <source>The AVI conversion failed: %1</source>
         <translation>AVI 변환에 실패했습니다: %1</translation>
     </message>
+    <message>
+        <source>Matroska File (*.mkv)</source>
+        <translation>Matroska 파일 (*.mkv)</translation>
+    </message>
+    <message>
+        <source>The export failed: %1</source>
+        <translation>내보내기에 실패했습니다: %1</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::DebugPanel</name>
@@ -721,6 +729,14 @@ Do you want to replace it?</source>
         <source>Recording Info. (Time)</source>
         <translation>녹화 정보 (시간)</translation>
     </message>
+    <message>
+        <source>Evidence export (MKV): the original pictures without re-encoding, the date and time and POS as subtitles</source>
+        <translation>증거용 내보내기 (MKV): 재인코딩 없는 원본 영상, 날짜와 시간 및 POS는 자막으로</translation>
+    </message>
+    <message>
+        <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
+        <translation>* 모든 내보내기 옆에 해시 목록 (.sha256, .frames.csv)을 기록합니다</translation>
+    </message>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
@@ -734,6 +750,13 @@ Do you want to replace it?</source>
     <message>
         <source>Save password</source>
         <translation>비밀번호 저장</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::PlayerSession</name>
+    <message>
+        <source>Folders searched: %1</source>
+        <translation>검색한 폴더: %1</translation>
     </message>
 </context>
 </TS>

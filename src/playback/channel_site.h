@@ -113,6 +113,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     int Volume() const { return m_volume; }
     int Command() const { return m_timing.command; }
     int SpeedCode() const { return m_speedCode; }
+    bool FlushPending() const { return m_flushPending; }
     std::int64_t CurrentFrameSecond() const { return m_frameSecond; }
     std::uint32_t ClockMs() const { return m_timing.clock_ms; }
     std::uint32_t LastFrameTime() const { return m_lastFrameTime; }

@@ -19,15 +19,6 @@ std::uint32_t MicrosecondsSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-void CopyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int bytes,
-              int rows) {
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dstPitch,
-                    src + static_cast<std::ptrdiff_t>(r) * srcPitch,
-                    static_cast<std::size_t>(bytes));
-    }
-}
-
 }  // namespace
 
 I420View KeptPicture::View() const {
@@ -71,10 +62,11 @@ void VideoPainter::CopyPlanes(const I420View& in, KeptPicture& kept) {
         // The other field is dropped rather than blended: each kept line is shown twice.
         media::DoubleField(in.width, in.height, source, target, in.doubledField);
     } else {
-        CopyRows(kept.planes[0].data(), in.width, in.plane[0], in.pitch[0], in.width, in.height);
+        media::CopyRows(kept.planes[0].data(), in.width, in.plane[0], in.pitch[0], in.width,
+                        in.height);
         for (int p = 1; p < 3; ++p) {
-            CopyRows(kept.planes[p].data(), chromaWidth, in.plane[p], in.pitch[p], chromaWidth,
-                     chromaHeight);
+            media::CopyRows(kept.planes[p].data(), chromaWidth, in.plane[p], in.pitch[p],
+                            chromaWidth, chromaHeight);
         }
     }
     kept.own = true;

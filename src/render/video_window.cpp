@@ -310,6 +310,15 @@ QImage VideoWindow::GrabPicture() const {
     return m_painter->Grab();
 }
 
+void VideoWindow::CopyPicture(KeptPicture& out) const {
+    m_painter->WithFront([&out](const KeptPicture& front) { out = front; });
+}
+
+QString VideoWindow::Title() const {
+    QMutexLocker lock(&m_textLock);
+    return m_title;
+}
+
 QImage VideoWindow::GrabRendered() {
     if (m_gl != nullptr) return m_gl->grabFramebuffer();
     return grab().toImage();

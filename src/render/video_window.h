@@ -41,6 +41,7 @@ class VideoPainter;
 class GlVideoRenderer;
 struct DeliveredPicture;
 struct FrontPicture;
+struct KeptPicture;
 
 class VideoWindow : public QWidget, public playback::ChannelDisplay {
     Q_OBJECT
@@ -116,6 +117,11 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     // The picture as the cell shows it, without captions: the cell-sized image (software path)
     // or the planes converted at the shown size (either path). Null when there is no picture.
     QImage GrabPicture() const;
+    // A copy of the picture shown, at the picture's own size (tight I420 planes, see
+    // video_painter.h), taken under the picture lock, which is let go at once; sequence 0 when
+    // there is none. For snapshots and prints, which then work on the copy. Any thread.
+    void CopyPicture(KeptPicture& out) const;
+    QString Title() const;
     // The whole window as drawn, captions included, through whichever path draws it.
     QImage GrabRendered();
     // Any thread.

@@ -145,7 +145,7 @@ MainView::~MainView() {
     }
 }
 
-ChannelPicture MainView::PictureOf(int window) const {
+ChannelShape MainView::PictureOf(int window) const {
     return {m_sites.IsPlaying(window), m_sites.PictureSize(window)};
 }
 
@@ -259,6 +259,8 @@ void MainView::MapHandlers() {
         {kIdBackStep, [this] { Step(kStepBackward, PlayButton::kBackStep); }},
         {kIdMute, [this] { ToggleMute(); }},
         {kIdAviConvert, [this] { AviConvert(); }},
+        {kIdSaveImage, [this] { emit saveImageRequested(SelectedChannel()); }},
+        {kIdPrint, [this] { emit printRequested(SelectedChannel()); }},
         {kIdZoom, [this] { ToggleZoom(); }},
         {kIdWatermark, [this] { emit watermarkRequested(); }},
         {kIdOption, [this] { emit optionRequested(); }},
@@ -659,6 +661,17 @@ void MainView::keyPressEvent(QKeyEvent* event) {
                  : m_layout.State().screenMode == 9 ? kIdMode9
                                                     : kIdMode16;
             break;
+        case Qt::Key_PageUp:
+            if (m_layout.State().multiChannel) {
+                m_sites.SetHighlight(m_layout.State().selected, false);
+                m_layout.PreviousPage();
+                m_sites.SetHighlight(m_layout.State().selected, true);
+                ApplyWindows();
+                ApplyEnableRules();
+                ApplySound();
+            }
+            event->accept();
+            return;
         case Qt::Key_F5:
             id = kIdRefresh;
             break;

@@ -56,8 +56,16 @@ class MainView : public QWidget, public FrameView {
     void LeaveFullScreen();
 
     // FrameView: what the main window asks of its centre.
-    bool LongTaskRunning() const override { return false; }
-    void CancelLongTaskAndWait() override {}
+    bool LongTaskRunning() const override { return m_longTaskRunning && m_longTaskRunning(); }
+    void CancelLongTaskAndWait() override {
+        if (m_cancelLongTask) m_cancelLongTask();
+    }
+    // What runs long beside playback (an export): Power asks whether it runs and cancels it,
+    // waiting until it has finished its file.
+    void SetLongTask(std::function<bool()> running, std::function<void()> cancelAndWait) {
+        m_longTaskRunning = std::move(running);
+        m_cancelLongTask = std::move(cancelAndWait);
+    }
     void CloseAllChannels() override;
     int ScreenMode() const override { return m_layout.State().screenMode; }
     bool RealTime() const override { return false; }
@@ -92,6 +100,9 @@ class MainView : public QWidget, public FrameView {
     void fileActivated(const QString& path);
     // The commands that open dialogs belong to the main window; the view only reports them.
     void aviConvertRequested(int channel);
+    // "SaveImage" and "Print" on the selected window (0..15 a cell, 16 the single channel).
+    void saveImageRequested(int window);
+    void printRequested(int window);
     void watermarkRequested();
     void connectRequested();
     void refreshRequested();
@@ -118,7 +129,7 @@ class MainView : public QWidget, public FrameView {
     void SetControlsShown(bool shown);
     void FanOut(int command);
     int SelectedChannel() const;
-    ChannelPicture PictureOf(int window) const;
+    ChannelShape PictureOf(int window) const;
 
     void SelectScreenMode(int mode);
     void Play();
@@ -153,6 +164,8 @@ class MainView : public QWidget, public FrameView {
     bool m_allAudio = false;
     bool m_audioDisabled = false;
     int m_searchPositionBeforeMove = 0;
+    std::function<bool()> m_longTaskRunning;
+    std::function<void()> m_cancelLongTask;
 };
 
 }  // namespace tarnwell::app

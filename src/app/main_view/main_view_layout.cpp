@@ -135,7 +135,7 @@ void ScreenLayout::HideAll() {
 
 void ScreenLayout::PlaceOneWindow(int window) {
     const QRect area = VideoArea(m_client);
-    const ChannelPicture channel = m_channels(window);
+    const ChannelShape channel = m_channels(window);
     if (!channel.playing || m_state.fullSize) {
         m_windows[static_cast<std::size_t>(window)] = area;
         return;
@@ -174,7 +174,7 @@ void ScreenLayout::LayoutMulti(int mode, int first) {
 void ScreenLayout::PlaceSingle(bool toggle) {
     HideAll();
     const QRect area = VideoArea(m_client);
-    const ChannelPicture channel = m_channels(kSingleWindow);
+    const ChannelShape channel = m_channels(kSingleWindow);
     // Toggling: a picture at its own size goes over the area, and back. Re-placing (a resize)
     // keeps what is shown.
     const bool overArea = !channel.playing || (toggle ? m_state.fullSize : !m_state.fullSize);
@@ -296,6 +296,19 @@ void ScreenLayout::SelectScreenMode(int mode) {
     SelectWindow(first);
     // A mode chosen by its button leaves the double-click zoom: mode 1 chosen so has no split to
     // return to.
+    m_state.previousMode = 1;
+    if (m_state.fullScreen) {
+        LayoutFullScreenMulti(mode, first);
+    } else {
+        LayoutMulti(mode, first);
+    }
+}
+
+void ScreenLayout::PreviousPage() {
+    const int mode = m_state.screenMode;
+    if (!m_state.multiChannel || mode >= kMultiWindows) return;
+    const int first = m_state.first > 0 ? std::max(0, m_state.first - mode) : kMultiWindows - mode;
+    SelectWindow(first);
     m_state.previousMode = 1;
     if (m_state.fullScreen) {
         LayoutFullScreenMulti(mode, first);

@@ -85,12 +85,13 @@ inline constexpr int kMultiWindows = 16;
 inline constexpr int kSingleWindow = 16;  // the single-channel site's window
 inline constexpr int kAllWindows = 17;
 
-// What the layouts need of a channel: whether it plays and its stream's picture size.
-struct ChannelPicture {
+// What the layouts need of a channel: whether it plays and its stream's picture size (its shape,
+// not the picture itself).
+struct ChannelShape {
     bool playing = false;
     QSize picture;
 };
-using ChannelLookup = std::function<ChannelPicture(int window)>;  // 0..16
+using ChannelLookup = std::function<ChannelShape(int window)>;  // 0..16
 
 // The view's layout state (names as the view's diagnostics call them).
 struct ScreenState {
@@ -133,6 +134,9 @@ class ScreenLayout {
     // The screen-mode buttons: another mode starts at window 0; the same mode again shows the
     // next page (mode 16 has none).
     void SelectScreenMode(int mode);
+    // The page before the one shown in the current multi-channel mode (PgUp): `mode` cells
+    // earlier, from the last page when the first is shown; nothing in mode 16. Full screen too.
+    void PreviousPage();
     void SelectWindow(int index);
     // A double-click on window `index`: split -> that window alone at its picture size -> over the
     // whole area -> back to the split (a picture larger than the area skips the middle step).

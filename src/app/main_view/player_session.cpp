@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/dialogs/export_progress/avi_export_controller.h"
+#include "app/dialogs/search_options/search_options.h"
+#include "app/dialogs/search_options/search_options_dialog.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_sites.h"
 #include "app/prompts/prompter.h"
@@ -25,6 +28,7 @@ namespace tarnwell::app {
 namespace {
 
 constexpr int kSingle = playback::SingleChannelSite::kChannelIndex;
+constexpr int kProgressSteps = 100;
 
 QString ProgramTitle() {
     return QCoreApplication::translate("app", kTextProgramTitle);
@@ -114,9 +118,14 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         connect(&window, &render::VideoWindow::treeItemDropped, this,
                 &PlayerSession::OnTreeItemDropped);
         connect(&site, &playback::ChannelSite::channelOpened, this,
-                [this] { m_view.ChannelsChanged(); });
-        connect(&site, &playback::ChannelSite::channelClosed, this,
-                [this] { m_view.ChannelsChanged(); });
+                [this, i](int, const playback::ChannelOpenRecord& record) {
+                    m_openPaths[i] = record.filePath;
+                    m_view.ChannelsChanged();
+                });
+        connect(&site, &playback::ChannelSite::channelClosed, this, [this, i] {
+            m_openPaths[i].clear();
+            m_view.ChannelsChanged();
+        });
         if (i == kSingle) continue;
         // A cell reached the end (or start) of its file: the group opens the neighbour and
         // keeps the global time where the other channels allow.
@@ -132,19 +141,28 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
     connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
     connect(&m_view, &MainView::fileActivated, this,
             [this](const QString& path) { OpenSingleFile(path); });
-    connect(&m_view, &MainView::connectRequested, this, [this] {
-        FolderPrompt prompt;
-        prompt.title = ProgramTitle();
-        prompt.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
-        if (const auto folder = m_prompter.OpenFolder(&m_view, prompt)) SearchFolder(*folder);
-    });
+    connect(&m_view, &MainView::connectRequested, this, &PlayerSession::Connect);
     connect(&m_view, &MainView::refreshRequested, this, [this] {
-        if (!m_lastFolder.isEmpty()) SearchFolder(m_lastFolder);
+        if (!m_lastDrive.isEmpty()) {
+            SearchDrive(m_lastDrive);
+        } else if (!m_lastFolder.isEmpty()) {
+            SearchFolder(m_lastFolder);
+        }
     });
+
+    m_export = new AviExportController(m_prompter, &m_view);
+    connect(&m_view, &MainView::aviConvertRequested, this, [this](int window) {
+        const int channel = window == kSingle ? 1 : window + 1;
+        m_export->Convert({OpenPath(window), channel});
+    });
+    m_view.SetLongTask([this] { return m_export->Running(); },
+                       [this] { m_export->CancelAndWait(); });
 
     m_timer100.setInterval(kRedraw_ms);
     connect(&m_timer100, &QTimer::timeout, this, &PlayerSession::OnTimer100);
     m_timer100.start();
+    m_timer200.setInterval(kLoading_ms);
+    connect(&m_timer200, &QTimer::timeout, this, &PlayerSession::ShowSearchProgress);
     m_timer300.setSingleShot(true);
     m_timer300.setInterval(kStartupSearch_ms);
     connect(&m_timer300, &QTimer::timeout, this, [this] {
@@ -155,8 +173,17 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
 }
 
 PlayerSession::~PlayerSession() {
-    // A search still walking keeps only its own trees; its result is dropped.
+    // A search still walking keeps only its own trees and its control; it stops at its next
+    // folder and its result is dropped.
+    if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
+    m_view.SetLongTask({}, {});
+    // A running export is cancelled and its file finished before the sites go.
+    delete m_export;
+}
+
+QString PlayerSession::OpenPath(int window) const {
+    return window >= 0 && window < PlayerSites::kWindows ? m_openPaths[window] : QString();
 }
 
 void PlayerSession::Handle(const OpenRequest& request) {
@@ -177,15 +204,62 @@ void PlayerSession::SearchAtStartup(const QString& folder) {
     m_timer300.start();
 }
 
+void PlayerSession::Connect() {
+    const bool multi = m_view.Layout().State().multiChannel;
+    if (m_store == nullptr || !multi) {
+        FolderPrompt prompt;
+        prompt.title = ProgramTitle();
+        prompt.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+        if (const auto folder = m_prompter.OpenFolder(&m_view, prompt)) SearchFolder(*folder);
+        return;
+    }
+    SearchOptionsDialog dialog(*m_store, m_prompter, &m_view);
+    const bool ok =
+        m_runSearchOptions ? m_runSearchOptions(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok) return;
+    const SearchOptions options = dialog.Options();
+    if (options.searchType == kFolderSearch) {
+        if (!options.folder.isEmpty()) SearchFolder(options.folder);
+    } else {
+        SearchDrive(options.drive);
+    }
+}
+
 void PlayerSession::SearchFolder(const QString& folder) {
     m_lastFolder = folder;
+    m_lastDrive.clear();
+    StartSearch(folder, [path = std::filesystem::path(folder.toStdString())](
+                            ssf::SearchTrees& trees) { trees.SearchFolderIntoTree(path); });
+}
+
+void PlayerSession::SearchDrive(const QString& mountPoint) {
+    m_lastDrive = mountPoint;
+    if (mountPoint == QLatin1String(kAllDrives)) {
+        StartSearch(StringText(kStrAllDrive),
+                    [](ssf::SearchTrees& trees) { trees.SearchAllDrivesIntoTree(); });
+    } else {
+        StartSearch(mountPoint, [drive = mountPoint.toStdString()](ssf::SearchTrees& trees) {
+            trees.SearchDriveIntoTree(drive);
+        });
+    }
+}
+
+void PlayerSession::StartSearch(const QString& label,
+                                std::function<void(ssf::SearchTrees&)> search) {
+    m_searchLabel = label;
     const int generation = ++m_searchGeneration;
     m_searching = generation;
+    // A new search cancels the old one: its walk stops at the next folder.
+    if (m_searchControl) m_searchControl->cancel.store(true);
+    auto control = std::make_shared<ssf::SearchControl>();
+    m_searchControl = control;
     ShowLoading(true);
     QPointer<PlayerSession> self(this);
-    std::thread([self, generation, path = std::filesystem::path(folder.toStdString())] {
+    std::thread([self, generation, control, search = std::move(search)] {
         auto trees = std::make_shared<ssf::SearchTrees>();
-        trees->SearchFolderIntoTree(path);
+        trees->SetControl(control.get());
+        search(*trees);
+        trees->SetControl(nullptr);
         // Back to the GUI thread; the session checks there whether it still exists and wants it.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -197,6 +271,7 @@ void PlayerSession::SearchFolder(const QString& folder) {
 }
 
 void PlayerSession::CancelSearch() {
+    if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
     m_searching = 0;
     ShowLoading(false);
@@ -217,20 +292,33 @@ void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees>
 
 void PlayerSession::ShowLoading(bool on) {
     if (!on) {
+        m_timer200.stop();
         if (m_loading != nullptr) m_loading->hide();
         return;
     }
     if (m_loading == nullptr) {
         m_loading = new QProgressDialog(&m_view);
         m_loading->setWindowTitle(ProgramTitle());
-        m_loading->setRange(0, 0);
+        m_loading->setRange(0, kProgressSteps);
         m_loading->setMinimumDuration(500);
         m_loading->setAutoClose(false);
         m_loading->setAutoReset(false);
         connect(m_loading, &QProgressDialog::canceled, this, &PlayerSession::CancelSearch);
     }
-    m_loading->setLabelText(m_lastFolder);
+    m_loading->setValue(0);
+    ShowSearchProgress();
     m_loading->show();
+    m_timer200.start();
+}
+
+void PlayerSession::ShowSearchProgress() {
+    if (m_loading == nullptr) return;
+    const int listed = m_searchControl ? m_searchControl->foldersListed.load() : 0;
+    // The bar cycles: how far a walk goes is not known before it ends.
+    m_loading->setValue(listed % (kProgressSteps + 1));
+    QString text = m_searchLabel;
+    text.append(QLatin1Char('\n')).append(tr("Folders searched: %1").arg(listed));
+    m_loading->setLabelText(text);
 }
 
 void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour) {

@@ -7,9 +7,10 @@
 // heartbeat, started after the view's first update.
 //
 // Searches: each runs on its own thread over its own ssf::SearchTrees, which it hands back to
-// the GUI thread when done; a newer search makes the older one's result be dropped (the walk
-// itself cannot be interrupted, so a dead mount only costs a thread, never the GUI). The loading
-// window shows while the newest search runs; its Cancel drops that search.
+// the GUI thread when done; a newer search cancels the older one (its walk stops before the next
+// folder and its result is dropped; a folder on a dead mount only costs that thread, never the
+// GUI). The loading window shows while the newest search runs, with the number of folders it has
+// listed so far (timer 200); its Cancel cancels that search.
 //
 // Threads: GUI thread; the search threads touch nothing but their own trees and the shared
 // cancel flags. Ownership: the view, the sites and the prompter are borrowed and must outlive
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@ class QProgressDialog;
 
 namespace tarnwell::ssf {
 struct DateRecord;
+struct SearchControl;
 class SearchTrees;
 }  // namespace tarnwell::ssf
 
@@ -40,9 +43,12 @@ struct DropRecord;
 
 namespace tarnwell::app {
 
+class AviExportController;
 class MainView;
 class PlayerSites;
 class Prompter;
+class SearchOptionsDialog;
+class SettingsStore;
 
 class PlayerSession : public QObject {
     Q_OBJECT
@@ -50,18 +56,36 @@ class PlayerSession : public QObject {
   public:
     static constexpr int kRedraw_ms = 100;
     static constexpr int kStartupSearch_ms = 300;
+    static constexpr int kLoading_ms = 200;
 
     PlayerSession(MainView& view, PlayerSites& sites, Prompter& prompter,
                   QObject* parent = nullptr);
     ~PlayerSession() override;
 
+    // Runs the Search Option dialog; true on OK. The default runs it modally.
+    using SearchOptionsRunner = std::function<bool(SearchOptionsDialog& dialog)>;
+
+    // With a store, "Connect" in the multi-channel mode shows the Search Option dialog (which
+    // reads and writes its choices there) and runs the drive or folder search it chose; without
+    // one it asks the prompter for a folder. The store must outlive the session.
+    void SetSettingsStore(SettingsStore* store) { m_store = store; }
+    void SetSearchOptionsRunner(SearchOptionsRunner runner) {
+        m_runSearchOptions = std::move(runner);
+    }
+
     // The command line's request: a file opens in single-channel mode, a folder is searched.
     void Handle(const OpenRequest& request);
     // Searches `folder` on a worker; the trees show the result when it arrives.
     void SearchFolder(const QString& folder);
+    // Searches the drive mounted at `mountPoint`, or every drive for "All Drive", likewise.
+    void SearchDrive(const QString& mountPoint);
     bool SearchRunning() const { return m_searching != 0; }
-    // Drops the running search's result (the loading window's Cancel).
+    // Cancels the running search and drops its result (the loading window's Cancel).
     void CancelSearch();
+    // The control shared with the newest search (its cancel flag and folder count); null before
+    // the first search.
+    std::shared_ptr<const ssf::SearchControl> LastSearchControl() const { return m_searchControl; }
+    QProgressDialog* LoadingWindow() const { return m_loading; }
     // The start-up search (timer 300): the folder given, once the view is up.
     void SearchAtStartup(const QString& folder);
 
@@ -73,6 +97,12 @@ class PlayerSession : public QObject {
     // Opens `path` in cell `cell` alone: the cell's file list becomes that one file.
     bool OpenFileInCell(int cell, const QString& path);
 
+    // The export ("AVI Convert") of the selected window's file; it runs as a job the session
+    // owns, and Power cancels it and waits for its file (see AviExportController).
+    AviExportController& Export() { return *m_export; }
+    // The file window `window` (0..16) plays; empty when none is open there.
+    QString OpenPath(int window) const;
+
   signals:
     // A search result reached the trees (found: at least one date).
     void searchFinished(bool found);
@@ -80,10 +110,14 @@ class PlayerSession : public QObject {
   private:
     struct SearchResult;
     void SearchDone(int generation, std::shared_ptr<ssf::SearchTrees> trees);
+    // Runs `search` over fresh trees on a worker; the label names what is searched.
+    void StartSearch(const QString& label, std::function<void(ssf::SearchTrees&)> search);
+    void Connect();
     void OnTimer100();
     void StartPlaying(bool multi);
     void OnTreeItemDropped(int cell, const render::DropRecord& record);
     void ShowLoading(bool on);
+    void ShowSearchProgress();
 
     MainView& m_view;
     PlayerSites& m_sites;
@@ -97,6 +131,15 @@ class PlayerSession : public QObject {
     int m_searchGeneration = 0;
     int m_searching = 0;  // generation of the search being waited for, 0: none
     QProgressDialog* m_loading = nullptr;
+    QTimer m_timer200;  // the loading window follows the search's folder count
+    std::shared_ptr<ssf::SearchControl> m_searchControl;
+    AviExportController* m_export = nullptr;  // a child of the view
+    SettingsStore* m_store = nullptr;
+    SearchOptionsRunner m_runSearchOptions;
+    QString m_lastDrive;
+    QString m_searchLabel;  // what the running search searches, for the loading window  // the last
+                            // drive search's drive; empty after a folder search
+    QString m_openPaths[17];  // per window, as the sites last opened them
 };
 
 }  // namespace tarnwell::app

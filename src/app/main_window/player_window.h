@@ -13,6 +13,8 @@
 
 namespace tarnwell::app {
 
+class ChannelStills;
+class PlayerDebugSource;
 class MainView;
 class PlayerSites;
 class PlayerSession;
@@ -38,12 +40,15 @@ class PlayerWindow : private PlayerParts, public MainWindow {
     MainView& View() { return *view; }
     PlayerSites& Sites() { return *sites; }
     PlayerSession& Session() { return *m_session; }
+    ChannelStills& Stills() { return *m_stills; }
 
     // The command line's request (a file or a folder to search).
     void Handle(const OpenRequest& request);
 
   private:
     PlayerSession* m_session = nullptr;
+    std::unique_ptr<ChannelStills> m_stills;
+    std::unique_ptr<PlayerDebugSource> m_debugSource;
 };
 
 }  // namespace tarnwell::app

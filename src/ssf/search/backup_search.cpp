@@ -66,7 +66,12 @@ class LayoutWalker {
 
     bool List(const RelativePath& rel, FolderListing& listing) {
         const std::filesystem::path dir = Path(rel);
+        if (m_search.Cancelled()) {
+            listing.entries.clear();
+            return false;
+        }
         if (!m_search.ListSearchedFolder(dir, listing)) return false;
+        m_search.CountListed();
         if (!m_haveMount) {
             m_mount = listing.mount;
             m_haveMount = true;
@@ -216,6 +221,10 @@ BackupSearch::BackupSearch() : m_programFolder(ProgramFolder()) {
 BackupSearch::BackupSearch(std::filesystem::path programFolder, std::string programMountPoint)
     : m_programFolder(std::move(programFolder)),
       m_programMountPoint(std::move(programMountPoint)) {}
+
+void BackupSearch::CountListed() const {
+    if (m_control != nullptr) m_control->foldersListed.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool BackupSearch::ListSearchedFolder(const std::filesystem::path& folder,
                                       FolderListing& listing) const {

@@ -6,6 +6,7 @@
 // A BackupSearch holds no state that a search changes: one object may serve several threads, each
 // with its own result lists.
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ bool IsDateFolderName(std::string_view name);
 // 1) as a decimal number, or -1 when the name does not qualify for any channel.
 int BackupFileChannel(std::string_view name);
 
+// What the owner of a running search shares with it: a cancel flag the walk checks before it
+// lists each folder (a folder on a dead mount can still take as long as the system lets it, but
+// no further folder is entered after the cancel), and the number of folders listed so far, for
+// a progress display. Any thread; the owner keeps it alive until the search has returned.
+struct SearchControl {
+    std::atomic<bool> cancel{false};
+    std::atomic<int> foldersListed{0};
+
+    bool Cancelled() const { return cancel.load(std::memory_order_relaxed); }
+};
+
 class BackupSearch {
   public:
     // The program's own folder is the executable's, on the mount that holds it.
@@ -75,10 +87,18 @@ class BackupSearch {
     virtual bool ListSearchedFolder(const std::filesystem::path& folder,
                                     FolderListing& listing) const;
 
+    // The control the walks report to and stop by; none by default. It must outlive the
+    // searches run while it is set.
+    void SetControl(SearchControl* control) { m_control = control; }
+    bool Cancelled() const { return m_control != nullptr && m_control->Cancelled(); }
+    // One more folder listed by a walk.
+    void CountListed() const;
+
   private:
     std::string m_archiveFolderName = "ArchiveData";
     std::filesystem::path m_programFolder;
     std::string m_programMountPoint;
+    SearchControl* m_control = nullptr;
 };
 
 }  // namespace tarnwell::ssf

@@ -113,6 +113,7 @@ bool SearchTrees::SearchDriveIntoTree(const std::string& mountPoint) {
 void SearchTrees::SearchAllDrivesIntoTree() {
     Begin();
     for (const Volume& v : m_volumes()) {
+        if (m_search.Cancelled()) break;
         if (IsAccessibleFolder(v.mountPoint)) SearchPlace({VolumeNodeText(v), v.mountPoint, true});
     }
     End();
@@ -153,7 +154,9 @@ void SearchTrees::SearchPlace(const Place& place) {
 
     std::vector<std::string> files;
     for (std::size_t i = 0; i < found.Size(); ++i) {
+        if (m_search.Cancelled()) break;
         BackupSearch::ListDateFolderNames(found.dateFolders[i], files);
+        m_search.CountListed();
         if (files.empty()) continue;
         AddDate(*groupOf[i], found.dates[i], found.dateFolders[i], files);
         groupOf[i]->expanded = true;

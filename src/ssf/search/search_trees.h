@@ -139,6 +139,9 @@ class SearchTrees {
     std::optional<std::filesystem::path> SingleTreeFilePath(const TreeNode* node) const;
 
     void SetProgress(SearchProgress* progress) { m_progress = progress; }
+    // The cancel flag and folder count of the searches (see BackupSearch); a cancelled search
+    // stops between folders and leaves what it found until then. Must outlive the searches.
+    void SetControl(SearchControl* control) { m_search.SetControl(control); }
 
     // Takes the multi-channel tree and result lists of `other` (a search run on another thread
     // over its own trees); the single-channel tree stays. Nodes taken keep their addresses.

@@ -114,11 +114,11 @@ std::map<int, QRect> Shown(const WindowRects& windows) {
 }
 
 struct Channels {
-    std::map<int, ChannelPicture> playing;
+    std::map<int, ChannelShape> playing;
     ChannelLookup Lookup() const {
         return [this](int window) {
             const auto it = playing.find(window);
-            return it == playing.end() ? ChannelPicture{} : it->second;
+            return it == playing.end() ? ChannelShape{} : it->second;
         };
     }
 };
@@ -259,6 +259,47 @@ TEST(MainViewLayout, ScreenModeButtonsPageThroughTheWindows) {
             const std::optional<QRect> topLeft = layout.Windows()[c.firsts[i]];
             ASSERT_TRUE(topLeft.has_value()) << c.what;
             EXPECT_EQ(topLeft->topLeft(), QPoint(218, 42)) << c.what;
+        }
+    }
+}
+
+TEST(MainViewLayout, PageUpGoesBackAPageInTheWindowAndInFullScreen) {
+    const struct {
+        const char* what;
+        int mode;
+        int pagesForward;         // the mode's button pressed again this often first
+        std::vector<int> firsts;  // first window after each PgUp
+    } kCases[] = {
+        {"mode 4 from the first page wraps to the last", 4, 0, {12, 8, 4, 0}},
+        {"mode 4 from the third page", 4, 2, {4, 0}},
+        {"mode 9", 9, 0, {7, 0}},
+        {"mode 1", 1, 1, {0, 15}},
+        {"mode 16 has no other page", 16, 0, {0}},
+    };
+    Channels channels;
+    for (const bool fullScreen : {false, true}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(c.what) + (fullScreen ? ", full screen" : ""));
+            ScreenLayout layout(channels.Lookup(), {1232, 768});
+            // Another mode first, so that the mode's button starts at window 0.
+            layout.LayoutMulti(c.mode == 16 ? 4 : 16, 0);
+            if (fullScreen) layout.EnterFullScreen({1920, 1080});
+            layout.SelectScreenMode(c.mode);
+            for (int i = 0; i < c.pagesForward; ++i) layout.SelectScreenMode(c.mode);
+            for (const int first : c.firsts) {
+                layout.PreviousPage();
+                EXPECT_EQ(layout.State().first, first);
+                EXPECT_EQ(layout.State().selected, first);
+                EXPECT_EQ(layout.State().screenMode, c.mode);
+                const std::optional<QRect> topLeft = layout.Windows()[first];
+                ASSERT_TRUE(topLeft.has_value());
+                // One cell in full screen keeps the picture's ratio inside the monitor.
+                const QPoint corner = !fullScreen   ? QPoint(218, 42)
+                                      : c.mode == 1 ? QPoint(0, 1)
+                                                    : QPoint(0, 0);
+                EXPECT_EQ(topLeft->topLeft(), corner);
+                EXPECT_EQ(Shown(layout.Windows()).size(), static_cast<std::size_t>(c.mode));
+            }
         }
     }
 }

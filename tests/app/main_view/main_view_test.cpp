@@ -382,6 +382,10 @@ TEST(MainView, KeysRunTheControlsHandlers) {
     EXPECT_EQ(form.view->Layout().State().screenMode, 9);
     QTest::keyClick(form.view.get(), Qt::Key_PageDown);
     EXPECT_EQ(form.view->Layout().State().first, 7);
+    QTest::keyClick(form.view.get(), Qt::Key_PageUp);
+    EXPECT_EQ(form.view->Layout().State().first, 0);
+    QTest::keyClick(form.view.get(), Qt::Key_PageUp);
+    EXPECT_EQ(form.view->Layout().State().first, 7);
 }
 
 TEST(MainView, TheMainWindowsQuestionsAndTheZoomButton) {

@@ -1,23 +1,34 @@
-// tarnwell-player-journey FOLDER OUT_DIR: walks the player window through a user's main job on a
-// backup folder and saves a picture of the window after each step into OUT_DIR, for people to
-// look at (not a test). Connect -> the folder -> open the first hour -> 9 and 16 cells, the next
-// page -> Pause, step, BackPlay, 8x -> the slider to minute 2 -> SINGLE CH -> open a file ->
-// Power. Run it under a display (xvfb-run -a).
+// tarnwell-player-journey FOLDER OUT_DIR [PROTECTED.ssf PASSWORD]: walks the player window
+// through a user's main job on a backup folder and saves a picture of the window after each step
+// into OUT_DIR, for people to look at (not a test). Connect (the Search Option dialog, its
+// folder chosen through "Select Folder") -> the folder -> open the first hour -> 9 and 16 cells,
+// the next page and back -> Pause, step, BackPlay, 8x -> the slider to minute 2 -> a file dropped
+// on cell 2 -> SINGLE CH -> open a file -> open the protected file, its password asked -> Power.
+// Every answer the user would give goes through the scripted prompter. Run it under a display
+// (xvfb-run -a).
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
+#include <QUrl>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/dialogs/search_options/search_options_dialog.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
 #include "app/main_window/player_window.h"
 #include "app/prompts/scripted_prompter.h"
 #include "app/settings/settings_store.h"
+#include "app/viewer_resources.h"
 #include "controls/search_slider.h"
 #include "ssf/search/search_trees.h"
 
@@ -45,8 +56,9 @@ const ssf::TreeNode* FirstHour(const ssf::TreeNode& node) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tarnwell-player-journey FOLDER OUT_DIR\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: tarnwell-player-journey FOLDER OUT_DIR [PROTECTED.ssf PASSWORD]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -57,7 +69,11 @@ int main(int argc, char** argv) {
     app::ScriptedPrompter prompter(
         [](const QString& what) { std::fprintf(stderr, "prompt: %s\n", qPrintable(what)); });
 
-    app::PlayerWindow window(store, nullptr, prompter);
+    // The program's own pictures: closed cells show the channel logo.
+    app::ResourceSources sources;
+    sources.startDirectory = out.path();
+    const auto resources = app::BuildViewerResources(sources, prompter);
+    app::PlayerWindow window(store, resources.get(), prompter);
     app::MainView& view = window.View();
     window.show();
     int step = 0;
@@ -74,7 +90,18 @@ int main(int argc, char** argv) {
     bool found = false;
     QObject::connect(&window.Session(), &app::PlayerSession::searchFinished,
                      [&](bool any) { found = any; });
-    prompter.AnswerOpenFolder(folder);
+    // Connect: the Search Option dialog, "Folder Search", its folder chosen with "Select Folder".
+    window.Session().SetSearchOptionsRunner([&](app::SearchOptionsDialog& dialog) {
+        dialog.show();
+        dialog.findChild<QRadioButton*>(QStringLiteral("c1464"))->click();
+        prompter.AnswerOpenFolder(folder);
+        dialog.findChild<QPushButton*>(QStringLiteral("c1468"))->click();
+        Run(300);
+        dialog.grab().save(
+            out.filePath(QStringLiteral("%1_search_option.png").arg(++step, 2, 10, QChar('0'))));
+        dialog.accept();
+        return true;
+    });
     view.Trigger(app::kIdConnect);
     for (int i = 0; i < 300 && window.Session().SearchRunning(); ++i) Run(100);
     shot("searched");
@@ -96,6 +123,9 @@ int main(int argc, char** argv) {
     view.Trigger(app::kIdMode4);
     view.Trigger(app::kIdMode4);  // the next page of four
     shot("mode4_page2");
+    QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &pageUp);
+    shot("mode4_page_up");
     view.Trigger(app::kIdMode4);
     view.Trigger(app::kIdMode4);
     view.Trigger(app::kIdMode4);
@@ -118,6 +148,26 @@ int main(int argc, char** argv) {
     }
     shot("minute2");
 
+    // A file of the folder dropped with the mouse on cell 2, as from a file manager.
+    QString dropped;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.toStdString())) {
+        if (entry.path().extension() == ".ssf")
+            dropped = QString::fromStdString(entry.path().string());
+    }
+    if (!dropped.isEmpty()) {
+        QWidget* cell = window.Sites().Window(1);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        const QPoint at = cell->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(cell, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(cell, &drop);
+        std::printf("dropped %s on cell 2: %s\n", qPrintable(dropped),
+                    drop.isAccepted() ? "accepted" : "refused");
+    }
+    shot("dropped_on_cell2");
+
     view.Trigger(app::kIdSingleChannel);
     shot("single");
     QString file;
@@ -131,6 +181,16 @@ int main(int argc, char** argv) {
     shot("single_file");
     Run(2000);
     shot("single_playing");
+
+    if (argc == 5) {
+        // A protected backup: the password prompt asks once, and the file plays.
+        prompter.AnswerPassword(QString::fromLocal8Bit(argv[4]));
+        window.Session().OpenSingleFile(QString::fromLocal8Bit(argv[3]));
+        shot("protected_file");
+        Run(1500);
+        shot("protected_playing");
+        std::printf("password prompts left unanswered: %zu\n", prompter.PendingAnswers());
+    }
 
     view.Trigger(app::kIdPower);
     Run(500);

@@ -6,15 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTimeEdit>
+#include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "app/dialogs/debug_panel/debug_panel.h"
+#include "app/dialogs/export_progress/avi_export_controller.h"
+#include "app/dialogs/export_range/export_range_dialog.h"
+#include "app/dialogs/search_options/search_options.h"
+#include "app/dialogs/search_options/search_options_dialog.h"
+#include "app/main_view/channel_stills.h"
 #include "app/main_view/main_view.h"
+#include "app/main_view/player_debug_source.h"
 #include "app/main_view/player_sites.h"
 #include "app/prompts/scripted_prompter.h"
+#include "app/settings/settings_store.h"
+#include "controls/search_slider.h"
 #include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
 #include "support/cli_runner.h"
@@ -178,6 +194,194 @@ TEST_F(PlayerSessionTest, AFileDroppedOnACellReplacesThatCellsList) {
     EXPECT_TRUE(m_sites->MinuteMap(1).empty());  // the folder's index says nothing of it
     EXPECT_TRUE(m_sites->IsOpen(0));             // the other cells keep their files
     EXPECT_FALSE(m_sites->MinuteMap(0).empty());
+}
+
+// The debug panel over the real sites and windows of a playing four-channel hour.
+TEST_F(PlayerSessionTest, TheDebugPanelShowsThePlayingChannels) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+    for (int cell = 0; cell < 4; ++cell) {
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return m_sites->VideoWindowAt(cell).HasPicture(); }, 20s));
+    }
+    PlayerDebugSource source(*m_sites, *m_view);
+    DebugPanel panel(source);
+    QTest::qWait(3000);
+    panel.Refresh();
+    for (int row = 0; row < DebugPanel::kRows; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(panel.Cell(row, 0), QString::number(row + 1));
+        if (row < 4) {
+            EXPECT_EQ(panel.Cell(row, 1), "1");
+            EXPECT_EQ(panel.Cell(row, 2), "0");  // not paused
+            bool number = false;
+            EXPECT_GE(panel.Cell(row, 4).toInt(&number), 0);
+            EXPECT_TRUE(number) << panel.Cell(row, 4).toStdString();
+            // The set was recorded from 10:00: the last picture drawn is in that hour, and the
+            // channels follow the global time.
+            EXPECT_TRUE(panel.Cell(row, 10).contains(" 10:0")) << panel.Cell(row, 10).toStdString();
+            const int behind = panel.Cell(row, 11).toInt(&number);
+            EXPECT_TRUE(number);
+            EXPECT_LE(std::abs(behind), 2) << "seconds between the global time and the picture";
+            EXPECT_EQ(panel.Cell(row, 7), "0");  // not at the end of its file
+        } else {
+            EXPECT_EQ(panel.Cell(row, 1), "0");
+            for (int column = 2; column < DebugPanel::kColumns; ++column)
+                EXPECT_EQ(panel.Cell(row, column), QString()) << "column " << column;
+        }
+    }
+    EXPECT_EQ(panel.Mode(), "Multi Channel");
+    EXPECT_EQ(panel.Direction(), "Forward");
+    EXPECT_EQ(panel.Speed(), "1x");
+    EXPECT_TRUE(panel.GlobalTime().contains(" 10:0")) << panel.GlobalTime().toStdString();
+
+    // The speed slider's top position is 8x.
+    auto* speed = static_cast<controls::SearchSlider*>(m_view->Control(kIdSpeedSlider));
+    speed->setValue(6);
+    emit speed->moveFinished(6);
+    panel.Refresh();
+    EXPECT_EQ(panel.Speed(), "8x");
+}
+
+// "SaveImage" of the selected cell writes the picture the window shows, at the picture's size,
+// named after the channel's frame; a closed cell has no picture to save and writes nothing.
+TEST_F(PlayerSessionTest, SaveImageWritesTheSelectedWindowsPicture) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+    ASSERT_TRUE(test::WaitUntil([&] { return m_sites->VideoWindowAt(0).HasPicture(); }, 20s));
+    ASSERT_TRUE(m_view->Trigger(kIdPause));
+    QSignalSpy requested(m_view.get(), &MainView::saveImageRequested);
+    ASSERT_TRUE(m_view->Trigger(kIdSaveImage));
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toInt(), 0);
+
+    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
+    ChannelStills stills(*m_sites, m_prompter, store, nullptr);
+    const auto target = m_dir / "still.png";
+    m_prompter.AnswerSaveFile(SaveFileAnswer{QString::fromStdString(target.string()), {}});
+    const SnapshotResult saved = stills.SaveImage(m_view.get(), 0);
+    EXPECT_EQ(saved.outcome, SnapshotOutcome::kSaved);
+    const ScriptedPrompter::Asked& asked = m_prompter.AskedPrompts().back();
+    EXPECT_TRUE(asked.text.contains("_CH01")) << asked.text.toStdString();
+    QImage image(QString::fromStdString(target.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(176, 120));
+    // A picture, not a blank: ssfgen's frames vary across the picture.
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 8u);
+
+    // Cell 6 has nothing open: told, nothing asked, nothing written.
+    const std::size_t before = m_prompter.AskedPrompts().size();
+    m_prompter.AnswerMessage(PromptButton::kOk);
+    EXPECT_FALSE(stills.Take(5).has_value());
+    EXPECT_EQ(stills.SaveImage(m_view.get(), 5).outcome, SnapshotOutcome::kNoPicture);
+    ASSERT_EQ(m_prompter.AskedPrompts().size(), before + 1);
+    EXPECT_EQ(m_prompter.AskedPrompts().back().kind, ScriptedPrompter::Kind::kMessage);
+}
+
+// "AVI Convert" on a playing hour exports the selected cell's file and leaves its manifest.
+TEST_F(PlayerSessionTest, AviConvertExportsTheSelectedCellWithItsManifest) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+    ASSERT_TRUE(test::WaitUntil([&] { return !m_session->OpenPath(0).isEmpty(); }, 20s));
+    ASSERT_TRUE(m_view->Trigger(kIdPause));
+    AviExportController& exporter = m_session->Export();
+    exporter.SetRangeDialogRunner([](ExportRangeDialog& dialog) {
+        auto* end = dialog.findChild<QDateTimeEdit*>("c1456");
+        ExportRangeDialog::SetPickerSeconds(*end, dialog.ChosenStart_s() + 2);
+        return true;
+    });
+    QSignalSpy ended(&exporter, &AviExportController::exportEnded);
+    m_prompter
+        .AnswerSaveFile(SaveFileAnswer{QString::fromStdString((m_dir / "cell1").string()), {}})
+        .AnswerMessage(PromptButton::kNo);
+    ASSERT_TRUE(m_view->Trigger(kIdAviConvert));
+    EXPECT_TRUE(m_view->LongTaskRunning());
+    ASSERT_TRUE(test::WaitUntil([&] { return ended.count() == 1; }, 60s));
+    EXPECT_FALSE(m_view->LongTaskRunning());
+    const auto result = ended.at(0).at(0).value<avi::ExportResult>();
+    EXPECT_EQ(result.outcome, avi::ExportOutcome::kComplete) << result.error;
+    EXPECT_EQ(result.files, std::vector<std::filesystem::path>{m_dir / "cell1.avi"});
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "cell1.sha256"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "cell1.frames.csv"));
+    const QString told = m_prompter.AskedPrompts().back().text;
+    EXPECT_TRUE(told.contains("cell1.sha256")) << told.toStdString();
+    const test::CommandResult sums = test::RunShell(
+        "cd " + test::ShellQuoted(m_dir.Path().string()) + " && sha256sum -c cell1.sha256", m_dir);
+    EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+}
+
+// A new search cancels the one before it (its walk stops and its result is dropped); the loading
+// window's Cancel cancels the running one.
+TEST_F(PlayerSessionTest, ANewSearchCancelsTheOldOne) {
+    MakeSet();
+    Build();
+    const QString folder = QString::fromStdString((m_dir / "set").string());
+    QSignalSpy finished(m_session.get(), &PlayerSession::searchFinished);
+    m_session->SearchFolder(folder);
+    const auto first = m_session->LastSearchControl();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->Cancelled());
+    m_session->SearchFolder(folder);
+    const auto second = m_session->LastSearchControl();
+    EXPECT_TRUE(first->Cancelled());
+    EXPECT_FALSE(second->Cancelled());
+    ASSERT_NE(m_session->LoadingWindow(), nullptr);
+    EXPECT_TRUE(m_session->LoadingWindow()->labelText().contains("Folders searched: "))
+        << m_session->LoadingWindow()->labelText().toStdString();
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 30s));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_GT(second->foldersListed.load(), 0);
+    EXPECT_FALSE(m_session->SearchRunning());
+
+    m_session->SearchFolder(folder);
+    const auto third = m_session->LastSearchControl();
+    m_session->CancelSearch();
+    EXPECT_TRUE(third->Cancelled());
+    EXPECT_FALSE(m_session->LoadingWindow()->isVisible());
+    EXPECT_FALSE(m_session->SearchRunning());
+    QTest::qWait(500);
+    EXPECT_EQ(finished.count(), 1) << "a cancelled or replaced search reached the trees";
+}
+
+// With the program's settings, Connect shows the Search Option dialog; its folder search, the
+// folder chosen through "Select Folder", fills the trees, and Refresh repeats it.
+TEST_F(PlayerSessionTest, ConnectRunsTheSearchOptionDialogsChoice) {
+    MakeSet();
+    Build();
+    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
+    m_session->SetSettingsStore(&store);
+    const QString folder = QString::fromStdString((m_dir / "set").string());
+    int dialogs = 0;
+    m_session->SetSearchOptionsRunner([&](SearchOptionsDialog& dialog) {
+        ++dialogs;
+        dialog.findChild<QRadioButton*>("c1464")->click();
+        m_prompter.AnswerOpenFolder(folder);
+        dialog.findChild<QPushButton*>("c1468")->click();
+        dialog.accept();
+        return true;
+    });
+    QSignalSpy finished(m_session.get(), &PlayerSession::searchFinished);
+    ASSERT_TRUE(m_view->Trigger(kIdConnect));
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 30s));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_NE(FirstHour(m_view->SearchTrees().MultiTree().root), nullptr);
+    EXPECT_EQ(ReadSearchOptions(store).folder, folder);
+    EXPECT_EQ(ReadSearchOptions(store).searchType, kFolderSearch);
+
+    ASSERT_TRUE(m_view->Trigger(kIdRefresh));
+    ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 2; }, 30s));
+    EXPECT_TRUE(finished.at(1).at(0).toBool());
+    EXPECT_EQ(dialogs, 1) << "Refresh asks nothing";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/dialogs/export_progress/export_job.h"
 #include "app/dialogs/export_progress/export_progress_dialog.h"
+#include "app/languages/language.h"
 #include "app/main_window/main_window.h"
 #include "app/main_window/placeholder_view.h"
 #include "app/prompts/scripted_prompter.h"
@@ -94,10 +95,18 @@ int main(int argc, char** argv) {
     request.target = "/media/user/USB/case-2026-117.avi";
     request.rangeEnd_ms = 60000;
     job.Start(request);
-    app::ExportProgressDialog progress(job, &window);
-    progress.show();
-    Settle();
-    progress.grab().save(out.filePath("export_progress.png"));
+    // In each language: the lower line ("file 2") comes from the engine's text table.
+    for (const app::Language language :
+         {app::Language::kEnglish, app::Language::kJapanese, app::Language::kKorean}) {
+        app::Translations translations;
+        translations.Install(language);
+        app::ExportProgressDialog progress(job, &window);
+        progress.show();
+        Settle();
+        QString name = QStringLiteral("export_progress_");
+        name.append(app::LanguageCode(language)).append(QStringLiteral(".png"));
+        progress.grab().save(out.filePath(name));
+    }
     job.CancelAndWait();
 
     // A snapshot with its information band, and a printed page.

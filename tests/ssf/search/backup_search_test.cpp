@@ -287,5 +287,61 @@ TEST(ChannelFilesMissing, MissingFolderListsNothing) {
     EXPECT_TRUE(files.empty());
 }
 
+// A drive whose folder "Dead" stands for a dead mount: its listing returns only once the user has
+// cancelled (the cancel arrives while it hangs).
+class DeadMountDrive : public BackupSearch {
+  public:
+    DeadMountDrive(SearchControl& control, bool cancelAtDead)
+        : BackupSearch("/nonexistent/program", "/nonexistent"),
+          m_control(control),
+          m_cancelAtDead(cancelAtDead) {}
+
+    bool ListSearchedFolder(const fs::path& folder, FolderListing& listing) const override {
+        if (m_control.Cancelled()) ++listedAfterCancel;
+        listed.push_back(folder.filename().string());
+        if (m_cancelAtDead && folder.filename() == "Dead") m_control.cancel.store(true);
+        return BackupSearch::ListSearchedFolder(folder, listing);
+    }
+
+    mutable std::vector<std::string> listed;
+    mutable int listedAfterCancel = 0;
+
+  private:
+    SearchControl& m_control;
+    bool m_cancelAtDead;
+};
+
+TEST(SearchControl, ACancelledWalkEntersNoFurtherFolderAndTheCountFollowsTheWalk) {
+    TempDir drive;
+    MakeFolders(drive.Path(),
+                {"Dead/x", "Site/20200315", "Site/DATA/20200316", "Usb/20200318", "Zed/20200319"});
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled in Dead" : "not cancelled");
+        for (const bool drives : {false, true}) {
+            SearchControl control;
+            DeadMountDrive search(control, cancel);
+            search.SetControl(&control);
+            SearchResults results;
+            if (drives) {
+                search.DriveSearch(drive.Path().string(), results);
+            } else {
+                search.FolderSearch(drive.Path(), results);
+            }
+            EXPECT_EQ(search.listedAfterCancel, 0);
+            EXPECT_EQ(control.foldersListed.load(), static_cast<int>(search.listed.size()));
+            const bool deadListed = std::find(search.listed.begin(), search.listed.end(), "Dead") !=
+                                    search.listed.end();
+            ASSERT_TRUE(deadListed);
+            if (cancel) {
+                EXPECT_EQ(search.listed.back(), "Dead") << "a folder was listed after the cancel";
+                EXPECT_LT(results.Size(), 4u);
+            } else {
+                EXPECT_GE(results.Size(), 3u);
+                EXPECT_GT(search.listed.size(), 3u);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnwell::ssf

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QWidget>
+#include <filesystem>
 
 #include "app/dialogs/export_progress/export_progress_dialog.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
 #include "app/prompts/prompter.h"
 #include "app/texts.h"
+#include "export/frame_manifest.h"
 #include "export/texts.h"
 #include "ssf/search/file_time_range.h"
 
@@ -25,10 +27,17 @@ QString Caption() {
     return QCoreApplication::translate("app", kTextProgramTitle);
 }
 
-// Every file of the result, one a line.
+// Every file of the result, one a line, then the manifest beside them when one was written.
 QString FileLines(const avi::ExportResult& result) {
     QStringList lines;
     for (const auto& file : result.files) lines << QString::fromStdString(file.string());
+    if (!result.files.empty()) {
+        const std::filesystem::path& first = result.files.front();
+        const std::filesystem::path base = first.parent_path() / first.stem();
+        for (const std::filesystem::path& file :
+             {avi::ManifestPath(base), avi::FramesCsvPath(base)})
+            if (std::filesystem::exists(file)) lines << QString::fromStdString(file.string());
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -74,7 +83,8 @@ void AviExportController::Convert(const ExportChannel& channel) {
                                       QString::fromStdString(ssf::WallClockText(range.end_s))));
     if (!m_runRange(dialog)) return;
 
-    const QString target = AskTarget(QFileInfo(channel.path).completeBaseName() + ".avi");
+    const ExportFormat format = dialog.Format();
+    const QString target = AskTarget(QFileInfo(channel.path).completeBaseName(), format);
     if (target.isEmpty()) return;
 
     // The range counts from the recording's start date and time in the file header.
@@ -88,23 +98,26 @@ void AviExportController::Convert(const ExportChannel& channel) {
     request.includeAudio = dialog.IncludeAudio();
     request.realTime = dialog.RealTime();
     request.partLimit_bytes = m_partLimit_bytes;
-    if (!m_job.Start(request)) return;
+    if (!m_job.Start(request, format)) return;
 
     m_progress = new ExportProgressDialog(m_job, m_view);
     m_progress->show();
 }
 
-QString AviExportController::AskTarget(const QString& suggestedName) {
+QString AviExportController::AskTarget(const QString& suggestedBase, ExportFormat format) {
+    const QString extension =
+        format == ExportFormat::kEvidence ? QStringLiteral(".mkv") : QStringLiteral(".avi");
     FilePrompt prompt;
     prompt.title = tr("Save As");
-    prompt.directory = QDir(m_lastFolder).filePath(suggestedName);
-    prompt.filters = QStringList{tr("AVI File (*.avi)")};
+    prompt.directory = QDir(m_lastFolder).filePath(suggestedBase + extension);
+    prompt.filters = QStringList{format == ExportFormat::kEvidence ? tr("Matroska File (*.mkv)")
+                                                                   : tr("AVI File (*.avi)")};
     prompt.confirmOverwrite = false;  // asked below, for the name the file really gets
     for (;;) {
         const std::optional<SaveFileAnswer> answer = m_prompter.SaveFile(m_view, prompt);
         if (!answer || answer->path.isEmpty()) return {};
         QString path = answer->path;
-        if (!path.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) path.append(".avi");
+        if (!path.endsWith(extension, Qt::CaseInsensitive)) path.append(extension);
         if (QFileInfo::exists(path) &&
             !m_prompter.AskYesNo(m_view, Caption(),
                                  tr("%1 already exists.\nDo you want to replace it?")
@@ -165,7 +178,9 @@ void AviExportController::Tell(const avi::ExportResult& result) {
             return;
         case avi::ExportOutcome::kFailed:
         case avi::ExportOutcome::kNothing: {
-            QString text = tr("The AVI conversion failed: %1").arg(Avi(result.error));
+            QString text = m_job.Format() == ExportFormat::kEvidence
+                               ? tr("The export failed: %1").arg(Avi(result.error))
+                               : tr("The AVI conversion failed: %1").arg(Avi(result.error));
             if (!result.files.empty()) text.append("\n\n").append(FileLines(result));
             MessagePrompt prompt{PromptIcon::kCritical, Caption(), text};
             m_prompter.Message(m_view, prompt);

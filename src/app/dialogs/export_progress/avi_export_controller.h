@@ -1,14 +1,16 @@
 #pragma once
 // AviExportController: the "AVI Convert" command of the main view, from the chosen channel to the
-// user's last word on the export. It reads the channel's recorded span, runs the range dialog,
-// asks for the target file, starts the export job with its progress window, and when the job
-// ends tells the user what came of it:
+// user's last word on the export. It reads the channel's recorded span, runs the range dialog
+// (where the user may choose the evidence export, MKV, instead of the AVI), asks for the target
+// file, starts the export job with its progress window, and when the job ends tells the user what
+// came of it (every export leaves its hash manifest, NAME.sha256 and NAME.frames.csv, beside it):
 //   complete   "Convert Complete!" with every file written, offering to open their folder;
 //   partial    a warning: where reading stopped, and the file that holds the export up to there;
 //   failed     the reason (and the files completed before the failure, if any);
 //   cancelled  "AVI conversion was canceled." when the user closed the progress window.
 // A channel whose span cannot be read gives "Cannot AVI Converting!" and starts nothing. The
-// typed name always gets ".avi", and the overwrite question is asked for that real target.
+// typed name always gets ".avi" (".mkv" for the evidence export), and the overwrite question is
+// asked for that real target.
 //
 // While an export runs (Running(), true until its worker has really ended), "AVI Convert" only
 // brings the progress window back; Power (CancelAndWait) cancels it and waits until the worker has
@@ -71,7 +73,7 @@ class AviExportController : public QObject {
 
   private:
     // The target the user chose, with ".avi" and the overwrite question settled; empty on Cancel.
-    QString AskTarget(const QString& suggestedName);
+    QString AskTarget(const QString& suggestedBase, ExportFormat format);
     void OnFinished(const avi::ExportResult& result);
     void Tell(const avi::ExportResult& result);
 

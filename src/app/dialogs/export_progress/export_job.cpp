@@ -4,7 +4,8 @@
 
 namespace tarnwell::app {
 
-ExportJob::ExportJob(QObject* parent) : QObject(parent), m_runner(&avi::RunExport) {
+ExportJob::ExportJob(QObject* parent)
+    : QObject(parent), m_runner(&avi::RunExport), m_evidenceRunner(&RunEvidenceWithManifest) {
     qRegisterMetaType<avi::ExportProgress>();
     qRegisterMetaType<avi::ExportResult>();
 }
@@ -14,9 +15,10 @@ ExportJob::~ExportJob() {
     if (m_worker.joinable()) m_worker.join();
 }
 
-bool ExportJob::Start(const avi::ExportRequest& request) {
+bool ExportJob::Start(const avi::ExportRequest& request, ExportFormat format) {
     if (m_running) return false;
     m_request = request;
+    m_format = format;
     m_result = {};
     m_workerResult = {};
     m_cancel.store(false);
@@ -27,7 +29,16 @@ bool ExportJob::Start(const avi::ExportRequest& request) {
     m_progressPosted.store(false);
     m_running = true;
     const unsigned generation = ++m_generation;
-    m_worker = std::thread([this, request, runner = m_runner, generation] {
+    Runner runner;
+    if (format == ExportFormat::kEvidence) {
+        runner = m_evidenceRunner;
+    } else {
+        runner = [engine = m_runner](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
+                                     const avi::ExportProgressFn& progress) {
+            return RunAviWithManifest(r, cancel, progress, engine);
+        };
+    }
+    m_worker = std::thread([this, request, runner = std::move(runner), generation] {
         auto report = [this, generation](const avi::ExportProgress& p) {
             {
                 std::lock_guard lock(m_progressLock);

@@ -1,7 +1,7 @@
 #pragma once
-// ExportJob: one AVI export at a time, run on its own worker thread, for the main view that owns
-// it. The GUI thread starts it, may cancel it and hears of it only through queued signals:
-// progress is coalesced (a worker that reports faster than the GUI reads posts at most one
+// ExportJob: one export (AVI or evidence) at a time, run on its own worker thread, for the main
+// view that owns it. The GUI thread starts it, may cancel it and hears of it only through queued
+// signals: progress is coalesced (a worker that reports faster than the GUI reads posts at most one
 // update at a time, and the GUI always reads the newest state), and `finished` comes once the
 // worker has really ended and been joined, so Running() is true exactly until then.
 //
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/dialogs/export_progress/export_runs.h"
 #include "export/export_worker.h"
 
 namespace tarnwell::app {
@@ -26,17 +27,21 @@ class ExportJob : public QObject {
     Q_OBJECT
 
   public:
-    // What the export runs: the engine's loop by default; tests may put a scripted one in.
-    using Runner = std::function<avi::ExportResult(
-        const avi::ExportRequest&, const std::atomic<bool>& cancel, const avi::ExportProgressFn&)>;
+    // What an AVI export runs: the engine's loop by default; tests may put a scripted one in.
+    // Either way the job writes the hash manifest beside the files it leaves.
+    using Runner = AviEngine;
+    // What an evidence export runs, manifest included (RunEvidenceWithManifest by default).
+    using EvidenceRunner = AviEngine;
 
     explicit ExportJob(QObject* parent = nullptr);
     ~ExportJob() override;
 
     void SetRunner(Runner runner) { m_runner = std::move(runner); }
+    void SetEvidenceRunner(EvidenceRunner runner) { m_evidenceRunner = std::move(runner); }
 
     // Starts the export; false (and nothing started) while another one runs.
-    bool Start(const avi::ExportRequest& request);
+    bool Start(const avi::ExportRequest& request, ExportFormat format = ExportFormat::kAvi);
+    ExportFormat Format() const { return m_format; }
     // From Start until `finished` has been emitted.
     bool Running() const { return m_running; }
     // Asks the worker to stop at its next record; it still finishes the file it writes.
@@ -65,7 +70,9 @@ class ExportJob : public QObject {
     void Conclude();
 
     Runner m_runner;
+    EvidenceRunner m_evidenceRunner;
     avi::ExportRequest m_request;
+    ExportFormat m_format = ExportFormat::kAvi;
     avi::ExportResult m_result;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};

@@ -66,6 +66,19 @@ ExportRangeDialog::ExportRangeDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(
         Label(tr("* Real-time playback: play without skipping a section not recorded"),
               "realTimeNote", this));
+    m_evidence = new QCheckBox(
+        tr("Evidence export (MKV): the original pictures without re-encoding, the date and time "
+           "and POS as subtitles"),
+        this);
+    m_evidence->setObjectName(QStringLiteral("evidence"));
+    layout->addWidget(m_evidence);
+    layout->addWidget(Label(tr("* A hash manifest (.sha256, .frames.csv) is written beside "
+                               "every export"),
+                            "manifestNote", this));
+    connect(m_evidence, &QCheckBox::toggled, this, [this](bool evidence) {
+        m_audio->setEnabled(!evidence);
+        m_realTime->setEnabled(!evidence);
+    });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("c1"));
@@ -125,6 +138,10 @@ bool ExportRangeDialog::IncludeAudio() const {
 
 bool ExportRangeDialog::RealTime() const {
     return m_realTime->isChecked();
+}
+
+ExportFormat ExportRangeDialog::Format() const {
+    return m_evidence->isChecked() ? ExportFormat::kEvidence : ExportFormat::kAvi;
 }
 
 }  // namespace tarnwell::app

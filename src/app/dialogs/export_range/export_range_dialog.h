@@ -2,7 +2,9 @@
 // ExportRangeDialog: the "AVI Export" dialog, where the user picks the time range of the selected
 // channel to export and the two options. Control ids are the object names: "c1454" the recording
 // information, "c1455"/"c1456" the start and end pickers, "c1452" "Including Audio Data", "c1453"
-// real-time playback, "c1"/"c2" OK and Cancel.
+// real-time playback, "evidence" the evidence export instead of the AVI, "c1"/"c2" OK and Cancel.
+// The evidence export keeps the recording's own pictures and always its sound, so the audio and
+// real-time boxes do not apply to it and are disabled while it is chosen.
 //
 // Times are the recording's wall clock (whole seconds since 1970 as the recorder wrote them, no
 // zone arithmetic); the pickers show them in UTC so that no zone or daylight-saving rule moves
@@ -16,6 +18,8 @@
 
 #include <QDialog>
 #include <cstdint>
+
+#include "app/dialogs/export_progress/export_runs.h"
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -37,6 +41,7 @@ class ExportRangeDialog : public QDialog {
     std::int64_t ChosenEnd_s() const;
     bool IncludeAudio() const;
     bool RealTime() const;
+    ExportFormat Format() const;
 
     // The pickers' value as the dialog counts it.
     static std::int64_t PickerSeconds(const QDateTimeEdit& picker);
@@ -50,6 +55,7 @@ class ExportRangeDialog : public QDialog {
     QDateTimeEdit* m_end = nullptr;
     QCheckBox* m_audio = nullptr;
     QCheckBox* m_realTime = nullptr;
+    QCheckBox* m_evidence = nullptr;
     bool m_adjusting = false;  // the dialog itself is moving a picker
 };
 

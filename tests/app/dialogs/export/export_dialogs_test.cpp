@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -96,6 +97,7 @@ struct Harness {
     // The range the dialog is given; seconds from the recording's first key frame.
     int fromSecond = 0, toSecond = 2;
     bool audio = false;
+    bool evidence = false;  // the evidence export instead of the AVI
 
     explicit Harness(TempDir& d) : dir(d) {
         controller.SetRangeDialogRunner([this](ExportRangeDialog& dialog) {
@@ -105,6 +107,7 @@ struct Harness {
             ExportRangeDialog::SetPickerSeconds(*Control<QDateTimeEdit>(&dialog, "c1456"),
                                                 first + toSecond);
             Control<QCheckBox>(&dialog, "c1452")->setChecked(audio);
+            Control<QCheckBox>(&dialog, "evidence")->setChecked(evidence);
             return true;
         });
         controller.SetFolderOpener([this](const QString& f) { openedFolders.push_back(f); });
@@ -354,6 +357,81 @@ TEST(AviExport, AChannelWithoutARecordedSpanCannotBeConverted) {
         h.controller.Convert({path, 2});
         EXPECT_EQ(h.Messages(), QStringList{"Cannot AVI Converting!"});
         EXPECT_FALSE(h.controller.Running());
+    }
+}
+
+TEST(ExportRangeDialog, TheEvidenceExportDisablesTheAviOnlyOptions) {
+    ExportRangeDialog dialog;
+    auto* evidence = Control<QCheckBox>(&dialog, "evidence");
+    ASSERT_NE(evidence, nullptr);
+    EXPECT_EQ(dialog.Format(), ExportFormat::kAvi);
+    for (const bool on : {true, false}) {
+        evidence->setChecked(on);
+        EXPECT_EQ(dialog.Format(), on ? ExportFormat::kEvidence : ExportFormat::kAvi);
+        EXPECT_EQ(Control<QCheckBox>(&dialog, "c1452")->isEnabled(), !on);
+        EXPECT_EQ(Control<QCheckBox>(&dialog, "c1453")->isEnabled(), !on);
+    }
+}
+
+// Both kinds of export from the dialog leave the manifest the command-line export leaves for the
+// same range: the same frames table, and a .sha256 that `sha256sum -c` and `verify` accept.
+TEST(AviExport, EveryExportLeavesTheCommandLinesManifest) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
+                                       "--size 352x288 --fps 15 --audio ulaw --duration-ms 4000 "
+                                       "--start '2026-03-01 08:00:00'");
+    struct Case {
+        const char* what;
+        bool evidence;
+        const char* typed;  // the name typed in the save dialog
+        const char* file;   // the name the export gets
+        const char* cliOptions;
+        const char* codec;  // as ffprobe names the video
+    };
+    const Case cases[] = {
+        {"AVI", false, "gui/a", "a.avi", "", "mpeg4"},
+        {"evidence", true, "gui/e", "e.mkv", " --lossless", "h264"},
+    };
+    std::filesystem::create_directory(dir / "gui");
+    std::filesystem::create_directory(dir / "cli");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(dir);
+        h.evidence = c.evidence;
+        h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / c.typed), {}})
+            .AnswerMessage(PromptButton::kNo);
+        h.controller.Convert({Q(src), 1});
+        ASSERT_TRUE(h.WaitEnded());
+        ASSERT_EQ(h.ended[0].outcome, avi::ExportOutcome::kComplete) << h.ended[0].error;
+        const auto out = dir / "gui" / c.file;
+        ASSERT_EQ(h.ended[0].files, std::vector<std::filesystem::path>{out});
+        const std::string stem = out.stem().string();
+        const QString told = h.Messages().value(0);
+        EXPECT_TRUE(told.startsWith("Convert Complete!")) << told.toStdString();
+        EXPECT_TRUE(told.contains(Q(dir / "gui" / (stem + ".sha256")))) << told.toStdString();
+
+        const auto probe = RunShell(
+            "ffprobe -v error -select_streams v -show_entries "
+            "stream=codec_name -of csv=p=0 " +
+                out.string(),
+            dir);
+        EXPECT_EQ(probe.out, std::string(c.codec) + "\n");
+        const auto sums =
+            RunShell("cd " + (dir / "gui").string() + " && sha256sum -c " + stem + ".sha256", dir);
+        EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+        EXPECT_NE(sums.out.find(c.file + std::string(": OK")), std::string::npos) << sums.out;
+        EXPECT_NE(sums.out.find(src + ": OK"), std::string::npos) << sums.out;
+        const auto verify = RunTool(CLI_PATH, "verify " + out.string(), dir);
+        EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+
+        const auto cli = RunTool(CLI_PATH,
+                                 "export " + src + " --start 08:00:00 --end 08:00:02" +
+                                     c.cliOptions + " -o " + (dir / "cli" / c.file).string(),
+                                 dir);
+        ASSERT_EQ(cli.status, 0) << cli.out << cli.err;
+        const auto table = test::ReadAll(dir / "gui" / (stem + ".frames.csv"));
+        EXPECT_GT(std::count(table.begin(), table.end(), '\n'), 30);
+        EXPECT_EQ(table, test::ReadAll(dir / "cli" / (stem + ".frames.csv")));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/dialogs/export_progress/export_job.h"
+#include "app/languages/language.h"
 #include "support/qstring_printer.h"
 #include "support/wait_until.h"
 
@@ -64,6 +65,47 @@ TEST(ExportProgressDialog, ShowsTheFileTheBarAndTheStatusTheWorkerReports) {
         EXPECT_EQ(dialog.UpperLine(), s.upper);
     }
     ASSERT_TRUE(test::WaitUntil([&] { return !job.Running(); }));
+}
+
+// The lower line's texts come from the export engine's table: they follow the user's language as
+// the window's own texts do.
+TEST(ExportProgressDialog, TheLowerLineIsInTheUsersLanguage) {
+    const struct {
+        Language language;
+        const char* part2;
+        const char* marking;
+    } kCases[] = {
+        {Language::kJapanese, "ファイル 2", "透かしを入れています..."},
+        {Language::kKorean, nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(LanguageCode(c.language).toStdString());
+        Translations translations;
+        ASSERT_TRUE(translations.Install(c.language));
+        std::atomic<bool> shown{false};
+        ExportJob job;
+        job.SetRunner([&](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
+                          const avi::ExportProgressFn& progress) {
+            progress({r.rangeStart_ms, r.rangeEnd_ms, 1000, "Water Marking...", 2});
+            while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0};
+        });
+        avi::ExportRequest request;
+        request.target = "/cases/c17.avi";
+        request.rangeEnd_ms = 60000;
+        ASSERT_TRUE(job.Start(request));
+        ExportProgressDialog dialog(job);
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog.LowerLine().size() > 1; }));
+        const QString line = dialog.LowerLine();
+        EXPECT_EQ(dialog.UpperLine(), "/cases/c17_2.avi");
+        if (c.part2 != nullptr) {
+            EXPECT_EQ(line, QString::fromUtf8(c.marking) + ' ' + QString::fromUtf8(c.part2));
+        }
+        // No English word is left in the line.
+        EXPECT_FALSE(line.contains("file")) << line.toStdString();
+        EXPECT_FALSE(line.contains("Water")) << line.toStdString();
+        job.CancelAndWait();
+    }
 }
 
 }  // namespace
