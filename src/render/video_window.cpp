@@ -91,7 +91,12 @@ VideoWindow::VideoWindow(int channel, const app::ViewerResources* resources, QWi
     setAcceptDrops(true);
     WorkerHooks hooks;
     hooks.deliver = [this](const DeliveredPicture& p) { OnPicture(p); };
-    hooks.releasePlanes = [this](bool keep) { m_painter->ReleaseDecoderPlanes(keep); };
+    // Stills are taken of the selected window (or the single-channel one) while it plays: its
+    // pictures keep their planes; the other cells let them go.
+    hooks.releasePlanes = [this](bool keep) {
+        m_painter->ReleaseDecoderPlanes(keep || m_channel == kSingleChannel ||
+                                        m_selectedForStills.load());
+    };
     hooks.noRecordedData = [this](bool on) { OnNoRecordedData(on); };
     hooks.streamProblem = [this] {
         if (m_streamProblemTold.exchange(true)) return;
@@ -311,7 +316,7 @@ QImage VideoWindow::GrabPicture() const {
 }
 
 void VideoWindow::CopyPicture(KeptPicture& out) const {
-    m_painter->WithFront([&out](const KeptPicture& front) { out = front; });
+    m_painter->CopyFront(out);
 }
 
 QString VideoWindow::Title() const {
@@ -327,6 +332,7 @@ QImage VideoWindow::GrabRendered() {
 void VideoWindow::SetSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;
+    m_selectedForStills.store(selected);
     update();
 }
 
