@@ -4,6 +4,8 @@
 //   wall time of `tarnwell-cli export` / wall time of `ffmpeg` with its default threads, and
 //   CPU time of `tarnwell-cli export` / CPU time of `ffmpeg -threads 1`
 // (1.0 or less: as fast or faster). CPU time is the user and system time of the child processes.
+// Two picture contents: "camera" (textured, noisy, moving: it decodes at a real recording's cost)
+// and "gradient" (cheap to decode); --benchmark_filter=camera runs one.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,6 +22,7 @@
 #include "ssf/format/record_reader.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
+#include "ssfgen/video_encoder.h"
 
 namespace {
 
@@ -30,8 +33,14 @@ struct Times {
     std::vector<double> wall_s;
     std::vector<double> cpu_s;
 };
-// By "<size>/<side>".
+// By "<size>/<content>/<side>".
 std::map<std::string, Times> g_times;
+
+using tarnwell::ssfgen::PictureContent;
+
+const char* ContentName(PictureContent content) {
+    return content == PictureContent::kCamera ? "camera" : "gradient";
+}
 
 double ChildCpuSeconds() {
     rusage u{};
@@ -49,32 +58,38 @@ void TimeCommand(const std::string& command, double& wall_s, double& cpu_s) {
     cpu_s = ChildCpuSeconds() - cpuBefore;
 }
 
-std::string Name(int width, int height) {
+std::string Name(int width, int height, PictureContent content) {
     std::string s = std::to_string(width);
-    s.append("x").append(std::to_string(height));
+    s.append("x").append(std::to_string(height)).append("/").append(ContentName(content));
     return s;
 }
 
-std::filesystem::path Source(int width, int height, const char* ext) {
+std::filesystem::path Source(int width, int height, PictureContent content, const char* ext) {
     std::string name = "channel_";
-    name.append(Name(width, height)).append(ext);
+    name.append(std::to_string(width))
+        .append("x")
+        .append(std::to_string(height))
+        .append("_")
+        .append(ContentName(content))
+        .append(ext);
     return g_dir / name;
 }
 
 // The backup file, and the same elementary stream for FFmpeg.
-void Prepare(int width, int height) {
-    const auto ssf = Source(width, height, ".ssf");
+void Prepare(int width, int height, PictureContent picture) {
+    const auto ssf = Source(width, height, picture, ".ssf");
     if (!std::filesystem::exists(ssf)) {
         tarnwell::ssfgen::FileHeaderSpec header;
         header.start = {2026, 12, 16, 10, 0, 0};
         tarnwell::ssfgen::ContentSpec content;
         content.video = tarnwell::ssfgen::VideoEncoderSpec{
             tarnwell::ssfgen::VideoCodec::kH264, width, height, 30, 30, 3};
+        content.video->content = picture;
         content.duration_ms = kFrames * 1000 / 30;
         content.index = tarnwell::ssfgen::IndexForm::kEmbedded;
         tarnwell::ssfgen::GenerateFile(ssf, header, content);
     }
-    const auto es = Source(width, height, ".h264");
+    const auto es = Source(width, height, picture, ".h264");
     FILE* out = std::fopen(es.c_str(), "wb");
     tarnwell::ssf::RecordReader reader;
     tarnwell::ssf::Record r;
@@ -88,29 +103,32 @@ void Prepare(int width, int height) {
 }
 
 // FFmpeg's job: the clock where the export draws it, at the export's font size.
-std::string FfmpegCommand(int width, int height, bool oneThread) {
+std::string FfmpegCommand(int width, int height, PictureContent content, bool oneThread) {
     const int font = width <= 720 ? 17 : 25;
     const int at = width <= 720 ? 6 : 9;
     const std::string threads = oneThread ? " -threads 1" : "";
-    return "ffmpeg -v error -y" + threads + " -r 30 -i " + Source(width, height, ".h264").string() +
+    return "ffmpeg -v error -y" + threads + " -r 30 -i " +
+           Source(width, height, content, ".h264").string() +
            " -vf \"drawtext=text='2026/12/16 10\\:00\\:00':x=" + std::to_string(at) +
            ":y=" + std::to_string(at) + ":fontcolor=white:fontsize=" + std::to_string(font) +
            "\" -c:v mpeg4 -vtag DX50 -q:v 13" + threads + " " + (g_dir / "ffmpeg.avi").string();
 }
 
-std::string ExportCommand(int width, int height) {
-    return std::string(TARNWELL_CLI) + " export " + Source(width, height, ".ssf").string() +
+std::string ExportCommand(int width, int height, PictureContent content) {
+    return std::string(TARNWELL_CLI) + " export " +
+           Source(width, height, content, ".ssf").string() +
            " --start 10:00:00 --end 10:00:59 -o " + (g_dir / "ours.avi").string() + " > /dev/null";
 }
 
 // One case: the three commands in turn, three times over, so that a machine whose load drifts
 // during the run treats each side alike. The iteration time is the export's.
-void BM_Export(benchmark::State& state, int width, int height) {
-    const std::string size = Name(width, height);
+void BM_Export(benchmark::State& state, int width, int height, PictureContent content) {
+    Prepare(width, height, content);
+    const std::string size = Name(width, height, content);
     const std::pair<std::string, std::string> sides[] = {
-        {size + "/ffmpeg", FfmpegCommand(width, height, false)},
-        {size + "/ffmpeg-threads-1", FfmpegCommand(width, height, true)},
-        {size + "/tarnwell", ExportCommand(width, height)},
+        {size + "/ffmpeg", FfmpegCommand(width, height, content, false)},
+        {size + "/ffmpeg-threads-1", FfmpegCommand(width, height, content, true)},
+        {size + "/tarnwell", ExportCommand(width, height, content)},
     };
     for (auto _ : state) {
         double exportWall = 0;
@@ -131,10 +149,10 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void Register(int width, int height) {
+void Register(int width, int height, PictureContent content) {
     std::string name = "BM_Export/";
-    name.append(Name(width, height));
-    benchmark::RegisterBenchmark(name.c_str(), BM_Export, width, height)
+    name.append(Name(width, height, content));
+    benchmark::RegisterBenchmark(name.c_str(), BM_Export, width, height, content)
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kSecond);
@@ -142,15 +160,24 @@ void Register(int width, int height) {
 
 void PrintRatios() {
     std::printf("\nMedians of 3 (our time / FFmpeg's; 1.0 or less: as fast or faster):\n");
-    for (const auto& [w, h] : {std::pair{704, 480}, std::pair{1920, 1080}}) {
-        const std::string size = Name(w, h);
-        const Times& ours = g_times[size + "/tarnwell"];
-        const Times& ff = g_times[size + "/ffmpeg"];
-        const Times& ff1 = g_times[size + "/ffmpeg-threads-1"];
+    const std::string ourSide = "/tarnwell";
+    const Times none;
+    auto times = [&](const std::string& key) -> const Times& {
+        const auto it = g_times.find(key);
+        return it == g_times.end() ? none : it->second;
+    };
+    for (const auto& [key, ours] : g_times) {
+        if (key.size() < ourSide.size() ||
+            key.compare(key.size() - ourSide.size(), ourSide.size(), ourSide) != 0) {
+            continue;
+        }
+        const std::string size = key.substr(0, key.size() - ourSide.size());
+        const Times& ff = times(size + "/ffmpeg");
+        const Times& ff1 = times(size + "/ffmpeg-threads-1");
         const double wall = Median(ours.wall_s), ffWall = Median(ff.wall_s);
         const double cpu = Median(ours.cpu_s), ff1Cpu = Median(ff1.cpu_s);
         std::printf(
-            "  %-10s wall %.2f s vs ffmpeg %.2f s: %.3f   cpu %.2f s vs ffmpeg -threads 1 "
+            "  %-18s wall %.2f s vs ffmpeg %.2f s: %.3f   cpu %.2f s vs ffmpeg -threads 1 "
             "%.2f s: %.3f\n",
             size.c_str(), wall, ffWall, ffWall > 0 ? wall / ffWall : 0, cpu, ff1Cpu,
             ff1Cpu > 0 ? cpu / ff1Cpu : 0);
@@ -163,9 +190,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_dir = std::filesystem::temp_directory_path() / "tarnwell-bench-export";
     std::filesystem::create_directories(g_dir);
-    for (const auto& [w, h] : {std::pair{704, 480}, std::pair{1920, 1080}}) {
-        Prepare(w, h);
-        Register(w, h);
+    for (PictureContent content : {PictureContent::kCamera, PictureContent::kGradient}) {
+        for (const auto& [w, h] : {std::pair{704, 480}, std::pair{1920, 1080}}) {
+            Register(w, h, content);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

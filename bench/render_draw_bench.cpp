@@ -1,14 +1,19 @@
-// Drawing a picture in a 16-cell 1280x800 window on the software path — the copy out of the
-// decoder, the conversion straight to the 320x200 cell and the paint — against decoding the same
-// picture, at 704x480 and 1920x1080, in the same run. The goal: drawing at most a quarter of
-// decoding at 704x480, that is a ratio of 4.0 or more. Per-picture median and 99th percentile of
-// the drawing are reported as counters (microseconds).
+// Drawing a picture in a 16-cell 1280x800 window on the software path — the conversion straight
+// from the decoder's planes to the 320x200 cell, the paint, and letting go of the planes before
+// the next decode — against decoding the same picture, at 704x480 and 1920x1080, in the same
+// run. The pictures are camera-like (what recordings cost to decode) and, for comparison, the
+// cheap gradient. The goal: drawing at most a quarter of decoding at 704x480 camera pictures,
+// that is a ratio of 4.0 or more. Per-picture median and 99th percentile of both decoding and
+// drawing are reported as counters (microseconds), and the decode baseline counts the pictures
+// it really decoded.
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "export/export_decoder.h"
@@ -24,8 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<ssfgen::EncodedFrame> Stream(int width, int height, int frames) {
-    ssfgen::VideoEncoderSpec spec{ssfgen::VideoCodec::kH264, width, height, 15, 15, 1, 0};
+std::vector<ssfgen::EncodedFrame> Stream(int width, int height, int frames,
+                                         ssfgen::PictureContent content) {
+    ssfgen::VideoEncoderSpec spec{ssfgen::VideoCodec::kH264, width, height, 15, 15, 1, 0, content};
     ssfgen::VideoEncoder encoder(spec);
     std::vector<ssfgen::EncodedFrame> out;
     for (int i = 0; i < frames; ++i) out.push_back(encoder.Encode(i));
@@ -64,14 +70,30 @@ void Decode(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& fr
     decoder.Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), width, height,
                  guid);
     std::int64_t pictures = 0;
+    std::vector<double> each_us;
     for (auto _ : state) {
         for (const auto& f : frames) {
             avi::ExportPicture picture;
-            pictures += decoder.DecodePicture(f.data.data(), static_cast<int>(f.data.size()),
-                                              nullptr, 0, f.keyFrame ? 1 : 0, 0, picture);
+            const auto start = Clock::now();
+            const int decoded =
+                decoder.DecodePicture(f.data.data(), static_cast<int>(f.data.size()), nullptr, 0,
+                                      f.keyFrame ? 1 : 0, 0, picture);
+            each_us.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (decoded == 1 && picture.width == width && picture.height == height) ++pictures;
         }
     }
+    // A baseline that decodes nothing would make any drawing look cheap.
+    if (pictures != static_cast<std::int64_t>(state.iterations() * frames.size())) {
+        state.SkipWithError("the decode baseline did not decode every picture");
+        return;
+    }
     state.SetItemsProcessed(pictures);
+    std::sort(each_us.begin(), each_us.end());
+    if (!each_us.empty()) {
+        state.counters["median_us"] = each_us[each_us.size() / 2];
+        state.counters["p99_us"] = each_us[each_us.size() * 99 / 100];
+    }
 }
 
 void Draw(benchmark::State& state, const Pictures& pictures) {
@@ -99,6 +121,7 @@ void Draw(benchmark::State& state, const Pictures& pictures) {
             QPainter cell(&window);
             painter.Paint(cell, nullptr, nullptr);
             cell.end();
+            painter.ReleaseDecoderPlanes(false);
             each_us.push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             ++drawn;
@@ -119,21 +142,32 @@ int main(int argc, char** argv) {
     using namespace tarnwell;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    static const auto sd = Stream(704, 480, 30);
-    static const auto hd = Stream(1920, 1080, 15);
-    static const Pictures sdPictures = DecodeOnce(sd, 704, 480);
-    static const Pictures hdPictures = DecodeOnce(hd, 1920, 1080);
-    benchmark::RegisterBenchmark("Picture/704x480/decode", [](benchmark::State& s) {
-        Decode(s, sd, 704, 480);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/704x480/draw-16-cells", [](benchmark::State& s) {
-        Draw(s, sdPictures);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/1920x1080/decode", [](benchmark::State& s) {
-        Decode(s, hd, 1920, 1080);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Picture/1920x1080/draw-16-cells", [](benchmark::State& s) {
-        Draw(s, hdPictures);
-    })->Unit(benchmark::kMillisecond);
+    struct Case {
+        const char* name;
+        int width, height, frames;
+        ssfgen::PictureContent content;
+    };
+    static const Case cases[] = {
+        {"704x480-camera", 704, 480, 30, ssfgen::PictureContent::kCamera},
+        {"704x480-gradient", 704, 480, 30, ssfgen::PictureContent::kGradient},
+        {"1920x1080-camera", 1920, 1080, 15, ssfgen::PictureContent::kCamera},
+        {"1920x1080-gradient", 1920, 1080, 15, ssfgen::PictureContent::kGradient},
+    };
+    static std::vector<std::vector<ssfgen::EncodedFrame>> streams;
+    static std::vector<Pictures> pictures;
+    for (const Case& c : cases) {
+        streams.push_back(Stream(c.width, c.height, c.frames, c.content));
+        pictures.push_back(DecodeOnce(streams.back(), c.width, c.height));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string group = std::string("Picture/") + c.name;
+        benchmark::RegisterBenchmark((group + "/decode").c_str(), [i, c](benchmark::State& s) {
+            Decode(s, streams[i], c.width, c.height);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((group + "/draw-16-cells").c_str(), [i](benchmark::State& s) {
+            Draw(s, pictures[i]);
+        })->Unit(benchmark::kMillisecond);
+    }
     return bench::RunWithRatios(argc, argv, "decode");
 }

@@ -25,6 +25,9 @@ class AviExportFile {
     // The size no part of the AVI file may grow past; past it the export goes on in
     // base_2.avi, base_3.avi, ... Before Start.
     void SetPartLimit(std::uint64_t bytes) { m_converter.SetPartLimit(bytes); }
+    // See AviFramePipeline::SetLastPictureTime and PastLastPicture.
+    void SetLastPictureTime(std::uint32_t time_ms) { m_converter.SetLastPictureTime(time_ms); }
+    bool PastLastPicture() const { return m_converter.PastLastPicture(); }
     int Start(const AviFrame& record, const std::uint8_t* data, int length);
     int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
     int WriteAudio(const AviFrame& record, const std::uint8_t* data, int length);

@@ -191,6 +191,10 @@ bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int l
                                 record.time_ms, picture) != 1) {
         return false;
     }
+    if (picture.time_ms > m_lastPicture_ms) {
+        m_pastLastPicture = true;
+        return false;
+    }
     return Compose(record, picture, out);
 }
 
@@ -235,6 +239,7 @@ void AviFramePipeline::DrainDecoder() {
     if (!m_started || !m_encoding.joinable()) return;
     ExportPicture picture;
     while (m_decoder.DrainPicture(picture) == 1) {
+        if (picture.time_ms > m_lastPicture_ms) continue;
         Task task;
         task.record = m_lastRecord;
         task.bytes = TakePictureBuffer();

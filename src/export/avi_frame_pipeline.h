@@ -37,6 +37,12 @@ class AviFramePipeline {
 
     // The size no part of the AVI file may grow past (AviWriter::SetPartLimit). Before Start.
     void SetPartLimit(std::uint64_t bytes) { m_writer.SetPartLimit(bytes); }
+    // Pictures later than this are decoded but not exported: frames after a range still go to
+    // the decoder when pictures of the range refer to them (B-frames). Before Start.
+    void SetLastPictureTime(std::uint32_t time_ms) { m_lastPicture_ms = time_ms; }
+    // A picture later than the last picture time has come out of the decoder, so every picture
+    // up to it is out (pictures leave the decoder in display order). Worker thread.
+    bool PastLastPicture() const { return m_pastLastPicture; }
     // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
     // into temporary files beside `target`. 1 or 0.
     int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,
@@ -94,7 +100,9 @@ class AviFramePipeline {
     int m_aviWidth = 0;
     int m_aviHeight = 0;
     ssf::Guid m_videoGuid;
-    AviFrame m_lastRecord;           // what the pictures drained at the end are drawn with
+    AviFrame m_lastRecord;  // what the pictures drained at the end are drawn with
+    std::uint32_t m_lastPicture_ms = UINT32_MAX;
+    bool m_pastLastPicture = false;
     std::size_t m_pictureBytes = 0;  // of the encoder's I420 picture
     std::vector<std::uint8_t> m_pending;
     int m_pendingLength = 0;

@@ -5,21 +5,15 @@
 #include <cstring>
 #include <thread>
 
+#include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
 
 namespace tarnwell::avi {
 namespace {
 
-constexpr int kDeinterlaceHeight = 480;
+using media::CopyRows;
 
-void CopyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int bytes,
-              int rows) {
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dstPitch,
-                    src + static_cast<std::ptrdiff_t>(r) * srcPitch,
-                    static_cast<std::size_t>(bytes));
-    }
-}
+constexpr int kDeinterlaceHeight = 480;
 
 }  // namespace
 

@@ -26,6 +26,8 @@ bool RangeFromTimesOfDay(std::uint32_t recordingStart_s, std::uint32_t start_s, 
 namespace {
 
 constexpr std::uint8_t kPosStream = 2;
+// No decoder holds back more pictures than this (the largest H.264 picture buffer).
+constexpr int kMaxHeldBack = 16;
 
 AviFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
     AviFrame r;
@@ -75,6 +77,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
 
     exporter.Open(WithoutExtension(request.target), base);
     exporter.SetPartLimit(request.partLimit_bytes);
+    exporter.SetLastPictureTime(request.rangeEnd_ms);
 
     // The first key frame inside the range opens the file.
     RecordUnit unit;
@@ -111,22 +114,37 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
 
     bool keySeen = true;  // the frame that opened the file was one
     bool pastRange = false;
+    int framesPastRange = 0;
     result.lastFrame_ms = unit.time_ms;
     // A file that cannot be created or written ends the export at once, with the reason.
     while (!cancel.load() && !exporter.Failed()) {
-        const int r = reader.Next(unit, atEnd);
-        if (r <= 0 || atEnd) {
-            // What follows the range does not matter: it was all read.
-            readError = !pastRange && (r < 0 || (r > 0 && reader.EndedEarly()));
+        // The record that reached the end of the file was handled like any other.
+        if (atEnd) {
+            readError = !pastRange && reader.EndedEarly();
             break;
         }
-        if (unit.stream == reader.VideoStream() && unit.time_ms > request.rangeEnd_ms)
-            pastRange = true;
-        if (!inRange(unit.time_ms)) continue;
+        const int r = reader.Next(unit, atEnd);
+        if (r <= 0) {
+            // What follows the range does not matter: it was all read.
+            readError = !pastRange && r < 0;
+            break;
+        }
+        const bool video = unit.stream == reader.VideoStream();
         AviFrame record = base;
         record.time_ms = unit.time_ms;
         record.frameKind = unit.keyFrame ? 1 : 0;
-        if (unit.stream == reader.VideoStream()) {
+        if (video && unit.time_ms > request.rangeEnd_ms) {
+            pastRange = true;
+            // B-frames at the end of the range refer to pictures after it: those frames are
+            // decoded, not exported, until the range's last picture is out.
+            if (keySeen && !exporter.PastLastPicture() && framesPastRange < kMaxHeldBack) {
+                ++framesPastRange;
+                exporter.WriteVideo(record, unit.payload, unit.size);
+            }
+            continue;
+        }
+        if (!inRange(unit.time_ms)) continue;
+        if (video) {
             if (unit.keyFrame) keySeen = true;
             if (!keySeen) continue;
             exporter.WriteVideo(record, unit.payload, unit.size);

@@ -7,6 +7,13 @@
 
 namespace tarnwell::render {
 
+int ShownRow(const I420View& picture, int p, int row) {
+    if (picture.doubledField < 0) return row;
+    // Rows past the last whole pair (an odd number of chroma rows) are shown as they are.
+    const int pairs = p == 0 ? picture.height / 2 : picture.height / 4;
+    return row / 2 < pairs ? (row & ~1) + picture.doubledField : row;
+}
+
 CellConverter::CellConverter() {
     media::colour::Tables();  // built before any conversion runs
     SetFastPath(media::CpuFeatures::Current().mmx);
@@ -51,12 +58,14 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
             continue;
         }
         lastSourceRow = sy;
+        const int lumaRow = ShownRow(picture, 0, sy);
+        const int chromaRow = ShownRow(picture, 1, sy / 2);
         const std::uint8_t* y =
-            picture.plane[0] + static_cast<std::ptrdiff_t>(sy) * picture.pitch[0];
+            picture.plane[0] + static_cast<std::ptrdiff_t>(lumaRow) * picture.pitch[0];
         const std::uint8_t* u =
-            picture.plane[1] + static_cast<std::ptrdiff_t>(sy / 2) * picture.pitch[1];
+            picture.plane[1] + static_cast<std::ptrdiff_t>(chromaRow) * picture.pitch[1];
         const std::uint8_t* v =
-            picture.plane[2] + static_cast<std::ptrdiff_t>(sy / 2) * picture.pitch[2];
+            picture.plane[2] + static_cast<std::ptrdiff_t>(chromaRow) * picture.pitch[2];
         if (direct) {
             m_row(y + source.left, u + source.left / 2, v + source.left / 2, m_bgr.data(),
                   destinationWidth);

@@ -26,7 +26,13 @@ struct I420View {
     int pitch[3] = {0, 0, 0};
     int width = 0;
     int height = 0;
+    // 0 or 1: the picture is shown deinterlaced, rows 2k and 2k + 1 of each plane both taken
+    // from row 2k + doubledField (as media::DoubleField writes them); -1: as it is.
+    int doubledField = -1;
 };
+
+// The row of plane `p` (0 luma) that row `row` of `picture` shows, after field doubling.
+int ShownRow(const I420View& picture, int p, int row);
 
 class CellConverter {
   public:

@@ -160,7 +160,9 @@ void GlVideoRenderer::ReleaseTextures() {
 bool GlVideoRenderer::Upload() {
     bool ok = true;
     m_pictures->WithFront([&](const KeptPicture& picture) {
-        if (picture.sequence == 0 || picture.sequence == m_uploadedSequence) return;
+        // A picture converted in software borrows the decoder's planes: it is not uploaded (the
+        // pictures after the switch to this path come with their own).
+        if (picture.sequence == 0 || picture.sequence == m_uploadedSequence || !picture.own) return;
         // Textures sized to the picture; beyond what the driver takes the window goes software.
         if (picture.width > m_maxTexture || picture.height > m_maxTexture) {
             ok = false;

@@ -199,6 +199,7 @@ void VideoDecodeWorker::RunFrameDecoder() {
         std::uint32_t time_ms = 0;
         int length = FetchFrame(flags, time_ms);
         if (length <= 0) break;
+        ReleasePlanes(false);
         const bool key = (flags & playback::kPieceKeyFrame) != 0;
         if (h264 && !StartsWithStartCode(m_frame.data(), length)) continue;
         if (m_resetRequested.exchange(false)) {
@@ -251,6 +252,7 @@ void VideoDecodeWorker::RunFrameDecoder() {
         DeliverPicture(view, picture.time_ms);
         if (SkipsFrames(m_command.load())) reopen = true;
     }
+    ReleasePlanes(true);
 }
 
 int VideoDecodeWorker::Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, void* user,
@@ -261,6 +263,7 @@ int VideoDecodeWorker::Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, vo
     std::uint32_t t = 0;
     const int n = self->m_start.feed->FetchVideoFrame(buffer, size, f, t);
     if (n <= 0 || self->Stopping()) return 0;
+    self->ReleasePlanes(false);
     if (flags != nullptr) {
         *flags = ((f & playback::kPieceFrameEnd) ? media::kMpeg4FetchFrameEnd : 0) |
                  ((f & playback::kPieceKeyFrame) ? media::kMpeg4FetchKeyFrame : 0);
@@ -309,6 +312,7 @@ void VideoDecodeWorker::RunMpeg4() {
     }
     SignalReady(true);
     media::mpeg4::RunCallbackDecoder(this, handle);
+    ReleasePlanes(true);
     media::mpeg4::CloseCallbackDecoder(this, handle);
 }
 
@@ -333,6 +337,10 @@ bool VideoDecodeWorker::WaitForHoldSignal() {
 void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {
     std::unique_lock lock(m_mutex);
     m_wake.wait_for(lock, step, [this] { return Stopping(); });
+}
+
+void VideoDecodeWorker::ReleasePlanes(bool ending) {
+    if (m_hooks.releasePlanes) m_hooks.releasePlanes(ending || State() == DecodeState::kHolding);
 }
 
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {

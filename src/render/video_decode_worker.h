@@ -38,7 +38,8 @@ namespace tarnwell::render {
 // The decoding state the window reports.
 enum class DecodeState : int { kIdle = 0, kRunning = 1, kHolding = 2 };
 
-// A picture handed to the window: the decoder's planes, valid during the call only.
+// A picture handed to the window: the decoder's planes, valid until the worker calls
+// WorkerHooks::releasePlanes.
 struct DeliveredPicture {
     I420View view;
     std::uint32_t time_ms = 0;
@@ -53,6 +54,10 @@ struct WorkerHooks {
     std::function<void(bool)> noRecordedData;
     // The MPEG-4 decoder could not start: the user is told once (decode thread; post it).
     std::function<void()> streamProblem;
+    // The decoder is about to reuse the planes of the pictures handed out (a decode, a reset or
+    // the end of the thread): stop using them, copying first when `keep` (the last picture
+    // stays on screen: held, or decoding ends) (decode thread).
+    std::function<void(bool keep)> releasePlanes;
 };
 
 // Serialises decoder start-up across every window of the process.
@@ -101,6 +106,8 @@ class VideoDecodeWorker {
     bool WaitForHoldSignal();
     int DeinterlaceFor(int width, int height) const;
     void SleepStep(std::chrono::milliseconds step);
+    // Before the decoder runs again; `ending`: the thread is about to close it.
+    void ReleasePlanes(bool ending);
     bool Stopping() const { return m_stop.load(); }
 
     static int Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, void* user,

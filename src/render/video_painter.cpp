@@ -19,18 +19,10 @@ std::uint32_t MicrosecondsSince(Clock::time_point start) {
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-void CopyRows(std::uint8_t* dst, int dstPitch, const std::uint8_t* src, int srcPitch, int bytes,
-              int rows) {
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(dst + static_cast<std::ptrdiff_t>(r) * dstPitch,
-                    src + static_cast<std::ptrdiff_t>(r) * srcPitch,
-                    static_cast<std::size_t>(bytes));
-    }
-}
-
 }  // namespace
 
 I420View KeptPicture::View() const {
+    if (!own) return borrowed;
     I420View view;
     const int chromaWidth = (width + 1) / 2;
     for (int p = 0; p < 3; ++p) {
@@ -50,9 +42,7 @@ void VideoPainter::SetFastPath(bool fast) {
     m_guiConverter.SetFastPath(fast);
 }
 
-void VideoPainter::Accept(const DeliveredPicture& delivered, bool convert) {
-    const I420View& in = delivered.view;
-    KeptPicture& kept = m_back.picture;
+void VideoPainter::CopyPlanes(const I420View& in, KeptPicture& kept) {
     const int chromaWidth = (in.width + 1) / 2;
     const int chromaHeight = (in.height + 1) / 2;
     const std::size_t luma = static_cast<std::size_t>(in.width) * in.height;
@@ -60,11 +50,7 @@ void VideoPainter::Accept(const DeliveredPicture& delivered, bool convert) {
     kept.planes[0].resize(luma);
     kept.planes[1].resize(chroma);
     kept.planes[2].resize(chroma);
-    kept.width = in.width;
-    kept.height = in.height;
-    kept.time_ms = delivered.time_ms;
-    kept.deinterlaced = false;
-    if (delivered.deinterlace != 0) {
+    if (in.doubledField >= 0) {
         media::ConstYuvPlanes source;
         media::YuvPlanes target;
         for (int p = 0; p < 3; ++p) {
@@ -74,34 +60,65 @@ void VideoPainter::Accept(const DeliveredPicture& delivered, bool convert) {
             target.pitch[p] = p == 0 ? in.width : chromaWidth;
         }
         // The other field is dropped rather than blended: each kept line is shown twice.
-        media::DoubleField(in.width, in.height, source, target, delivered.deinterlace == 2 ? 1 : 0);
-        kept.deinterlaced = true;
+        media::DoubleField(in.width, in.height, source, target, in.doubledField);
     } else {
-        CopyRows(kept.planes[0].data(), in.width, in.plane[0], in.pitch[0], in.width, in.height);
+        media::CopyRows(kept.planes[0].data(), in.width, in.plane[0], in.pitch[0], in.width,
+                        in.height);
         for (int p = 1; p < 3; ++p) {
-            CopyRows(kept.planes[p].data(), chromaWidth, in.plane[p], in.pitch[p], chromaWidth,
-                     chromaHeight);
+            media::CopyRows(kept.planes[p].data(), chromaWidth, in.plane[p], in.pitch[p],
+                            chromaWidth, chromaHeight);
         }
     }
-    kept.sequence = m_nextSequence++;
+    kept.own = true;
+    kept.borrowed = I420View{};
+}
 
-    DrawTarget target;
-    {
-        QMutexLocker lock(&m_lock);
-        target = m_target;
+void VideoPainter::Accept(const DeliveredPicture& delivered, bool convert) {
+    KeptPicture& kept = m_back.picture;
+    I420View in = delivered.view;
+    in.doubledField = delivered.deinterlace == 0 ? -1 : (delivered.deinterlace == 2 ? 1 : 0);
+    kept.width = in.width;
+    kept.height = in.height;
+    kept.time_ms = delivered.time_ms;
+    kept.deinterlaced = delivered.deinterlace != 0;
+    kept.sequence = m_nextSequence++;
+    if (convert) {
+        // Converted from the decoder's planes: no copy while the picture is only passing by.
+        kept.own = false;
+        kept.borrowed = in;
+        DrawTarget target;
+        {
+            QMutexLocker lock(&m_lock);
+            target = m_target;
+        }
+        Convert(m_back, target, m_threadConverter, m_metrics);
+    } else {
+        CopyPlanes(in, kept);
     }
-    if (convert) Convert(m_back, target, m_threadConverter, m_metrics);
 
     const auto waitStart = Clock::now();
     QMutexLocker lock(&m_lock);
     m_metrics.AddLockWait(MicrosecondsSince(waitStart));
     std::swap(m_front, m_back);
+    // The picture swapped out was released before this one was decoded.
+    m_back.picture.borrowed = I420View{};
+}
+
+void VideoPainter::ReleaseDecoderPlanes(bool keep) {
+    QMutexLocker lock(&m_lock);
+    KeptPicture& front = m_front.picture;
+    if (front.borrowed.plane[0] == nullptr) return;
+    if (keep) {
+        CopyPlanes(front.borrowed, front);
+    } else {
+        front.borrowed = I420View{};
+    }
 }
 
 void VideoPainter::Convert(Buffer& buffer, const DrawTarget& target, CellConverter& converter,
                            WindowMetrics& metrics) {
     const KeptPicture& picture = buffer.picture;
-    if (picture.sequence == 0 || target.cell.isEmpty()) return;
+    if (picture.sequence == 0 || !picture.HasPlanes() || target.cell.isEmpty()) return;
     const PixelRect area = PictureArea(target.cell.width(), target.cell.height(), picture.width,
                                        picture.height, target.originalRatio);
     if (area.Empty()) return;
@@ -153,7 +170,13 @@ bool VideoPainter::Paint(QPainter& painter, bool* newPicture, std::uint32_t* tim
             QRect(shown.right() + 1, shown.top(), cell.width() - shown.right() - 1, shown.height()),
             bar);
     }
-    painter.drawImage(QPoint(area.left, area.top), m_front.image);
+    if (m_front.imageTarget == m_target) {
+        painter.drawImage(QPoint(area.left, area.top), m_front.image);
+    } else {
+        // The planes are gone (the picture was passing by): its last image, scaled, until the
+        // next picture.
+        painter.drawImage(QRect(area.left, area.top, area.width, area.height), m_front.image);
+    }
     if (newPicture != nullptr) *newPicture = m_paintedSequence != m_front.picture.sequence;
     if (time_ms != nullptr) *time_ms = m_front.picture.time_ms;
     m_paintedSequence = m_front.picture.sequence;
@@ -165,7 +188,11 @@ QImage VideoPainter::Grab() {
     if (m_front.picture.sequence == 0) return QImage();
     if (m_front.imageSequence != m_front.picture.sequence || !(m_front.imageTarget == m_target))
         Convert(m_front, m_target, m_guiConverter, m_metrics);
-    return m_front.image.copy();
+    if (m_front.image.isNull() || m_front.imageTarget == m_target) return m_front.image.copy();
+    const PixelRect area =
+        PictureArea(m_target.cell.width(), m_target.cell.height(), m_front.picture.width,
+                    m_front.picture.height, m_target.originalRatio);
+    return m_front.image.scaled(area.width, area.height);
 }
 
 void VideoPainter::WithFront(const std::function<void(const KeptPicture&)>& use) const {

@@ -1,14 +1,21 @@
 #pragma once
 // VideoPainter: a window's pictures and its software drawing path. It keeps two picture buffers:
-// the decode thread fills the back one (a tight copy of the decoder's planes, deinterlaced when
-// asked, and the cell-sized 32-bit image converted from it) and swaps it with the front one
-// under the picture lock; the GUI thread draws the front one, converting again only when the
-// cell, the zoom or the ratio changed since (or when the window was hidden, which skips the
-// conversion but not the copy).
+// the decode thread fills the back one and swaps it with the front one under the picture lock;
+// the GUI thread draws the front one, converting again only when the cell, the zoom or the ratio
+// changed since.
 //
-// Threads: Accept on the decode thread; the rest on the GUI thread (GrabFront and Front* also
-// from tests on any thread). The picture lock guards the front buffer and the draw target; the
-// back buffer belongs to the decode thread. Ownership: the painter owns both buffers.
+// A picture shown on the software path is converted to the cell's size straight from the
+// decoder's planes, without copying them: the front picture borrows those planes until the
+// decode thread is about to decode again (ReleaseDecoderPlanes), and only then is a copy taken,
+// when the picture will stay (held, or the thread ends). A hidden cell or the OpenGL path copies
+// the planes (deinterlaced when asked) at once and converts nothing. A picture whose planes are
+// gone is redrawn after a cell change by scaling its last image until the next picture comes.
+//
+// Threads: Accept and ReleaseDecoderPlanes on the decode thread; the rest on the GUI thread
+// (Grab and WithFront also from tests on any thread). The picture lock guards the front buffer
+// and the draw target, and orders the GUI thread's reads of borrowed planes before the decoder
+// reuses them; the back buffer belongs to the decode thread. Ownership: the painter owns both
+// buffers; borrowed planes belong to the decoder.
 
 #include <QImage>
 #include <QMutex>
@@ -39,15 +46,20 @@ struct DrawTarget {
     bool operator==(const DrawTarget&) const = default;
 };
 
-// A decoded picture kept by the window: tight planes (chroma width (w + 1) / 2).
+// A decoded picture kept by the window: its own tight planes as shown (deinterlaced when asked;
+// chroma width (w + 1) / 2), or the decoder's planes borrowed while they last.
 struct KeptPicture {
-    std::vector<std::uint8_t> planes[3];
+    std::vector<std::uint8_t> planes[3];  // valid when `own`
+    bool own = false;
+    I420View borrowed;  // the decoder's planes (plane[0] null when none)
     int width = 0;
     int height = 0;
     std::uint32_t time_ms = 0;
     bool deinterlaced = false;
     std::uint64_t sequence = 0;  // 0: no picture
 
+    bool HasPlanes() const { return own || borrowed.plane[0] != nullptr; }
+    // The planes to convert from: own or borrowed.
     I420View View() const;
 };
 
@@ -55,9 +67,14 @@ class VideoPainter {
   public:
     explicit VideoPainter(WindowMetrics& metrics);
 
-    // Decode thread: keeps `picture` as the next front picture; converts it for the cell when
-    // `convert` (the window is shown on the software path).
+    // Decode thread: makes `picture` the front picture. With `convert` (the window is shown on
+    // the software path) it is converted for the cell from the decoder's planes, which the front
+    // picture then borrows; otherwise its planes are copied.
     void Accept(const DeliveredPicture& picture, bool convert);
+    // Decode thread, before the decoder may reuse the planes of the last picture handed out (the
+    // next decode, a decoder reset, the thread's end): the front picture stops borrowing them,
+    // copying them first when `keep` (the picture stays: held, or decoding ends).
+    void ReleaseDecoderPlanes(bool keep);
 
     // GUI thread.
     void SetTarget(const DrawTarget& target);
@@ -85,7 +102,9 @@ class VideoPainter {
         DrawTarget imageTarget;
         std::uint64_t imageSequence = 0;
     };
-    // Converts `buffer`'s picture for `target` into its image.
+    // Copies `view` into `picture`'s own planes, field-doubled when the view asks.
+    static void CopyPlanes(const I420View& view, KeptPicture& picture);
+    // Converts `buffer`'s picture for `target` into its image (nothing without planes).
     static void Convert(Buffer& buffer, const DrawTarget& target, CellConverter& converter,
                         WindowMetrics& metrics);
 

@@ -78,6 +78,7 @@ VideoWindow::VideoWindow(int channel, const app::ViewerResources* resources, QWi
     setAcceptDrops(true);
     WorkerHooks hooks;
     hooks.deliver = [this](const DeliveredPicture& p) { OnPicture(p); };
+    hooks.releasePlanes = [this](bool keep) { m_painter->ReleaseDecoderPlanes(keep); };
     hooks.noRecordedData = [this](bool on) { OnNoRecordedData(on); };
     hooks.streamProblem = [this] {
         if (m_streamProblemTold.exchange(true)) return;

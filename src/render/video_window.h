@@ -5,11 +5,12 @@
 // (GlVideoRenderer), holds the digital zoom, and reports clicks and drops to the main view as
 // signals.
 //
-// Pictures: the decode thread copies each due picture into the window's back buffer, converts it
-// to the cell's size there (software path, and only while the window is shown), swaps the back
-// and front buffers under the window's picture lock and asks for a repaint through one queued
-// call; while a repaint is pending, later pictures are coalesced into it. paintEvent draws the
-// front buffer. The window's texts are guarded by its text lock.
+// Pictures: the decode thread converts each due picture to the cell's size straight from the
+// decoder's planes into the window's back buffer (software path, while the window is shown; a
+// hidden cell or the OpenGL path copies the planes instead), swaps the back and front buffers
+// under the window's picture lock and asks for a repaint through one queued event; while a
+// repaint is pending, later pictures are coalesced into it. paintEvent draws the front buffer.
+// The window's texts are guarded by its text lock.
 //
 // Threads: a QWidget of the GUI thread. ChannelDisplay's decode control runs on the GUI thread;
 // its text setters may be called from any thread. Ownership: the window owns its decode thread,

@@ -215,6 +215,45 @@ TEST(ExportCli, AudioFromTimeZeroIsPlacedLikeAudioLater) {
     EXPECT_EQ(first.packets, next.packets);
 }
 
+// Options that do not make an export, for the AVI and the lossless export alike: a usage error
+// (status 2) before the file is read, and nothing written.
+TEST(ExportCli, MalformedOptionsAreUsageErrors) {
+    TempDir dir;
+    const std::string src =
+        SsfgenFile(SSFGEN_PATH, dir, "s.ssf", "--duration-ms 2000 --start '2026-03-01 08:00:00'");
+    const std::string folder = dir.Path().string();
+    const std::string range = " --start 08:00:00 --end 08:00:01";
+    const struct {
+        const char* why;
+        std::string arguments;
+    } cases[] = {
+        {"no output", src + range},
+        {"no end", src + " --start 08:00:00 -o a.avi"},
+        {"an end without its value", src + " --start 08:00:00 -o a.avi --end"},
+        {"not a time of day", src + " --start 08:00:00 --end 08:61:00 -o a.avi"},
+        {"an unknown option", src + range + " --bogus -o a.avi"},
+        {"a part limit of 0", src + range + " --part-mib 0 -o a.avi"},
+        {"a part limit that is not a number", src + range + " --part-mib 2x -o a.avi"},
+        {"a part limit past 4 GiB", src + range + " --part-mib 4097 -o a.avi"},
+        {"a password for the AVI export", src + range + " --password x -o a.avi"},
+        {"two sources", src + " " + src + range + " -o a.avi"},
+        {"audio for the lossless export", src + range + " --lossless --audio -o a.mkv"},
+        {"parts for the lossless export", src + range + " --lossless --part-mib 2 -o a.mkv"},
+        {"the lossless export of a file without times", src + " --lossless -o a.mkv"},
+        {"an hour for a file", src + range + " --lossless --hour 8 -o a.mkv"},
+        {"an hour past 23", folder + " --lossless --hour 24 -o out"},
+        {"times for a folder", folder + range + " --lossless -o out"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool(CLI_PATH, "export " + c.arguments, dir);
+        EXPECT_EQ(r.status, 2) << c.why << "\n" << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << c.why;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.avi"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.mkv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
 TEST(ExportCli, FailuresAndCancelsLeaveNoLitter) {
     TempDir dir;
     // A stream whose key frames do not decode: a clear failure, nothing written.

@@ -91,6 +91,8 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         {"H.264, one B-frame", "--codec h264 --bframes 1"},
         {"H.264, two B-frames", "--codec h264 --bframes 2"},
         {"motion JPEG", "--codec mjpeg"},
+        // Each picture two records, its fields coded as two streams of 240 lines.
+        {"H.264 field pairs", "--codec h264 --field-pair"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +110,11 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         const auto check = test::FfmpegDecodeAll(target, dir);
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
+        const auto probe = RunShell(
+            "ffprobe -v error -select_streams v -show_entries stream=width,height -of compact " +
+                target,
+            dir);
+        EXPECT_NE(probe.out.find("width=704|height=480"), std::string::npos) << probe.out;
 
         const VideoChunks chunks = ReadVideoIndex(target);
         EXPECT_EQ(chunks.slots, 300);
@@ -115,6 +122,44 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         std::vector<int> want(300);
         for (int i = 0; i < 300; ++i) want[static_cast<std::size_t>(i)] = i;
         EXPECT_EQ(FrameNumbers(dir, target, 704, 480), want);
+    }
+}
+
+// The ends of a range: a range that runs to the file's last record keeps that record's picture,
+// and B-frames at the end of a range that stops between two references decode against the
+// reference that follows the range (read, decoded, not exported).
+TEST(ExportPictures, TheLastPicturesOfARangeAreTheRightOnes) {
+    const struct {
+        const char* name;
+        const char* source;
+        int duration_ms;
+    } cases[] = {
+        // Without an index inside the file, its last record is the last video frame.
+        {"the range ends with the file", "--codec h264 --index none", 5000},
+        {"the range ends with the file, two B-frames", "--codec h264 --bframes 2 --index none",
+         5000},
+        {"motion JPEG, the range ends with the file", "--codec mjpeg --index none", 5000},
+        // Key frames every 45 pictures: pictures 148 and 149 are B-frames that refer to 150.
+        {"two B-frames, the range ends between references", "--codec h264 --bframes 2 --gop 45",
+         6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string src =
+            SsfgenFile(SSFGEN_PATH, dir, "s.ssf",
+                       std::string(c.source) + " --size 352x288 --fps 30 --duration-ms " +
+                           std::to_string(c.duration_ms) + " --start '2026-03-01 08:00:00'");
+        const std::string target = (dir / "out.avi").string();
+        const auto r = RunTool(
+            CLI_PATH, "export " + src + " --start 08:00:00 --end 08:00:04 -o " + target, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const VideoChunks chunks = ReadVideoIndex(target);
+        EXPECT_EQ(chunks.slots, 150);
+        EXPECT_EQ(chunks.pictures, 150);
+        std::vector<int> want(150);
+        for (int i = 0; i < 150; ++i) want[static_cast<std::size_t>(i)] = i;
+        EXPECT_EQ(FrameNumbers(dir, target, 352, 288), want);
     }
 }
 

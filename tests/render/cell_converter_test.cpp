@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/colour/colour_converter.h"
+#include "media/image/picture_ops.h"
 
 namespace tarnwell::render {
 namespace {
@@ -40,10 +41,28 @@ struct Picture {
     }
 };
 
-// The reference: the whole picture through ColourConverter (bottom-up B, G, R), then each
-// destination pixel taken from the source pixel under its centre.
-std::vector<std::uint8_t> Reference(const Picture& p, const PixelRect& source, int dw, int dh,
-                                    bool fast) {
+// `p` with one field's lines doubled (field 0 or 1) by the picture operation the copies use.
+Picture Doubled(const Picture& p, int field) {
+    Picture out = p;
+    media::ConstYuvPlanes in;
+    media::YuvPlanes to;
+    const std::vector<std::uint8_t>* from[3] = {&p.y, &p.u, &p.v};
+    std::vector<std::uint8_t>* into[3] = {&out.y, &out.u, &out.v};
+    for (int i = 0; i < 3; ++i) {
+        in.plane[i] = from[i]->data();
+        to.plane[i] = into[i]->data();
+        in.pitch[i] = to.pitch[i] = i == 0 ? p.pitch : p.pitch / 2;
+    }
+    media::DoubleField(p.width, p.height, in, to, field);
+    return out;
+}
+
+// The reference: the whole picture (field-doubled first when `field` is 0 or 1) through
+// ColourConverter (bottom-up B, G, R), then each destination pixel taken from the source pixel
+// under its centre.
+std::vector<std::uint8_t> Reference(const Picture& original, const PixelRect& source, int dw,
+                                    int dh, bool fast, int field = -1) {
+    const Picture p = field < 0 ? original : Doubled(original, field);
     media::ColourConverter converter;
     converter.SetFastPath(fast);
     EXPECT_EQ(converter.Allocate(p.width, p.height, 0), 1);
@@ -73,16 +92,21 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
         int w, h;
         PixelRect source;  // empty: the whole picture
         int dw, dh;
+        int field = -1;  // 0 or 1: shown with that field's lines doubled
     };
     const Case cases[] = {
-        {64, 48, {}, 64, 48},              // 1:1
-        {64, 48, {8, 6, 40, 30}, 40, 30},  // 1:1 of a zoomed part
-        {64, 48, {}, 17, 13},              // shrunk, odd sizes
-        {64, 48, {}, 150, 101},            // enlarged
-        {66, 50, {4, 2, 37, 41}, 80, 23},  // odd part, stretched one way and squeezed the other
-        {352, 288, {}, 318, 196},          // a 16-cell window's cell
-        {64, 48, {2, 0, 40, 48}, 40, 48},  // 1:1 across from an even left edge
-        {64, 48, {3, 0, 40, 48}, 40, 48},  // 1:1 across from an odd left edge
+        {64, 48, {}, 64, 48},                 // 1:1
+        {64, 48, {8, 6, 40, 30}, 40, 30},     // 1:1 of a zoomed part
+        {64, 48, {}, 17, 13},                 // shrunk, odd sizes
+        {64, 48, {}, 150, 101},               // enlarged
+        {66, 50, {4, 2, 37, 41}, 80, 23},     // odd part, stretched one way and squeezed the other
+        {352, 288, {}, 318, 196},             // a 16-cell window's cell
+        {64, 48, {2, 0, 40, 48}, 40, 48},     // 1:1 across from an even left edge
+        {64, 48, {3, 0, 40, 48}, 40, 48},     // 1:1 across from an odd left edge
+        {64, 48, {}, 64, 48, 0},              // deinterlaced from the decoder's planes, 1:1
+        {64, 48, {}, 17, 13, 1},              // the odd field, shrunk
+        {66, 50, {4, 3, 37, 41}, 80, 23, 1},  // odd chroma rows: the last one kept as it is
+        {64, 48, {2, 5, 40, 30}, 40, 30, 0},  // a zoomed part starting on an odd line
     };
     for (bool fast : {true, false}) {
         for (const Case& c : cases) {
@@ -92,16 +116,17 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
             converter.SetFastPath(fast);
             const int stride = c.dw * 4 + 12;  // rows need not be packed
             std::vector<std::uint8_t> image(static_cast<std::size_t>(stride) * c.dh, 0xAB);
-            ASSERT_TRUE(
-                converter.Convert(picture.View(), source, image.data(), c.dw, c.dh, stride));
+            I420View view = picture.View();
+            view.doubledField = c.field;
+            ASSERT_TRUE(converter.Convert(view, source, image.data(), c.dw, c.dh, stride));
             std::vector<std::uint8_t> packed;
             for (int r = 0; r < c.dh; ++r) {
                 packed.insert(packed.end(), image.begin() + r * stride,
                               image.begin() + r * stride + c.dw * 4);
             }
-            EXPECT_EQ(packed, Reference(picture, source, c.dw, c.dh, fast))
-                << (fast ? "fast " : "plain ") << c.w << "x" << c.h << " -> " << c.dw << "x"
-                << c.dh;
+            EXPECT_EQ(packed, Reference(picture, source, c.dw, c.dh, fast, c.field))
+                << (fast ? "fast " : "plain ") << c.w << "x" << c.h << " -> " << c.dw << "x" << c.dh
+                << " field " << c.field;
         }
     }
 }

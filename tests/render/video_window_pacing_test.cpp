@@ -203,7 +203,7 @@ TEST_F(PacingTest, ADecoderThatFailsAfterStartGaveUpWaitingTellsTheSite) {
     for (auto& f : video.frames) std::fill(f.data.begin(), f.data.end(), std::uint8_t{0x5A});
     FrameFeed feed(video.frames);
     int problems = 0;
-    VideoDecodeWorker worker(WorkerHooks{nullptr, nullptr, [&] { ++problems; }});
+    VideoDecodeWorker worker(WorkerHooks{nullptr, nullptr, [&] { ++problems; }, nullptr});
     {
         // Another window is starting its decoder: this one cannot start before Start gives up.
         std::lock_guard busy(VideoStartLock());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,12 +84,15 @@ struct StreamCase {
 };
 
 // Every picture's MD5 and time, and the number of pictures, agree with ffmpeg's decoding of the
-// same frames, cropped sizes included.
+// same frames, cropped sizes included; pictures come in display order, each with its own time
+// (frames stored out of display order included).
 TEST(DecodeCli, PicturesEqualFfmpeg) {
     const StreamCase cases[] = {
         {"H.264 CIF", "--codec h264 --size 352x288 --duration-ms 2000 --gop 10", "h264"},
         {"H.264 D1", "--codec h264 --size 704x480 --duration-ms 1400 --fragment 4000", "h264"},
         {"H.264 1080 coded as 1088", "--codec h264 --size 1920x1080 --duration-ms 700", "h264"},
+        {"H.264 two B-frames", "--codec h264 --bframes 2 --size 352x288 --duration-ms 2000",
+         "h264"},
         {"MPEG-4 D1", "--codec mpeg4 --size 704x480 --duration-ms 1400", "m4v"},
         {"MPEG-4 half height", "--codec mpeg4 --size 352x240 --duration-ms 2000 --gop 7", "m4v"},
     };
@@ -99,12 +103,14 @@ TEST(DecodeCli, PicturesEqualFfmpeg) {
         const Frames frames = VideoFrames(dir, path);
         const auto want = FfmpegMd5s(dir, frames.elementaryStream, c.format);
         ASSERT_EQ(want.size(), frames.times.size());
+        std::vector<std::uint32_t> displayTimes = frames.times;
+        std::sort(displayTimes.begin(), displayTimes.end());
         const CommandResult r = RunTool(CLI_PATH, "decode " + path + " --framemd5", dir);
         ASSERT_EQ(r.status, 0) << r.err;
         const auto lines = Lines(r.out);
         ASSERT_EQ(lines.size(), want.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i], std::to_string(frames.times[i]) + "," + want[i]) << "picture " << i;
+            EXPECT_EQ(lines[i], std::to_string(displayTimes[i]) + "," + want[i]) << "picture " << i;
         }
     }
 }

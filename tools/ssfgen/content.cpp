@@ -7,6 +7,7 @@
 
 #include "ssf/format/stream_types.h"
 #include "ssfgen/audio_codecs.h"
+#include "ssfgen/field_pair_encoder.h"
 #include "ssfgen/protection.h"
 
 namespace tarnwell::ssfgen {
@@ -37,6 +38,11 @@ ssf::Guid VideoGuidFor(VideoCodec codec) {
             return ssf::GuidLiteral("{5326908A-0487-42DD-922A-30AA38B6C09D}");
     }
     return {};
+}
+
+ssf::Guid VideoGuidFor(const VideoEncoderSpec& spec) {
+    return spec.fieldPair && spec.codec == VideoCodec::kH264 ? ssf::kGuidH264FieldPair
+                                                             : VideoGuidFor(spec.codec);
 }
 
 ssf::Guid AudioGuidFor(AudioCodec codec) {
@@ -70,7 +76,7 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
                                         GeneratedFile* info) {
     if (content.video) {
         VideoInfo v;
-        v.guid = VideoGuidFor(content.video->codec);
+        v.guid = VideoGuidFor(*content.video);
         v.stream = kVideoStream;
         v.width = static_cast<std::uint16_t>(content.video->width);
         v.height = static_cast<std::uint16_t>(content.video->height);
@@ -95,7 +101,21 @@ std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec
     // Units ordered by time; video first at equal times so a key frame opens the file.
     std::multimap<std::pair<std::uint32_t, int>, Unit> units;
     GeneratedFile result;
-    if (content.video) {
+    if (content.video && content.video->fieldPair && content.video->height >= 480) {
+        // Two records per picture, first field then second, at the picture's time.
+        FieldPairEncoder encoder(*content.video);
+        const int fps = content.video->fps;
+        const int frames =
+            static_cast<int>(static_cast<std::uint64_t>(content.duration_ms) * fps / 1000);
+        for (int i = 0; i < frames; ++i) {
+            const auto t = static_cast<std::uint32_t>(static_cast<std::uint64_t>(i) * 1000 / fps);
+            for (EncodedFrame& f : encoder.Encode(i)) {
+                units.emplace(std::pair{t, 0},
+                              Unit{kVideoStream, t, f.keyFrame, std::move(f.data)});
+                ++result.videoFrames;
+            }
+        }
+    } else if (content.video) {
         VideoEncoder encoder(*content.video);
         const int fps = content.video->fps;
         const int frames =

@@ -51,7 +51,7 @@ struct GeneratedFile {
     std::filesystem::path path;
     std::vector<IndexEntry> keyFrames;
     std::uint64_t records = 0;
-    std::uint64_t videoFrames = 0;
+    std::uint64_t videoFrames = 0;  // video records: two per picture for field pairs
     std::uint64_t audioFrames = 0;
     std::uint64_t posRecords = 0;
     // Enciphered records a reader will not get back byte for byte (see PayloadEncipherer).
@@ -67,8 +67,9 @@ GeneratedFile GenerateFile(const std::filesystem::path& path, FileHeaderSpec hea
 std::vector<std::uint8_t> GenerateBytes(FileHeaderSpec header, const ContentSpec& content,
                                         GeneratedFile* info = nullptr);
 
-// The GUID a generated file names its codec by.
+// The GUID a generated file names its codec by (the field-pair type for a field-pair spec).
 ssf::Guid VideoGuidFor(VideoCodec codec);
+ssf::Guid VideoGuidFor(const VideoEncoderSpec& spec);
 ssf::Guid AudioGuidFor(AudioCodec codec);
 
 // Synthetic sound: a tone whose pitch depends on the seed, with quiet stretches.

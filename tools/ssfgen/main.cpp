@@ -27,6 +27,8 @@ const char* const kUsage =
     "      --size WxH            picture size (default 352x288)\n"
     "      --fps N --gop N       frame rate and key-frame spacing (default 15, 15)\n"
     "      --bframes N           H.264 with N B-frames between references (default 0)\n"
+    "      --field-pair          H.264 named as the field-pair type; from 480 lines on each\n"
+    "                            picture is two records, its fields coded as two streams\n"
     "      --content gradient|camera  what the pictures show (default gradient; camera codes\n"
     "                            and decodes at the cost of a real recording)\n"
     "      --duration-ms N       recorded length (default 2000)\n"
@@ -53,7 +55,8 @@ const char* const kUsage =
 using Options = std::map<std::string, std::string>;
 
 Options ParseOptions(int argc, char** argv, int first) {
-    static const char* const kFlags[] = {"--extensions", "--cell-map", "--password-plain"};
+    static const char* const kFlags[] = {"--extensions", "--cell-map", "--password-plain",
+                                         "--field-pair"};
     Options opts;
     for (int i = first; i < argc; ++i) {
         std::string key = argv[i];
@@ -154,6 +157,12 @@ int CommandFile(const std::string& out, const Options& o) {
         if (v.fps <= 0 || v.gop <= 0) throw std::runtime_error("fps and gop must be positive");
         if (v.bFrames < 0 || v.bFrames > 4 || (v.bFrames > 0 && v.codec != VideoCodec::kH264))
             throw std::runtime_error("--bframes is 0..4, for H.264 only");
+        v.fieldPair = o.count("--field-pair") != 0;
+        if (v.fieldPair && (v.codec != VideoCodec::kH264 || v.bFrames != 0 ||
+                            (v.height >= 480 && v.height % 4 != 0)))
+            throw std::runtime_error(
+                "--field-pair is for H.264 without B-frames, height a "
+                "multiple of 4");
         content.video = v;
     }
     const std::string audio = Get(o, "--audio", "none");

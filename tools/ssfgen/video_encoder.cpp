@@ -220,14 +220,22 @@ void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
 void VideoEncoder::Submit(int index, std::vector<EncodedFrame>& out) {
     Impl& m = *m_impl;
     DrawPicture(m.spec, index, m.picture);
+    SubmitPicture(index, m.picture, out);
+}
+
+void VideoEncoder::SubmitPicture(int index, const std::vector<std::uint8_t>& i420,
+                                 std::vector<EncodedFrame>& out) {
+    Impl& m = *m_impl;
     if (av_frame_make_writable(m.frame) < 0) throw std::runtime_error("frame not writable");
     const int w = m.spec.width;
     const int h = m.spec.height;
     const int cw = (w + 1) / 2;
     const int ch = (h + 1) / 2;
+    if (i420.size() < static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch)
+        throw std::runtime_error("picture smaller than the encoder's size");
     const std::uint8_t* planes[3] = {
-        m.picture.data(), m.picture.data() + static_cast<std::size_t>(w) * h,
-        m.picture.data() + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(cw) * ch};
+        i420.data(), i420.data() + static_cast<std::size_t>(w) * h,
+        i420.data() + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(cw) * ch};
     const int widths[3] = {w, cw, cw};
     const int heights[3] = {h, ch, ch};
     for (int p = 0; p < 3; ++p) {

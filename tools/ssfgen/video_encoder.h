@@ -29,6 +29,9 @@ struct VideoEncoderSpec {
     // in coding order, which is not the order of the pictures.
     int bFrames = 0;
     PictureContent content = PictureContent::kGradient;
+    // H.264 only: the file names the field-pair stream type; at 480 lines and more each picture
+    // is then coded as its two fields, two separate streams of half height (FieldPairEncoder).
+    bool fieldPair = false;
 };
 
 struct EncodedFrame {
@@ -60,6 +63,10 @@ class VideoEncoder {
     // encoder gives out for it, in coding order: with B-frames none for some pictures, several for
     // others.
     void Submit(int index, std::vector<EncodedFrame>& out);
+    // Codes `i420` (a tightly packed picture of the spec's size) as picture number `index`,
+    // like Submit.
+    void SubmitPicture(int index, const std::vector<std::uint8_t>& i420,
+                       std::vector<EncodedFrame>& out);
     // Appends the frames still held back; the last call.
     void Flush(std::vector<EncodedFrame>& out);
 

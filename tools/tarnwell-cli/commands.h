@@ -13,8 +13,6 @@ int InfoCommand(const Args& args);
 int FramesCommand(const Args& args);
 int IndexCommand(const Args& args);
 int ExportCommand(const Args& args);
-// export --lossless: the recording's own frames in Matroska (ExportCommand hands over).
-int LosslessExportCommand(const Args& args);
 int VerifyCommand(const Args& args);
 int SearchCommand(const Args& args);
 int RangeCommand(const Args& args);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <queue>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,6 @@ class Decoder {
                std::uint32_t time_ms) {
         if (Done() || length <= 0) return;
         if (!m_started && !Start(type, data, length)) return;
-        m_times.push(time_ms);
         if (m_jpeg) {
             media::JpegPicture p;
             // A frame that does not decode is skipped, as the player skips it.
@@ -70,21 +68,20 @@ class Decoder {
                 Emit({{p.plane[0], p.plane[1], p.plane[2]},
                       {p.pitch[0], p.pitch[1], p.pitch[2]},
                       p.width,
-                      p.height});
-            } else {
-                PopTime();
+                      p.height},
+                     time_ms);
             }
             return;
         }
         media::VideoDecodeCall frame;
         frame.data = data;
         frame.length = length;
+        frame.time_ms = time_ms;
         const int r = m_member->Decode(&frame);
         if (r == 1) {
             EmitMember(frame);
         } else if (r == 2) {
             std::fprintf(stderr, "frame at %u ms does not decode\n", time_ms);
-            PopTime();
         }
     }
 
@@ -128,20 +125,13 @@ class Decoder {
         return false;
     }
 
-    std::uint32_t PopTime() {
-        if (m_times.empty()) return 0;
-        const std::uint32_t t = m_times.top();
-        m_times.pop();
-        return t;
-    }
-
     void EmitMember(const media::VideoDecodeCall& f) {
-        Emit({{f.y, f.u, f.v}, {f.lumaPitch, f.chromaPitch, f.chromaPitch}, f.width, f.height});
+        Emit({{f.y, f.u, f.v}, {f.lumaPitch, f.chromaPitch, f.chromaPitch}, f.width, f.height},
+             f.pictureTime_ms);
     }
 
-    // Pictures come out in presentation order; each takes the earliest time still waiting.
-    void Emit(const Picture& p) {
-        const std::uint32_t time_ms = PopTime();
+    // Pictures come out in display order, each with the time of the frame that coded it.
+    void Emit(const Picture& p, std::uint32_t time_ms) {
         ++m_pictures;
         switch (m_output) {
             case Output::kFrameMd5: {
@@ -208,7 +198,6 @@ class Decoder {
     bool m_failed = false;
     media::VideoDecoder* m_member = nullptr;
     std::unique_ptr<media::JpegFrameDecoder> m_jpeg;
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> m_times;
     std::FILE* m_yuv = nullptr;
     media::ColourConverter m_converter;
     int m_width = 0;

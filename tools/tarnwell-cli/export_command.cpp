@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -72,49 +73,16 @@ bool WriteEvidence(const avi::ExportRequest& request, const avi::ExportResult& r
 }  // namespace
 
 int ExportCommand(const Args& args) {
-    for (const std::string& a : args) {
-        if (a == "--lossless") return LosslessExportCommand(args);
-    }
+    ExportOptions o;
+    const bool usable = ParseExportOptions(args, o);
+    if (o.lossless || std::find(args.begin(), args.end(), "--lossless") != args.end())
+        return usable ? LosslessExport(o) : LosslessUsage();
+    if (!usable || o.start.empty()) return Usage();
     avi::ExportRequest request;
-    std::string start, end, out;
-    bool subtitles = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--start") {
-            if (!value(start)) return Usage();
-        } else if (a == "--end") {
-            if (!value(end)) return Usage();
-        } else if (a == "-o") {
-            if (!value(out)) return Usage();
-        } else if (a == "--audio") {
-            request.includeAudio = true;
-        } else if (a == "--realtime") {
-            request.realTime = true;
-        } else if (a == "--subtitles") {
-            subtitles = true;
-        } else if (a == "--part-mib") {
-            std::string mib;
-            char* end = nullptr;
-            if (!value(mib) || mib.empty() || mib[0] == '-') return Usage();
-            const unsigned long long n = std::strtoull(mib.c_str(), &end, 10);
-            if (*end != '\0' || n == 0 || n > 4096) return Usage();
-            request.partLimit_bytes = n * 1024 * 1024;  // the writer keeps it under 4 GiB
-        } else if (request.source.empty() && !a.empty() && a[0] != '-') {
-            request.source = a;
-        } else {
-            return Usage();
-        }
-    }
-    std::uint32_t start_s = 0, end_s = 0;
-    if (request.source.empty() || out.empty() || !ParseTimeOfDay(start, start_s) ||
-        !ParseTimeOfDay(end, end_s)) {
-        return Usage();
-    }
+    request.source = o.path;
+    request.includeAudio = o.audio;
+    request.realTime = o.realTime;
+    if (o.partLimit_bytes != 0) request.partLimit_bytes = o.partLimit_bytes;
     // The recording's start time of day, from the header.
     ssf::BackupFile file;
     std::vector<std::uint8_t> header;
@@ -131,13 +99,8 @@ int ExportCommand(const Args& args) {
     file.Close();
     const auto& fi = *parsed.fileInfo;
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
-    if (!avi::RangeFromTimesOfDay(recording_s, start_s, end_s, request.rangeStart_ms,
-                                  request.rangeEnd_ms)) {
-        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", start.c_str(),
-                     end.c_str());
-        return 1;
-    }
-    request.target = out;
+    if (!RangeInRecording(o, recording_s, request.rangeStart_ms, request.rangeEnd_ms)) return 1;
+    request.target = o.out;
     // What the manifest and the subtitles are made of, seen as the worker hands it on.
     const ssf::CodecId codec =
         ssf::VideoCodecFromGuid(parsed.videoInfo ? parsed.videoInfo->guid : ssf::Guid{});
@@ -170,7 +133,7 @@ int ExportCommand(const Args& args) {
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
-    if (!result.files.empty() && !WriteEvidence(request, result, evidence, subtitles)) return 1;
+    if (!result.files.empty() && !WriteEvidence(request, result, evidence, o.subtitles)) return 1;
     switch (result.outcome) {
         case avi::ExportOutcome::kComplete:
             if (result.files.size() > 1) {

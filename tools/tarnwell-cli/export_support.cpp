@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "export/texts.h"
 #include "platform/text_format.h"
@@ -16,6 +17,91 @@ void OnInterrupt(int) {
 }
 
 }  // namespace
+
+bool ParseExportOptions(const Args& args, ExportOptions& o) {
+    bool aviOnly = false, losslessOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--lossless") {
+            o.lossless = true;
+        } else if (a == "--start") {
+            if (!value(o.start)) return false;
+        } else if (a == "--end") {
+            if (!value(o.end)) return false;
+        } else if (a == "-o") {
+            if (!value(o.out)) return false;
+        } else if (a == "--audio") {
+            o.audio = aviOnly = true;
+        } else if (a == "--realtime") {
+            o.realTime = aviOnly = true;
+        } else if (a == "--subtitles") {
+            o.subtitles = aviOnly = true;
+        } else if (a == "--part-mib") {
+            std::string mib;
+            char* end = nullptr;
+            if (!value(mib) || mib.empty() || mib[0] == '-') return false;
+            const unsigned long long n = std::strtoull(mib.c_str(), &end, 10);
+            if (*end != '\0' || n == 0 || n > 4096) return false;
+            o.partLimit_bytes = n * 1024 * 1024;  // the writer keeps it under 4 GiB
+            aviOnly = true;
+        } else if (a == "--password") {
+            if (!value(o.password)) return false;
+            o.havePassword = losslessOnly = true;
+        } else if (a == "--hour") {
+            std::string h;
+            char* end = nullptr;
+            if (!value(h) || h.empty()) return false;
+            const long v = std::strtol(h.c_str(), &end, 10);
+            if (*end != '\0' || v < 0 || v > 23) return false;
+            o.hour = static_cast<int>(v);
+            losslessOnly = true;
+        } else if (o.path.empty() && !a.empty() && a[0] != '-') {
+            o.path = a;
+        } else {
+            return false;
+        }
+    }
+    if (o.lossless ? aviOnly : losslessOnly) return false;
+    // Times come as a pair (a folder takes none).
+    std::uint32_t s = 0;
+    if ((!o.start.empty() || !o.end.empty()) &&
+        !(ParseTimeOfDay(o.start, s) && ParseTimeOfDay(o.end, s))) {
+        return false;
+    }
+    return !o.path.empty() && !o.out.empty();
+}
+
+bool RangeInRecording(const ExportOptions& o, std::uint32_t recording_s,
+                      std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms) {
+    std::uint32_t start_s = 0, end_s = 0;
+    if (ParseTimeOfDay(o.start, start_s) && ParseTimeOfDay(o.end, end_s) &&
+        avi::RangeFromTimesOfDay(recording_s, start_s, end_s, rangeStart_ms, rangeEnd_ms)) {
+        return true;
+    }
+    std::fprintf(stderr, "the range %s - %s is not inside the recording\n", o.start.c_str(),
+                 o.end.c_str());
+    return false;
+}
+
+int ExitStatusOf(avi::ExportOutcome outcome) {
+    switch (outcome) {
+        case avi::ExportOutcome::kComplete:
+            return 0;
+        case avi::ExportOutcome::kPartial:
+            return kExitPartial;
+        case avi::ExportOutcome::kCancelled:
+            return kExitCancelled;
+        case avi::ExportOutcome::kFailed:
+        case avi::ExportOutcome::kNothing:
+            break;
+    }
+    return 1;
+}
 
 bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
     unsigned h = 0, m = 0, s = 0;

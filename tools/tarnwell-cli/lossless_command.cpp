@@ -27,16 +27,6 @@
 namespace tarnwell::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless "
-    "[--password TEXT] -o OUT.mkv\n"
-    "       tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR\n";
-
-int Usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
-}
-
 std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
     return p.has_extension() ? p.parent_path() / p.stem() : p;
 }
@@ -54,31 +44,7 @@ std::string Summary(const avi::LosslessResult& r) {
     return s;
 }
 
-// The exit status for an outcome.
-int StatusOf(avi::ExportOutcome outcome) {
-    switch (outcome) {
-        case avi::ExportOutcome::kComplete:
-            return 0;
-        case avi::ExportOutcome::kPartial:
-            return kExitPartial;
-        case avi::ExportOutcome::kCancelled:
-            return kExitCancelled;
-        case avi::ExportOutcome::kFailed:
-        case avi::ExportOutcome::kNothing:
-            break;
-    }
-    return 1;
-}
-
-struct Options {
-    std::string path, start, end, out, password;
-    bool havePassword = false;
-    int hour = -1;
-};
-
-int ExportOne(const Options& o, std::atomic<bool>& cancel) {
-    std::uint32_t start_s = 0, end_s = 0;
-    if (!ParseTimeOfDay(o.start, start_s) || !ParseTimeOfDay(o.end, end_s)) return Usage();
+int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
     avi::SpanFile head;
     std::string error;
     if (!avi::ReadSpanFile(o.path, head, error)) {
@@ -87,10 +53,8 @@ int ExportOne(const Options& o, std::atomic<bool>& cancel) {
     }
     const avi::AviDateTime& t = head.recordingStart;
     avi::LosslessRequest request;
-    if (!avi::RangeFromTimesOfDay(t.hour * 3600u + t.minute * 60u + t.second, start_s, end_s,
-                                  request.rangeStart_ms, request.rangeEnd_ms)) {
-        std::fprintf(stderr, "the range %s - %s is not inside the recording\n", o.start.c_str(),
-                     o.end.c_str());
+    if (!RangeInRecording(o, t.hour * 3600u + t.minute * 60u + t.second, request.rangeStart_ms,
+                          request.rangeEnd_ms)) {
         return 1;
     }
     request.source = o.path;
@@ -102,7 +66,7 @@ int ExportOne(const Options& o, std::atomic<bool>& cancel) {
     if (tty) std::fputs("\n", stderr);
     if (result.file.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
-        return StatusOf(result.outcome) == 0 ? 1 : StatusOf(result.outcome);
+        return ExitStatusOf(result.outcome) == 0 ? 1 : ExitStatusOf(result.outcome);
     }
     const std::filesystem::path base = WithoutExtension(request.target);
     if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error,
@@ -125,10 +89,10 @@ int ExportOne(const Options& o, std::atomic<bool>& cancel) {
             std::fprintf(stderr, "%s\n", result.error.c_str());
             break;
     }
-    return StatusOf(result.outcome);
+    return ExitStatusOf(result.outcome);
 }
 
-int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
+int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
     avi::BatchPlan plan;
     std::string error;
     if (!avi::PlanBatch(o.path, o.hour, plan, error)) {
@@ -185,7 +149,7 @@ int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
                 state = "failed: " + r.error;
                 break;
         }
-        if (r.outcome != avi::ExportOutcome::kNothing) worse(StatusOf(r.outcome));
+        if (r.outcome != avi::ExportOutcome::kNothing) worse(ExitStatusOf(r.outcome));
         if (!r.file.empty()) {
             std::printf("%s %s: %s; %s\n", label, r.file.c_str(), Summary(r).c_str(),
                         state.c_str());
@@ -217,46 +181,22 @@ int ExportFolder(const Options& o, std::atomic<bool>& cancel) {
 
 }  // namespace
 
-int LosslessExportCommand(const Args& args) {
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--lossless") {
-            continue;
-        } else if (a == "--start") {
-            if (!value(o.start)) return Usage();
-        } else if (a == "--end") {
-            if (!value(o.end)) return Usage();
-        } else if (a == "-o") {
-            if (!value(o.out)) return Usage();
-        } else if (a == "--password") {
-            if (!value(o.password)) return Usage();
-            o.havePassword = true;
-        } else if (a == "--hour") {
-            std::string h;
-            char* end = nullptr;
-            if (!value(h) || h.empty()) return Usage();
-            const long v = std::strtol(h.c_str(), &end, 10);
-            if (*end != '\0' || v < 0 || v > 23) return Usage();
-            o.hour = static_cast<int>(v);
-        } else if (o.path.empty() && !a.empty() && a[0] != '-') {
-            o.path = a;
-        } else {
-            return Usage();
-        }
-    }
-    if (o.path.empty() || o.out.empty()) return Usage();
+int LosslessUsage() {
+    std::fputs(
+        "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless "
+        "[--password TEXT] -o OUT.mkv\n"
+        "       tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR\n",
+        stderr);
+    return 2;
+}
+
+int LosslessExport(const ExportOptions& o) {
     std::atomic<bool>& cancel = InterruptFlag();
     if (std::filesystem::is_directory(o.path)) {
-        if (!o.start.empty() || !o.end.empty()) return Usage();
+        if (!o.start.empty() || !o.end.empty()) return LosslessUsage();
         return ExportFolder(o, cancel);
     }
-    if (o.hour >= 0) return Usage();
+    if (o.hour >= 0 || o.start.empty()) return LosslessUsage();
     return ExportOne(o, cancel);
 }
 

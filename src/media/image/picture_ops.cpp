@@ -13,6 +13,15 @@ inline std::uint8_t Lerp10(std::uint8_t a, std::uint8_t b, int f) {
 
 }  // namespace
 
+void CopyRows(std::uint8_t* destination, int destinationPitch, const std::uint8_t* source,
+              int sourcePitch, int rowBytes, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        std::memcpy(destination + static_cast<std::ptrdiff_t>(r) * destinationPitch,
+                    source + static_cast<std::ptrdiff_t>(r) * sourcePitch,
+                    static_cast<std::size_t>(rowBytes));
+    }
+}
+
 int ScaleUpRgb24(int originX, int originY, int sourceWidth, int sourceHeight, int destinationWidth,
                  int destinationHeight, int sourcePitch_px, const std::uint8_t* source,
                  std::uint8_t* destination, std::uint8_t* temporary) {

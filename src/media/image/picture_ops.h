@@ -1,6 +1,7 @@
 #pragma once
-// Picture operations shared by the export and the snapshot: a bilinear up-scaler for 24-bit
-// pictures and the field line-doubler that deinterlaces planar YUV 4:2:0 pictures.
+// Picture operations shared by the export, the video window and the snapshot: a row copy between
+// planes of different pitches, a bilinear up-scaler for 24-bit pictures and the field
+// line-doubler that deinterlaces planar YUV 4:2:0 pictures.
 //
 // Threads: pure functions over caller-owned memory.
 
@@ -17,6 +18,11 @@ struct ConstYuvPlanes {
     const std::uint8_t* plane[3] = {nullptr, nullptr, nullptr};
     int pitch[3] = {0, 0, 0};
 };
+
+// Copies `rows` rows of `rowBytes` bytes from rows `sourcePitch` bytes apart to rows
+// `destinationPitch` bytes apart; the bytes between the rows stay as they were.
+void CopyRows(std::uint8_t* destination, int destinationPitch, const std::uint8_t* source,
+              int sourcePitch, int rowBytes, int rows);
 
 // Enlarges the 3-byte-per-pixel picture whose top-left pixel in memory is at (originX, originY)
 // of a source with rows sourcePitch_px pixels apart, to destinationWidth (rounded up to a multiple

@@ -20,6 +20,21 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
     return v;
 }
 
+// Rows of different pitches: each row's bytes land at the destination's pitch, the padding
+// between the destination's rows keeps its bytes, and nothing past the last row is written.
+TEST(CopyRows, CopiesRowBytesAcrossPitches) {
+    const std::vector<std::uint8_t> source = RandomBytes(5 * 13, 7);
+    std::vector<std::uint8_t> destination(4 * 17 + 9, 0xEE);
+    CopyRows(destination.data(), 17, source.data(), 13, 11, 4);
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 17; ++k) {
+            const std::uint8_t want = k < 11 ? source[static_cast<std::size_t>(r * 13 + k)] : 0xEE;
+            EXPECT_EQ(destination[static_cast<std::size_t>(r * 17 + k)], want) << r << "," << k;
+        }
+    }
+    for (std::size_t i = 4 * 17; i < destination.size(); ++i) EXPECT_EQ(destination[i], 0xEE);
+}
+
 // 704x240 -> 704x480: the step along rows is exactly one pixel, so columns are copied; even
 // output rows are source rows, odd ones the floor of the mean of their neighbours, and the last
 // row repeats the last source row.
