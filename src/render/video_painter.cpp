@@ -195,6 +195,21 @@ QImage VideoPainter::Grab() {
     return m_front.image.scaled(area.width, area.height);
 }
 
+KeptPicture VideoPainter::CopyFront() const {
+    QMutexLocker lock(&m_lock);
+    const KeptPicture& front = m_front.picture;
+    if (front.own || front.sequence == 0) return front;
+    KeptPicture copy;
+    copy.width = front.width;
+    copy.height = front.height;
+    copy.time_ms = front.time_ms;
+    copy.deinterlaced = front.deinterlaced;
+    copy.sequence = front.sequence;
+    // Borrowed planes are the decoder's: they are copied while the lock keeps them valid.
+    if (front.borrowed.plane[0] != nullptr) CopyPlanes(front.borrowed, copy);
+    return copy;
+}
+
 void VideoPainter::WithFront(const std::function<void(const KeptPicture&)>& use) const {
     QMutexLocker lock(&m_lock);
     use(m_front.picture);

@@ -86,6 +86,9 @@ class VideoPainter {
     QImage Grab();
     // Runs `use` with the front picture under the picture lock (the OpenGL path uploads it).
     void WithFront(const std::function<void(const KeptPicture&)>& use) const;
+    // A copy of the front picture that owns its planes (as shown: deinterlaced when asked),
+    // taken under the picture lock; sequence 0 when there is none. Any thread.
+    KeptPicture CopyFront() const;
     void Clear();
 
     bool HasPicture() const;

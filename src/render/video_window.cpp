@@ -310,7 +310,7 @@ QImage VideoWindow::GrabPicture() const {
 }
 
 void VideoWindow::CopyPicture(KeptPicture& out) const {
-    m_painter->WithFront([&out](const KeptPicture& front) { out = front; });
+    out = m_painter->CopyFront();
 }
 
 QString VideoWindow::Title() const {

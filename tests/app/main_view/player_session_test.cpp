@@ -8,6 +8,7 @@
 
 #include <QDateTimeEdit>
 #include <QImage>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -246,8 +247,9 @@ TEST_F(PlayerSessionTest, TheDebugPanelShowsThePlayingChannels) {
 }
 
 // "SaveImage" of the selected cell writes the picture the window shows, at the picture's size,
-// named after the channel's frame; a closed cell has no picture to save and writes nothing.
-TEST_F(PlayerSessionTest, SaveImageWritesTheSelectedWindowsPicture) {
+// named after the channel's frame, and "Print" prints it; a closed cell has no picture to save
+// and writes nothing.
+TEST_F(PlayerSessionTest, SaveImageAndPrintTakeTheSelectedWindowsPicture) {
     MakeSet();
     Build();
     SearchAndWait(*m_session, m_dir / "set");
@@ -275,6 +277,20 @@ TEST_F(PlayerSessionTest, SaveImageWritesTheSelectedWindowsPicture) {
     for (int y = 0; y < image.height(); y += 8)
         for (int x = 0; x < image.width(); x += 8) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 8u);
+
+    // "Print" of the same window: one page to PDF.
+    QSignalSpy printRequested(m_view.get(), &MainView::printRequested);
+    ASSERT_TRUE(m_view->Trigger(kIdPrint));
+    ASSERT_EQ(printRequested.count(), 1);
+    EXPECT_EQ(printRequested.at(0).at(0).toInt(), 0);
+    stills.Printer().SetPrintDialogRunner([](QPrinter&, QWidget*) { return true; });
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const auto page = m_dir / "page.pdf";
+    pdf.setOutputFileName(QString::fromStdString(page.string()));
+    EXPECT_TRUE(stills.Print(m_view.get(), 0, &pdf));
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_GT(std::filesystem::file_size(page), 1000u);
 
     // Cell 6 has nothing open: told, nothing asked, nothing written.
     const std::size_t before = m_prompter.AskedPrompts().size();
