@@ -256,13 +256,21 @@ TEST_F(PlayerSessionTest, SaveImageAndPrintTakeTheSelectedWindowsPicture) {
     OpenFirstHour(*m_session);
     ASSERT_TRUE(test::WaitUntil([&] { return m_sites->VideoWindowAt(0).HasPicture(); }, 20s));
     ASSERT_TRUE(m_view->Trigger(kIdPause));
+    // A stepped picture stays: the window keeps its planes, so the still has the picture's size.
+    ASSERT_TRUE(m_view->Trigger(kIdForwStep));
+    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
+    ChannelStills stills(*m_sites, m_prompter, store, nullptr);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            const auto taken = stills.Take(0);
+            return taken && taken->width == 176;
+        },
+        10s));
     QSignalSpy requested(m_view.get(), &MainView::saveImageRequested);
     ASSERT_TRUE(m_view->Trigger(kIdSaveImage));
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).toInt(), 0);
 
-    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
-    ChannelStills stills(*m_sites, m_prompter, store, nullptr);
     const auto target = m_dir / "still.png";
     m_prompter.AnswerSaveFile(SaveFileAnswer{QString::fromStdString(target.string()), {}});
     const SnapshotResult saved = stills.SaveImage(m_view.get(), 0);
