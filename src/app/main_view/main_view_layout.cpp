@@ -293,9 +293,13 @@ void ScreenLayout::SelectScreenMode(int mode) {
             first = m_state.first + mode < kMultiWindows ? kMultiWindows - mode : c - kMultiWindows;
         }
     }
+    ShowPage(mode, first);
+}
+
+void ScreenLayout::ShowPage(int mode, int first) {
     SelectWindow(first);
-    // A mode chosen by its button leaves the double-click zoom: mode 1 chosen so has no split to
-    // return to.
+    // A page chosen by a button or key leaves the double-click zoom: mode 1 chosen so has no
+    // split to return to.
     m_state.previousMode = 1;
     if (m_state.fullScreen) {
         LayoutFullScreenMulti(mode, first);
@@ -308,13 +312,7 @@ void ScreenLayout::PreviousPage() {
     const int mode = m_state.screenMode;
     if (!m_state.multiChannel || mode >= kMultiWindows) return;
     const int first = m_state.first > 0 ? std::max(0, m_state.first - mode) : kMultiWindows - mode;
-    SelectWindow(first);
-    m_state.previousMode = 1;
-    if (m_state.fullScreen) {
-        LayoutFullScreenMulti(mode, first);
-    } else {
-        LayoutMulti(mode, first);
-    }
+    ShowPage(mode, first);
 }
 
 void ScreenLayout::DoubleClick(int index) {

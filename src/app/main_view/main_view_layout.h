@@ -151,6 +151,8 @@ class ScreenLayout {
 
   private:
     void HideAll();
+    // Shows the page of `mode` cells starting at `first`, in the window or in full screen.
+    void ShowPage(int mode, int first);
     // Mode 1: the window at its picture size, centred, or over the area when Full Size is set
     // or the picture does not fit (which sets Full Size).
     void PlaceOneWindow(int window);
