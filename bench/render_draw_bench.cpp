@@ -128,6 +128,9 @@ void Draw(benchmark::State& state, const Pictures& pictures) {
         }
     }
     state.SetItemsProcessed(drawn);
+    const render::WindowMetricsSnapshot m = metrics.Snapshot();
+    if (m.conversions != 0)
+        state.counters["convert_mean_us"] = static_cast<double>(m.convertTotal_us) / m.conversions;
     std::sort(each_us.begin(), each_us.end());
     if (!each_us.empty()) {
         state.counters["median_us"] = each_us[each_us.size() / 2];

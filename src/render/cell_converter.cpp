@@ -7,6 +7,45 @@
 
 namespace tarnwell::render {
 
+namespace {
+
+// Packs `count` B, G, R triples, `step` bytes apart, into 0xFFRRGGBB words (little-endian). The
+// restrict pointers let the compiler keep everything in registers: byte stores may alias
+// anything otherwise.
+void PackWords(const std::uint8_t* __restrict bgr, std::size_t step, std::uint8_t* __restrict out,
+               std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, bgr += step) {
+        const std::uint32_t word = 0xFF000000U | static_cast<std::uint32_t>(bgr[2]) << 16 |
+                                   static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
+        std::memcpy(out + 4 * i, &word, 4);
+    }
+}
+
+// Each sampled pixel twice in `y2`, its chroma once in `u1` and `v1`.
+void GatherPairs(const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
+                 const std::uint8_t* __restrict v, const int* __restrict columns,
+                 std::uint8_t* __restrict y2, std::uint8_t* __restrict u1,
+                 std::uint8_t* __restrict v1, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sx = columns[i];
+        const std::uint8_t luma = y[sx];
+        y2[2 * i] = luma;
+        y2[2 * i + 1] = luma;
+        u1[i] = u[sx >> 1];
+        v1[i] = v[sx >> 1];
+    }
+}
+
+// Asks for the bytes [from, from + count) of a row ahead of their use: pictures come from the
+// decoder's memory, often not in the cache, and the sampled rows are too far apart for the
+// processor to guess them.
+void PrefetchRow(const std::uint8_t* from, int count) {
+    for (int i = 0; i < count; i += 64) __builtin_prefetch(from + i);
+    __builtin_prefetch(from + count - 1);
+}
+
+}  // namespace
+
 int ShownRow(const I420View& picture, int p, int row) {
     if (picture.doubledField < 0) return row;
     // Rows past the last whole pair (an odd number of chroma rows) are shown as they are.
@@ -58,6 +97,23 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
             continue;
         }
         lastSourceRow = sy;
+        if (r + 1 < destinationHeight) {
+            const int next = NearestSource(r + 1, source.top, source.height, destinationHeight);
+            if (next != sy) {
+                const int nextLuma = ShownRow(picture, 0, next);
+                const int nextChroma = ShownRow(picture, 1, next / 2);
+                PrefetchRow(picture.plane[0] +
+                                static_cast<std::ptrdiff_t>(nextLuma) * picture.pitch[0] +
+                                source.left,
+                            source.width);
+                for (int p = 1; p < 3; ++p) {
+                    PrefetchRow(picture.plane[p] +
+                                    static_cast<std::ptrdiff_t>(nextChroma) * picture.pitch[p] +
+                                    source.left / 2,
+                                (source.width + 1) / 2 + 1);
+                }
+            }
+        }
         const int lumaRow = ShownRow(picture, 0, sy);
         const int chromaRow = ShownRow(picture, 1, sy / 2);
         const std::uint8_t* y =
@@ -69,29 +125,12 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
         if (direct) {
             m_row(y + source.left, u + source.left / 2, v + source.left / 2, m_bgr.data(),
                   destinationWidth);
-            const std::uint8_t* bgr = m_bgr.data();
-            for (std::size_t i = 0; i < dw; ++i, bgr += 3, out += 4) {
-                out[0] = bgr[0];
-                out[1] = bgr[1];
-                out[2] = bgr[2];
-                out[3] = 0xFF;
-            }
+            PackWords(m_bgr.data(), 3, out, dw);
             continue;
         }
-        for (std::size_t i = 0; i < dw; ++i) {
-            const int sx = m_columns[i];
-            m_y[2 * i] = m_y[2 * i + 1] = y[sx];
-            m_u[i] = u[sx / 2];
-            m_v[i] = v[sx / 2];
-        }
+        GatherPairs(y, u, v, m_columns.data(), m_y.data(), m_u.data(), m_v.data(), dw);
         m_row(m_y.data(), m_u.data(), m_v.data(), m_bgr.data(), static_cast<int>(converted));
-        const std::uint8_t* bgr = m_bgr.data();
-        for (std::size_t i = 0; i < dw; ++i, bgr += 6, out += 4) {
-            out[0] = bgr[0];
-            out[1] = bgr[1];
-            out[2] = bgr[2];
-            out[3] = 0xFF;
-        }
+        PackWords(m_bgr.data(), 6, out, dw);
     }
     return true;
 }

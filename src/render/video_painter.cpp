@@ -195,6 +195,21 @@ QImage VideoPainter::Grab() {
     return m_front.image.scaled(area.width, area.height);
 }
 
+void VideoPainter::CopyFront(KeptPicture& out) const {
+    QMutexLocker lock(&m_lock);
+    const KeptPicture& front = m_front.picture;
+    if (front.own || front.borrowed.plane[0] == nullptr) {
+        out = front;
+        return;
+    }
+    out.width = front.width;
+    out.height = front.height;
+    out.time_ms = front.time_ms;
+    out.deinterlaced = front.deinterlaced;
+    out.sequence = front.sequence;
+    CopyPlanes(front.borrowed, out);
+}
+
 void VideoPainter::WithFront(const std::function<void(const KeptPicture&)>& use) const {
     QMutexLocker lock(&m_lock);
     use(m_front.picture);

@@ -7,12 +7,13 @@
 // A picture shown on the software path is converted to the cell's size straight from the
 // decoder's planes, without copying them: the front picture borrows those planes until the
 // decode thread is about to decode again (ReleaseDecoderPlanes), and only then is a copy taken,
-// when the picture will stay (held, or the thread ends). A hidden cell or the OpenGL path copies
-// the planes (deinterlaced when asked) at once and converts nothing. A picture whose planes are
-// gone is redrawn after a cell change by scaling its last image until the next picture comes.
+// when the picture will stay (held, the thread ends, or the window's stills may be taken). A hidden
+// cell or the OpenGL path copies the planes (deinterlaced when asked) at once and converts nothing.
+// A picture whose planes are gone is redrawn after a cell change by scaling its last image until
+// the next picture comes.
 //
 // Threads: Accept and ReleaseDecoderPlanes on the decode thread; the rest on the GUI thread
-// (Grab and WithFront also from tests on any thread). The picture lock guards the front buffer
+// (Grab, CopyFront and WithFront also on any thread). The picture lock guards the front buffer
 // and the draw target, and orders the GUI thread's reads of borrowed planes before the decoder
 // reuses them; the back buffer belongs to the decode thread. Ownership: the painter owns both
 // buffers; borrowed planes belong to the decoder.
@@ -84,6 +85,9 @@ class VideoPainter {
     bool Paint(QPainter& painter, bool* newPicture, std::uint32_t* time_ms);
     // The image the cell shows (converted now if it is stale); null without a picture.
     QImage Grab();
+    // The front picture with its own planes (copied from the decoder's when it borrows them;
+    // none when they are gone), under the picture lock. Any thread.
+    void CopyFront(KeptPicture& out) const;
     // Runs `use` with the front picture under the picture lock (the OpenGL path uploads it).
     void WithFront(const std::function<void(const KeptPicture&)>& use) const;
     void Clear();

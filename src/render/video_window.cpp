@@ -54,6 +54,19 @@ QImage LogoImage(const media::BitmapPicture& logo) {
     return image;
 }
 
+// What the decode thread asks of the GUI thread travels as posted events of the window's own
+// types: plain objects handed through Qt's event queue, no functor built on one thread and run
+// on the other.
+QEvent::Type RepaintEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type StreamProblemEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 // Set once the first window's OpenGL set-up failed: every later window draws in software.
 std::atomic<bool> g_openGlRefused{false};
 
@@ -78,23 +91,16 @@ VideoWindow::VideoWindow(int channel, const app::ViewerResources* resources, QWi
     setAcceptDrops(true);
     WorkerHooks hooks;
     hooks.deliver = [this](const DeliveredPicture& p) { OnPicture(p); };
-    hooks.releasePlanes = [this](bool keep) { m_painter->ReleaseDecoderPlanes(keep); };
+    // Stills are taken of the selected window (or the single-channel one) while it plays: its
+    // pictures keep their planes; the other cells let them go.
+    hooks.releasePlanes = [this](bool keep) {
+        m_painter->ReleaseDecoderPlanes(keep || m_channel == kSingleChannel ||
+                                        m_selectedForStills.load());
+    };
     hooks.noRecordedData = [this](bool on) { OnNoRecordedData(on); };
     hooks.streamProblem = [this] {
         if (m_streamProblemTold.exchange(true)) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                emit streamProblem(m_channel);
-                if (m_prompter != nullptr) {
-                    app::MessagePrompt prompt;
-                    prompt.icon = app::PromptIcon::kWarning;
-                    prompt.title = QStringLiteral("Tarnwell");
-                    prompt.text = QCoreApplication::translate("render", kTextStreamNotDecoded);
-                    m_prompter->Message(this, prompt);
-                }
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(StreamProblemEvent()));
     };
     m_worker = std::make_unique<VideoDecodeWorker>(std::move(hooks));
 }
@@ -312,7 +318,7 @@ QImage VideoWindow::GrabPicture() const {
 }
 
 void VideoWindow::CopyPicture(KeptPicture& out) const {
-    m_painter->WithFront([&out](const KeptPicture& front) { out = front; });
+    m_painter->CopyFront(out);
 }
 
 QString VideoWindow::Title() const {
@@ -328,6 +334,7 @@ QImage VideoWindow::GrabRendered() {
 void VideoWindow::SetSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;
+    m_selectedForStills.store(selected);
     update();
 }
 
@@ -416,14 +423,28 @@ void VideoWindow::RequestRepaint() {
         m_metrics.AddCoalesced();
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_repaintPending.store(false);
-            if (m_gl != nullptr) m_gl->update();
-            update();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(RepaintEvent()));
+}
+
+bool VideoWindow::event(QEvent* event) {
+    if (event->type() == RepaintEvent()) {
+        m_repaintPending.store(false);
+        if (m_gl != nullptr) m_gl->update();
+        update();
+        return true;
+    }
+    if (event->type() == StreamProblemEvent()) {
+        emit streamProblem(m_channel);
+        if (m_prompter != nullptr) {
+            app::MessagePrompt prompt;
+            prompt.icon = app::PromptIcon::kWarning;
+            prompt.title = QStringLiteral("Tarnwell");
+            prompt.text = QCoreApplication::translate("render", kTextStreamNotDecoded);
+            m_prompter->Message(this, prompt);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void VideoWindow::UpdateDrawTarget() {

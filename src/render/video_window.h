@@ -119,7 +119,10 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     QImage GrabPicture() const;
     // A copy of the picture shown, at the picture's own size (tight I420 planes, see
     // video_painter.h), taken under the picture lock, which is let go at once; sequence 0 when
-    // there is none. For snapshots and prints, which then work on the copy. Any thread.
+    // there is none. For snapshots and prints, which then work on the copy. The selected window,
+    // the single-channel window and a held or stopped picture always have their planes; another
+    // playing cell may have let them go (then `own` is false and the planes are empty). Any
+    // thread.
     void CopyPicture(KeptPicture& out) const;
     QString Title() const;
     // The whole window as drawn, captions included, through whichever path draws it.
@@ -145,6 +148,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     void streamProblem(int channel);
 
   protected:
+    // Also takes the decode thread's posted repaint and stream-problem events.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -196,6 +201,7 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     std::atomic<bool> m_repaintPending{false};
     std::atomic<bool> m_shown{false};
     std::atomic<bool> m_streamProblemTold{false};
+    std::atomic<bool> m_selectedForStills{false};  // m_selected, for the decode thread
 
     ZoomState m_zoom;
     bool m_digitalZoom = false;

@@ -17,6 +17,7 @@
 #include "media/video/video_decoder.h"
 #include "render/cell_converter.h"
 #include "render/texts.h"
+#include "render/video_painter.h"
 #include "render/window_test_support.h"
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
@@ -260,8 +261,10 @@ TEST_F(VideoWindowTest, APictureThatStaysIsRedrawnExactlyAfterTheCellChanges) {
     ASSERT_TRUE(CellConverter().Convert(view, PixelRect{0, 0, 352, 288}, exact.bits(), 170, 130,
                                         static_cast<int>(exact.bytesPerLine())));
 
-    enum class Then { kHold, kStopKeepingThePicture, kPlayOn };
-    for (Then then : {Then::kHold, Then::kStopKeepingThePicture, Then::kPlayOn}) {
+    // kPlayOnSelected: stills are taken of the selected window while it plays.
+    enum class Then { kHold, kStopKeepingThePicture, kPlayOn, kPlayOnSelected };
+    for (Then then :
+         {Then::kHold, Then::kStopKeepingThePicture, Then::kPlayOn, Then::kPlayOnSelected}) {
         SCOPED_TRACE(static_cast<int>(then));
         FrameFeed feed(video.frames);
         feed.ReleaseUpTo(4);
@@ -280,6 +283,9 @@ TEST_F(VideoWindowTest, APictureThatStaysIsRedrawnExactlyAfterTheCellChanges) {
             case Then::kStopKeepingThePicture:
                 window->StopDecode(true);
                 break;
+            case Then::kPlayOnSelected:
+                window->SetSelected(true);
+                [[fallthrough]];
             case Then::kPlayOn:
                 // The next picture is decoded but not yet due.
                 feed.ReleaseAll();
@@ -290,8 +296,15 @@ TEST_F(VideoWindowTest, APictureThatStaysIsRedrawnExactlyAfterTheCellChanges) {
         const QImage cell = window->GrabPicture();
         ASSERT_EQ(cell.size(), QSize(170, 130));
         EXPECT_EQ(ReadBand(cell), 3);
+        // A still is the picture shown, at its own size, whenever the window has its planes.
+        KeptPicture still;
+        window->CopyPicture(still);
+        EXPECT_NE(still.sequence, 0u);
         if (then != Then::kPlayOn) {
             EXPECT_EQ(cell, exact);
+            ASSERT_TRUE(still.own);
+            ASSERT_EQ(still.planes[0].size(), 352u * 288);
+            EXPECT_TRUE(std::equal(still.planes[0].begin(), still.planes[0].end(), y));
         }
         window->StopDecode(false);
     }
