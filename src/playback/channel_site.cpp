@@ -422,8 +422,9 @@ void ChannelSite::OnMessage(const platform::PostedMessage& m) {
             return;
         case site_msg::kDecodeFailed:
             if (!m_alive || static_cast<std::uint64_t>(m.lParam) != m_openGeneration) return;
-            if (m_display != nullptr) m_display->SetStatusText(Tr(kTextStreamCorrupted));
             CloseChannel(false, false, true);
+            // After the close, which clears the status: why the channel closed stays readable.
+            if (m_display != nullptr) m_display->SetStatusText(Tr(kTextStreamCorrupted));
             return;
         default:
             return;

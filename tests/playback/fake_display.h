@@ -30,7 +30,15 @@ class FakeDisplay : public playback::ChannelDisplay {
     void SetTiming(const playback::ChannelTiming* timing) override { m_timing = timing; }
     bool StartDecode(const playback::DecodeStart& start) override {
         StopDecode(true);
-        if (failDecode) return false;
+        // As the real window: a start that waits is refused at once; one that does not wait
+        // hears of the failure later, from the decode thread.
+        if (failDecode && start.waitForDecoder) return false;
+        if (failDecode) {
+            m_feed = start.feed;
+            m_decoding = true;
+            m_thread = std::thread([feed = start.feed] { feed->DecodeFailedLate(); });
+            return true;
+        }
         m_feed = start.feed;
         m_stop = false;
         m_decoding = true;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "playback/speed.h"
+#include "playback/texts.h"
 #include "playback_fixture.h"
 
 namespace tarnwell::test {
@@ -89,6 +90,22 @@ TEST_F(SitePlayback, OpenFailuresAreReportedWithoutOpening) {
     EXPECT_EQ(displays[1].Status(), QStringLiteral("File Open Failure"));
     EXPECT_FALSE(site.Alive());
     EXPECT_EQ(site.PlayCommand(playback::kPlayForward), 0);
+}
+
+// A stream whose decoder cannot start: the channel closes and its window says why, also when the
+// decoder's answer comes after the start returned.
+TEST_F(SitePlayback, ADecoderThatCannotStartClosesTheChannelWithItsText) {
+    const std::string path = Recording("d.ssf", std::string(kStart) + " --duration-ms 2000");
+    auto& site = group.Site(3);
+    auto& display = displays[3];
+    display.failDecode = true;
+    ASSERT_TRUE(site.OpenChannel(Record(path)));
+    site.PlayCommand(playback::kPlayForward);
+    ASSERT_TRUE(WaitUntil([&] { return !site.Alive(); }, 10s));
+    Spin(100ms);
+    EXPECT_EQ(
+        display.Status().toStdString(),
+        QCoreApplication::translate("playback", playback::kTextStreamCorrupted).toStdString());
 }
 
 // Starts `count` busy processes, stopped when the guard goes.
