@@ -43,15 +43,26 @@ inline double MedianOfRuns(benchmark::State& state, const std::string& command,
     return runs.empty() ? 0 : runs[runs.size() / 2];
 }
 
-// Two seconds of real 704x480 H.264 at 30 fps repeated for `seconds`, with 40 ms G.711 blocks
-// between frames when `sound`: real frame sizes, key-frame spacing and record counts without
-// encoding an hour. Nothing is written when `path` exists.
-inline void WriteRepeatedRecording(const std::filesystem::path& path, int seconds, bool sound) {
-    if (std::filesystem::exists(path)) return;
+// The frames a repeated recording is made of: two seconds of real 704x480 H.264 at 30 fps, a key
+// frame each second. Camera content decodes at a real recording's cost; the gradient is cheap.
+inline std::vector<ssfgen::EncodedFrame> RepeatedFrames(
+    ssfgen::PictureContent content = ssfgen::PictureContent::kGradient) {
     ssfgen::VideoEncoderSpec v{ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5};
+    v.content = content;
     ssfgen::VideoEncoder encoder(v);
     std::vector<ssfgen::EncodedFrame> frames;
     for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
+    return frames;
+}
+
+// RepeatedFrames of `content` repeated for `seconds`, with 40 ms G.711 blocks between frames
+// when `sound`: real frame sizes, key-frame spacing and record counts without encoding an hour.
+// Nothing is written when `path` exists.
+inline void WriteRepeatedRecording(
+    const std::filesystem::path& path, int seconds, bool sound,
+    ssfgen::PictureContent content = ssfgen::PictureContent::kGradient) {
+    if (std::filesystem::exists(path)) return;
+    const std::vector<ssfgen::EncodedFrame> frames = RepeatedFrames(content);
     ssfgen::FileHeaderSpec spec;
     spec.start = {2026, 12, 16, 10, 0, 0};
     spec.video =

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "media/video/h264_video_decoder.h"
+#include "export/export_decoder.h"
 #include "playback/channel_group.h"
 #include "render/video_window.h"
 #include "ssf/format/recording_time.h"
@@ -74,42 +74,63 @@ bool SpinUntil(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
-// CPU seconds to decode one second of the 16 streams, nothing else running.
-double DecodeOnlyCpuPerSecond(int seconds) {
-    ssfgen::VideoEncoder encoder({ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5});
-    std::vector<ssfgen::EncodedFrame> frames;
-    for (int i = 0; i < 60; ++i) frames.push_back(encoder.Encode(i));
-    std::vector<std::unique_ptr<media::H264VideoDecoder>> decoders;
+// CPU seconds to decode one second of the 16 streams, nothing else running: the decoding context
+// the windows' decode threads use, one per channel, fed the frames in recording order. Every frame
+// must give a picture; `pictures` says how many did.
+double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, int seconds,
+                              std::uint64_t& pictures) {
+    std::vector<std::unique_ptr<avi::ExportDecoder>> decoders;
     for (int c = 0; c < kChannels; ++c) {
-        auto d = std::make_unique<media::H264VideoDecoder>();
-        media::VideoStreamInfo info;
-        d->Open(ssf::kCodecH264, frames[0].data.data(), static_cast<int>(frames[0].data.size()),
-                &info);
+        auto d = std::make_unique<avi::ExportDecoder>(avi::ExportDecoder::kOutputI420);
+        if (d->Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), 704, 480,
+                    ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264)) != 1) {
+            std::fprintf(stderr, "the baseline's decoder does not open\n");
+        }
         decoders.push_back(std::move(d));
     }
+    pictures = 0;
     const double start = ProcessCpu();
     for (int i = 0; i < 30 * seconds; ++i) {
-        const auto& f = frames[static_cast<std::size_t>(i % 60)];
+        const auto& f = frames[static_cast<std::size_t>(i % static_cast<int>(frames.size()))];
         for (auto& d : decoders) {
-            media::VideoDecodeCall call;
-            call.data = f.data.data();
-            call.length = static_cast<int>(f.data.size());
-            benchmark::DoNotOptimize(d->Decode(&call));
+            avi::ExportPicture picture;
+            if (d->DecodePicture(f.data.data(), static_cast<int>(f.data.size()), nullptr, 0,
+                                 f.keyFrame ? 1 : 0, static_cast<std::uint32_t>(i * 33),
+                                 picture) == 1) {
+                benchmark::DoNotOptimize(picture.planes.plane[0][0]);
+                ++pictures;
+            }
         }
     }
     return (ProcessCpu() - start) / seconds;
 }
 
-void PlaySixteenChannels(benchmark::State& state) {
+void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content) {
     const char* env = std::getenv("TARNWELL_BENCH_PLAYBACK_SECONDS");
     const int seconds = env != nullptr ? std::max(5, std::atoi(env)) : 60;
-    // Named by its length: a shorter one left by an earlier run would end before the play time.
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("tarnwell-bench-playback-704-" + std::to_string(seconds + 30) + "s.ssf");
-    bench::WriteRepeatedRecording(path, seconds + 30, false);
+    const bool camera = content == ssfgen::PictureContent::kCamera;
+    // Named by its content and length: a shorter one left by an earlier run would end before the
+    // play time.
+    std::string name =
+        camera ? "tarnwell-bench-playback-704-camera-" : "tarnwell-bench-playback-704-";
+    name += std::to_string(seconds + 30);
+    name += "s.ssf";
+    const auto path = std::filesystem::temp_directory_path() / name;
+    // The baseline decodes the very frames the recording repeats.
+    const std::vector<ssfgen::EncodedFrame> frames = bench::RepeatedFrames(content);
+    bench::WriteRepeatedRecording(path, seconds + 30, false, content);
 
     for (auto _ : state) {
-        const double decodeCpuPerSecond = DecodeOnlyCpuPerSecond(std::min(seconds, 10));
+        const int baselineSeconds = std::min(seconds, 10);
+        std::uint64_t baselinePictures = 0;
+        const double decodeCpuPerSecond =
+            DecodeOnlyCpuPerSecond(frames, baselineSeconds, baselinePictures);
+        const std::uint64_t baselineFrames =
+            static_cast<std::uint64_t>(30 * baselineSeconds) * kChannels;
+        if (baselinePictures != baselineFrames) {
+            state.SkipWithError("the decode-only baseline lost pictures");
+            return;
+        }
 
         QWidget frame;
         frame.resize(1280, 800);
@@ -231,6 +252,7 @@ void PlaySixteenChannels(benchmark::State& state) {
         const double ratio = cpu / (decodeCpuPerSecond * real);
         state.SetIterationTime(real);
         state.counters["cpu_ratio"] = ratio;
+        state.counters["decode_only_cpu_per_s"] = decodeCpuPerSecond;
         state.counters["late_pictures"] = static_cast<double>(late);
         state.counters["painted"] = static_cast<double>(painted);
         state.counters["gui_core_share"] = gui / real;
@@ -243,10 +265,12 @@ void PlaySixteenChannels(benchmark::State& state) {
         state.counters["seek_median_ms"] = Median(seek_ms);
         state.counters["close_all_ms"] = close_ms;
         std::printf(
-            "goals: cpu ratio %.2f (<= 1.3), late %llu (0), gui %.0f%% (< 50%%), heartbeat p99 "
+            "%s content: decode-only %.3f CPU-s/s; goals: cpu ratio %.2f (<= 1.3), late %llu (0), "
+            "gui %.0f%% (< 50%%), heartbeat p99 "
             "%.1f ms (< 5), drift %.0f ms (< 100), first pictures %.0f ms (< 500), seek %.0f ms "
             "(< 150), close %.1f ms (< 100); time line moved by re-anchoring %.0f ms\n",
-            ratio, static_cast<unsigned long long>(late), 100 * gui / real, p99_ms, drift_ms,
+            camera ? "camera" : "gradient", decodeCpuPerSecond, ratio,
+            static_cast<unsigned long long>(late), 100 * gui / real, p99_ms, drift_ms,
             Median(firstPicture_ms), Median(seek_ms), close_ms, reanchored_ms);
     }
 }
@@ -256,10 +280,18 @@ void PlaySixteenChannels(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("Playback/16x704x480/software", tarnwell::PlaySixteenChannels)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    // Camera content decodes at a real recording's cost; the gradient is the cheap case.
+    for (const auto content :
+         {tarnwell::ssfgen::PictureContent::kCamera, tarnwell::ssfgen::PictureContent::kGradient}) {
+        const bool camera = content == tarnwell::ssfgen::PictureContent::kCamera;
+        benchmark::RegisterBenchmark(
+            camera ? "Playback/16x704x480/software/camera"
+                   : "Playback/16x704x480/software/gradient",
+            [content](benchmark::State& state) { tarnwell::PlaySixteenChannels(state, content); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

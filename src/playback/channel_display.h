@@ -71,6 +71,10 @@ struct DecodeStart {
     std::vector<std::uint8_t> firstFrame;  // the first complete frame
     std::uint32_t firstTime_ms = 0;
     VideoFrameFeed* feed = nullptr;
+    // False: StartDecode returns once the thread runs, without waiting for the decoder to open,
+    // and a failure arrives through VideoFrameFeed::DecodeFailedLate. Sixteen channels opening
+    // together then start their decoders side by side instead of one after another.
+    bool waitForDecoder = true;
 };
 
 // The video window as the site drives it.
@@ -81,7 +85,8 @@ class ChannelDisplay {
     // Decode control (GUI thread).
     virtual void SetTiming(const ChannelTiming* timing) = 0;
     // Starts the decode thread; false when it reports that it cannot decode the stream (or does
-    // not answer within 4 s: a later failure then arrives through DecodeFailedLate).
+    // not answer within 4 s, or the start asks not to wait: a later failure then arrives through
+    // DecodeFailedLate).
     virtual bool StartDecode(const DecodeStart& start) = 0;
     // Ends the decode thread; keeps the last picture when asked (and when there is one).
     virtual void StopDecode(bool keepPicture) = 0;

@@ -201,7 +201,10 @@ void ChannelGroup::Reanchor() {
                 (k != 0 && (g - k > kDriftSeconds || k - g > kDriftSeconds))) {
                 if (k != 0) m_clock.SetSecond(k + 1);
             }
-        } else if (s.WaitingForData() && k != 0) {
+        } else if (k != 0 &&
+                   (s.WaitingForData() || g - k > kDriftSeconds || k - g > kDriftSeconds)) {
+            // Backward as forward: a drift of more than 3 s either way brings the time line
+            // back to the picture, not only the no-recorded-data mark.
             m_clock.SetSecond(k - 1);
         }
         return;

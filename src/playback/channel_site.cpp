@@ -340,9 +340,14 @@ void ChannelSite::OnFrameQueued() {
         start.firstTime_ms = m_video.CachedTimeStamp();
         m_video.Unlock();
         start.feed = this;
+        // The GUI thread goes on reading the other channels while the decoder opens; a decoder
+        // that cannot start reports back through DecodeFailedLate.
+        start.waitForDecoder = false;
         SetClockFrom(start.firstTime_ms);
         m_decodingStarted = true;
         if (!m_paused && !Stepping() && m_display->IsHolding()) m_display->ReleasePicture();
+        // The first picture of a file is shown as soon as it is decoded.
+        m_display->DrawNextAtOnce();
         if (!m_display->StartDecode(start)) {
             m_decodingStarted = false;
             m_display->SetStatusText(Tr(kTextStreamCorrupted));
@@ -511,11 +516,20 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
     return 1;
 }
 
+void ChannelSite::FlushHere() {
+    // Under the list's lock, as the decode thread's flush: a decode thread still flushing for an
+    // earlier command must not empty the list after the resume that follows has queued new
+    // frames.
+    m_video.Lock();
+    m_video.Clear();
+    m_flushPending = false;
+    m_video.Unlock();
+}
+
 void ChannelSite::ResumeIfNoDecoder() {
     // With no decode thread to empty the list and ask for the resume, the site does both.
     if (m_display != nullptr && m_display->IsDecoding()) return;
-    m_video.Clear();
-    m_flushPending = false;
+    FlushHere();
     ResumeSource();
 }
 
@@ -624,8 +638,11 @@ void ChannelSite::Seek(std::uint32_t position_ms) {
     ssf::StoreBE32(payload.data(), position_ms);
     const auto record = ssf::MakeSourceCommand(ssf::kCommandSeek, payload);
     if (m_source) m_source->SendCommand(record.data(), static_cast<std::int32_t>(record.size()), 0);
-    m_flushPending = true;
-    if (m_timing.command == kStepForward) {
+    // Out of a forward step the direction change flushes through the decode thread as usual;
+    // otherwise the flush is done here (below).
+    const bool throughDirection = m_timing.command == kStepForward;
+    if (throughDirection) {
+        m_flushPending = true;
         m_seekPending = true;
         m_seekPosition = position_ms;
         ChangeDirection(kPlayForward, 1);
@@ -649,12 +666,14 @@ void ChannelSite::Seek(std::uint32_t position_ms) {
         m_internalPause = true;
     }
     Post([this] { emit seekFinished(m_index); });
-    if (m_display == nullptr || !m_display->IsDecoding()) {
-        m_video.Clear();
-        m_flushPending = false;
-        // A seek leaves the source paused: the resume restarts it in the current direction.
-        ResumeSource();
-    }
+    if (throughDirection && m_display != nullptr && m_display->IsDecoding()) return;
+    // The flush is done here rather than by the decode thread: the list is emptied before the
+    // source reads on, so every frame queued from now on is from the new position, and the first
+    // of them arrives without waiting for the decode thread to come back to its feed (it may be
+    // decoding or pacing a picture, which the reset above makes stale). A seek leaves the source
+    // paused: the resume restarts it in the current direction.
+    FlushHere();
+    ResumeSource();
 }
 
 void ChannelSite::SeekToTime(std::int64_t recordingSecond) {
@@ -892,8 +911,11 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
         m_videoEvent.Reset();
         if (!m_restartEvent.Wait(100ms)) continue;
         if (m_stop || m_decodeStopping) break;
-        if (m_flushPending.exchange(false)) {
-            m_video.Clear();
+        m_video.Lock();
+        const bool flush = m_flushPending.exchange(false);
+        if (flush) m_video.Clear();
+        m_video.Unlock();
+        if (flush) {
             platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterFlush, 0,
                                   static_cast<std::intptr_t>(m_openGeneration.load()));
         }

@@ -166,6 +166,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void FlowControlCheck();
     void ResumeSource();
     void ResumeIfNoDecoder();
+    // Empties the video list and ends a pending flush, on the GUI thread.
+    void FlushHere();
     void EndCheck();
     void StartCheck();
     void PasswordCheck(bool resumeAfter);

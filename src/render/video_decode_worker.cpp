@@ -98,6 +98,15 @@ void VideoDecodeWorker::Stop() {
     m_noRecordedData.store(false);
 }
 
+void VideoDecodeWorker::RequestReset() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_resetRequested.store(true);
+    }
+    // A picture waiting to be let through or to fall due is stale now.
+    m_wake.notify_all();
+}
+
 void VideoDecodeWorker::Hold() {
     int running = static_cast<int>(DecodeState::kRunning);
     m_state.compare_exchange_strong(running, static_cast<int>(DecodeState::kHolding));
@@ -175,12 +184,9 @@ int VideoDecodeWorker::FetchFrame(int& flags, std::uint32_t& time_ms) {
 void VideoDecodeWorker::RunFrameDecoder() {
     avi::ExportDecoder decoder;
     const auto& first = m_start.firstFrame;
-    int opened = 0;
-    {
-        std::lock_guard lock(VideoStartLock());
-        opened = decoder.Open(first.data(), static_cast<int>(first.size()), m_start.width,
-                              m_start.height, m_streamType);
-    }
+    // libavcodec and the JPEG decoder open safely on several threads at once: no shared lock.
+    const int opened = decoder.Open(first.data(), static_cast<int>(first.size()), m_start.width,
+                                    m_start.height, m_streamType);
     if (opened != 1) {
         SignalReady(false);
         return;
@@ -210,7 +216,6 @@ void VideoDecodeWorker::RunFrameDecoder() {
             // A jump, or frames that do not follow one another: a decoder made afresh on the
             // next key frame.
             if (!key) continue;
-            std::lock_guard lock(VideoStartLock());
             if (decoder.Open(m_frame.data(), length, m_start.width, m_start.height, m_streamType) !=
                 1) {
                 continue;
@@ -263,6 +268,9 @@ int VideoDecodeWorker::Mpeg4Fetch(std::uint8_t* buffer, int size, int* flags, vo
     std::uint32_t t = 0;
     const int n = self->m_start.feed->FetchVideoFrame(buffer, size, f, t);
     if (n <= 0 || self->Stopping()) return 0;
+    // The library keeps its own decoder across jumps; a reset only marks pictures from frames
+    // taken before it as stale.
+    self->m_resetRequested.store(false);
     self->ReleasePlanes(false);
     if (flags != nullptr) {
         *flags = ((f & playback::kPieceFrameEnd) ? media::kMpeg4FetchFrameEnd : 0) |
@@ -329,14 +337,15 @@ int VideoDecodeWorker::DeinterlaceFor(int width, int height) const {
 
 bool VideoDecodeWorker::WaitForHoldSignal() {
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_holdSignal || Stopping(); });
+    m_wake.wait(lock, [this] { return m_holdSignal || Stopping() || m_resetRequested.load(); });
+    if (m_resetRequested.load()) return false;  // the signal stays for the next picture
     m_holdSignal = false;
     return !Stopping();
 }
 
 void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, step, [this] { return Stopping(); });
+    m_wake.wait_for(lock, step, [this] { return Stopping() || m_resetRequested.load(); });
 }
 
 void VideoDecodeWorker::ReleasePlanes(bool ending) {
@@ -344,9 +353,9 @@ void VideoDecodeWorker::ReleasePlanes(bool ending) {
 }
 
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
-    if (State() == DecodeState::kIdle || Stopping()) return;
+    if (State() == DecodeState::kIdle || Stopping() || m_resetRequested.load()) return;
     if (State() == DecodeState::kHolding && !WaitForHoldSignal()) return;
-    if (!WaitUntilDue(time_ms)) return;
+    if (!WaitUntilDue(time_ms) || m_resetRequested.load()) return;
     DeliveredPicture picture;
     picture.view = view;
     picture.time_ms = time_ms;
@@ -358,7 +367,7 @@ bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
     if (m_drawAtOnce.exchange(false)) return !Stopping();
     int waits = 0;
     bool marked = false;
-    while (!Stopping() && State() != DecodeState::kHolding) {
+    while (!Stopping() && State() != DecodeState::kHolding && !m_resetRequested.load()) {
         const std::int64_t clock = m_timing != nullptr ? m_timing->clock_ms.load() : time_ms;
         const std::int64_t t = time_ms;
         const std::int64_t d = IsForward(m_command.load()) ? clock - t : t - clock;

@@ -12,10 +12,16 @@
 // Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
 // again; Release lets them flow. A held picture is drawn at once when let through.
 //
+// Reset: a reset asked for while a picture waits (held or paced) makes that picture stale (it
+// came before a seek or a change of direction): it is dropped and the thread goes back to the
+// feed, which has the flush to do before new frames can come. H.264 and motion JPEG decoders are
+// made afresh on the next key frame.
+//
 // Threads: Start/Stop and the controls are called on the GUI thread; the thread itself never
 // touches a widget and never waits for the GUI thread: it hands pictures out through
 // WorkerHooks::deliver, on the decode thread. Values both sides read are atomics or guarded by
-// the worker's own mutex. The process-wide video lock (VideoStartLock) covers only decoder start.
+// the worker's own mutex. The process-wide video lock (VideoStartLock) covers only the MPEG-4
+// library's decoder start; the other decoders open side by side.
 // Ownership: the worker owns its thread, decoders and frame buffer; the feed and timing are
 // borrowed until Stop returns (feed) or the worker is destroyed (timing).
 
@@ -83,7 +89,7 @@ class VideoDecodeWorker {
     void Step();
     void SetCommand(int command) { m_command.store(command); }
     int Command() const { return m_command.load(); }
-    void RequestReset() { m_resetRequested.store(true); }
+    void RequestReset();
     void DrawNextAtOnce() { m_drawAtOnce.store(true); }
     // 0 off, 1 double the even field, 2 the odd field.
     void SetDeinterlaceMode(int mode) { m_deinterlaceMode.store(mode); }

@@ -114,7 +114,9 @@ bool VideoWindow::StartDecode(const playback::DecodeStart& start) {
         m_time = QStringLiteral("00 : 00 : 00");
     }
     if (m_timing != nullptr) m_worker->SetCommand(m_timing->command.load());
-    const bool decodes = m_worker->Start(start, m_timing);
+    const bool decodes = start.waitForDecoder
+                             ? m_worker->Start(start, m_timing)
+                             : m_worker->Start(start, m_timing, std::chrono::milliseconds(0));
     if (decodes && !wasDecoding) ScreenSaverInhibitor::Instance().Acquire();
     if (!decodes && wasDecoding) ScreenSaverInhibitor::Instance().Release();
     update();

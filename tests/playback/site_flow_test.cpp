@@ -82,6 +82,52 @@ TEST_F(SiteFlow, StepForwardWhileBackwardShowsExactlyOnePictureMore) {
     EXPECT_GT(display.ShownFrames().back().time_ms, first);
 }
 
+// Single-channel play re-anchors the time line on the picture when the two drift more than 3 s
+// apart, backward as forward: a stalled channel (paused on its own while the time line runs)
+// brings the time line back to its picture, one second beyond it in the play direction.
+TEST_F(SiteFlow, SingleChannelTimeLineComesBackToAStalledPictureInBothDirections) {
+    const std::string path =
+        Recording("r.ssf", "--start \"2026-12-16 10:00:00\" --duration-ms 30000 --fps 10 --gop 10");
+    struct Case {
+        bool backward;
+        int offset_s;  // where the time line is put, from the picture
+    };
+    group.SetMultiChannelMode(false);
+    auto& site = group.Single();
+    ASSERT_TRUE(site.OpenChannel(Record(path)));
+    group.Clock().SetSecond(Seconds(2026, 12, 16, 10, 0, 0));
+    ASSERT_TRUE(group.Start());
+    group.Play();
+    ASSERT_TRUE(WaitUntil([&] { return singleDisplay.ShownCount() > 0; }, 10s));
+    group.SeekToTime(Seconds(2026, 12, 16, 10, 0, 15));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return site.CurrentFrameSecond() >= Seconds(2026, 12, 16, 10, 0, 14); }, 10s));
+    for (const Case c : {Case{false, 10}, Case{false, -10}, Case{true, -10}, Case{true, 10}}) {
+        SCOPED_TRACE(std::string(c.backward ? "backward" : "forward") + " " +
+                     std::to_string(c.offset_s));
+        if (c.backward) {
+            group.PlayBackward();
+        } else {
+            group.Play();
+        }
+        Spin(1500ms);
+        site.PlayCommand(playback::kPauseToggle);  // the channel stalls; the time line runs on
+        ASSERT_TRUE(site.Paused());
+        const std::int64_t k = site.CurrentFrameSecond();
+        ASSERT_NE(k, 0);
+        group.Clock().SetSecond(k + c.offset_s);
+        const std::int64_t expected = c.backward ? k - 1 : k + 1;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::int64_t g = group.Clock().Second();
+                return g >= expected - 1 && g <= expected + 1;
+            },
+            2500ms))
+            << "time line at " << group.Clock().Second() - k << " s from the picture";
+        site.PlayCommand(playback::kPauseToggle);
+    }
+}
+
 TEST_F(SiteFlow, EndOfFileOpensTheNextFileThenShowsEndOfFileOnce) {
     const auto folder = dir.Path();
     Recording("ch01_1000.ssf", "--start \"2026-12-16 10:00:00\" --duration-ms 2000");

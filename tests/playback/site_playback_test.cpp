@@ -152,32 +152,60 @@ TEST_F(SitePlayback, TenSecondsAtNormalSpeedMoveEveryClockWithTheGlobalTime) {
     }
 }
 
+// Each speed plays on a group of its own (its own time line and heartbeat), all seven at once:
+// 20 s windows for every speed in the wall time of one.
 TEST_F(SitePlayback, EverySpeedKeepsClockAndGlobalTimeTogetherWithoutResync) {
+    // 20 s at 8x reads 160 s of recording.
     const std::string path =
-        Recording("s.ssf", std::string(kStart) + " --duration-ms 90000 --fps 10 --gop 10");
-    auto& site = group.Site(0);
-    ASSERT_TRUE(site.OpenChannel(Record(path)));
-    group.Clock().SetSecond(Seconds(2026, 12, 16, 10, 0, 0));
-    ASSERT_TRUE(group.Start());
-    group.Play();
-    ASSERT_TRUE(WaitUntil([&] { return displays[0].ShownCount() > 0; }));
-    // Slow speeds first, so the fast ones still have recording ahead of them.
-    for (int position : {0, 1, 2, 3, 4, 5, 6}) {
-        group.SetSpeedPosition(position);
-        Spin(1200ms);  // the direction change and the clock set settle
-        const auto g0 = group.Clock().Now();
-        const std::uint32_t c0 = site.ClockMs();
-        const int r0 = site.ResyncCount();
-        Spin(2500ms);
-        const auto g1 = group.Clock().Now();
-        const std::uint32_t c1 = site.ClockMs();
+        Recording("s.ssf", std::string(kStart) + " --duration-ms 200000 --fps 10 --gop 10");
+    struct Lane {
+        FakeDisplay display;  // outlives the group's sites
+        playback::ChannelGroup group;
+    };
+    std::array<std::unique_ptr<Lane>, playback::kSpeedCodeCount> lanes;
+    for (auto& lane : lanes) {
+        lane = std::make_unique<Lane>();
+        auto& site = lane->group.Site(0);
+        site.SetDisplay(&lane->display);
+        ASSERT_TRUE(site.OpenChannel(Record(path)));
+        lane->group.Clock().SetSecond(Seconds(2026, 12, 16, 10, 0, 0));
+        ASSERT_TRUE(lane->group.Start());
+        lane->group.Play();
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& lane : lanes) {
+            if (lane->display.ShownCount() == 0) return false;
+        }
+        return true;
+    }));
+    for (std::size_t position = 0; position < lanes.size(); ++position) {
+        lanes[position]->group.SetSpeedPosition(static_cast<int>(position));
+    }
+    Spin(1200ms);  // the direction changes and the clock sets settle
+    struct Mark {
+        GlobalClock::Time global;
+        std::uint32_t clock_ms = 0;
+        int resyncs = 0;
+    };
+    std::array<Mark, playback::kSpeedCodeCount> start{};
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        start[i] = {lanes[i]->group.Clock().Now(), lanes[i]->group.Site(0).ClockMs(),
+                    lanes[i]->group.Site(0).ResyncCount()};
+    }
+    Spin(20s);
+    for (std::size_t position = 0; position < lanes.size(); ++position) {
+        auto& group = lanes[position]->group;
+        const GlobalClock::Time g0 = start[position].global;
+        const GlobalClock::Time g1 = group.Clock().Now();
         const double global =
             static_cast<double>(g1.MillisecondsSince(g0.second) - g0.MillisecondsSince(g0.second));
-        const double clock = static_cast<double>(c1) - static_cast<double>(c0);
+        const double clock = static_cast<double>(group.Site(0).ClockMs()) -
+                             static_cast<double>(start[position].clock_ms);
         ASSERT_GT(global, 0.0) << position;
         EXPECT_NEAR(clock / global, 1.0, 0.02) << "position " << position;
-        EXPECT_EQ(site.ResyncCount(), r0) << "position " << position;
+        EXPECT_EQ(group.Site(0).ResyncCount(), start[position].resyncs) << "position " << position;
     }
+    for (auto& lane : lanes) lane->group.Shutdown();
 }
 
 }  // namespace

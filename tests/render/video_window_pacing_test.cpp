@@ -131,6 +131,46 @@ TEST_F(PacingTest, HoldStopsThePicturesStepLetsOneThroughReleaseLetsThemFlow) {
     EXPECT_TRUE(window->IsHolding());
 }
 
+// A seek or a change of direction asks for a decoder reset while the thread may hold a picture
+// decoded from an earlier frame, behind a hold or waiting to fall due. That picture is stale: it
+// is dropped and the thread goes back to the feed (where the site's flush waits for it) instead of
+// waiting for a release that only new frames would bring.
+TEST_F(PacingTest, AResetDropsTheWaitingPictureAndGoesBackToTheFeed) {
+    struct Case {
+        const char* name;
+        bool hold;  // else: the picture waits to fall due
+    };
+    const RecordedVideo video = Mjpeg();
+    for (const Case c : {Case{"held", true}, Case{"paced", false}}) {
+        SCOPED_TRACE(c.name);
+        FrameFeed feed(video.frames);
+        m_timing.clock_ms = c.hold ? 100000 : 0;  // paced: only the picture at 0 is due
+        const std::uint64_t shown = c.hold ? 3 : 1;
+        feed.ReleaseUpTo(shown);
+        auto window = MakeWindow(QSize(176, 144));
+        ASSERT_TRUE(window->StartDecode(test::MakeDecodeStart(video, &feed)));
+        ASSERT_TRUE(Delivered(*window, shown));
+        if (c.hold) window->HoldPicture();
+        // The next picture is decoded and waits.
+        feed.ReleaseUpTo(shown + 1);
+        ASSERT_TRUE(test::WaitUntil([&] { return feed.Fetched() == shown + 1; }));
+        QThread::msleep(150);
+        EXPECT_EQ(window->Metrics().delivered, shown);
+        window->RequestDecoderReset();
+        feed.ReleaseUpTo(shown + 2);
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return feed.Fetched() == shown + 2; }, std::chrono::seconds(2)));
+        // Let the new picture through: it is shown, the stale one never was.
+        window->ReleasePicture();
+        m_timing.clock_ms = 100000;
+        ASSERT_TRUE(Delivered(*window, shown + 1));
+        EXPECT_TRUE(Shows(*window, static_cast<int>(shown + 1)));
+        QThread::msleep(150);
+        EXPECT_EQ(window->Metrics().delivered, shown + 1);
+        window->StopDecode(false);
+    }
+}
+
 TEST_F(PacingTest, StopDecodeEndsTheThreadQuicklyFromEveryState) {
     const RecordedVideo video =
         Generate("h.ssf", "--codec h264 --size 352x288 --fps 25 --gop 25 --duration-ms 8000");

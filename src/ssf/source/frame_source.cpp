@@ -256,9 +256,11 @@ bool FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t lengt
                 }
                 if (direction != 0) m_mode = direction - 100;
             }
+            // Unpaused before the first read, which happens now rather than a tick later (a seek
+            // leaves the source paused).
+            m_paused = false;
             OnTimer();
             platform::EventLoopTimer::Start(kTick_ms);
-            m_paused = false;
             return true;
         }
         case kCommandSeek:

@@ -125,10 +125,7 @@ int main(int argc, char** argv) {
     shot("mode4_page2");
     QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &pageUp);
-    shot("mode4_page_up");
-    view.Trigger(app::kIdMode4);
-    view.Trigger(app::kIdMode4);
-    view.Trigger(app::kIdMode4);
+    shot("mode4_page_up");  // back on the first page
 
     view.Trigger(app::kIdPause);
     shot("pause");

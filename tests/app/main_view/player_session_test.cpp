@@ -8,6 +8,7 @@
 
 #include <QDateTimeEdit>
 #include <QImage>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -246,21 +247,30 @@ TEST_F(PlayerSessionTest, TheDebugPanelShowsThePlayingChannels) {
 }
 
 // "SaveImage" of the selected cell writes the picture the window shows, at the picture's size,
-// named after the channel's frame; a closed cell has no picture to save and writes nothing.
-TEST_F(PlayerSessionTest, SaveImageWritesTheSelectedWindowsPicture) {
+// named after the channel's frame, and "Print" prints it; a closed cell has no picture to save
+// and writes nothing.
+TEST_F(PlayerSessionTest, SaveImageAndPrintTakeTheSelectedWindowsPicture) {
     MakeSet();
     Build();
     SearchAndWait(*m_session, m_dir / "set");
     OpenFirstHour(*m_session);
     ASSERT_TRUE(test::WaitUntil([&] { return m_sites->VideoWindowAt(0).HasPicture(); }, 20s));
     ASSERT_TRUE(m_view->Trigger(kIdPause));
+    // A stepped picture stays: the window keeps its planes, so the still has the picture's size.
+    ASSERT_TRUE(m_view->Trigger(kIdForwStep));
+    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
+    ChannelStills stills(*m_sites, m_prompter, store, nullptr);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            const auto taken = stills.Take(0);
+            return taken && taken->width == 176;
+        },
+        10s));
     QSignalSpy requested(m_view.get(), &MainView::saveImageRequested);
     ASSERT_TRUE(m_view->Trigger(kIdSaveImage));
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.at(0).at(0).toInt(), 0);
 
-    SettingsStore store(QString::fromStdString((m_dir / "t.conf").string()));
-    ChannelStills stills(*m_sites, m_prompter, store, nullptr);
     const auto target = m_dir / "still.png";
     m_prompter.AnswerSaveFile(SaveFileAnswer{QString::fromStdString(target.string()), {}});
     const SnapshotResult saved = stills.SaveImage(m_view.get(), 0);
@@ -275,6 +285,20 @@ TEST_F(PlayerSessionTest, SaveImageWritesTheSelectedWindowsPicture) {
     for (int y = 0; y < image.height(); y += 8)
         for (int x = 0; x < image.width(); x += 8) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 8u);
+
+    // "Print" of the same window: one page to PDF.
+    QSignalSpy printRequested(m_view.get(), &MainView::printRequested);
+    ASSERT_TRUE(m_view->Trigger(kIdPrint));
+    ASSERT_EQ(printRequested.count(), 1);
+    EXPECT_EQ(printRequested.at(0).at(0).toInt(), 0);
+    stills.Printer().SetPrintDialogRunner([](QPrinter&, QWidget*) { return true; });
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const auto page = m_dir / "page.pdf";
+    pdf.setOutputFileName(QString::fromStdString(page.string()));
+    EXPECT_TRUE(stills.Print(m_view.get(), 0, &pdf));
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_GT(std::filesystem::file_size(page), 1000u);
 
     // Cell 6 has nothing open: told, nothing asked, nothing written.
     const std::size_t before = m_prompter.AskedPrompts().size();

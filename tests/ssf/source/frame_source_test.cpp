@@ -200,6 +200,26 @@ TEST(FileSource, SeekLandsOnTheNearerKeyFrameWithOrWithoutAnIndex) {
     }
 }
 
+// A seek leaves the source paused; the resume that follows reads its first records at once, not
+// a tick later, so the first picture after a seek is not held up by the tick.
+TEST(FileSource, TheResumeAfterASeekReadsAtOnce) {
+    TempDir dir;
+    const auto bytes = KeyFrameFile(Spec(), 3, 3000);
+    const auto p = dir.Write("r.ssf", bytes);
+    Harness h;
+    ASSERT_TRUE(h.OpenAndStart(p));
+    ASSERT_TRUE(h.Command(kCommandPlay, {}, kDirectionForward));
+    ASSERT_TRUE(h.Command(kCommandSeek, SeekPayload(3000, 0)));
+    ASSERT_TRUE(h.source.IsPaused());
+    h.units.clear();
+    ASSERT_TRUE(h.Command(kCommandPlay));
+    h.source.EventLoopTimer::Stop();  // nothing more than what the resume itself read
+    const std::vector<Unit> read = h.Records();
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(FileFrameSource::kDefaultUnitsPerTick));
+    EXPECT_EQ(TimeOf(read.front().bytes, 30), 3000u);
+    EXPECT_FALSE(h.source.IsPaused());
+}
+
 TEST(FileSource, CutShortLastRecordIsAReadError) {
     TempDir dir;
     FileHeaderSpec spec = Spec();
