@@ -54,19 +54,6 @@ QImage LogoImage(const media::BitmapPicture& logo) {
     return image;
 }
 
-// What the decode thread asks of the GUI thread travels as posted events of the window's own
-// types: plain objects handed through Qt's event queue, no functor built on one thread and run
-// on the other.
-QEvent::Type RepaintEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type StreamProblemEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
 // Set once the first window's OpenGL set-up failed: every later window draws in software.
 std::atomic<bool> g_openGlRefused{false};
 
@@ -100,7 +87,7 @@ VideoWindow::VideoWindow(int channel, const app::ViewerResources* resources, QWi
     hooks.noRecordedData = [this](bool on) { OnNoRecordedData(on); };
     hooks.streamProblem = [this] {
         if (m_streamProblemTold.exchange(true)) return;
-        QCoreApplication::postEvent(this, new QEvent(StreamProblemEvent()));
+        QMetaObject::invokeMethod(this, "OnStreamProblemPosted", Qt::QueuedConnection);
     };
     m_worker = std::make_unique<VideoDecodeWorker>(std::move(hooks));
 }
@@ -423,28 +410,24 @@ void VideoWindow::RequestRepaint() {
         m_metrics.AddCoalesced();
         return;
     }
-    QCoreApplication::postEvent(this, new QEvent(RepaintEvent()));
+    QMetaObject::invokeMethod(this, "OnRepaintPosted", Qt::QueuedConnection);
 }
 
-bool VideoWindow::event(QEvent* event) {
-    if (event->type() == RepaintEvent()) {
-        m_repaintPending.store(false);
-        if (m_gl != nullptr) m_gl->update();
-        update();
-        return true;
+void VideoWindow::OnRepaintPosted() {
+    m_repaintPending.store(false);
+    if (m_gl != nullptr) m_gl->update();
+    update();
+}
+
+void VideoWindow::OnStreamProblemPosted() {
+    emit streamProblem(m_channel);
+    if (m_prompter != nullptr) {
+        app::MessagePrompt prompt;
+        prompt.icon = app::PromptIcon::kWarning;
+        prompt.title = QStringLiteral("Tarnwell");
+        prompt.text = QCoreApplication::translate("render", kTextStreamNotDecoded);
+        m_prompter->Message(this, prompt);
     }
-    if (event->type() == StreamProblemEvent()) {
-        emit streamProblem(m_channel);
-        if (m_prompter != nullptr) {
-            app::MessagePrompt prompt;
-            prompt.icon = app::PromptIcon::kWarning;
-            prompt.title = QStringLiteral("Tarnwell");
-            prompt.text = QCoreApplication::translate("render", kTextStreamNotDecoded);
-            m_prompter->Message(this, prompt);
-        }
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void VideoWindow::UpdateDrawTarget() {

@@ -8,7 +8,7 @@
 // Pictures: the decode thread converts each due picture to the cell's size straight from the
 // decoder's planes into the window's back buffer (software path, while the window is shown; a
 // hidden cell or the OpenGL path copies the planes instead), swaps the back and front buffers
-// under the window's picture lock and asks for a repaint through one queued event; while a
+// under the window's picture lock and asks for a repaint through one queued call; while a
 // repaint is pending, later pictures are coalesced into it. paintEvent draws the front buffer.
 // The window's texts are guarded by its text lock.
 //
@@ -148,8 +148,6 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     void streamProblem(int channel);
 
   protected:
-    // Also takes the decode thread's posted repaint and stream-problem events.
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -165,6 +163,11 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
 
   private:
     friend class GlVideoRenderer;
+
+    // What the decode thread asks of the GUI thread, queued by name: the call and its event are
+    // made inside Qt, so no object built on one thread is read on the other.
+    Q_INVOKABLE void OnRepaintPosted();
+    Q_INVOKABLE void OnStreamProblemPosted();
 
     void OnPicture(const DeliveredPicture& picture);
     void OnNoRecordedData(bool on);
