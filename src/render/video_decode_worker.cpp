@@ -374,10 +374,11 @@ bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
         if (d >= -kDueEarly_ms) {
             if (m_noRecordedData.exchange(false) && m_hooks.noRecordedData)
                 m_hooks.noRecordedData(false);
+            m_waitCount.store(0);
             return true;
         }
         SleepStep(kPaceStep);
-        ++waits;
+        m_waitCount.store(++waits);
         if (!marked && waits > kNoDataWaits && std::llabs(d) > kNoDataDistance_ms) {
             marked = true;
             m_noRecordedData.store(true);

@@ -94,6 +94,8 @@ class VideoDecodeWorker {
     // 0 off, 1 double the even field, 2 the odd field.
     void SetDeinterlaceMode(int mode) { m_deinterlaceMode.store(mode); }
     bool NoRecordedData() const { return m_noRecordedData.load(); }
+    // The 15 ms waits spent so far on the picture waiting to come due; 0 once it is drawn.
+    int WaitCount() const { return m_waitCount.load(); }
     int PictureWidth() const { return m_width.load(); }
     int PictureHeight() const { return m_height.load(); }
 
@@ -133,6 +135,7 @@ class VideoDecodeWorker {
     std::atomic<bool> m_drawAtOnce{false};
     std::atomic<int> m_deinterlaceMode{1};
     std::atomic<bool> m_noRecordedData{false};
+    std::atomic<int> m_waitCount{0};
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
 

@@ -300,6 +300,10 @@ bool VideoWindow::NoRecordedData() const {
     return m_worker->NoRecordedData();
 }
 
+int VideoWindow::WaitCount() const {
+    return m_worker->WaitCount();
+}
+
 QImage VideoWindow::GrabPicture() const {
     return m_painter->Grab();
 }

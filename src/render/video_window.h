@@ -130,6 +130,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     // Any thread.
     WindowMetricsSnapshot Metrics() const { return m_metrics.Snapshot(); }
     bool NoRecordedData() const;
+    // The decode thread's 15 ms waits on the picture not yet due (the debug panel's column).
+    int WaitCount() const;
 
     static const QString& NoRecordedDataText();
 

@@ -60,13 +60,15 @@ TEST_F(PacingTest, NoRecordedDataForAPictureFiveSecondsAheadButNotTwo) {
         EXPECT_GE(waited.elapsed(), 450);
         EXPECT_LE(waited.elapsed(), 600 + kSlack_ms);
         EXPECT_TRUE(window->NoRecordedData());
+        EXPECT_GT(window->WaitCount(), 30);  // the waits the notice came after
         // The last picture stays.
         EXPECT_EQ(ReadBand(window->GrabPicture()), 0);
-        // The picture comes due: the notice goes.
+        // The picture comes due: the notice and the count go.
         m_timing.clock_ms = 5000;
         ASSERT_TRUE(Shows(*window, index5s));
         EXPECT_TRUE(test::WaitUntil([&] { return window->NoticeText().isEmpty(); }));
         EXPECT_FALSE(window->NoRecordedData());
+        EXPECT_EQ(window->WaitCount(), 0);
     }
     {
         SCOPED_TRACE("5 s ahead at the end of the file");

@@ -25,6 +25,7 @@ DebugState PlayerDebugSource::Read() const {
         row.firstOfFile = site.FirstOfFile();
         row.endOfFile = site.EndOfFile();
         row.noRecordedData = m_sites.VideoWindowAt(i).NoRecordedData();
+        row.waitCount = m_sites.VideoWindowAt(i).WaitCount();
         row.fileIndex = site.FileIndex();
         row.lastDrawTime_s = site.LastDrawTime();
         row.volume = site.Volume();

@@ -220,6 +220,11 @@ TEST_F(PlayerSessionTest, TheDebugPanelShowsThePlayingChannels) {
             bool number = false;
             EXPECT_GE(panel.Cell(row, 4).toInt(&number), 0);
             EXPECT_TRUE(number) << panel.Cell(row, 4).toStdString();
+            // At 1x a picture waits a few 15 ms steps at most, never the 30 of a gap.
+            const int waits = panel.Cell(row, 5).toInt(&number);
+            EXPECT_TRUE(number) << panel.Cell(row, 5).toStdString();
+            EXPECT_GE(waits, 0);
+            EXPECT_LE(waits, 30);
             // The set was recorded from 10:00: the last picture drawn is in that hour, and the
             // channels follow the global time.
             EXPECT_TRUE(panel.Cell(row, 10).contains(" 10:0")) << panel.Cell(row, 10).toStdString();
