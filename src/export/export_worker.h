@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct ExportRequest {
     // Sees every video frame handed on to the AVI file and every point-of-sale record inside
     // the range, as read, on the worker: the manifest and the subtitles are made from them.
     std::function<void(const RecordUnit& unit)> observe;
+    // The password the player opened a protected recording with. The evidence export checks it
+    // as the player does; the AVI export reads the records it is given.
+    std::optional<std::string> password;
 };
 
 enum class ExportOutcome {

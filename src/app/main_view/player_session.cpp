@@ -153,7 +153,7 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
     m_export = new AviExportController(m_prompter, &m_view);
     connect(&m_view, &MainView::aviConvertRequested, this, [this](int window) {
         const int channel = window == kSingle ? 1 : window + 1;
-        m_export->Convert({OpenPath(window), channel});
+        m_export->Convert({OpenPath(window), channel}, m_rememberedPassword);
     });
     m_view.SetLongTask([this] { return m_export->Running(); },
                        [this] { m_export->CancelAndWait(); });

@@ -60,7 +60,8 @@ AviExportController::~AviExportController() {
     delete m_progress.data();
 }
 
-void AviExportController::Convert(const ExportChannel& channel) {
+void AviExportController::Convert(const ExportChannel& channel,
+                                  const std::optional<std::string>& password) {
     if (m_job.Running()) {
         // The window was hidden by Escape: bring it back instead of starting a second export.
         if (m_progress) {
@@ -98,6 +99,7 @@ void AviExportController::Convert(const ExportChannel& channel) {
     request.includeAudio = dialog.IncludeAudio();
     request.realTime = dialog.RealTime();
     request.partLimit_bytes = m_partLimit_bytes;
+    request.password = password;
     if (!m_job.Start(request, format)) return;
 
     m_progress = new ExportProgressDialog(m_job, m_view);

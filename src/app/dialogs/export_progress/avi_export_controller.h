@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "app/dialogs/export_progress/export_job.h"
 #include "app/dialogs/export_progress/export_progress_dialog.h"
@@ -52,8 +54,10 @@ class AviExportController : public QObject {
     AviExportController(Prompter& prompter, QWidget* view);
     ~AviExportController() override;
 
-    // The "AVI Convert" command.
-    void Convert(const ExportChannel& channel);
+    // The "AVI Convert" command; `password` is the one the channel's recording was opened with,
+    // when it asked for one (the evidence export checks it).
+    void Convert(const ExportChannel& channel,
+                 const std::optional<std::string>& password = std::nullopt);
     bool Running() const { return m_job.Running(); }
     // The program is ending: cancel a running export and wait until its file is finished.
     void CancelAndWait();

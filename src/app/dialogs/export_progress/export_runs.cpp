@@ -61,6 +61,7 @@ avi::ExportResult RunEvidenceWithManifest(const avi::ExportRequest& request,
     lossless.target.replace_extension(".mkv");
     lossless.rangeStart_ms = request.rangeStart_ms;
     lossless.rangeEnd_ms = request.rangeEnd_ms;
+    lossless.password = request.password;
     const avi::LosslessResult done = avi::RunLosslessExport(lossless, cancel, progress);
 
     avi::ExportResult result;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/dialogs/export_progress/avi_export_controller.h"
@@ -432,6 +434,47 @@ TEST(AviExport, EveryExportLeavesTheCommandLinesManifest) {
         const auto table = test::ReadAll(dir / "gui" / (stem + ".frames.csv"));
         EXPECT_GT(std::count(table.begin(), table.end(), '\n'), 30);
         EXPECT_EQ(table, test::ReadAll(dir / "cli" / (stem + ".frames.csv")));
+    }
+}
+
+// The evidence export checks a protected recording's password as the player does: the one the
+// channel was opened with goes with the export.
+TEST(AviExport, TheEvidenceExportOfAProtectedRecordingUsesTheChannelsPassword) {
+    TempDir dir;
+    const std::string src = SsfgenFile(SSFGEN_PATH, dir, "locked.ssf",
+                                       "--size 176x144 --fps 15 --duration-ms 4000 "
+                                       "--encryption 0x92 --key 0A0B0C0D --password s3cret "
+                                       "--start '2026-03-01 08:00:00'");
+    const struct {
+        const char* what;
+        std::optional<std::string> password;
+        avi::ExportOutcome outcome;
+        const char* says;
+    } cases[] = {
+        {"opened with its password", std::string("s3cret"), avi::ExportOutcome::kComplete,
+         "Convert Complete!"},
+        {"no password", std::nullopt, avi::ExportOutcome::kFailed, "requires password"},
+        {"a wrong one", std::string("guess"), avi::ExportOutcome::kFailed, "password"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(dir);
+        h.evidence = true;
+        const std::string name = "e" + std::to_string(++n);
+        h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / name), {}})
+            .AnswerMessage(PromptButton::kNo);
+        h.controller.Convert({Q(src), 1}, c.password);
+        ASSERT_TRUE(h.WaitEnded());
+        EXPECT_EQ(h.ended[0].outcome, c.outcome) << h.ended[0].error;
+        const QString told = h.Messages().value(0);
+        EXPECT_TRUE(told.contains(c.says)) << told.toStdString();
+        const auto out = dir / (name + ".mkv");
+        EXPECT_EQ(std::filesystem::exists(out), c.outcome == avi::ExportOutcome::kComplete);
+        if (c.outcome == avi::ExportOutcome::kComplete) {
+            const auto verify = RunTool(CLI_PATH, "verify " + out.string(), dir);
+            EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+        }
     }
 }
 
