@@ -63,8 +63,8 @@ class VideoEncoder {
     // encoder gives out for it, in coding order: with B-frames none for some pictures, several for
     // others.
     void Submit(int index, std::vector<EncodedFrame>& out);
-    // Codes `i420` (a tightly packed picture of the spec's size) as picture number `index`,
-    // like Submit.
+    // Codes `i420` (a tightly packed picture of the encoder's width and height) as picture number
+    // `index`, like Submit.
     void SubmitPicture(int index, const std::vector<std::uint8_t>& i420,
                        std::vector<EncodedFrame>& out);
     // Appends the frames still held back; the last call.
