@@ -9,33 +9,6 @@ namespace tarnwell::render {
 
 namespace {
 
-// Packs `count` B, G, R triples, `step` bytes apart, into 0xFFRRGGBB words (little-endian). The
-// restrict pointers let the compiler keep everything in registers: byte stores may alias
-// anything otherwise.
-void PackWords(const std::uint8_t* __restrict bgr, std::size_t step, std::uint8_t* __restrict out,
-               std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i, bgr += step) {
-        const std::uint32_t word = 0xFF000000U | static_cast<std::uint32_t>(bgr[2]) << 16 |
-                                   static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
-        std::memcpy(out + 4 * i, &word, 4);
-    }
-}
-
-// Each sampled pixel twice in `y2`, its chroma once in `u1` and `v1`.
-void GatherPairs(const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
-                 const std::uint8_t* __restrict v, const int* __restrict columns,
-                 std::uint8_t* __restrict y2, std::uint8_t* __restrict u1,
-                 std::uint8_t* __restrict v1, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const int sx = columns[i];
-        const std::uint8_t luma = y[sx];
-        y2[2 * i] = luma;
-        y2[2 * i + 1] = luma;
-        u1[i] = u[sx >> 1];
-        v1[i] = v[sx >> 1];
-    }
-}
-
 // Asks for the bytes [from, from + count) of a row ahead of their use: pictures come from the
 // decoder's memory, often not in the cache, and the sampled rows are too far apart for the
 // processor to guess them.
@@ -59,8 +32,19 @@ CellConverter::CellConverter() {
 }
 
 void CellConverter::SetFastPath(bool fast) {
-    m_fastPath = fast;
-    m_row = fast ? media::colour::BestKernels().i420ToRgb : media::colour::I420ToRgbRowPlain;
+    if (fast) {
+        UseKernels(media::colour::BestKernels());
+        return;
+    }
+    m_fastPath = false;
+    m_row = media::colour::I420ToRgb32RowPlain;
+    m_gather = media::colour::I420ToRgb32GatherPlain;
+}
+
+void CellConverter::UseKernels(const media::colour::RowKernels& kernels) {
+    m_fastPath = true;
+    m_row = kernels.i420ToRgb32;
+    m_gather = kernels.i420ToRgb32Gather;
 }
 
 bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
@@ -72,20 +56,14 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
         return false;
     }
     const auto dw = static_cast<std::size_t>(destinationWidth);
-    // 1:1 across with an even left edge: the kernel reads the picture's own rows. Otherwise the
-    // sampled pixels are gathered as pairs (each pair one pixel twice, with its own chroma), so
-    // that the kernel's chroma-per-pair rule gives every sample its own colour.
+    // 1:1 across with an even left edge: the row kernel reads the picture's own rows, a chroma
+    // sample per pixel pair. Otherwise each pixel is sampled from the column under it.
     const bool direct = source.width == destinationWidth && source.left % 2 == 0;
-    const std::size_t converted = direct ? dw : 2 * dw;
-    m_bgr.resize(converted * 3);
     if (!direct) {
         m_columns.resize(dw);
         for (int i = 0; i < destinationWidth; ++i)
             m_columns[static_cast<std::size_t>(i)] =
                 NearestSource(i, source.left, source.width, destinationWidth);
-        m_y.resize(converted);
-        m_u.resize(dw);
-        m_v.resize(dw);
     }
     int lastSourceRow = -1;
     for (int r = 0; r < destinationHeight; ++r) {
@@ -123,14 +101,10 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
         const std::uint8_t* v =
             picture.plane[2] + static_cast<std::ptrdiff_t>(chromaRow) * picture.pitch[2];
         if (direct) {
-            m_row(y + source.left, u + source.left / 2, v + source.left / 2, m_bgr.data(),
-                  destinationWidth);
-            PackWords(m_bgr.data(), 3, out, dw);
-            continue;
+            m_row(y + source.left, u + source.left / 2, v + source.left / 2, out, destinationWidth);
+        } else {
+            m_gather(y, u, v, m_columns.data(), out, destinationWidth);
         }
-        GatherPairs(y, u, v, m_columns.data(), m_y.data(), m_u.data(), m_v.data(), dw);
-        m_row(m_y.data(), m_u.data(), m_v.data(), m_bgr.data(), static_cast<int>(converted));
-        PackWords(m_bgr.data(), 6, out, dw);
     }
     return true;
 }

@@ -6,10 +6,12 @@
 // only the cell's pixels are converted, which for 16 cells in one window is a small part of the
 // picture.
 //
-// The per-pixel arithmetic is ColourConverter's row kernel (the fast kernels where the processor
-// has them, the plain tables otherwise; forced like the converter's with SetFastPath).
+// The per-pixel arithmetic is ColourConverter's (the fast kernels where the processor has them,
+// the plain tables otherwise; forced like the converter's with SetFastPath), done by the
+// kernels that write the 32-bit words in one pass: a row at 1:1 straight from the planes, any
+// other row by sampling the columns it shows.
 //
-// Threads: one thread at a time per object. Ownership: the object owns its row buffers; the
+// Threads: one thread at a time per object. Ownership: the object owns its column table; the
 // caller owns the planes and the destination.
 
 #include <cstdint>
@@ -40,6 +42,9 @@ class CellConverter {
 
     void SetFastPath(bool fast);
     bool FastPath() const { return m_fastPath; }
+    // The fast path on the given kernel set (the processor must run it): the SIMD sets are
+    // compared with the plain C++ one this way.
+    void UseKernels(const media::colour::RowKernels& kernels);
 
     // Fills destinationWidth x destinationHeight pixels (0xFFRRGGBB words, rows `stride` bytes
     // apart, top row first) from the part `source` of `picture`, which must lie inside it.
@@ -49,9 +54,9 @@ class CellConverter {
 
   private:
     bool m_fastPath = true;
-    media::colour::I420ToRgbRowFn m_row = nullptr;
+    media::colour::I420ToRgb32RowFn m_row = nullptr;
+    media::colour::I420ToRgb32GatherFn m_gather = nullptr;
     std::vector<int> m_columns;
-    std::vector<std::uint8_t> m_y, m_u, m_v, m_bgr;
 };
 
 }  // namespace tarnwell::render

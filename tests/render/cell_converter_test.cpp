@@ -1,6 +1,7 @@
 // The software path's conversion to the cell: at 1:1 the converter's own pixels, scaled the
 // pixels a nearest-neighbour scaling of the converter's picture gives — on both of the
-// converter's paths, for whole pictures and zoomed parts.
+// converter's paths, and on the fast path with every kernel set the processor runs (the plain
+// C++ one and the SIMD ones), for whole pictures and zoomed parts.
 
 #include "render/cell_converter.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "media/colour/colour_converter.h"
+#include "media/colour/colour_kernels.h"
 #include "media/image/picture_ops.h"
 
 namespace tarnwell::render {
@@ -107,13 +109,31 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
         {64, 48, {}, 17, 13, 1},              // the odd field, shrunk
         {66, 50, {4, 3, 37, 41}, 80, 23, 1},  // odd chroma rows: the last one kept as it is
         {64, 48, {2, 5, 40, 30}, 40, 30, 0},  // a zoomed part starting on an odd line
+        // Widths off the 16- and 32-pixel blocks, 1:1 and sampled, whole and deinterlaced.
+        {150, 20, {}, 150, 20},
+        {150, 20, {}, 150, 20, 1},
+        {150, 20, {2, 0, 117, 20}, 117, 20, 0},
+        {99, 21, {}, 45, 9},
+        {98, 21, {}, 77, 21, 0},
+        {704, 480, {}, 320, 200},
+        {704, 480, {}, 320, 200, 1},
     };
-    for (bool fast : {true, false}) {
+    // The paths: plain tables, then the fast arithmetic on each kernel set.
+    std::vector<const media::colour::RowKernels*> sets = {nullptr, &media::colour::kScalarKernels};
+    for (const auto* k : {media::colour::Sse2Kernels(), media::colour::Avx2Kernels()})
+        if (k != nullptr) sets.push_back(k);
+    for (const media::colour::RowKernels* kernels : sets) {
+        const bool fast = kernels != nullptr;
         for (const Case& c : cases) {
+            SCOPED_TRACE(fast ? kernels->name : "plain");
             const Picture picture(c.w, c.h, static_cast<unsigned>(c.w * 7 + c.dw));
             const PixelRect source = c.source.Empty() ? PixelRect{0, 0, c.w, c.h} : c.source;
             CellConverter converter;
-            converter.SetFastPath(fast);
+            if (fast) {
+                converter.UseKernels(*kernels);
+            } else {
+                converter.SetFastPath(false);
+            }
             const int stride = c.dw * 4 + 12;  // rows need not be packed
             std::vector<std::uint8_t> image(static_cast<std::size_t>(stride) * c.dh, 0xAB);
             I420View view = picture.View();

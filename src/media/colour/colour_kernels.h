@@ -38,6 +38,17 @@ using I420RgbRoundTripPairFn = void (*)(const std::uint8_t* y0, const std::uint8
                                         std::uint8_t* outY0, std::uint8_t* outY1,
                                         std::uint8_t* outU, std::uint8_t* outV, int width);
 
+// One I420 row to 32-bit pixels, 0xFFRRGGBB words in memory order (bytes B, G, R, 0xFF): the
+// bytes i420ToRgb gives, each pixel followed by an opaque fourth byte, in one pass.
+using I420ToRgb32RowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
+                                  const std::uint8_t* v, std::uint8_t* rgb32, int width);
+// Nearest sampling of one I420 row into `count` 32-bit pixels (as I420ToRgb32RowFn): pixel i is
+// the colour of luma y[columns[i]] with chroma u[columns[i] / 2] and v[columns[i] / 2]. Columns
+// are >= 0 and inside the row; they need not rise.
+using I420ToRgb32GatherFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
+                                     const std::uint8_t* v, const int* columns, std::uint8_t* rgb32,
+                                     int count);
+
 struct RowKernels {
     const char* name;
     I420ToRgbRowFn i420ToRgb;
@@ -45,6 +56,8 @@ struct RowKernels {
     I420ToYuy2PairFn i420ToYuy2Pair;
     Yuy2ToI420RowFn yuy2ToI420;
     I420RgbRoundTripPairFn i420RgbRoundTripPair;
+    I420ToRgb32RowFn i420ToRgb32;
+    I420ToRgb32GatherFn i420ToRgb32Gather;
 };
 
 extern const RowKernels kScalarKernels;
@@ -58,6 +71,11 @@ const RowKernels& BestKernels();
 // The plain path: JFIF full-range tables, used when the processor reports no MMX.
 void I420ToRgbRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                        std::uint8_t* bgr, int width);
+// The plain path's arithmetic into 32-bit pixels (as I420ToRgb32RowFn, I420ToRgb32GatherFn).
+void I420ToRgb32RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                         std::uint8_t* rgb32, int width);
+void I420ToRgb32GatherPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                            const int* columns, std::uint8_t* rgb32, int count);
 
 // The kernels of each instruction set, defined in their own translation units.
 void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -84,6 +102,14 @@ void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, co
 void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
                               const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
                               std::uint8_t* outU, std::uint8_t* outV, int width);
+void I420ToRgb32RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* rgb32, int width);
+void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count);
+void I420ToRgb32RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* rgb32, int width);
+void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count);
 
 // Scalar reference rows, exposed for the SIMD tails.
 void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -99,5 +125,9 @@ void I420RgbRoundTripPairScalar(const std::uint8_t* y0, const std::uint8_t* y1,
                                 const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* outY0,
                                 std::uint8_t* outY1, std::uint8_t* outU, std::uint8_t* outV,
                                 int width);
+void I420ToRgb32RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                          std::uint8_t* rgb32, int width);
+void I420ToRgb32GatherScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                             const int* columns, std::uint8_t* rgb32, int count);
 
 }  // namespace tarnwell::media::colour

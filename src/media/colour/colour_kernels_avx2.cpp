@@ -109,6 +109,56 @@ inline void StoreJfifChroma8(__m256i r, __m256i g, __m256i b, std::uint8_t* u, s
     _mm_storel_epi64(reinterpret_cast<__m128i*>(v), _mm_srli_si128(ordered, 8));
 }
 
+// 32 pixels of B, G and R bytes (pixels 0-15 | 16-31 in the two 128-bit halves, as the 16-bit
+// packs leave them) to 128 bytes of 0xFFRRGGBB words (B, G, R, 0xFF).
+inline void StoreRgb32x32(std::uint8_t* out, __m256i b, __m256i g, __m256i r) {
+    const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xFF));
+    const __m256i bgLow = _mm256_unpacklo_epi8(b, g);   // pixels 0-7 | 16-23
+    const __m256i bgHigh = _mm256_unpackhi_epi8(b, g);  // pixels 8-15 | 24-31
+    const __m256i raLow = _mm256_unpacklo_epi8(r, opaque);
+    const __m256i raHigh = _mm256_unpackhi_epi8(r, opaque);
+    const __m256i w0 = _mm256_unpacklo_epi16(bgLow, raLow);    // pixels 0-3 | 16-19
+    const __m256i w1 = _mm256_unpackhi_epi16(bgLow, raLow);    // pixels 4-7 | 20-23
+    const __m256i w2 = _mm256_unpacklo_epi16(bgHigh, raHigh);  // pixels 8-11 | 24-27
+    const __m256i w3 = _mm256_unpackhi_epi16(bgHigh, raHigh);  // pixels 12-15 | 28-31
+    Store32(out, _mm256_permute2x128_si256(w0, w1, 0x20));
+    Store32(out + 32, _mm256_permute2x128_si256(w2, w3, 0x20));
+    Store32(out + 64, _mm256_permute2x128_si256(w0, w1, 0x31));
+    Store32(out + 96, _mm256_permute2x128_si256(w2, w3, 0x31));
+}
+
+// The fast path's luma term (16-bit lanes) from luma bytes less 16 (unsigned saturation),
+// unpacked to 16 bits.
+inline __m256i LumaTerm(__m256i unpacked) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(unpacked, 3), _mm256_set1_epi16(9576));
+}
+
+// (c - 128) * 8 of chroma samples unpacked to 16-bit lanes.
+inline __m256i ChromaScaled(__m256i unpacked) {
+    return _mm256_slli_epi16(_mm256_sub_epi16(unpacked, _mm256_set1_epi16(128)), 3);
+}
+
+// 32 pixels from luma terms (pixels 0-7 | 16-23 in "low", 8-15 | 24-31 in "high") and scaled
+// chroma laid out the same way (one lane per pixel), with the saturating additions of the
+// scalar reference, stored as 0xFFRRGGBB words.
+inline void StoreFastRgb32x32(std::uint8_t* out, __m256i yLow, __m256i yHigh, __m256i usLow,
+                              __m256i usHigh, __m256i vsLow, __m256i vsHigh) {
+    const __m256i kRv = _mm256_set1_epi16(13123);
+    const __m256i kGu = _mm256_set1_epi16(-3218);
+    const __m256i kGv = _mm256_set1_epi16(-6686);
+    const __m256i kBu = _mm256_set1_epi16(16591);
+    const __m256i bLow = _mm256_adds_epi16(yLow, _mm256_mulhi_epi16(usLow, kBu));
+    const __m256i bHigh = _mm256_adds_epi16(yHigh, _mm256_mulhi_epi16(usHigh, kBu));
+    const __m256i gLow = _mm256_adds_epi16(_mm256_adds_epi16(yLow, _mm256_mulhi_epi16(usLow, kGu)),
+                                           _mm256_mulhi_epi16(vsLow, kGv));
+    const __m256i gHigh = _mm256_adds_epi16(
+        _mm256_adds_epi16(yHigh, _mm256_mulhi_epi16(usHigh, kGu)), _mm256_mulhi_epi16(vsHigh, kGv));
+    const __m256i rLow = _mm256_adds_epi16(yLow, _mm256_mulhi_epi16(vsLow, kRv));
+    const __m256i rHigh = _mm256_adds_epi16(yHigh, _mm256_mulhi_epi16(vsHigh, kRv));
+    StoreRgb32x32(out, _mm256_packus_epi16(bLow, bHigh), _mm256_packus_epi16(gLow, gHigh),
+                  _mm256_packus_epi16(rLow, rHigh));
+}
+
 }  // namespace
 
 void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
@@ -207,6 +257,53 @@ void I420ToRgbRowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::u
         Store32(out + 64, _mm256_permute2x128_si256(chunk[1], chunk[2], 0x31));
     }
     I420ToRgbRowScalar(y + x, u + x / 2, v + x / 2, bgr + 3 * x, width - x);
+}
+
+void I420ToRgb32RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* rgb32, int width) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i ys = _mm256_subs_epu8(Load32(y + x), sixteen);
+        // Chroma 0-7 | 8-15; a sample unpacked with itself lines up with the luma lanes.
+        const __m256i us = ChromaScaled(_mm256_cvtepu8_epi16(Load16(u + x / 2)));
+        const __m256i vs = ChromaScaled(_mm256_cvtepu8_epi16(Load16(v + x / 2)));
+        StoreFastRgb32x32(rgb32 + 4 * x, LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
+                          LumaTerm(_mm256_unpackhi_epi8(ys, zero)), _mm256_unpacklo_epi16(us, us),
+                          _mm256_unpackhi_epi16(us, us), _mm256_unpacklo_epi16(vs, vs),
+                          _mm256_unpackhi_epi16(vs, vs));
+    }
+    I420ToRgb32RowScalar(y + x, u + x / 2, v + x / 2, rgb32 + 4 * x, width - x);
+}
+
+void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sixteen = _mm256_set1_epi8(16);
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        // The samples of 32 pixels side by side (byte loads beat the gather instructions here),
+        // then converted as one row with a chroma sample per pixel.
+        alignas(32) std::uint8_t ySample[32], uSample[32], vSample[32];
+        for (int k = 0; k < 32; ++k) {
+            const int sx = columns[i + k];
+            ySample[k] = y[sx];
+            uSample[k] = u[sx >> 1];
+            vSample[k] = v[sx >> 1];
+        }
+        const __m256i ys =
+            _mm256_subs_epu8(_mm256_load_si256(reinterpret_cast<const __m256i*>(ySample)), sixteen);
+        const __m256i us = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSample));
+        const __m256i vs = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSample));
+        StoreFastRgb32x32(rgb32 + 4 * i, LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
+                          LumaTerm(_mm256_unpackhi_epi8(ys, zero)),
+                          ChromaScaled(_mm256_unpacklo_epi8(us, zero)),
+                          ChromaScaled(_mm256_unpackhi_epi8(us, zero)),
+                          ChromaScaled(_mm256_unpacklo_epi8(vs, zero)),
+                          ChromaScaled(_mm256_unpackhi_epi8(vs, zero)));
+    }
+    I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
 }
 
 void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "media/colour/colour_kernels.h"
 #include "media/colour/colour_tables.h"
@@ -52,6 +53,66 @@ void I420ToRgbRowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::
         bgr[3 * x + 0] = Clamp255(luma + t.cbToB[cb]);
         bgr[3 * x + 1] = Clamp255(luma + ((t.cbToG[cb] + t.crToG[cr]) >> 16));
         bgr[3 * x + 2] = Clamp255(luma + t.crToR[cr]);
+    }
+}
+
+namespace {
+
+// One pixel of the fast path (the lane operations of I420ToRgbRowScalar) as a 0xFFRRGGBB word.
+inline std::uint32_t FastWord(std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+    const auto ys = static_cast<std::int16_t>(std::max(y - 16, 0) * 8);
+    const auto us = static_cast<std::int16_t>((u - 128) * 8);
+    const auto vs = static_cast<std::int16_t>((v - 128) * 8);
+    const std::int16_t yTerm = MulHigh(ys, 9576);
+    const std::int16_t r = AddSaturate(yTerm, MulHigh(vs, 13123));
+    const std::int16_t g = AddSaturate(AddSaturate(yTerm, MulHigh(us, -3218)), MulHigh(vs, -6686));
+    const std::int16_t b = AddSaturate(yTerm, MulHigh(us, 16591));
+    return 0xFF000000U | static_cast<std::uint32_t>(PackUnsigned(r)) << 16 |
+           static_cast<std::uint32_t>(PackUnsigned(g)) << 8 | PackUnsigned(b);
+}
+
+// One pixel of the plain path (I420ToRgbRowPlain) as a 0xFFRRGGBB word.
+inline std::uint32_t PlainWord(const JfifTables& t, std::uint8_t y, std::uint8_t cb,
+                               std::uint8_t cr) {
+    const std::int32_t luma = y;
+    return 0xFF000000U | static_cast<std::uint32_t>(Clamp255(luma + t.crToR[cr])) << 16 |
+           static_cast<std::uint32_t>(Clamp255(luma + ((t.cbToG[cb] + t.crToG[cr]) >> 16))) << 8 |
+           Clamp255(luma + t.cbToB[cb]);
+}
+
+// Words are stored byte-wise: the output has no alignment (little-endian: B, G, R, 0xFF).
+inline void StoreWord(std::uint8_t* out, std::uint32_t word) {
+    std::memcpy(out, &word, 4);
+}
+
+}  // namespace
+
+void I420ToRgb32RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                          std::uint8_t* rgb32, int width) {
+    for (int x = 0; x < width; ++x) StoreWord(rgb32 + 4 * x, FastWord(y[x], u[x / 2], v[x / 2]));
+}
+
+void I420ToRgb32GatherScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                             const int* columns, std::uint8_t* rgb32, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int sx = columns[i];
+        StoreWord(rgb32 + 4 * i, FastWord(y[sx], u[sx / 2], v[sx / 2]));
+    }
+}
+
+void I420ToRgb32RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                         std::uint8_t* rgb32, int width) {
+    const JfifTables& t = Tables();
+    for (int x = 0; x < width; ++x)
+        StoreWord(rgb32 + 4 * x, PlainWord(t, y[x], u[x / 2], v[x / 2]));
+}
+
+void I420ToRgb32GatherPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                            const int* columns, std::uint8_t* rgb32, int count) {
+    const JfifTables& t = Tables();
+    for (int i = 0; i < count; ++i) {
+        const int sx = columns[i];
+        StoreWord(rgb32 + 4 * i, PlainWord(t, y[sx], u[sx / 2], v[sx / 2]));
     }
 }
 
@@ -142,6 +203,8 @@ const RowKernels kScalarKernels = {"scalar",
                                    I420ToYuy2RowScalar,
                                    I420ToYuy2PairScalar,
                                    Yuy2ToI420RowScalar,
-                                   I420RgbRoundTripPairScalar};
+                                   I420RgbRoundTripPairScalar,
+                                   I420ToRgb32RowScalar,
+                                   I420ToRgb32GatherScalar};
 
 }  // namespace tarnwell::media::colour

@@ -112,6 +112,50 @@ inline void StoreJfifChroma4(__m128i r, __m128i g, __m128i b, std::uint8_t* u, s
     std::memcpy(v, &both[1], 4);
 }
 
+// 16 pixels of B, G and R bytes to 64 bytes of 0xFFRRGGBB words (B, G, R, 0xFF).
+inline void StoreRgb32x16(std::uint8_t* out, __m128i b, __m128i g, __m128i r) {
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, opaque);
+    const __m128i raHigh = _mm_unpackhi_epi8(r, opaque);
+    Store(out, _mm_unpacklo_epi16(bgLow, raLow));
+    Store(out + 16, _mm_unpackhi_epi16(bgLow, raLow));
+    Store(out + 32, _mm_unpacklo_epi16(bgHigh, raHigh));
+    Store(out + 48, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+
+// The fast path's luma term of 8 pixels (16-bit lanes) from luma bytes less 16 (unsigned
+// saturation), unpacked to 16 bits.
+inline __m128i LumaTerm(__m128i ysUnpacked) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(ysUnpacked, 3), _mm_set1_epi16(9576));
+}
+
+// (c - 128) * 8 of 8 chroma samples unpacked to 16-bit lanes.
+inline __m128i ChromaScaled(__m128i unpacked) {
+    return _mm_slli_epi16(_mm_sub_epi16(unpacked, _mm_set1_epi16(128)), 3);
+}
+
+// 16 pixels from luma terms (pixels 0-7, 8-15) and their own scaled chroma (one lane per pixel),
+// with the saturating additions of the scalar reference, stored as 0xFFRRGGBB words.
+inline void StoreFastRgb32x16(std::uint8_t* out, __m128i yLow, __m128i yHigh, __m128i usLow,
+                              __m128i usHigh, __m128i vsLow, __m128i vsHigh) {
+    const __m128i kRv = _mm_set1_epi16(13123);
+    const __m128i kGu = _mm_set1_epi16(-3218);
+    const __m128i kGv = _mm_set1_epi16(-6686);
+    const __m128i kBu = _mm_set1_epi16(16591);
+    const __m128i bLow = _mm_adds_epi16(yLow, _mm_mulhi_epi16(usLow, kBu));
+    const __m128i bHigh = _mm_adds_epi16(yHigh, _mm_mulhi_epi16(usHigh, kBu));
+    const __m128i gLow = _mm_adds_epi16(_mm_adds_epi16(yLow, _mm_mulhi_epi16(usLow, kGu)),
+                                        _mm_mulhi_epi16(vsLow, kGv));
+    const __m128i gHigh = _mm_adds_epi16(_mm_adds_epi16(yHigh, _mm_mulhi_epi16(usHigh, kGu)),
+                                         _mm_mulhi_epi16(vsHigh, kGv));
+    const __m128i rLow = _mm_adds_epi16(yLow, _mm_mulhi_epi16(vsLow, kRv));
+    const __m128i rHigh = _mm_adds_epi16(yHigh, _mm_mulhi_epi16(vsHigh, kRv));
+    StoreRgb32x16(out, _mm_packus_epi16(bLow, bHigh), _mm_packus_epi16(gLow, gHigh),
+                  _mm_packus_epi16(rLow, rHigh));
+}
+
 }  // namespace
 
 void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
@@ -186,6 +230,52 @@ void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::u
                    _mm_packus_epi16(rLow, rHigh));
     }
     I420ToRgbRowScalar(y + x, u + x / 2, v + x / 2, bgr + 3 * x, width - x);
+}
+
+void I420ToRgb32RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                        std::uint8_t* rgb32, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sixteen = _mm_set1_epi8(16);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i ys = _mm_subs_epu8(Load(y + x), sixteen);
+        const __m128i us = ChromaScaled(_mm_unpacklo_epi8(Load8(u + x / 2), zero));
+        const __m128i vs = ChromaScaled(_mm_unpacklo_epi8(Load8(v + x / 2), zero));
+        // Each chroma sample serves two neighbouring pixels; mulhi of a repeated lane is the
+        // repeated product.
+        StoreFastRgb32x16(rgb32 + 4 * x, LumaTerm(_mm_unpacklo_epi8(ys, zero)),
+                          LumaTerm(_mm_unpackhi_epi8(ys, zero)), _mm_unpacklo_epi16(us, us),
+                          _mm_unpackhi_epi16(us, us), _mm_unpacklo_epi16(vs, vs),
+                          _mm_unpackhi_epi16(vs, vs));
+    }
+    I420ToRgb32RowScalar(y + x, u + x / 2, v + x / 2, rgb32 + 4 * x, width - x);
+}
+
+void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sixteen = _mm_set1_epi8(16);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // The samples of 16 pixels side by side, then converted as one row of own chroma.
+        alignas(16) std::uint8_t ySample[16], uSample[16], vSample[16];
+        for (int k = 0; k < 16; ++k) {
+            const int sx = columns[i + k];
+            ySample[k] = y[sx];
+            uSample[k] = u[sx >> 1];
+            vSample[k] = v[sx >> 1];
+        }
+        const __m128i ys =
+            _mm_subs_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(ySample)), sixteen);
+        const __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(uSample));
+        const __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(vSample));
+        StoreFastRgb32x16(
+            rgb32 + 4 * i, LumaTerm(_mm_unpacklo_epi8(ys, zero)),
+            LumaTerm(_mm_unpackhi_epi8(ys, zero)), ChromaScaled(_mm_unpacklo_epi8(us, zero)),
+            ChromaScaled(_mm_unpackhi_epi8(us, zero)), ChromaScaled(_mm_unpacklo_epi8(vs, zero)),
+            ChromaScaled(_mm_unpackhi_epi8(vs, zero)));
+    }
+    I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
 }
 
 void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/colour/colour_kernels.h"
@@ -107,6 +108,117 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
                     ASSERT_EQ(wy, gy) << "YUY2 to I420, Y";
                     ASSERT_EQ(wu, gu) << "YUY2 to I420, U";
                     ASSERT_EQ(wv, gv) << "YUY2 to I420, V";
+                }
+            }
+        }
+    }
+}
+
+// The kernels that write 32-bit words in one pass give what the 24-bit row kernel of the same
+// arithmetic gives with an opaque fourth byte per pixel: at 1:1 for the row, and for sampled
+// columns what converting each sample as a pixel pair of its own gives (how the sampled rows were
+// converted before). Every kernel set — the plain C++ one and each SIMD one this processor runs —
+// is held to the same bytes, over widths 1..130 (past two 32-pixel blocks), output starting
+// 0..3 bytes off alignment, and column patterns of shrunk, enlarged, odd-edged and unordered
+// rows; bytes past the row stay untouched.
+TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
+    struct Arithmetic {
+        const char* name;
+        colour::I420ToRgbRowFn rgb24;
+        std::vector<std::pair<std::string, colour::I420ToRgb32RowFn>> rows;
+        std::vector<std::pair<std::string, colour::I420ToRgb32GatherFn>> gathers;
+    };
+    std::vector<const RowKernels*> sets = SimdKernelSets();
+    sets.push_back(&colour::kScalarKernels);
+    Arithmetic fast{"fast", colour::I420ToRgbRowScalar, {}, {}};
+    for (const RowKernels* k : sets) {
+        fast.rows.emplace_back(k->name, k->i420ToRgb32);
+        fast.gathers.emplace_back(k->name, k->i420ToRgb32Gather);
+    }
+    const Arithmetic plain{"plain",
+                           colour::I420ToRgbRowPlain,
+                           {{"plain", colour::I420ToRgb32RowPlain}},
+                           {{"plain", colour::I420ToRgb32GatherPlain}}};
+
+    // Words from B, G, R triples `step` pixels apart.
+    auto words = [](const std::vector<std::uint8_t>& bgr, int count, int step) {
+        std::vector<std::uint8_t> out;
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* p = &bgr[static_cast<std::size_t>(3 * step * i)];
+            out.insert(out.end(), {p[0], p[1], p[2], 0xFF});
+        }
+        return out;
+    };
+    // The `count` words at `offset` of a canary-filled buffer, and whether the canaries held.
+    auto written = [](const std::vector<std::uint8_t>& buffer, int offset, int count,
+                      bool& intact) {
+        intact = true;
+        for (int i = 0; i < offset; ++i) intact = intact && buffer[i] == 0xCD;
+        for (std::size_t i = offset + 4 * count; i < buffer.size(); ++i)
+            intact = intact && buffer[i] == 0xCD;
+        return std::vector<std::uint8_t>(buffer.begin() + offset,
+                                         buffer.begin() + offset + 4 * count);
+    };
+
+    const Arithmetic* const arithmetics[] = {&fast, &plain};
+    for (const Arithmetic* a : arithmetics) {
+        for (int width = 1; width <= 130; ++width) {
+            const auto seed = static_cast<std::uint32_t>(width);
+            const auto y = RandomBytes(3 * width + 4, seed);
+            const auto u = RandomBytes(3 * width / 2 + 4, seed + 1000);
+            const auto v = RandomBytes(3 * width / 2 + 4, seed + 2000);
+
+            std::vector<std::uint8_t> bgr(3 * width);
+            a->rgb24(y.data(), u.data(), v.data(), bgr.data(), width);
+            const auto wantRow = words(bgr, width, 1);
+
+            // Columns of a row `source` pixels wide sampled by `width` pixels.
+            std::mt19937 rng(seed);
+            const int shrunk = 2 * width + width / 5 + 1, enlarged = width / 3 + 1;
+            std::vector<std::pair<const char*, std::vector<int>>> patterns(4);
+            patterns[0].first = "shrunk";
+            patterns[1].first = "enlarged";
+            patterns[2].first = "from an odd edge";
+            patterns[3].first = "unordered";
+            for (int i = 0; i < width; ++i) {
+                patterns[0].second.push_back((2 * i + 1) * shrunk / (2 * width));
+                patterns[1].second.push_back((2 * i + 1) * enlarged / (2 * width));
+                patterns[2].second.push_back(3 + i);
+                patterns[3].second.push_back(static_cast<int>(rng() % (3 * width)));
+            }
+
+            for (int offset = 0; offset < 4; ++offset) {
+                for (const auto& [name, row] : a->rows) {
+                    SCOPED_TRACE(std::string(a->name) + " " + name + " row, width " +
+                                 std::to_string(width) + " offset " + std::to_string(offset));
+                    std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
+                    row(y.data(), u.data(), v.data(), out.data() + offset, width);
+                    bool intact = false;
+                    ASSERT_EQ(wantRow, written(out, offset, width, intact));
+                    ASSERT_TRUE(intact) << "wrote outside the row";
+                }
+                for (const auto& [pattern, columns] : patterns) {
+                    // Each sample as a pixel pair of its own, through the 24-bit kernel.
+                    std::vector<std::uint8_t> y2, u1, v1;
+                    for (const int c : columns) {
+                        y2.insert(y2.end(), {y[c], y[c]});
+                        u1.push_back(u[c / 2]);
+                        v1.push_back(v[c / 2]);
+                    }
+                    std::vector<std::uint8_t> pairs(6 * width);
+                    a->rgb24(y2.data(), u1.data(), v1.data(), pairs.data(), 2 * width);
+                    const auto want = words(pairs, width, 2);
+                    for (const auto& [name, gather] : a->gathers) {
+                        SCOPED_TRACE(std::string(a->name) + " " + name + " gather " + pattern +
+                                     ", width " + std::to_string(width) + " offset " +
+                                     std::to_string(offset));
+                        std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
+                        gather(y.data(), u.data(), v.data(), columns.data(), out.data() + offset,
+                               width);
+                        bool intact = false;
+                        ASSERT_EQ(want, written(out, offset, width, intact));
+                        ASSERT_TRUE(intact) << "wrote outside the row";
+                    }
                 }
             }
         }
