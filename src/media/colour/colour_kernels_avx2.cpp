@@ -3,6 +3,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -281,27 +282,33 @@ void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const s
                            const int* columns, std::uint8_t* rgb32, int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sixteen = _mm256_set1_epi8(16);
+    // The samples of a stretch of pixels side by side, then converted as one row with a chroma
+    // sample per pixel (byte loads beat the gather instructions here). The stretch is long so that
+    // the byte stores have left the store buffer before the vector loads read them back.
+    constexpr int kStretch = 256;
+    alignas(32) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
     int i = 0;
-    for (; i + 32 <= count; i += 32) {
-        // The samples of 32 pixels side by side (byte loads beat the gather instructions here),
-        // then converted as one row with a chroma sample per pixel.
-        alignas(32) std::uint8_t ySample[32], uSample[32], vSample[32];
-        for (int k = 0; k < 32; ++k) {
+    while (count - i >= 32) {
+        const int block = std::min(kStretch, (count - i) / 32 * 32);
+        for (int k = 0; k < block; ++k) {
             const int sx = columns[i + k];
             ySample[k] = y[sx];
             uSample[k] = u[sx >> 1];
             vSample[k] = v[sx >> 1];
         }
-        const __m256i ys =
-            _mm256_subs_epu8(_mm256_load_si256(reinterpret_cast<const __m256i*>(ySample)), sixteen);
-        const __m256i us = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSample));
-        const __m256i vs = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSample));
-        StoreFastRgb32x32(rgb32 + 4 * i, LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
-                          LumaTerm(_mm256_unpackhi_epi8(ys, zero)),
-                          ChromaScaled(_mm256_unpacklo_epi8(us, zero)),
-                          ChromaScaled(_mm256_unpackhi_epi8(us, zero)),
-                          ChromaScaled(_mm256_unpacklo_epi8(vs, zero)),
-                          ChromaScaled(_mm256_unpackhi_epi8(vs, zero)));
+        for (int k = 0; k < block; k += 32) {
+            const __m256i ys = _mm256_subs_epu8(
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(ySample + k)), sixteen);
+            const __m256i us = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSample + k));
+            const __m256i vs = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSample + k));
+            StoreFastRgb32x32(rgb32 + 4 * (i + k), LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
+                              LumaTerm(_mm256_unpackhi_epi8(ys, zero)),
+                              ChromaScaled(_mm256_unpacklo_epi8(us, zero)),
+                              ChromaScaled(_mm256_unpackhi_epi8(us, zero)),
+                              ChromaScaled(_mm256_unpacklo_epi8(vs, zero)),
+                              ChromaScaled(_mm256_unpackhi_epi8(vs, zero)));
+        }
+        i += block;
     }
     I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
 }

@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -255,25 +256,33 @@ void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const s
                            const int* columns, std::uint8_t* rgb32, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sixteen = _mm_set1_epi8(16);
+    // The samples of a stretch of pixels side by side, then converted as one row with a chroma
+    // sample per pixel. The stretch is long so that the byte stores have left
+    // the store buffer before the vector loads read them back.
+    constexpr int kStretch = 256;
+    alignas(32) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        // The samples of 16 pixels side by side, then converted as one row of own chroma.
-        alignas(16) std::uint8_t ySample[16], uSample[16], vSample[16];
-        for (int k = 0; k < 16; ++k) {
+    while (count - i >= 16) {
+        const int block = std::min(kStretch, (count - i) / 16 * 16);
+        for (int k = 0; k < block; ++k) {
             const int sx = columns[i + k];
             ySample[k] = y[sx];
             uSample[k] = u[sx >> 1];
             vSample[k] = v[sx >> 1];
         }
-        const __m128i ys =
-            _mm_subs_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(ySample)), sixteen);
-        const __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(uSample));
-        const __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(vSample));
-        StoreFastRgb32x16(
-            rgb32 + 4 * i, LumaTerm(_mm_unpacklo_epi8(ys, zero)),
-            LumaTerm(_mm_unpackhi_epi8(ys, zero)), ChromaScaled(_mm_unpacklo_epi8(us, zero)),
-            ChromaScaled(_mm_unpackhi_epi8(us, zero)), ChromaScaled(_mm_unpacklo_epi8(vs, zero)),
-            ChromaScaled(_mm_unpackhi_epi8(vs, zero)));
+        for (int k = 0; k < block; k += 16) {
+            const __m128i ys = _mm_subs_epu8(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(ySample + k)), sixteen);
+            const __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(uSample + k));
+            const __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(vSample + k));
+            StoreFastRgb32x16(rgb32 + 4 * (i + k), LumaTerm(_mm_unpacklo_epi8(ys, zero)),
+                              LumaTerm(_mm_unpackhi_epi8(ys, zero)),
+                              ChromaScaled(_mm_unpacklo_epi8(us, zero)),
+                              ChromaScaled(_mm_unpackhi_epi8(us, zero)),
+                              ChromaScaled(_mm_unpacklo_epi8(vs, zero)),
+                              ChromaScaled(_mm_unpackhi_epi8(vs, zero)));
+        }
+        i += block;
     }
     I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
 }

@@ -118,7 +118,8 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
 // arithmetic gives with an opaque fourth byte per pixel: at 1:1 for the row, and for sampled
 // columns what converting each sample as a pixel pair of its own gives (how the sampled rows were
 // converted before). Every kernel set — the plain C++ one and each SIMD one this processor runs —
-// is held to the same bytes, over widths 1..130 (past two 32-pixel blocks), output starting
+// is held to the same bytes, over widths 1..130 (past two 32-pixel blocks) and some longer rows,
+// output starting
 // 0..3 bytes off alignment, and column patterns of shrunk, enlarged, odd-edged and unordered
 // rows; bytes past the row stay untouched.
 TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
@@ -161,8 +162,11 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
     };
 
     const Arithmetic* const arithmetics[] = {&fast, &plain};
+    // 1..130, and rows of more than one of the gathering kernels' 256-pixel stretches.
+    std::vector<int> widths = {255, 256, 257, 300, 543, 704};
+    for (int width = 1; width <= 130; ++width) widths.push_back(width);
     for (const Arithmetic* a : arithmetics) {
-        for (int width = 1; width <= 130; ++width) {
+        for (const int width : widths) {
             const auto seed = static_cast<std::uint32_t>(width);
             const auto y = RandomBytes(3 * width + 4, seed);
             const auto u = RandomBytes(3 * width / 2 + 4, seed + 1000);
