@@ -38,13 +38,13 @@ void CellConverter::SetFastPath(bool fast) {
     }
     m_fastPath = false;
     m_row = media::colour::I420ToRgb32RowPlain;
-    m_gather = media::colour::I420ToRgb32GatherPlain;
+    m_sample = media::colour::I420ToRgb32SamplePlain;
 }
 
 void CellConverter::UseKernels(const media::colour::RowKernels& kernels) {
     m_fastPath = true;
     m_row = kernels.i420ToRgb32;
-    m_gather = kernels.i420ToRgb32Gather;
+    m_sample = kernels.i420ToRgb32Sample;
 }
 
 bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
@@ -64,6 +64,7 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
         for (int i = 0; i < destinationWidth; ++i)
             m_columns[static_cast<std::size_t>(i)] =
                 NearestSource(i, source.left, source.width, destinationWidth);
+        if (m_columns != m_plan.columns) m_plan.Prepare(m_columns.data(), destinationWidth);
     }
     int lastSourceRow = -1;
     for (int r = 0; r < destinationHeight; ++r) {
@@ -103,7 +104,7 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
         if (direct) {
             m_row(y + source.left, u + source.left / 2, v + source.left / 2, out, destinationWidth);
         } else {
-            m_gather(y, u, v, m_columns.data(), out, destinationWidth);
+            m_sample(y, u, v, m_plan, out);
         }
     }
     return true;

@@ -11,7 +11,7 @@
 // kernels that write the 32-bit words in one pass: a row at 1:1 straight from the planes, any
 // other row by sampling the columns it shows.
 //
-// Threads: one thread at a time per object. Ownership: the object owns its column table; the
+// Threads: one thread at a time per object. Ownership: the object owns its sampling plan; the
 // caller owns the planes and the destination.
 
 #include <cstdint>
@@ -55,8 +55,9 @@ class CellConverter {
   private:
     bool m_fastPath = true;
     media::colour::I420ToRgb32RowFn m_row = nullptr;
-    media::colour::I420ToRgb32GatherFn m_gather = nullptr;
+    media::colour::I420ToRgb32SampleFn m_sample = nullptr;
     std::vector<int> m_columns;
+    media::colour::SamplingPlan m_plan;  // prepared again only when the columns change
 };
 
 }  // namespace tarnwell::render

@@ -14,7 +14,8 @@ const RowKernels kSse2 = {"sse2",
                           Yuy2ToI420RowSse2,
                           I420RgbRoundTripPairSse2,
                           I420ToRgb32RowSse2,
-                          I420ToRgb32GatherSse2};
+                          I420ToRgb32GatherSse2,
+                          I420ToRgb32SampleSse2};
 const RowKernels kAvx2 = {"avx2",
                           I420ToRgbRowAvx2,
                           I420ToYuy2RowAvx2,
@@ -22,7 +23,8 @@ const RowKernels kAvx2 = {"avx2",
                           Yuy2ToI420RowAvx2,
                           I420RgbRoundTripPairAvx2,
                           I420ToRgb32RowAvx2,
-                          I420ToRgb32GatherAvx2};
+                          I420ToRgb32GatherAvx2,
+                          I420ToRgb32SampleAvx2};
 }  // namespace
 
 const RowKernels* Sse2Kernels() {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "media/colour/sampling_plan.h"
+
 namespace tarnwell::media::colour {
 
 // One I420 row (Y, and the chroma row serving it) to 3-byte B, G, R pixels, with the 16-bit
@@ -48,6 +50,11 @@ using I420ToRgb32RowFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
 using I420ToRgb32GatherFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
                                      const std::uint8_t* v, const int* columns, std::uint8_t* rgb32,
                                      int count);
+// The same sampling by a prepared plan (all of plan.columns): kernels with byte shuffles use the
+// plan's reads and masks when it has them, the others (and they, without) the columns.
+using I420ToRgb32SampleFn = void (*)(const std::uint8_t* y, const std::uint8_t* u,
+                                     const std::uint8_t* v, const SamplingPlan& plan,
+                                     std::uint8_t* rgb32);
 
 struct RowKernels {
     const char* name;
@@ -58,6 +65,7 @@ struct RowKernels {
     I420RgbRoundTripPairFn i420RgbRoundTripPair;
     I420ToRgb32RowFn i420ToRgb32;
     I420ToRgb32GatherFn i420ToRgb32Gather;
+    I420ToRgb32SampleFn i420ToRgb32Sample;
 };
 
 extern const RowKernels kScalarKernels;
@@ -76,6 +84,8 @@ void I420ToRgb32RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std
                          std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                             const int* columns, std::uint8_t* rgb32, int count);
+void I420ToRgb32SamplePlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                            const SamplingPlan& plan, std::uint8_t* rgb32);
 
 // The kernels of each instruction set, defined in their own translation units.
 void I420ToRgbRowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -106,10 +116,14 @@ void I420ToRgb32RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std:
                         std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                            const int* columns, std::uint8_t* rgb32, int count);
+void I420ToRgb32SampleSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const SamplingPlan& plan, std::uint8_t* rgb32);
 void I420ToRgb32RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                         std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                            const int* columns, std::uint8_t* rgb32, int count);
+void I420ToRgb32SampleAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const SamplingPlan& plan, std::uint8_t* rgb32);
 
 // Scalar reference rows, exposed for the SIMD tails.
 void I420ToRgbRowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -129,5 +143,7 @@ void I420ToRgb32RowScalar(const std::uint8_t* y, const std::uint8_t* u, const st
                           std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                              const int* columns, std::uint8_t* rgb32, int count);
+void I420ToRgb32SampleScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                             const SamplingPlan& plan, std::uint8_t* rgb32);
 
 }  // namespace tarnwell::media::colour

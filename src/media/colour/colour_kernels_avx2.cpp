@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "media/colour/colour_kernels.h"
@@ -278,14 +279,53 @@ void I420ToRgb32RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std:
     I420ToRgb32RowScalar(y + x, u + x / 2, v + x / 2, rgb32 + 4 * x, width - x);
 }
 
-void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                           const int* columns, std::uint8_t* rgb32, int count) {
+namespace {
+
+// Converts `count` pixels (a multiple of 32) whose samples lie side by side in the three arrays.
+inline void ConvertSamples(const std::uint8_t* ySample, const std::uint8_t* uSample,
+                           const std::uint8_t* vSample, std::uint8_t* rgb32, int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sixteen = _mm256_set1_epi8(16);
-    // The samples of a stretch of pixels side by side, then converted as one row with a chroma
-    // sample per pixel (byte loads beat the gather instructions here). The stretch is long so that
-    // the byte stores have left the store buffer before the vector loads read them back.
-    constexpr int kStretch = 256;
+    for (int k = 0; k < count; k += 32) {
+        const __m256i ys = _mm256_subs_epu8(
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(ySample + k)), sixteen);
+        const __m256i us = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSample + k));
+        const __m256i vs = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSample + k));
+        StoreFastRgb32x32(rgb32 + 4 * k, LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
+                          LumaTerm(_mm256_unpackhi_epi8(ys, zero)),
+                          ChromaScaled(_mm256_unpacklo_epi8(us, zero)),
+                          ChromaScaled(_mm256_unpackhi_epi8(us, zero)),
+                          ChromaScaled(_mm256_unpacklo_epi8(vs, zero)),
+                          ChromaScaled(_mm256_unpackhi_epi8(vs, zero)));
+    }
+}
+
+// The samples are gathered a stretch at a time, then converted as one row with a chroma sample
+// per pixel. The stretch is long so that the stores that gather them have left the store buffer
+// before the vector loads read them back (a load that spans stores not yet written cannot be
+// served from them and waits).
+constexpr int kStretch = 256;
+
+// The 16 samples of one plan block: its reads, each shuffled into place.
+inline void SampleBlock(const std::uint8_t* row, SamplingPlan::Reads reads,
+                        const std::uint8_t* masks, std::uint8_t* out) {
+    const std::uint8_t* from = row + reads.start;
+    __m128i samples =
+        _mm_shuffle_epi8(Load16(from), _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
+    for (int j = 1; j < reads.loads; ++j) {
+        samples = _mm_or_si128(
+            samples,
+            _mm_shuffle_epi8(Load16(from + 16 * j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), samples);
+}
+
+}  // namespace
+
+void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count) {
+    // Byte loads: the gather instructions are no faster here.
     alignas(32) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
     int i = 0;
     while (count - i >= 32) {
@@ -296,21 +336,34 @@ void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const s
             uSample[k] = u[sx >> 1];
             vSample[k] = v[sx >> 1];
         }
-        for (int k = 0; k < block; k += 32) {
-            const __m256i ys = _mm256_subs_epu8(
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(ySample + k)), sixteen);
-            const __m256i us = _mm256_load_si256(reinterpret_cast<const __m256i*>(uSample + k));
-            const __m256i vs = _mm256_load_si256(reinterpret_cast<const __m256i*>(vSample + k));
-            StoreFastRgb32x32(rgb32 + 4 * (i + k), LumaTerm(_mm256_unpacklo_epi8(ys, zero)),
-                              LumaTerm(_mm256_unpackhi_epi8(ys, zero)),
-                              ChromaScaled(_mm256_unpacklo_epi8(us, zero)),
-                              ChromaScaled(_mm256_unpackhi_epi8(us, zero)),
-                              ChromaScaled(_mm256_unpacklo_epi8(vs, zero)),
-                              ChromaScaled(_mm256_unpackhi_epi8(vs, zero)));
-        }
+        ConvertSamples(ySample, uSample, vSample, rgb32 + 4 * i, block);
         i += block;
     }
     I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
+}
+
+void I420ToRgb32SampleAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const SamplingPlan& plan, std::uint8_t* rgb32) {
+    const int count = static_cast<int>(plan.columns.size());
+    if (!plan.shuffles) {
+        I420ToRgb32GatherAvx2(y, u, v, plan.columns.data(), rgb32, count);
+        return;
+    }
+    constexpr int kMaskBytes = SamplingPlan::kMaxLoads * SamplingPlan::kBlock;
+    alignas(32) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
+    int i = 0;
+    while (count - i >= 32) {
+        const int block = std::min(kStretch, (count - i) / 32 * 32);
+        for (int k = 0; k < block; k += SamplingPlan::kBlock) {
+            const auto b = static_cast<std::size_t>((i + k) / SamplingPlan::kBlock);
+            SampleBlock(y, plan.luma[b], plan.lumaMasks.data() + b * kMaskBytes, ySample + k);
+            SampleBlock(u, plan.chroma[b], plan.chromaMasks.data() + b * kMaskBytes, uSample + k);
+            SampleBlock(v, plan.chroma[b], plan.chromaMasks.data() + b * kMaskBytes, vSample + k);
+        }
+        ConvertSamples(ySample, uSample, vSample, rgb32 + 4 * i, block);
+        i += block;
+    }
+    I420ToRgb32GatherScalar(y, u, v, plan.columns.data() + i, rgb32 + 4 * i, count - i);
 }
 
 void I420ToYuy2RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,

@@ -100,6 +100,12 @@ void I420ToRgb32GatherScalar(const std::uint8_t* y, const std::uint8_t* u, const
     }
 }
 
+void I420ToRgb32SampleScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                             const SamplingPlan& plan, std::uint8_t* rgb32) {
+    I420ToRgb32GatherScalar(y, u, v, plan.columns.data(), rgb32,
+                            static_cast<int>(plan.columns.size()));
+}
+
 void I420ToRgb32RowPlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                          std::uint8_t* rgb32, int width) {
     const JfifTables& t = Tables();
@@ -114,6 +120,12 @@ void I420ToRgb32GatherPlain(const std::uint8_t* y, const std::uint8_t* u, const 
         const int sx = columns[i];
         StoreWord(rgb32 + 4 * i, PlainWord(t, y[sx], u[sx / 2], v[sx / 2]));
     }
+}
+
+void I420ToRgb32SamplePlain(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                            const SamplingPlan& plan, std::uint8_t* rgb32) {
+    I420ToRgb32GatherPlain(y, u, v, plan.columns.data(), rgb32,
+                           static_cast<int>(plan.columns.size()));
 }
 
 void I420ToYuy2RowScalar(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -205,6 +217,7 @@ const RowKernels kScalarKernels = {"scalar",
                                    Yuy2ToI420RowScalar,
                                    I420RgbRoundTripPairScalar,
                                    I420ToRgb32RowScalar,
-                                   I420ToRgb32GatherScalar};
+                                   I420ToRgb32GatherScalar,
+                                   I420ToRgb32SampleScalar};
 
 }  // namespace tarnwell::media::colour

@@ -287,6 +287,13 @@ void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const s
     I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
 }
 
+// SSE2 has no byte shuffle: the plan's columns.
+void I420ToRgb32SampleSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const SamplingPlan& plan, std::uint8_t* rgb32) {
+    I420ToRgb32GatherSse2(y, u, v, plan.columns.data(), rgb32,
+                          static_cast<int>(plan.columns.size()));
+}
+
 void I420ToYuy2RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                        std::uint8_t* yuy2, int width) {
     int x = 0;

@@ -128,18 +128,21 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
         colour::I420ToRgbRowFn rgb24;
         std::vector<std::pair<std::string, colour::I420ToRgb32RowFn>> rows;
         std::vector<std::pair<std::string, colour::I420ToRgb32GatherFn>> gathers;
+        std::vector<std::pair<std::string, colour::I420ToRgb32SampleFn>> samples;
     };
     std::vector<const RowKernels*> sets = SimdKernelSets();
     sets.push_back(&colour::kScalarKernels);
-    Arithmetic fast{"fast", colour::I420ToRgbRowScalar, {}, {}};
+    Arithmetic fast{"fast", colour::I420ToRgbRowScalar, {}, {}, {}};
     for (const RowKernels* k : sets) {
         fast.rows.emplace_back(k->name, k->i420ToRgb32);
         fast.gathers.emplace_back(k->name, k->i420ToRgb32Gather);
+        fast.samples.emplace_back(k->name, k->i420ToRgb32Sample);
     }
     const Arithmetic plain{"plain",
                            colour::I420ToRgbRowPlain,
                            {{"plain", colour::I420ToRgb32RowPlain}},
-                           {{"plain", colour::I420ToRgb32GatherPlain}}};
+                           {{"plain", colour::I420ToRgb32GatherPlain}},
+                           {{"plain", colour::I420ToRgb32SamplePlain}}};
 
     // Words from B, G, R triples `step` pixels apart.
     auto words = [](const std::vector<std::uint8_t>& bgr, int count, int step) {
@@ -168,27 +171,42 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
     for (const Arithmetic* a : arithmetics) {
         for (const int width : widths) {
             const auto seed = static_cast<std::uint32_t>(width);
-            const auto y = RandomBytes(3 * width + 4, seed);
-            const auto u = RandomBytes(3 * width / 2 + 4, seed + 1000);
-            const auto v = RandomBytes(3 * width / 2 + 4, seed + 2000);
+            // Source rows up to 11 times the output row.
+            const auto y = RandomBytes(11 * width + 4, seed);
+            const auto u = RandomBytes(11 * width / 2 + 4, seed + 1000);
+            const auto v = RandomBytes(11 * width / 2 + 4, seed + 2000);
 
             std::vector<std::uint8_t> bgr(3 * width);
             a->rgb24(y.data(), u.data(), v.data(), bgr.data(), width);
             const auto wantRow = words(bgr, width, 1);
 
-            // Columns of a row `source` pixels wide sampled by `width` pixels.
+            // Columns of a source row sampled by `width` pixels: the nearest-neighbour columns of
+            // rows 2.2, 6 and 10.5 times as wide and 0.7 times as wide, 1:1 from an odd edge, and
+            // random ones. All but the random ones and the 10.5 times shrink fit the shuffles.
+            struct Pattern {
+                const char* name;
+                double scale;  // source width / width; 0: random columns
+                bool shuffles;
+                std::vector<int> columns;
+            };
+            std::vector<Pattern> patterns = {{"shrunk", 2.2, true, {}},
+                                             {"shrunk six times", 6.0, true, {}},
+                                             {"shrunk past the shuffles", 10.5, false, {}},
+                                             {"enlarged", 0.7, true, {}},
+                                             {"from an odd edge", 1.0, true, {}},
+                                             {"unordered", 0.0, false, {}}};
             std::mt19937 rng(seed);
-            const int shrunk = 2 * width + width / 5 + 1, enlarged = width / 3 + 1;
-            std::vector<std::pair<const char*, std::vector<int>>> patterns(4);
-            patterns[0].first = "shrunk";
-            patterns[1].first = "enlarged";
-            patterns[2].first = "from an odd edge";
-            patterns[3].first = "unordered";
-            for (int i = 0; i < width; ++i) {
-                patterns[0].second.push_back((2 * i + 1) * shrunk / (2 * width));
-                patterns[1].second.push_back((2 * i + 1) * enlarged / (2 * width));
-                patterns[2].second.push_back(3 + i);
-                patterns[3].second.push_back(static_cast<int>(rng() % (3 * width)));
+            for (Pattern& p : patterns) {
+                const int source = static_cast<int>(p.scale * width) + 1;
+                for (int i = 0; i < width; ++i) {
+                    if (p.scale == 1.0) {
+                        p.columns.push_back(3 + i);
+                    } else if (p.scale == 0.0) {
+                        p.columns.push_back(static_cast<int>(rng() % (3 * width)));
+                    } else {
+                        p.columns.push_back((2 * i + 1) * source / (2 * width));
+                    }
+                }
             }
 
             for (int offset = 0; offset < 4; ++offset) {
@@ -201,7 +219,9 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
                     ASSERT_EQ(wantRow, written(out, offset, width, intact));
                     ASSERT_TRUE(intact) << "wrote outside the row";
                 }
-                for (const auto& [pattern, columns] : patterns) {
+                for (const Pattern& p : patterns) {
+                    const std::vector<int>& columns = p.columns;
+                    const std::string pattern = p.name;
                     // Each sample as a pixel pair of its own, through the 24-bit kernel.
                     std::vector<std::uint8_t> y2, u1, v1;
                     for (const int c : columns) {
@@ -219,6 +239,23 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
                         std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
                         gather(y.data(), u.data(), v.data(), columns.data(), out.data() + offset,
                                width);
+                        bool intact = false;
+                        ASSERT_EQ(want, written(out, offset, width, intact));
+                        ASSERT_TRUE(intact) << "wrote outside the row";
+                    }
+                    colour::SamplingPlan plan;
+                    plan.Prepare(columns.data(), width);
+                    // Rows past a few blocks have the shuffles where they fit, so that the
+                    // kernels using them are the ones tested here.
+                    if (width >= 64) {
+                        ASSERT_EQ(p.shuffles, plan.shuffles) << pattern << " " << width;
+                    }
+                    for (const auto& [name, sample] : a->samples) {
+                        SCOPED_TRACE(std::string(a->name) + " " + name + " plan " + pattern +
+                                     ", width " + std::to_string(width) + " offset " +
+                                     std::to_string(offset));
+                        std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
+                        sample(y.data(), u.data(), v.data(), plan, out.data() + offset);
                         bool intact = false;
                         ASSERT_EQ(want, written(out, offset, width, intact));
                         ASSERT_TRUE(intact) << "wrote outside the row";
