@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -222,6 +223,12 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
                 for (const Pattern& p : patterns) {
                     const std::vector<int>& columns = p.columns;
                     const std::string pattern = p.name;
+                    // The rows cut right after the largest column: the sanitizer builds catch a
+                    // kernel reading past it.
+                    const int last = *std::max_element(columns.begin(), columns.end());
+                    const std::vector<std::uint8_t> yCut(y.begin(), y.begin() + last + 1);
+                    const std::vector<std::uint8_t> uCut(u.begin(), u.begin() + last / 2 + 1);
+                    const std::vector<std::uint8_t> vCut(v.begin(), v.begin() + last / 2 + 1);
                     // Each sample as a pixel pair of its own, through the 24-bit kernel.
                     std::vector<std::uint8_t> y2, u1, v1;
                     for (const int c : columns) {
@@ -237,8 +244,8 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
                                      ", width " + std::to_string(width) + " offset " +
                                      std::to_string(offset));
                         std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
-                        gather(y.data(), u.data(), v.data(), columns.data(), out.data() + offset,
-                               width);
+                        gather(yCut.data(), uCut.data(), vCut.data(), columns.data(),
+                               out.data() + offset, width);
                         bool intact = false;
                         ASSERT_EQ(want, written(out, offset, width, intact));
                         ASSERT_TRUE(intact) << "wrote outside the row";
@@ -255,7 +262,7 @@ TEST(ColourKernels, Rgb32KernelsEqualTheRgb24RowWithAnOpaqueByte) {
                                      ", width " + std::to_string(width) + " offset " +
                                      std::to_string(offset));
                         std::vector<std::uint8_t> out(4 * width + 12, 0xCD);
-                        sample(y.data(), u.data(), v.data(), plan, out.data() + offset);
+                        sample(yCut.data(), uCut.data(), vCut.data(), plan, out.data() + offset);
                         bool intact = false;
                         ASSERT_EQ(want, written(out, offset, width, intact));
                         ASSERT_TRUE(intact) << "wrote outside the row";
