@@ -66,6 +66,7 @@ bool Heartbeat::AnyChannelPlays() const {
 }
 
 void Heartbeat::Tick(int periods) {
+    m_tickSequence.fetch_add(1, std::memory_order_acq_rel);
     const auto state = static_cast<PlayState>(m_playState.load());
     if (state != PlayState::kStopped && AnyChannelPlays()) {
         int advance = periods;
@@ -90,6 +91,7 @@ void Heartbeat::Tick(int periods) {
     } else if (m_singleSite != nullptr) {
         m_singleSite->PumpAudio();
     }
+    m_tickSequence.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace tarnwell::playback

@@ -50,6 +50,10 @@ class Heartbeat : public platform::PrecisionTimer {
 
     // Lateness of the ticks against their schedule, for measurements.
     std::uint64_t TickCount() const { return m_ticks; }
+    // Odd while a tick is moving the clocks, even between ticks: a reader that wants the global
+    // time and the channel clocks of one same tick reads it before and after and retries while it
+    // was odd or changed.
+    std::uint64_t TickSequence() const { return m_tickSequence.load(std::memory_order_acquire); }
     // Time the heartbeat itself has moved the global time forward, in 1/3200 s: its own drift
     // against real time, apart from the re-anchoring and the commands that set the time.
     std::uint64_t AdvancedFine() const { return m_advancedFine; }
@@ -72,6 +76,7 @@ class Heartbeat : public platform::PrecisionTimer {
     std::chrono::steady_clock::time_point m_last{};
     bool m_started = false;
     std::atomic<std::uint64_t> m_ticks{0};
+    std::atomic<std::uint64_t> m_tickSequence{0};
     std::atomic<std::uint64_t> m_advancedFine{0};
     std::atomic<std::int64_t> m_maxLateness_us{0};
     std::array<std::atomic<std::uint64_t>, kLatenessBuckets> m_lateness{};

@@ -108,6 +108,17 @@ TEST_F(SitePlayback, ADecoderThatCannotStartClosesTheChannelWithItsText) {
         QCoreApplication::translate("playback", playback::kTextStreamCorrupted).toStdString());
 }
 
+// Runs `read` until it saw the clocks as one tick left them: under load the heartbeat may catch up
+// several periods between two reads.
+template <typename Read>
+auto BetweenTicks(const playback::Heartbeat& beat, Read read) {
+    for (;;) {
+        const std::uint64_t before = beat.TickSequence();
+        auto out = read();
+        if (before % 2 == 0 && beat.TickSequence() == before) return out;
+    }
+}
+
 // Starts `count` busy processes, stopped when the guard goes.
 struct BusyProcesses {
     explicit BusyProcesses(int count) {
@@ -142,21 +153,30 @@ TEST_F(SitePlayback, TenSecondsAtNormalSpeedMoveEveryClockWithTheGlobalTime) {
     group.Play();
     Spin(1500ms);  // first pictures, clocks set
     BusyProcesses busy(2);
-    const auto g0 = group.Clock().Now();
-    std::array<std::uint32_t, kSites> c0{};
+    struct Sample {
+        GlobalClock::Time global;
+        std::array<std::uint32_t, kSites> clocks{};
+    };
+    const auto sample = [&] {
+        return BetweenTicks(group.Beat(), [&] {
+            Sample out{group.Clock().Now(), {}};
+            for (int i = 0; i < kSites; ++i) out.clocks[i] = group.Site(i).ClockMs();
+            return out;
+        });
+    };
     std::array<int, kSites> r0{};
-    for (int i = 0; i < kSites; ++i) {
-        c0[i] = group.Site(i).ClockMs();
-        r0[i] = group.Site(i).ResyncCount();
-    }
+    for (int i = 0; i < kSites; ++i) r0[i] = group.Site(i).ResyncCount();
+    const Sample s0 = sample();
+    const auto g0 = s0.global;
+    const auto& c0 = s0.clocks;
     const auto t0 = std::chrono::steady_clock::now();
     Spin(10s);
-    const auto g1 = group.Clock().Now();
+    const Sample s1 = sample();
+    const auto g1 = s1.global;
     const auto real_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
             .count();
-    std::array<std::uint32_t, kSites> c1{};
-    for (int i = 0; i < kSites; ++i) c1[i] = group.Site(i).ClockMs();
+    const auto& c1 = s1.clocks;
     const std::int64_t global_ms =
         g1.MillisecondsSince(g0.second) - g0.MillisecondsSince(g0.second);
     // The global time follows real time (ticks missed under load are caught up).
@@ -206,18 +226,23 @@ TEST_F(SitePlayback, EverySpeedKeepsClockAndGlobalTimeTogetherWithoutResync) {
     };
     std::array<Mark, playback::kSpeedCodeCount> start{};
     for (std::size_t i = 0; i < lanes.size(); ++i) {
-        start[i] = {lanes[i]->group.Clock().Now(), lanes[i]->group.Site(0).ClockMs(),
-                    lanes[i]->group.Site(0).ResyncCount()};
+        auto& group = lanes[i]->group;
+        start[i] = BetweenTicks(group.Beat(), [&] {
+            return Mark{group.Clock().Now(), group.Site(0).ClockMs(), group.Site(0).ResyncCount()};
+        });
     }
     Spin(20s);
     for (std::size_t position = 0; position < lanes.size(); ++position) {
         auto& group = lanes[position]->group;
+        const Mark end = BetweenTicks(group.Beat(), [&] {
+            return Mark{group.Clock().Now(), group.Site(0).ClockMs(), 0};
+        });
         const GlobalClock::Time g0 = start[position].global;
-        const GlobalClock::Time g1 = group.Clock().Now();
+        const GlobalClock::Time g1 = end.global;
         const double global =
             static_cast<double>(g1.MillisecondsSince(g0.second) - g0.MillisecondsSince(g0.second));
-        const double clock = static_cast<double>(group.Site(0).ClockMs()) -
-                             static_cast<double>(start[position].clock_ms);
+        const double clock =
+            static_cast<double>(end.clock_ms) - static_cast<double>(start[position].clock_ms);
         ASSERT_GT(global, 0.0) << position;
         EXPECT_NEAR(clock / global, 1.0, 0.02) << "position " << position;
         EXPECT_EQ(group.Site(0).ResyncCount(), start[position].resyncs) << "position " << position;
