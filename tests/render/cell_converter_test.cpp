@@ -120,7 +120,8 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
     };
     // The paths: plain tables, then the fast arithmetic on each kernel set.
     std::vector<const media::colour::RowKernels*> sets = {nullptr, &media::colour::kScalarKernels};
-    for (const auto* k : {media::colour::Sse2Kernels(), media::colour::Avx2Kernels()})
+    for (const auto* k : {media::colour::Sse2Kernels(), media::colour::Ssse3Kernels(),
+                          media::colour::Avx2Kernels()})
         if (k != nullptr) sets.push_back(k);
     for (const media::colour::RowKernels* kernels : sets) {
         const bool fast = kernels != nullptr;

@@ -16,6 +16,15 @@ const RowKernels kSse2 = {"sse2",
                           I420ToRgb32RowSse2,
                           I420ToRgb32GatherSse2,
                           I420ToRgb32SampleSse2};
+const RowKernels kSsse3 = {"ssse3",
+                           I420ToRgbRowSse2,
+                           I420ToYuy2RowSse2,
+                           I420ToYuy2PairSse2,
+                           Yuy2ToI420RowSse2,
+                           I420RgbRoundTripPairSse2,
+                           I420ToRgb32RowSse2,
+                           I420ToRgb32GatherSse2,
+                           I420ToRgb32SampleSsse3};
 const RowKernels kAvx2 = {"avx2",
                           I420ToRgbRowAvx2,
                           I420ToYuy2RowAvx2,
@@ -31,6 +40,10 @@ const RowKernels* Sse2Kernels() {
     return __builtin_cpu_supports("sse2") ? &kSse2 : nullptr;
 }
 
+const RowKernels* Ssse3Kernels() {
+    return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr;
+}
+
 // The compiler's check includes the operating system's consent to save the AVX registers.
 const RowKernels* Avx2Kernels() {
     return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
@@ -39,6 +52,9 @@ const RowKernels* Avx2Kernels() {
 #else
 
 const RowKernels* Sse2Kernels() {
+    return nullptr;
+}
+const RowKernels* Ssse3Kernels() {
     return nullptr;
 }
 const RowKernels* Avx2Kernels() {
@@ -50,6 +66,7 @@ const RowKernels* Avx2Kernels() {
 const RowKernels& BestKernels() {
     static const RowKernels* const best = [] {
         if (const RowKernels* k = Avx2Kernels()) return k;
+        if (const RowKernels* k = Ssse3Kernels()) return k;
         if (const RowKernels* k = Sse2Kernels()) return k;
         return &kScalarKernels;
     }();

@@ -70,10 +70,12 @@ struct RowKernels {
 
 extern const RowKernels kScalarKernels;
 
-// Null when this build or this processor cannot run them.
+// Null when this build or this processor cannot run them. The SSSE3 set is the SSE2 one with
+// byte-shuffle sampling.
 const RowKernels* Sse2Kernels();
+const RowKernels* Ssse3Kernels();
 const RowKernels* Avx2Kernels();
-// The fastest set this processor runs: AVX2, else SSE2, else the scalar set.
+// The fastest set this processor runs: AVX2, else SSSE3, else SSE2, else the scalar set.
 const RowKernels& BestKernels();
 
 // The plain path: JFIF full-range tables, used when the processor reports no MMX.
@@ -118,6 +120,8 @@ void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const s
                            const int* columns, std::uint8_t* rgb32, int count);
 void I420ToRgb32SampleSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                            const SamplingPlan& plan, std::uint8_t* rgb32);
+void I420ToRgb32SampleSsse3(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                            const SamplingPlan& plan, std::uint8_t* rgb32);
 void I420ToRgb32RowAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                         std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherAvx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,

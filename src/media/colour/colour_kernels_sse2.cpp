@@ -2,8 +2,10 @@
 // the scalar reference finishes each row.
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -252,15 +254,53 @@ void I420ToRgb32RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std:
     I420ToRgb32RowScalar(y + x, u + x / 2, v + x / 2, rgb32 + 4 * x, width - x);
 }
 
-void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                           const int* columns, std::uint8_t* rgb32, int count) {
+namespace {
+
+// Converts `count` pixels (a multiple of 16) whose samples lie side by side in the three arrays.
+inline void ConvertSamples(const std::uint8_t* ySample, const std::uint8_t* uSample,
+                           const std::uint8_t* vSample, std::uint8_t* rgb32, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i sixteen = _mm_set1_epi8(16);
-    // The samples of a stretch of pixels side by side, then converted as one row with a chroma
-    // sample per pixel. The stretch is long so that the byte stores have left
-    // the store buffer before the vector loads read them back.
-    constexpr int kStretch = 256;
-    alignas(32) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
+    for (int k = 0; k < count; k += 16) {
+        const __m128i ys =
+            _mm_subs_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(ySample + k)), sixteen);
+        const __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(uSample + k));
+        const __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(vSample + k));
+        StoreFastRgb32x16(
+            rgb32 + 4 * k, LumaTerm(_mm_unpacklo_epi8(ys, zero)),
+            LumaTerm(_mm_unpackhi_epi8(ys, zero)), ChromaScaled(_mm_unpacklo_epi8(us, zero)),
+            ChromaScaled(_mm_unpackhi_epi8(us, zero)), ChromaScaled(_mm_unpacklo_epi8(vs, zero)),
+            ChromaScaled(_mm_unpackhi_epi8(vs, zero)));
+    }
+}
+
+// The samples are gathered a stretch at a time, then converted as one row with a chroma sample
+// per pixel. The stretch is long so that the stores that gather them have left the store buffer
+// before the vector loads read them back.
+constexpr int kStretch = 256;
+
+// The 16 samples of one plan block: its reads, each shuffled into place (SSSE3).
+__attribute__((target("ssse3"))) inline void SampleBlock(const std::uint8_t* row,
+                                                         SamplingPlan::Reads reads,
+                                                         const std::uint8_t* masks,
+                                                         std::uint8_t* out) {
+    const std::uint8_t* from = row + reads.start;
+    __m128i samples =
+        _mm_shuffle_epi8(Load(from), _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks)));
+    for (int j = 1; j < reads.loads; ++j) {
+        samples = _mm_or_si128(
+            samples,
+            _mm_shuffle_epi8(Load(from + 16 * j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * j))));
+    }
+    Store(out, samples);
+}
+
+}  // namespace
+
+void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                           const int* columns, std::uint8_t* rgb32, int count) {
+    alignas(16) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
     int i = 0;
     while (count - i >= 16) {
         const int block = std::min(kStretch, (count - i) / 16 * 16);
@@ -270,21 +310,38 @@ void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const s
             uSample[k] = u[sx >> 1];
             vSample[k] = v[sx >> 1];
         }
-        for (int k = 0; k < block; k += 16) {
-            const __m128i ys = _mm_subs_epu8(
-                _mm_load_si128(reinterpret_cast<const __m128i*>(ySample + k)), sixteen);
-            const __m128i us = _mm_load_si128(reinterpret_cast<const __m128i*>(uSample + k));
-            const __m128i vs = _mm_load_si128(reinterpret_cast<const __m128i*>(vSample + k));
-            StoreFastRgb32x16(rgb32 + 4 * (i + k), LumaTerm(_mm_unpacklo_epi8(ys, zero)),
-                              LumaTerm(_mm_unpackhi_epi8(ys, zero)),
-                              ChromaScaled(_mm_unpacklo_epi8(us, zero)),
-                              ChromaScaled(_mm_unpackhi_epi8(us, zero)),
-                              ChromaScaled(_mm_unpacklo_epi8(vs, zero)),
-                              ChromaScaled(_mm_unpackhi_epi8(vs, zero)));
-        }
+        ConvertSamples(ySample, uSample, vSample, rgb32 + 4 * i, block);
         i += block;
     }
     I420ToRgb32GatherScalar(y, u, v, columns + i, rgb32 + 4 * i, count - i);
+}
+
+// Built for SSSE3 (its byte shuffle) in this SSE2 unit; called only where the processor has it.
+__attribute__((target("ssse3"))) void I420ToRgb32SampleSsse3(const std::uint8_t* y,
+                                                             const std::uint8_t* u,
+                                                             const std::uint8_t* v,
+                                                             const SamplingPlan& plan,
+                                                             std::uint8_t* rgb32) {
+    const int count = static_cast<int>(plan.columns.size());
+    if (!plan.shuffles) {
+        I420ToRgb32GatherSse2(y, u, v, plan.columns.data(), rgb32, count);
+        return;
+    }
+    constexpr int kMaskBytes = SamplingPlan::kMaxLoads * SamplingPlan::kBlock;
+    alignas(16) std::uint8_t ySample[kStretch], uSample[kStretch], vSample[kStretch];
+    int i = 0;
+    while (count - i >= 16) {
+        const int block = std::min(kStretch, (count - i) / 16 * 16);
+        for (int k = 0; k < block; k += SamplingPlan::kBlock) {
+            const auto b = static_cast<std::size_t>((i + k) / SamplingPlan::kBlock);
+            SampleBlock(y, plan.luma[b], plan.lumaMasks.data() + b * kMaskBytes, ySample + k);
+            SampleBlock(u, plan.chroma[b], plan.chromaMasks.data() + b * kMaskBytes, uSample + k);
+            SampleBlock(v, plan.chroma[b], plan.chromaMasks.data() + b * kMaskBytes, vSample + k);
+        }
+        ConvertSamples(ySample, uSample, vSample, rgb32 + 4 * i, block);
+        i += block;
+    }
+    I420ToRgb32GatherScalar(y, u, v, plan.columns.data() + i, rgb32 + 4 * i, count - i);
 }
 
 // SSE2 has no byte shuffle: the plan's columns.

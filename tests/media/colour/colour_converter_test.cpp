@@ -30,6 +30,7 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
 std::vector<const RowKernels*> SimdKernelSets() {
     std::vector<const RowKernels*> sets;
     if (const RowKernels* k = colour::Sse2Kernels()) sets.push_back(k);
+    if (const RowKernels* k = colour::Ssse3Kernels()) sets.push_back(k);
     if (const RowKernels* k = colour::Avx2Kernels()) sets.push_back(k);
     return sets;
 }
