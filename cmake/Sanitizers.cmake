@@ -20,3 +20,14 @@ if(TARNWELL_FUZZ)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The sanitizer builds are the test builds: line tables are all their reports need, and LLVM's
+# linker, where installed, links their large executables several times faster than GNU ld.
+if(TARNWELL_SANITIZE OR TARNWELL_TSAN)
+  add_compile_options(-g1)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld TARNWELL_HAVE_LLD)
+  if(TARNWELL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

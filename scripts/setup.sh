@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
+  g++ cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # codecs: libavcodec (with libx264) and the ffmpeg command as a reference decoder

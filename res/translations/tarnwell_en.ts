@@ -202,6 +202,10 @@
         <source>unknown option: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The hash manifest could not be written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>avi</name>

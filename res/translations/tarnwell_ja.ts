@@ -202,6 +202,10 @@
         <source>unknown option: %1</source>
         <translation>不明なオプション: %1</translation>
     </message>
+    <message>
+        <source>The hash manifest could not be written: %1</source>
+        <translation>ハッシュ マニフェストを書き込めませんでした: %1</translation>
+    </message>
 </context>
 <context>
     <name>avi</name>

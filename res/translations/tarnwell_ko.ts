@@ -202,6 +202,10 @@
         <source>unknown option: %1</source>
         <translation>알 수 없는 옵션: %1</translation>
     </message>
+    <message>
+        <source>The hash manifest could not be written: %1</source>
+        <translation>해시 매니페스트를 쓸 수 없습니다: %1</translation>
+    </message>
 </context>
 <context>
     <name>avi</name>

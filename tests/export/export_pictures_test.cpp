@@ -20,8 +20,8 @@ using test::SsfgenFile;
 using test::TempDir;
 
 struct VideoChunks {
-    int slots = 0;     // index entries of the video stream
-    int pictures = 0;  // of them, the ones that hold a coded picture
+    int gridSlots = 0;  // index entries of the video stream
+    int pictures = 0;   // of them, the ones that hold a coded picture
 };
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -39,7 +39,7 @@ VideoChunks ReadVideoIndex(const std::string& avi) {
                        b.begin() + static_cast<std::ptrdiff_t>(at) + 4, "idx1")) {
             for (std::size_t e = at + 8; e + 16 <= at + 8 + size && e + 16 <= b.size(); e += 16) {
                 if (b[e] != '0' || b[e + 1] != '0' || b[e + 2] != 'd' || b[e + 3] != 'c') continue;
-                ++out.slots;
+                ++out.gridSlots;
                 if (U32(b, e + 12) != 0) ++out.pictures;
             }
             return out;
@@ -81,7 +81,7 @@ std::vector<int> FrameNumbers(const TempDir& dir, const std::string& avi, int wi
     return numbers;
 }
 
-// Ten seconds at 30 fps give 300 grid slots, each holding its own picture, pictures 0 to 299 in
+// Ten seconds at 30 fps give 300 grid gridSlots, each holding its own picture, pictures 0 to 299 in
 // order. (The recording runs a second longer, so the range does not end at the file's end.)
 TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
     const struct {
@@ -117,7 +117,7 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
         EXPECT_NE(probe.out.find("width=704|height=480"), std::string::npos) << probe.out;
 
         const VideoChunks chunks = ReadVideoIndex(target);
-        EXPECT_EQ(chunks.slots, 300);
+        EXPECT_EQ(chunks.gridSlots, 300);
         EXPECT_EQ(chunks.pictures, 300);
         std::vector<int> want(300);
         for (int i = 0; i < 300; ++i) want[static_cast<std::size_t>(i)] = i;
@@ -155,7 +155,7 @@ TEST(ExportPictures, TheLastPicturesOfARangeAreTheRightOnes) {
             CLI_PATH, "export " + src + " --start 08:00:00 --end 08:00:04 -o " + target, dir);
         ASSERT_EQ(r.status, 0) << r.err;
         const VideoChunks chunks = ReadVideoIndex(target);
-        EXPECT_EQ(chunks.slots, 150);
+        EXPECT_EQ(chunks.gridSlots, 150);
         EXPECT_EQ(chunks.pictures, 150);
         std::vector<int> want(150);
         for (int i = 0; i < 150; ++i) want[static_cast<std::size_t>(i)] = i;

@@ -1,5 +1,7 @@
 #include "app/dialogs/export_progress/export_runs.h"
 
+#include <QCoreApplication>
+
 #include "export/avi_evidence.h"
 #include "export/frame_manifest.h"
 #include "export/lossless_export.h"
@@ -14,12 +16,13 @@ std::filesystem::path ManifestBase(const std::filesystem::path& file) {
     return file.parent_path() / file.stem();
 }
 
-// The export's files stay; the result says why the manifest is missing.
+// The export's files stay; the result says why the manifest is missing, in the user's language
+// (the reason itself is the system's).
 void ManifestFailed(avi::ExportResult& result, const std::string& error) {
     result.outcome = avi::ExportOutcome::kFailed;
-    std::string text = "The hash manifest could not be written: ";
-    text.append(error);
-    result.error = std::move(text);
+    result.error = QCoreApplication::translate("app", "The hash manifest could not be written: %1")
+                       .arg(QString::fromStdString(error))
+                       .toStdString();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/dialogs/export_progress/avi_export_controller.h"
 #include "app/dialogs/export_progress/export_progress_dialog.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
+#include "app/languages/language.h"
 #include "app/prompts/scripted_prompter.h"
 #include "dialogs/dialog_test_support.h"
 #include "export/texts.h"
@@ -316,15 +317,26 @@ TEST(AviExport, FailedAndPartialExportsAreToldAsSuch) {
         PromptIcon icon;
         const char* says;
         bool fileKept;
+        Language language = Language::kEnglish;
     };
     const Case cases[] = {
         {"a folder that does not exist", src, dir / "missing" / "f.avi",
          avi::ExportOutcome::kFailed, PromptIcon::kCritical, "cannot create", false},
         {"a recording cut short", cut, dir / "cut.avi", avi::ExportOutcome::kPartial,
          PromptIcon::kWarning, "cannot be read past 2026/03/01 08:00:0", true},
+        // A folder stands where the manifest goes: the export is whole, its proof is not.
+        {"a manifest that cannot be written", src, dir / "m.avi", avi::ExportOutcome::kFailed,
+         PromptIcon::kCritical, "The hash manifest could not be written: ", true},
+        {"the same in Japanese", src, dir / "j.avi", avi::ExportOutcome::kFailed,
+         PromptIcon::kCritical, "ハッシュ マニフェストを書き込めませんでした: ", true,
+         Language::kJapanese},
     };
+    std::filesystem::create_directory(dir / "m.sha256");
+    std::filesystem::create_directory(dir / "j.sha256");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Translations translations;
+        ASSERT_TRUE(translations.Install(c.language));
         Harness h(dir);
         h.toSecond = 5;
         h.prompter.AnswerSaveFile(SaveFileAnswer{Q(c.target), {}}).AnswerMessage(PromptButton::kOk);
@@ -334,7 +346,8 @@ TEST(AviExport, FailedAndPartialExportsAreToldAsSuch) {
         const auto& asked = h.prompter.AskedPrompts();
         ASSERT_EQ(asked.size(), 2u);
         EXPECT_EQ(asked[1].icon, c.icon);
-        EXPECT_TRUE(asked[1].text.contains(c.says)) << asked[1].text.toStdString();
+        EXPECT_TRUE(asked[1].text.contains(QString::fromUtf8(c.says)))
+            << asked[1].text.toStdString();
         EXPECT_FALSE(asked[1].text.contains("Convert Complete!"));
         EXPECT_EQ(std::filesystem::exists(c.target), c.fileKept);
         if (c.fileKept) {
