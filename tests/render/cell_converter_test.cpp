@@ -115,6 +115,8 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
         {150, 20, {2, 0, 117, 20}, 117, 20, 0},
         {99, 21, {}, 45, 9},
         {98, 21, {}, 77, 21, 0},
+        {99, 20, {}, 99, 20, 1},  // an odd width deinterlaced: its last chroma column too
+        {99, 20, {}, 45, 13, 0},
         {704, 480, {}, 320, 200},
         {704, 480, {}, 320, 200, 1},
     };

@@ -71,7 +71,8 @@ void DoubleField(int width, int height, const ConstYuvPlanes& source, const YuvP
     const int field = odd != 0 ? 1 : 0;
     for (int p = 0; p < 3; ++p) {
         const int pairs = p == 0 ? height / 2 : height / 4;
-        const std::size_t bytes = static_cast<std::size_t>(p == 0 ? width : width / 2);
+        // An odd width has one chroma column more than width / 2.
+        const std::size_t bytes = static_cast<std::size_t>(p == 0 ? width : (width + 1) / 2);
         for (int k = 0; k < pairs; ++k) {
             const std::uint8_t* in =
                 source.plane[p] + static_cast<std::ptrdiff_t>(2 * k + field) * source.pitch[p];

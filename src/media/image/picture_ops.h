@@ -38,7 +38,7 @@ int ScaleUpRgb24(int originX, int originY, int sourceWidth, int sourceHeight, in
 
 // Builds a full-height picture from one field: source line 2k (odd = 0) or 2k + 1 (odd = 1)
 // goes to destination lines 2k and 2k + 1, for height / 2 luma line pairs of width bytes and
-// height / 4 chroma line pairs of width / 2 bytes. The other field is dropped, not blended.
+// height / 4 chroma line pairs of (width + 1) / 2 bytes. The other field is dropped, not blended.
 void DoubleField(int width, int height, const ConstYuvPlanes& source, const YuvPlanes& destination,
                  int odd);
 

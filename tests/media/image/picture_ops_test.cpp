@@ -102,33 +102,36 @@ TEST(ScaleUpRgb24, RefusesWithoutTouchingTheDestination) {
 }
 
 // Each field in turn is doubled into planes with their own pitches; the other field is dropped.
+// An odd width has one chroma column more than half of it, doubled too.
 TEST(DoubleField, DoublesTheChosenField) {
-    constexpr int kW = 32, kH = 8;
+    constexpr int kH = 8;
     const int srcPitch[3] = {48, 24, 24};
     const int dstPitch[3] = {40, 20, 20};
-    std::vector<std::uint8_t> src[3], dst[3];
-    ConstYuvPlanes in;
-    YuvPlanes out;
-    for (int p = 0; p < 3; ++p) {
-        const int rows = p == 0 ? kH : kH / 2;
-        src[p] = RandomBytes(static_cast<std::size_t>(srcPitch[p]) * rows, 10 + p);
-        dst[p].assign(static_cast<std::size_t>(dstPitch[p]) * rows, 0);
-        in.plane[p] = src[p].data();
-        in.pitch[p] = srcPitch[p];
-        out.plane[p] = dst[p].data();
-        out.pitch[p] = dstPitch[p];
-    }
-    for (int odd : {0, 1}) {
-        SCOPED_TRACE(odd);
-        DoubleField(kW, kH, in, out, odd);
+    for (const int width : {32, 33}) {
+        std::vector<std::uint8_t> src[3], dst[3];
+        ConstYuvPlanes in;
+        YuvPlanes out;
         for (int p = 0; p < 3; ++p) {
             const int rows = p == 0 ? kH : kH / 2;
-            const int bytes = p == 0 ? kW : kW / 2;
-            for (int line = 0; line < rows; ++line) {
-                const int from = line / 2 * 2 + odd;
-                ASSERT_EQ(0, std::memcmp(dst[p].data() + line * dstPitch[p],
-                                         src[p].data() + from * srcPitch[p], bytes))
-                    << "plane " << p << " line " << line;
+            src[p] = RandomBytes(static_cast<std::size_t>(srcPitch[p]) * rows, 10 + p);
+            dst[p].assign(static_cast<std::size_t>(dstPitch[p]) * rows, 0);
+            in.plane[p] = src[p].data();
+            in.pitch[p] = srcPitch[p];
+            out.plane[p] = dst[p].data();
+            out.pitch[p] = dstPitch[p];
+        }
+        for (int odd : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " field " << odd);
+            DoubleField(width, kH, in, out, odd);
+            for (int p = 0; p < 3; ++p) {
+                const int rows = p == 0 ? kH : kH / 2;
+                const int bytes = p == 0 ? width : (width + 1) / 2;
+                for (int line = 0; line < rows; ++line) {
+                    const int from = line / 2 * 2 + odd;
+                    ASSERT_EQ(0, std::memcmp(dst[p].data() + line * dstPitch[p],
+                                             src[p].data() + from * srcPitch[p], bytes))
+                        << "plane " << p << " line " << line;
+                }
             }
         }
     }
