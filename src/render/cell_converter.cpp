@@ -60,11 +60,17 @@ bool CellConverter::Convert(const I420View& picture, const PixelRect& source,
     // sample per pixel pair. Otherwise each pixel is sampled from the column under it.
     const bool direct = source.width == destinationWidth && source.left % 2 == 0;
     if (!direct) {
-        m_columns.resize(dw);
-        for (int i = 0; i < destinationWidth; ++i)
-            m_columns[static_cast<std::size_t>(i)] =
-                NearestSource(i, source.left, source.width, destinationWidth);
-        if (m_columns != m_plan.columns) m_plan.Prepare(m_columns.data(), destinationWidth);
+        if (source.left != m_planLeft || source.width != m_planWidth ||
+            destinationWidth != m_planDestinationWidth) {
+            m_columns.resize(dw);
+            for (int i = 0; i < destinationWidth; ++i)
+                m_columns[static_cast<std::size_t>(i)] =
+                    NearestSource(i, source.left, source.width, destinationWidth);
+            m_plan.Prepare(m_columns.data(), destinationWidth);
+            m_planLeft = source.left;
+            m_planWidth = source.width;
+            m_planDestinationWidth = destinationWidth;
+        }
     }
     int lastSourceRow = -1;
     for (int r = 0; r < destinationHeight; ++r) {

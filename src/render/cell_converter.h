@@ -57,7 +57,10 @@ class CellConverter {
     media::colour::I420ToRgb32RowFn m_row = nullptr;
     media::colour::I420ToRgb32SampleFn m_sample = nullptr;
     std::vector<int> m_columns;
-    media::colour::SamplingPlan m_plan;  // prepared again only when the columns change
+    // Prepared again only when the sampled span or the cell's width changes, which decide the
+    // columns: most pictures of a cell reuse the plan without working the columns out again.
+    media::colour::SamplingPlan m_plan;
+    int m_planLeft = 0, m_planWidth = 0, m_planDestinationWidth = 0;
 };
 
 }  // namespace tarnwell::render

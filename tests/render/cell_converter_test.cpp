@@ -154,6 +154,32 @@ TEST(CellConverter, EqualsConvertingThenScalingByteForByte) {
     }
 }
 
+// One converter for a cell whose zoom and size change between pictures: each conversion samples
+// the columns of its own rectangle and width, never those of the one before.
+TEST(CellConverter, EachRectangleAndWidthSamplesItsOwnColumns) {
+    const Picture picture(96, 64, 5);
+    struct Step {
+        PixelRect source;
+        int dw, dh;
+    };
+    const Step steps[] = {{{0, 0, 96, 64}, 40, 30},
+                          {{8, 4, 50, 40}, 40, 30},
+                          {{9, 4, 50, 40}, 40, 30},
+                          {{9, 4, 50, 40}, 33, 30},
+                          {{0, 0, 96, 64}, 40, 30}};
+    CellConverter reused;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << s.source.left << "," << s.source.width << " -> " << s.dw);
+        std::vector<std::uint8_t> got(static_cast<std::size_t>(s.dw) * s.dh * 4, 0);
+        std::vector<std::uint8_t> fresh(got.size(), 0);
+        ASSERT_TRUE(reused.Convert(picture.View(), s.source, got.data(), s.dw, s.dh, s.dw * 4));
+        CellConverter once;
+        ASSERT_TRUE(once.Convert(picture.View(), s.source, fresh.data(), s.dw, s.dh, s.dw * 4));
+        EXPECT_EQ(got, fresh);
+    }
+}
+
 TEST(CellConverter, RefusesRectanglesOutsideThePicture) {
     const Picture picture(64, 48, 1);
     CellConverter converter;
