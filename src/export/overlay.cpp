@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "export/glyph_replay.h"
+
 namespace tarnwell::avi {
 namespace {
 
@@ -178,6 +180,24 @@ class LaidOutText {
         DrawAt(p, m_item.x, m_item.y);
     }
 
+    // The glyph runs Draw draws, in its order, for a GlyphReplay; false when Draw does more than
+    // draw them (a text it lays out again, or clips).
+    bool AddDraws(std::vector<GlyphDraw>& draws) const {
+        if (!m_layout) return false;
+        const QRectF box(0, 0, std::max(1, kRightEdge - m_item.x), kTextBoxHeight);
+        if (!box.contains(m_bounds)) return false;
+        const QList<QGlyphRun> runs = m_layout->glyphRuns();
+        auto add = [&](int x, int y, QRgb colour) {
+            for (const QGlyphRun& run : runs) draws.push_back({run, QPointF(x, y), colour});
+        };
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                add(m_item.x + dx, m_item.y + dy, 0xFF000000u | kShadow);
+        }
+        add(m_item.x, m_item.y, 0xFFFFFFFFu);
+        return true;
+    }
+
   private:
     void DrawAt(QPainter& p, int x, int y) const {
         const QRectF box(x, y, std::max(1, kRightEdge - m_item.x), kTextBoxHeight);
@@ -232,6 +252,14 @@ struct OverlayCanvas::Impl {
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
     std::unique_ptr<QImage> image;
+    // The texts last measured, replayed without Qt's painter; the first drawing of each is also
+    // done by Qt and compared, and any difference hands all drawing back to Qt.
+    GlyphReplay replay;
+    bool replayable = false;
+    bool verify = false;
+    bool replayOff = false;
+    bool lastReplayed = false;
+    std::vector<std::uint8_t> qtDrawn;
 
     QFont font;
 
@@ -297,6 +325,14 @@ void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, in
         constexpr int kMargin = 2;
         m.first = bottom < 0 ? 0 : std::max(0, (top - kMargin) & ~1);
         m.end = bottom < 0 ? 0 : std::min(m.regionH, (bottom + kMargin + 2) & ~1);
+        m.replayable = false;
+        if (!m.replayOff) {
+            std::vector<GlyphDraw> draws;
+            bool all = true;
+            for (const auto& t : m.texts) all = all && t->AddDraws(draws);
+            m.replayable = all && m.replay.Prepare(draws, m.regionW, m.regionH);
+            m.verify = m.replayable;
+        }
         m.measured = true;
         m.clock = clock;
         m.title = frame.title;
@@ -334,8 +370,34 @@ void OverlayCanvas::GetRow(int row, std::uint8_t* bgr) const {
 
 void OverlayCanvas::Draw() {
     Impl& m = *m_impl;
+    m.lastReplayed = false;
     if (!m.image || m.regionW <= 0 || m.regionH <= 0) return;
-    m.PaintLaidOut(*m.image);
+    if (!m.replayable) {
+        m.PaintLaidOut(*m.image);
+        return;
+    }
+    const std::size_t stride = static_cast<std::size_t>(m.regionW) * 4;
+    std::uint8_t* rows = m.pixels.data() + stride * static_cast<std::size_t>(m.first);
+    const std::size_t bytes = stride * static_cast<std::size_t>(m.end - m.first);
+    if (m.verify) {
+        m.verify = false;
+        // Only the touched rows hold the picture; they are all the texts change.
+        m.qtDrawn.assign(rows, rows + bytes);
+        m.replay.Apply(m.pixels.data(), static_cast<int>(stride));
+        std::swap_ranges(rows, rows + bytes, m.qtDrawn.begin());
+        m.PaintLaidOut(*m.image);
+        if (!std::equal(rows, rows + bytes, m.qtDrawn.begin())) {
+            m.replayable = false;
+            m.replayOff = true;
+        }
+        return;
+    }
+    m.replay.Apply(m.pixels.data(), static_cast<int>(stride));
+    m.lastReplayed = true;
+}
+
+bool OverlayCanvas::LastDrawReplayed() const {
+    return m_impl->lastReplayed;
 }
 
 }  // namespace tarnwell::avi

@@ -53,6 +53,9 @@ class OverlayCanvas {
     // Draws the texts of the frame TouchedRows was last asked about; only the touched rows
     // change, the others may hold anything.
     void Draw();
+    // Whether the last Draw replayed the texts from tables rather than painting them with Qt
+    // (both give the same pixels).
+    bool LastDrawReplayed() const;
 
   private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace tarnwell::avi {
@@ -53,6 +55,78 @@ TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
     EXPECT_EQ(changedOutside, 0);
     // Nothing above or left of the text's box, which starts at (6, 6) for this width.
     for (int x = 0; x < w; ++x) EXPECT_EQ(at(x, 0), 100) << x;
+}
+
+// The canvas gives every pixel DrawOverlay gives: when it paints a text with Qt (its first picture)
+// and when it replays it (every later picture of that text) over pixels it has not seen.
+TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool title, titleAtBottom, captions;
+    };
+    const Case cases[] = {
+        {"112x96, clock cut off by the right edge", 112, 96, false, false, false},
+        {"352x288, clock and title", 352, 288, true, false, false},
+        {"704x480, clock", 704, 480, false, false, false},
+        {"720x576, title at the bottom and captions", 720, 576, true, true, true},
+        {"1920x1080, clock", 1920, 1080, false, false, false},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.width, h = c.height;
+        AviFrame frame;
+        frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
+        frame.showTitle = c.title ? 1 : 0;
+        frame.titleAtBottom = c.titleAtBottom ? 1 : 0;
+        frame.title = "CAM 7 Loading Bay";
+        if (c.captions) {
+            frame.captions[0] = "POS 0042 COFFEE 3.10";
+            frame.captions[2] = "WAVY fj/ 11:11";
+        }
+        OverlayCanvas canvas;
+        int replayed = 0;
+        // Four pictures of one clock text, then two of the next.
+        for (int picture = 0; picture < 6; ++picture) {
+            frame.time_ms = picture < 4 ? 100 * picture : 1000 + 100 * picture;
+            std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+            // Noise, and a band of flat grey, white and black, so that each blend meets every
+            // kind of pixel.
+            for (auto& b : bgr) b = static_cast<std::uint8_t>(random());
+            for (int r = 0; r < 12; ++r) {
+                const std::uint8_t flat = r < 4 ? 0x80 : r < 8 ? 0xFF : 0x00;
+                std::memset(bgr.data() + static_cast<std::size_t>(h - 1 - (8 + r)) * w * 3, flat,
+                            static_cast<std::size_t>(w) * 3);
+            }
+            std::vector<std::uint8_t> want = bgr;
+            DrawOverlay(want.data(), w, h, frame);
+
+            int first = 0, end = 0;
+            canvas.TouchedRows(w, h, frame, first, end);
+            const int regionW = canvas.RegionWidth();
+            ASSERT_LT(first, end);
+            auto row = [&](std::vector<std::uint8_t>& p, int top) {
+                return p.data() + static_cast<std::size_t>(h - 1 - top) * w * 3;
+            };
+            for (int r = first; r < end; ++r) canvas.PutRow(r, row(bgr, r));
+            canvas.Draw();
+            replayed += canvas.LastDrawReplayed() ? 1 : 0;
+            std::vector<std::uint8_t> got(static_cast<std::size_t>(regionW) * 3);
+            for (int r = 0; r < h; ++r) {
+                if (r >= first && r < end) {
+                    canvas.GetRow(r, got.data());
+                    ASSERT_EQ(std::memcmp(got.data(), row(want, r), got.size()), 0)
+                        << "picture " << picture << ", row " << r;
+                } else {
+                    ASSERT_EQ(
+                        std::memcmp(row(bgr, r), row(want, r), static_cast<std::size_t>(w) * 3), 0)
+                        << "row " << r << " changed outside the touched rows";
+                }
+            }
+        }
+        EXPECT_EQ(replayed, 4) << "the later pictures of each text are replayed";
+    }
 }
 
 }  // namespace
