@@ -33,6 +33,7 @@ struct GlyphReplay::Blend {
         QRgb colour;
         std::array<bool, 256> known{};
         std::array<bool, 256> constant{};  // the result does not depend on the pixel before
+        bool sameChannels = true;          // R, G and B blend alike (a grey pen)
         std::vector<std::uint8_t> value = std::vector<std::uint8_t>(3 * 256 * 256);
         std::uint8_t& At(int channel, int alpha, int before) {
             return value[(static_cast<std::size_t>(channel) * 256 + alpha) * 256 + before];
@@ -134,6 +135,11 @@ bool GlyphReplay::Learn(const QGlyphRun& glyph, QPointF origin,
                 constant = constant && pen.At(ch, c->alpha, before) == pen.At(ch, c->alpha, 0);
         }
         pen.constant[c->alpha] = constant;
+        for (int before = 0; before < 256; ++before) {
+            pen.sameChannels = pen.sameChannels &&
+                               pen.At(1, c->alpha, before) == pen.At(0, c->alpha, before) &&
+                               pen.At(2, c->alpha, before) == pen.At(0, c->alpha, before);
+        }
     }
     return true;
 }
@@ -207,6 +213,14 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
             from = s + 1;
             for (int ch = 0; ch < 3; ++ch) t.start[ch] = pen.At(ch, steps[s].alpha, 0);
         }
+        for (std::size_t s = from; s < end; ++s) {
+            // A pen whose channels blend differently is left to Qt.
+            if (!m_blend->pens[steps[s].pen].sameChannels) {
+                m_targets.clear();
+                m_steps.clear();
+                return false;
+            }
+        }
         t.firstStep = static_cast<std::uint32_t>(m_steps.size());
         t.steps = static_cast<std::uint32_t>(end - from);
         for (std::size_t s = from; s < end; ++s)
@@ -218,15 +232,22 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
 }
 
 void GlyphReplay::Apply(std::uint8_t* rgbx, int stride) const {
-    constexpr std::ptrdiff_t kChannelRows = 256 * 256;
+    // Grey pens only (Prepare sees to it): one table row serves all three channels.
     for (const Target& t : m_targets) {
         std::uint8_t* px = rgbx + static_cast<std::ptrdiff_t>(t.y) * stride + 4 * t.x;
         const std::uint8_t* const* steps = m_steps.data() + t.firstStep;
-        for (int ch = 0; ch < 3; ++ch) {
-            unsigned v = t.start[ch] >= 0 ? static_cast<unsigned>(t.start[ch]) : px[ch];
-            for (std::uint32_t k = 0; k < t.steps; ++k) v = steps[k][ch * kChannelRows + v];
-            px[ch] = static_cast<std::uint8_t>(v);
+        unsigned r = t.start[0] >= 0 ? static_cast<unsigned>(t.start[0]) : px[0];
+        unsigned g = t.start[1] >= 0 ? static_cast<unsigned>(t.start[1]) : px[1];
+        unsigned b = t.start[2] >= 0 ? static_cast<unsigned>(t.start[2]) : px[2];
+        for (std::uint32_t k = 0; k < t.steps; ++k) {
+            const std::uint8_t* row = steps[k];
+            r = row[r];
+            g = row[g];
+            b = row[b];
         }
+        px[0] = static_cast<std::uint8_t>(r);
+        px[1] = static_cast<std::uint8_t>(g);
+        px[2] = static_cast<std::uint8_t>(b);
     }
 }
 

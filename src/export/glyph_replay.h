@@ -8,8 +8,8 @@
 // order, and replays each pixel's blends from the tables, starting at the last glyph that covers it
 // fully. That gives every pixel exactly the value Qt's drawing gives, at a fraction of the cost.
 //
-// Whatever does not fit the model (a measurement that contradicts itself, channels that blend
-// differently) makes Prepare return false; callers then draw with Qt as before.
+// Whatever does not fit the model (a measurement that contradicts itself, a pen whose channels
+// blend differently) makes Prepare return false; callers then draw with Qt as before.
 //
 // Threads: one thread at a time, once a QGuiApplication exists. Ownership: owns its tables.
 
@@ -61,8 +61,7 @@ class GlyphReplay {
 
     std::unique_ptr<Blend> m_blend;
     std::vector<Target> m_targets;
-    // Per blend, its pen's table row for the first channel; the next channels' rows follow at
-    // 65536-byte steps.
+    // Per blend, its pen's table row (the same for R, G and B).
     std::vector<const std::uint8_t*> m_steps;
     int m_width = 0, m_height = 0;
 };
