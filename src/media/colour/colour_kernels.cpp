@@ -34,6 +34,9 @@ const RowKernels kAvx2 = {"avx2",
                           I420ToRgb32RowAvx2,
                           I420ToRgb32GatherAvx2,
                           I420ToRgb32SampleAvx2};
+const RowKernels kAvx512 = {"avx512",           I420ToRgbRowAvx2,      I420ToYuy2RowAvx2,
+                            I420ToYuy2PairAvx2, Yuy2ToI420RowAvx2,     I420RgbRoundTripPairAvx512,
+                            I420ToRgb32RowAvx2, I420ToRgb32GatherAvx2, I420ToRgb32SampleAvx2};
 }  // namespace
 
 const RowKernels* Sse2Kernels() {
@@ -49,6 +52,14 @@ const RowKernels* Avx2Kernels() {
     return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
 }
 
+// As for AVX2, the check covers the operating system's saving of the AVX-512 state.
+const RowKernels* Avx512Kernels() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                   __builtin_cpu_supports("avx512bw")
+               ? &kAvx512
+               : nullptr;
+}
+
 #else
 
 const RowKernels* Sse2Kernels() {
@@ -60,11 +71,15 @@ const RowKernels* Ssse3Kernels() {
 const RowKernels* Avx2Kernels() {
     return nullptr;
 }
+const RowKernels* Avx512Kernels() {
+    return nullptr;
+}
 
 #endif
 
 const RowKernels& BestKernels() {
     static const RowKernels* const best = [] {
+        if (const RowKernels* k = Avx512Kernels()) return k;
         if (const RowKernels* k = Avx2Kernels()) return k;
         if (const RowKernels* k = Ssse3Kernels()) return k;
         if (const RowKernels* k = Sse2Kernels()) return k;

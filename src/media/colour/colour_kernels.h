@@ -75,7 +75,10 @@ extern const RowKernels kScalarKernels;
 const RowKernels* Sse2Kernels();
 const RowKernels* Ssse3Kernels();
 const RowKernels* Avx2Kernels();
-// The fastest set this processor runs: AVX2, else SSSE3, else SSE2, else the scalar set.
+// The AVX2 set with the AVX-512 (F, BW) RGB round trip.
+const RowKernels* Avx512Kernels();
+// The fastest set this processor runs: AVX-512, else AVX2, else SSSE3, else SSE2, else the
+// scalar set.
 const RowKernels& BestKernels();
 
 // The plain path: JFIF full-range tables, used when the processor reports no MMX.
@@ -114,6 +117,10 @@ void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, co
 void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u,
                               const std::uint8_t* v, std::uint8_t* outY0, std::uint8_t* outY1,
                               std::uint8_t* outU, std::uint8_t* outV, int width);
+void I420RgbRoundTripPairAvx512(const std::uint8_t* y0, const std::uint8_t* y1,
+                                const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* outY0,
+                                std::uint8_t* outY1, std::uint8_t* outU, std::uint8_t* outV,
+                                int width);
 void I420ToRgb32RowSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                         std::uint8_t* rgb32, int width);
 void I420ToRgb32GatherSse2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,

@@ -32,6 +32,7 @@ std::vector<const RowKernels*> SimdKernelSets() {
     if (const RowKernels* k = colour::Sse2Kernels()) sets.push_back(k);
     if (const RowKernels* k = colour::Ssse3Kernels()) sets.push_back(k);
     if (const RowKernels* k = colour::Avx2Kernels()) sets.push_back(k);
+    if (const RowKernels* k = colour::Avx512Kernels()) sets.push_back(k);
     return sets;
 }
 
