@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kQuality = 1;
 constexpr int kEncoderParameter = 5;
-constexpr std::size_t kQueuedTasks = 4;
+constexpr std::size_t kQueuedTasks = 8;
+constexpr std::size_t kRefillAt = kQueuedTasks / 2;  // a full queue takes tasks again from here
 
 bool StartsWithLongStartCode(const std::uint8_t* d, int n) {
     return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1;
@@ -34,9 +35,11 @@ AviFramePipeline::~AviFramePipeline() {
 
 void AviFramePipeline::Enqueue(Task task) {
     std::unique_lock lock(m_queueLock);
-    m_queueChanged.wait(lock, [&] { return m_queue.size() < kQueuedTasks; });
+    if (m_queue.size() >= kQueuedTasks) {
+        m_queueHasRoom.wait(lock, [&] { return m_queue.size() <= kRefillAt; });
+    }
     m_queue.push_back(std::move(task));
-    m_queueChanged.notify_all();
+    if (m_queue.size() == 1) m_queueNotEmpty.notify_one();
 }
 
 std::vector<std::uint8_t> AviFramePipeline::TakePictureBuffer() {
@@ -61,11 +64,11 @@ void AviFramePipeline::EncodingLoop() {
         Task task;
         {
             std::unique_lock lock(m_queueLock);
-            m_queueChanged.wait(lock, [&] { return m_stopEncoding || !m_queue.empty(); });
+            m_queueNotEmpty.wait(lock, [&] { return m_stopEncoding || !m_queue.empty(); });
             if (m_queue.empty()) return;
             task = std::move(m_queue.front());
             m_queue.pop_front();
-            m_queueChanged.notify_all();
+            if (m_queue.size() == kRefillAt) m_queueHasRoom.notify_one();
         }
         if (task.video) {
             EncodeAndEmit(task.record, task.bytes.data());
@@ -85,7 +88,7 @@ void AviFramePipeline::StopEncoding() {
         std::lock_guard lock(m_queueLock);
         m_stopEncoding = true;
     }
-    m_queueChanged.notify_all();
+    m_queueNotEmpty.notify_all();
     m_encoding.join();
 }
 

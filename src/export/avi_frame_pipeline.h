@@ -113,7 +113,11 @@ class AviFramePipeline {
 
     std::thread m_encoding;
     std::mutex m_queueLock;
-    std::condition_variable m_queueChanged;
+    // Each side is woken only when it has work again: the encoding side when the queue stops being
+    // empty, the decoding side when a full queue is down to half, so that the two threads do not
+    // wake each other for every picture.
+    std::condition_variable m_queueNotEmpty;
+    std::condition_variable m_queueHasRoom;
     std::deque<Task> m_queue;
     std::vector<std::vector<std::uint8_t>> m_spare;  // picture buffers not in use
     bool m_stopEncoding = false;
