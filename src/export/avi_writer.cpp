@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint32_t kFramesPerSecond = 30;
 constexpr std::uint32_t kEmptyChunkCap = 30;  // without the real-time option
 constexpr std::size_t kIndexCopyPiece = 4 * 1024 * 1024;
+constexpr std::size_t kWriteBuffer = 1024 * 1024;  // held back before a write
 constexpr std::uint32_t kKeyFrameFlag = 0x10;
 constexpr std::uint32_t kAudioNearVideo_ms = 255;
 
@@ -230,10 +231,35 @@ bool AviWriter::WriteAll(int fd, const void* bytes, std::size_t n) {
 
 void AviWriter::WriteData(Part& part, const void* bytes, std::size_t n) {
     if (m_failed) return;
-    if (!WriteAll(part.dataFd, bytes, n)) {
+    if (part.dataPending.size() + n > kWriteBuffer) {
+        Flush(part);
+        if (m_failed) return;
+        if (n >= kWriteBuffer) {
+            if (!WriteAll(part.dataFd, bytes, n)) {
+                Fail(platform::FormatText(kTextCannotWrite,
+                                          {part.dataPath.string(), std::strerror(errno)}));
+            }
+            return;
+        }
+    }
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    part.dataPending.insert(part.dataPending.end(), p, p + n);
+}
+
+void AviWriter::Flush(Part& part) {
+    if (m_failed) return;
+    if (!part.dataPending.empty() &&
+        !WriteAll(part.dataFd, part.dataPending.data(), part.dataPending.size())) {
         Fail(
             platform::FormatText(kTextCannotWrite, {part.dataPath.string(), std::strerror(errno)}));
     }
+    part.dataPending.clear();
+    if (!m_failed && !part.indexPending.empty() &&
+        !WriteAll(part.indexFd, part.indexPending.data(), part.indexPending.size())) {
+        Fail(platform::FormatText(kTextCannotWrite,
+                                  {part.indexPath.string(), std::strerror(errno)}));
+    }
+    part.indexPending.clear();
 }
 
 void AviWriter::WriteIndex(Part& part, const char fourcc[4], std::uint32_t flags,
@@ -246,10 +272,8 @@ void AviWriter::WriteIndex(Part& part, const char fourcc[4], std::uint32_t flags
         e[8 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
         e[12 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     }
-    if (!WriteAll(part.indexFd, e, sizeof e)) {
-        Fail(platform::FormatText(kTextCannotWrite,
-                                  {part.indexPath.string(), std::strerror(errno)}));
-    }
+    part.indexPending.insert(part.indexPending.end(), e, e + sizeof e);
+    if (part.indexPending.size() >= kWriteBuffer) Flush(part);
 }
 
 void AviWriter::CloseFiles(Part& part) {
@@ -357,6 +381,9 @@ void AviWriter::NextPart(std::uint64_t pendingBytes, bool pendingKeyFrame) {
         !pendingKeyFrame && (mark.videoCount != 0 || mark.audioCount != 0) &&
         kAviHeaderBytes + movedBytes + pendingBytes + 8 + 16 * (movedEntries + 1) <= m_partLimit;
     const std::uint32_t number = m_partNumber.load() + 1;
+    // The chunks carried over are read back from the file.
+    Flush(old);
+    if (m_failed) return;
     Part next;
     if (!OpenPart(next, number)) return;
     if (carry) {
@@ -504,6 +531,7 @@ void AviWriter::Abort() {
 }
 
 bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
+    Flush(part);
     if (!m_failed) {
         const auto header = BuildHeader(part.moviBytes, part.videoCount, part.audioCount, m_width,
                                         m_height, m_sampleRate, InitialFrames(part));
@@ -531,6 +559,7 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
             WriteData(part, piece.data(), static_cast<std::size_t>(r));
             if (m_failed) break;
         }
+        Flush(part);
     }
     if (!m_failed && ::fsync(part.dataFd) != 0 && errno != EINVAL) {
         Fail(

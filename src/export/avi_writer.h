@@ -119,6 +119,8 @@ class AviWriter {
         std::bitset<32> frameTimeKnown;
         KeyFrameMark mark;
         std::vector<ChunkInfo> sinceMark;  // the chunks from the last key frame on
+        // Bytes not yet written to the data and index files: a chunk is several small pieces.
+        std::vector<std::uint8_t> dataPending, indexPending;
     };
 
     static std::uint32_t InitialFrames(const Part& part);
@@ -131,6 +133,8 @@ class AviWriter {
     void NextPart(std::uint64_t pendingBytes, bool pendingKeyFrame);
     bool CompletePart(Part& part, const std::filesystem::path& name);
     void WriteData(Part& part, const void* bytes, std::size_t n);
+    // Writes what the part holds back; a failure fails the writer.
+    void Flush(Part& part);
     void WriteIndex(Part& part, const char fourcc[4], std::uint32_t flags, std::uint32_t offset,
                     std::uint32_t size);
     bool WriteAll(int fd, const void* bytes, std::size_t n);
