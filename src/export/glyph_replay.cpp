@@ -231,10 +231,11 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
     return true;
 }
 
-void GlyphReplay::Apply(std::uint8_t* rgbx, int stride) const {
+void GlyphReplay::Apply(std::uint8_t* rows, int stride, int firstRow, int endRow) const {
     // Grey pens only (Prepare sees to it): one table row serves all three channels.
     for (const Target& t : m_targets) {
-        std::uint8_t* px = rgbx + static_cast<std::ptrdiff_t>(t.y) * stride + 4 * t.x;
+        if (t.y < firstRow || t.y >= endRow) continue;
+        std::uint8_t* px = rows + static_cast<std::ptrdiff_t>(t.y - firstRow) * stride + 4 * t.x;
         const std::uint8_t* const* steps = m_steps.data() + t.firstStep;
         unsigned r = t.start[0] >= 0 ? static_cast<unsigned>(t.start[0]) : px[0];
         unsigned g = t.start[1] >= 0 ? static_cast<unsigned>(t.start[1]) : px[1];

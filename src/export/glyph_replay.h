@@ -40,8 +40,9 @@ class GlyphReplay {
     // Learns what `draws`, in order, do to an opaque RGBX8888 picture of width x height. False
     // when they cannot be replayed exactly (Apply then does nothing).
     bool Prepare(const std::vector<GlyphDraw>& draws, int width, int height);
-    // The prepared drawing applied to R, G, B, X pixels, `stride` bytes a row.
-    void Apply(std::uint8_t* rgbx, int stride) const;
+    // The prepared drawing applied to rows [firstRow, endRow) of the picture, R, G, B, X pixels,
+    // `stride` bytes a row, the first at `rows`.
+    void Apply(std::uint8_t* rows, int stride, int firstRow, int endRow) const;
 
   private:
     struct Blend;      // Qt's measured blend, kept from one Prepare to the next

@@ -259,7 +259,7 @@ struct OverlayCanvas::Impl {
     bool verify = false;
     bool replayOff = false;
     bool lastReplayed = false;
-    std::vector<std::uint8_t> qtDrawn;
+    std::vector<std::uint8_t> replayed;  // rows of the drawing being checked
 
     QFont font;
 
@@ -381,18 +381,18 @@ void OverlayCanvas::Draw() {
     const std::size_t bytes = stride * static_cast<std::size_t>(m.end - m.first);
     if (m.verify) {
         m.verify = false;
-        // Only the touched rows hold the picture; they are all the texts change.
-        m.qtDrawn.assign(rows, rows + bytes);
-        m.replay.Apply(m.pixels.data(), static_cast<int>(stride));
-        std::swap_ranges(rows, rows + bytes, m.qtDrawn.begin());
+        // Replayed into a copy of the touched rows (all the texts change), then painted by Qt,
+        // whose pixels are the ones kept.
+        m.replayed.assign(rows, rows + bytes);
+        m.replay.Apply(m.replayed.data(), static_cast<int>(stride), m.first, m.end);
         m.PaintLaidOut(*m.image);
-        if (!std::equal(rows, rows + bytes, m.qtDrawn.begin())) {
+        if (!std::equal(rows, rows + bytes, m.replayed.begin())) {
             m.replayable = false;
             m.replayOff = true;
         }
         return;
     }
-    m.replay.Apply(m.pixels.data(), static_cast<int>(stride));
+    m.replay.Apply(rows, static_cast<int>(stride), m.first, m.end);
     m.lastReplayed = true;
 }
 
