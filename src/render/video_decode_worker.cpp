@@ -117,7 +117,8 @@ void VideoDecodeWorker::SetCommand(int command) {
 }
 
 void VideoDecodeWorker::PokePacing() {
-    if (m_timing != nullptr) m_timing->clockMoved.Poke();
+    // Only a running thread can be sleeping on the timing it was started with.
+    if (m_timing != nullptr && State() != DecodeState::kIdle) m_timing->clockMoved.Poke();
 }
 
 void VideoDecodeWorker::Hold() {
