@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "playback/clock_signal.h"
+
 namespace tarnwell::playback {
 
 // Play commands as the window paces and decodes by them.
@@ -38,6 +40,10 @@ struct ChannelTiming {
     // "End of File" / "First of File" are shown: pacing must not clear them.
     std::atomic<bool> endOfFile{false};
     std::atomic<bool> firstOfFile{false};
+    // Every move of clock_ms is announced here (the site and the heartbeat do), so that the
+    // window's pacing sleeps until its picture is due instead of polling the clock; the window
+    // pokes it too. Mutable: the window holds the timing as const.
+    mutable ClockSignal clockMoved;
 };
 
 // Flags of one fetched piece (FetchVideoFrame's `flags`).

@@ -369,6 +369,7 @@ void ChannelSite::SetClockFrom(std::uint32_t position_ms) {
 
 void ChannelSite::StoreClock(std::uint32_t value) {
     m_timing.clock_ms.store(value);
+    m_timing.clockMoved.Announce(value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -859,6 +860,7 @@ void ChannelSite::StepClock(int periods) {
     }
     std::uint32_t old = m_timing.clock_ms.load();
     if (old > kClockWrap) m_timing.clock_ms.compare_exchange_strong(old, 0);
+    m_timing.clockMoved.Announce(m_timing.clock_ms.load());
 }
 
 bool ChannelSite::WaitingForData() const {

@@ -9,6 +9,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -56,8 +59,30 @@ struct CaptionTexts {
     bool zoomed = false;
 };
 
-// Draws the captions over `cell` (the whole window).
+// Caption texts laid out once and drawn many times: a cell's texts change about once a second
+// while its picture changes thirty times, and laying a text out costs more than drawing it. A
+// change of font starts afresh; old texts are dropped in bulk once there are many.
+// Threads: GUI thread. Ownership: a window owns its own.
+class CaptionLayouts {
+  public:
+    struct Text {
+        QList<QGlyphRun> runs;  // positions from the top-left of the text's line
+        qreal ascent = 0;       // of the line: its baseline below that top-left
+        int advance = 0;        // QFontMetrics::horizontalAdvance of the text
+    };
+    static constexpr int kMaxTexts = 64;
+
+    const Text& Get(const QFont& font, const QString& text);
+
+  private:
+    QFont m_font;
+    QHash<QString, Text> m_texts;
+};
+
+// Draws the captions over `cell` (the whole window), through `layouts` when given (the same
+// pixels, laid out once per text).
 void PaintCaptions(QPainter& painter, const QRect& cell, const QFont& font,
-                   const CaptionTexts& texts, const CaptionFlags& flags);
+                   const CaptionTexts& texts, const CaptionFlags& flags,
+                   CaptionLayouts* layouts = nullptr);
 
 }  // namespace tarnwell::render

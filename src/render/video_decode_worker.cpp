@@ -14,6 +14,8 @@ namespace {
 constexpr int kDueEarly_ms = 9;
 constexpr auto kPaceStep = std::chrono::milliseconds(15);
 constexpr int kNoDataWaits = 30;
+// The longest sleep on an announced clock: the no-data mark is looked at this often.
+constexpr auto kAnnouncedWaitLimit = std::chrono::milliseconds(100);
 constexpr std::int64_t kNoDataDistance_ms = 3500;
 constexpr int kMinFetchBuffer = 64 * 1024;
 
@@ -92,6 +94,7 @@ void VideoDecodeWorker::Stop() {
         m_holdSignal = true;
     }
     m_wake.notify_all();
+    PokePacing();
     if (m_start.feed != nullptr) m_start.feed->WakeFetch();
     m_thread.join();
     m_state.store(static_cast<int>(DecodeState::kIdle));
@@ -105,11 +108,25 @@ void VideoDecodeWorker::RequestReset() {
     }
     // A picture waiting to be let through or to fall due is stale now.
     m_wake.notify_all();
+    PokePacing();
+}
+
+void VideoDecodeWorker::SetCommand(int command) {
+    // The direction decides which clock values make the waiting picture due.
+    if (m_command.exchange(command) != command) PokePacing();
+}
+
+void VideoDecodeWorker::PokePacing() {
+    // Only a running thread can be sleeping on the timing it was started with.
+    if (m_timing != nullptr && State() != DecodeState::kIdle) m_timing->clockMoved.Poke();
 }
 
 void VideoDecodeWorker::Hold() {
     int running = static_cast<int>(DecodeState::kRunning);
-    m_state.compare_exchange_strong(running, static_cast<int>(DecodeState::kHolding));
+    if (m_state.compare_exchange_strong(running, static_cast<int>(DecodeState::kHolding))) {
+        // A picture waiting to fall due is held instead.
+        PokePacing();
+    }
 }
 
 void VideoDecodeWorker::Release() {
@@ -363,8 +380,23 @@ void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_
     if (m_hooks.deliver) m_hooks.deliver(picture);
 }
 
+bool VideoDecodeWorker::SleepUntilDue(std::uint32_t time_ms) {
+    const playback::ChannelTiming* timing = m_timing;
+    if (timing == nullptr || !timing->clockMoved.Announced()) {
+        SleepStep(kPaceStep);
+        return true;
+    }
+    const std::int64_t t = time_ms;
+    const bool forward = IsForward(m_command.load());
+    timing->clockMoved.Wait(
+        timing->clock_ms, forward ? t - kDueEarly_ms : playback::ClockSignal::kNever,
+        forward ? -playback::ClockSignal::kNever : t + kDueEarly_ms, kAnnouncedWaitLimit);
+    return false;
+}
+
 bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
     if (m_drawAtOnce.exchange(false)) return !Stopping();
+    const auto start = std::chrono::steady_clock::now();
     int waits = 0;
     bool marked = false;
     while (!Stopping() && State() != DecodeState::kHolding && !m_resetRequested.load()) {
@@ -377,8 +409,11 @@ bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
             m_waitCount.store(0);
             return true;
         }
-        SleepStep(kPaceStep);
-        m_waitCount.store(++waits);
+        const bool stepped = SleepUntilDue(time_ms);
+        // Counted in 15 ms steps (the debug panel's column), slept or not.
+        waits = stepped ? waits + 1
+                        : static_cast<int>((std::chrono::steady_clock::now() - start) / kPaceStep);
+        m_waitCount.store(waits);
         if (!marked && waits > kNoDataWaits && std::llabs(d) > kNoDataDistance_ms) {
             marked = true;
             m_noRecordedData.store(true);

@@ -5,9 +5,11 @@
 // waits until each picture is due on the channel clock and hands it to the window.
 //
 // Pacing: a picture is due once the clock has come within 9 ms of its time stamp (in the play
-// direction); until then the thread sleeps in 15 ms steps. A picture more than 3500 ms away after
-// more than 30 steps raises the "no recorded data" mark once (the window shows the notice and
-// keeps its last picture); the mark is lowered when a picture becomes due.
+// direction). Until then the thread sleeps until the clock's movers announce a value that makes it
+// due (playback::ClockSignal), looking again at least every 100 ms; a clock nobody announces is
+// polled in 15 ms steps. A picture more than 3500 ms away after more than 30 steps' worth of
+// waiting raises the "no recorded data" mark once (the window shows the notice and keeps its last
+// picture); the mark is lowered when a picture becomes due.
 //
 // Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
 // again; Release lets them flow. A held picture is drawn at once when let through.
@@ -87,7 +89,7 @@ class VideoDecodeWorker {
     void Hold();
     void Release();
     void Step();
-    void SetCommand(int command) { m_command.store(command); }
+    void SetCommand(int command);
     int Command() const { return m_command.load(); }
     void RequestReset();
     void DrawNextAtOnce() { m_drawAtOnce.store(true); }
@@ -114,6 +116,11 @@ class VideoDecodeWorker {
     bool WaitForHoldSignal();
     int DeinterlaceFor(int width, int height) const;
     void SleepStep(std::chrono::milliseconds step);
+    // Sleeps until the clock may have made the picture at `time_ms` due (see WaitUntilDue); true
+    // when it slept one polling step.
+    bool SleepUntilDue(std::uint32_t time_ms);
+    // Wakes the pacing's sleep on the clock (stop, hold, reset, direction).
+    void PokePacing();
     // Before the decoder runs again; `ending`: the thread is about to close it.
     void ReleasePlanes(bool ending);
     bool Stopping() const { return m_stop.load(); }

@@ -489,7 +489,7 @@ void VideoWindow::PaintCell(QPainter& painter) {
     texts.deinterlaced = m_painter->Deinterlaced() && m_painter->HasPicture();
     texts.zoomed = m_zoom.Zoomed();
     const QFont font = m_resources != nullptr ? m_resources->captionFont : this->font();
-    PaintCaptions(painter, rect(), font, texts, Captions());
+    PaintCaptions(painter, rect(), font, texts, Captions(), &m_captionLayouts);
     // The selection frame.
     painter.setPen(m_selected ? QColor(255, 48, 48) : QColor(64, 64, 64));
     painter.setBrush(Qt::NoBrush);

@@ -216,7 +216,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     bool m_dragging = false;
     QPointF m_dragFrom;
     int m_channelMode = 0;
-    QImage m_logo;  // made from the resources' logo when first drawn
+    QImage m_logo;                    // made from the resources' logo when first drawn
+    CaptionLayouts m_captionLayouts;  // GUI thread (paintEvent)
 };
 
 }  // namespace tarnwell::render
