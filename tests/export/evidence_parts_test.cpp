@@ -126,7 +126,8 @@ std::string Describe(const std::vector<SubtitleCue>& cues) {
 TEST(PosLines, ElevenLinesShowAndTheOldestLeavesWhenAnotherArrives) {
     PosLines lines;
     for (int i = 0; i < 11; ++i)
-        EXPECT_TRUE(Add(lines, 1000 + 100 * i, "L" + std::to_string(i)).empty()) << i;
+        EXPECT_TRUE(Add(lines, 1000 + 100 * i, std::string("L").append(std::to_string(i))).empty())
+            << i;
     EXPECT_EQ(lines.Shown(), 11u);
     EXPECT_EQ(Describe(Add(lines, 2100, "L11")), "L0@1000-2100;");
     EXPECT_EQ(Describe(Add(lines, 2200, "L12")), "L1@1100-2200;");

@@ -24,7 +24,7 @@ TEST_F(RandomSequences, TwoHundredSequencesNeverHang) {
     for (int i = 0; i < kFiles; ++i) {
         // One file with sound and POS lines, so the audio pump and the POS thread take part.
         const std::string extras = i == 0 ? " --audio ulaw --pos-ms 500" : "";
-        files.push_back(Recording("r" + std::to_string(i) + ".ssf",
+        files.push_back(Recording(std::string("r").append(std::to_string(i)).append(".ssf"),
                                   "--size 176x144 --fps 15 --gop 5 --duration-ms 4000 --seed " +
                                       std::to_string(i + 1) + extras));
     }

@@ -176,7 +176,7 @@ TEST_F(SiteFlow, FrameSecondsOfUnsetClocksAndMidnight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         const std::string path =
-            Recording("t" + std::to_string(n++) + ".ssf",
+            Recording(std::string("t").append(std::to_string(n++)).append(".ssf"),
                       std::string("--start \"") + c.start + "\" --duration-ms 3600");
         auto& site = group.Site(3);
         auto& display = displays[3];

@@ -143,7 +143,7 @@ TEST_F(SitePlayback, TenSecondsAtNormalSpeedMoveEveryClockWithTheGlobalTime) {
     constexpr int kSites = 4;
     for (int i = 0; i < kSites; ++i) {
         const std::string path =
-            Recording("c" + std::to_string(i) + ".ssf",
+            Recording(std::string("c").append(std::to_string(i)).append(".ssf"),
                       std::string(kStart) + " --duration-ms 16000 --channel " + std::to_string(i) +
                           " --seed " + std::to_string(i + 1));
         ASSERT_TRUE(group.Site(i).OpenChannel(Record(path)));

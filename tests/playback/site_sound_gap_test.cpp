@@ -84,7 +84,7 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
 TEST_F(SiteSoundAndGaps, AnHourNobodyRecordedIsCrossedWithinASecondAndAHalf) {
     for (int i = 0; i < 3; ++i) {
         const std::string path =
-            Recording("g" + std::to_string(i) + ".ssf",
+            Recording(std::string("g").append(std::to_string(i)).append(".ssf"),
                       "--start \"2026-12-16 11:00:00\" --duration-ms 8000 --size 176x144 --seed " +
                           std::to_string(i + 1));
         ASSERT_TRUE(group.Site(i).OpenChannel(Record(path)));

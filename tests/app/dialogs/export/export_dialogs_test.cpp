@@ -474,7 +474,7 @@ TEST(AviExport, TheEvidenceExportOfAProtectedRecordingUsesTheChannelsPassword) {
         SCOPED_TRACE(c.what);
         Harness h(dir);
         h.evidence = true;
-        const std::string name = "e" + std::to_string(++n);
+        const std::string name = std::string("e").append(std::to_string(++n));
         h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / name), {}})
             .AnswerMessage(PromptButton::kNo);
         h.controller.Convert({Q(src), 1}, c.password);
