@@ -5,6 +5,13 @@
 // picture of 16 channels after opening, to new pictures everywhere after a seek, and to close all.
 //
 // TARNWELL_BENCH_PLAYBACK_SECONDS sets the play time (default 60). Runs once (one iteration).
+//
+// A second case measures the floor under that ratio on this machine: the same decoding, paced to
+// the 25 ms heartbeat the way any real-time player must pace it (every channel's due pictures
+// decoded back to back at each tick, then a sleep), with and without the conversion to 16 cells,
+// on one thread and on two, and in 100 ms batches as a player decoding ahead would, against the
+// back-to-back baseline in alternating rounds. Nothing is
+// read, drawn or heard there, so the player cannot come below it.
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -16,15 +23,18 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "export/export_decoder.h"
 #include "playback/channel_group.h"
+#include "render/cell_converter.h"
 #include "render/video_window.h"
 #include "ssf/format/recording_time.h"
 #include "ssfgen/video_encoder.h"
@@ -103,6 +113,113 @@ double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, i
         }
     }
     return (ProcessCpu() - start) / seconds;
+}
+
+// CPU seconds per second of the 16 streams decoded as a paced player would: `threads` threads,
+// each owning kChannels / threads decoders, wake at every tick (25 ms: the heartbeat's; longer:
+// a player that decodes ahead in batches), decode every picture that
+// has fallen due on a 30 fps clock, convert it to a 320x200 cell when `toCells`, and sleep until
+// the next tick. Every frame must give a picture; `pictures` says how many did.
+double PacedDecodeCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, int seconds,
+                               int threads, bool toCells, std::chrono::milliseconds tick,
+                               std::uint64_t& pictures) {
+    std::atomic<std::uint64_t> decoded{0};
+    const double start = ProcessCpu();
+    auto pace = [&](int channels) {
+        std::vector<std::unique_ptr<avi::ExportDecoder>> decoders;
+        for (int c = 0; c < channels; ++c) {
+            auto d = std::make_unique<avi::ExportDecoder>(avi::ExportDecoder::kOutputI420);
+            d->Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), 704, 480,
+                    ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264));
+            decoders.push_back(std::move(d));
+        }
+        std::vector<render::CellConverter> converters(static_cast<std::size_t>(channels));
+        std::vector<std::uint8_t> cell(320 * 200 * 4);
+        const int total = 30 * seconds;
+        const auto t0 = Clock::now();
+        int next = 0;
+        while (next < total) {
+            const auto elapsed = Clock::now() - t0;
+            std::this_thread::sleep_until(t0 + tick * (elapsed / tick + 1));
+            const int due = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count() *
+                30 / 1000);
+            for (; next < std::min(due, total); ++next) {
+                const auto& f =
+                    frames[static_cast<std::size_t>(next % static_cast<int>(frames.size()))];
+                for (std::size_t c = 0; c < decoders.size(); ++c) {
+                    avi::ExportPicture picture;
+                    if (decoders[c]->DecodePicture(f.data.data(), static_cast<int>(f.data.size()),
+                                                   nullptr, 0, f.keyFrame ? 1 : 0,
+                                                   static_cast<std::uint32_t>(next * 33),
+                                                   picture) != 1) {
+                        continue;
+                    }
+                    decoded.fetch_add(1);
+                    if (!toCells) continue;
+                    render::I420View view;
+                    for (int p = 0; p < 3; ++p) {
+                        view.plane[p] = picture.planes.plane[p];
+                        view.pitch[p] = picture.planes.pitch[p];
+                    }
+                    view.width = picture.width;
+                    view.height = picture.height;
+                    converters[c].Convert(view, render::PixelRect{0, 0, 704, 480}, cell.data(), 320,
+                                          200, 320 * 4);
+                }
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(pace, kChannels / threads);
+    for (auto& w : workers) w.join();
+    pictures = decoded.load();
+    return (ProcessCpu() - start) / seconds;
+}
+
+// The floor: paced decoding's CPU over the back-to-back baseline's, each paced run between two
+// baseline runs (their mean), five rounds; the medians are reported.
+void PacedDecodeFloor(benchmark::State& state) {
+    const std::vector<ssfgen::EncodedFrame> frames =
+        bench::RepeatedFrames(ssfgen::PictureContent::kCamera);
+    constexpr int kSeconds = 5;
+    constexpr int kRounds = 5;
+    const std::uint64_t expected = static_cast<std::uint64_t>(30 * kSeconds) * kChannels;
+    struct Variant {
+        const char* name;
+        int threads;
+        bool toCells;
+        std::chrono::milliseconds tick;
+        std::vector<double> ratios;
+    };
+    using std::chrono::milliseconds;
+    std::vector<Variant> variants = {
+        {"paced_1_thread_decode", 1, false, milliseconds(25), {}},
+        {"paced_1_thread_decode_cells", 1, true, milliseconds(25), {}},
+        {"paced_2_threads_decode_cells", 2, true, milliseconds(25), {}},
+        {"batched_100ms_1_thread_decode_cells", 1, true, milliseconds(100), {}}};
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (auto& v : variants) {
+                std::uint64_t before = 0, paced = 0, after = 0;
+                const double b0 = DecodeOnlyCpuPerSecond(frames, kSeconds, before);
+                const double cpu =
+                    PacedDecodeCpuPerSecond(frames, kSeconds, v.threads, v.toCells, v.tick, paced);
+                const double b1 = DecodeOnlyCpuPerSecond(frames, kSeconds, after);
+                if (before != expected || paced != expected || after != expected) {
+                    state.SkipWithError("a decoder lost pictures");
+                    return;
+                }
+                v.ratios.push_back(2 * cpu / (b0 + b1));
+            }
+        }
+    }
+    std::printf("paced decoding's floor (CPU / back-to-back decoding, medians of %d):", kRounds);
+    for (const auto& v : variants) {
+        state.counters[v.name] = Median(v.ratios);
+        std::printf(" %s %.2f", v.name, Median(v.ratios));
+    }
+    std::printf("\n");
 }
 
 void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content) {
@@ -292,6 +409,10 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
     }
+    benchmark::RegisterBenchmark("Playback/16x704x480/paced-decode-floor/camera",
+                                 tarnwell::PacedDecodeFloor)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
