@@ -1,10 +1,13 @@
 #include "media/codecs/avcodec_video.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -17,6 +20,11 @@ struct AvVideoDecoder::Impl {
     AVPacket* packet = nullptr;
     std::deque<AVFrame*> ready;  // decoded, not yet handed out
     AVFrame* current = nullptr;  // handed out; keeps its planes alive
+    AVFrame* spare = nullptr;    // an empty frame for the next receive
+    // Packets are handed over in buffers of this pool, so that libavcodec takes a reference
+    // instead of allocating and copying every frame it is given.
+    AVBufferPool* packets = nullptr;
+    std::size_t packetCapacity = 0;
     bool draining = false;
     // Repacking of pictures that are not 8-bit 4:2:0 with chroma at half the luma pitch.
     SwsContext* scaler = nullptr;
@@ -25,7 +33,9 @@ struct AvVideoDecoder::Impl {
     ~Impl() {
         for (AVFrame* f : ready) av_frame_free(&f);
         av_frame_free(&current);
+        av_frame_free(&spare);
         av_packet_free(&packet);
+        av_buffer_pool_uninit(&packets);
         avcodec_free_context(&context);
         sws_freeContext(scaler);
     }
@@ -33,14 +43,14 @@ struct AvVideoDecoder::Impl {
     // Moves every picture the decoder has finished into `ready`. False on a decoding error.
     bool Collect() {
         for (;;) {
-            AVFrame* frame = av_frame_alloc();
-            if (frame == nullptr) return false;
-            const int r = avcodec_receive_frame(context, frame);
+            if (spare == nullptr) spare = av_frame_alloc();
+            if (spare == nullptr) return false;
+            const int r = avcodec_receive_frame(context, spare);
             if (r == 0) {
-                ready.push_back(frame);
+                ready.push_back(spare);
+                spare = nullptr;
                 continue;
             }
-            av_frame_free(&frame);
             if (r == AVERROR(EAGAIN)) return true;
             if (r == AVERROR_EOF) {
                 // Drained: start afresh so that the next frame is accepted.
@@ -64,18 +74,51 @@ struct AvVideoDecoder::Impl {
             draining = false;
         }
         av_packet_unref(packet);
-        // The packet points at the caller's bytes; libavcodec copies what it keeps.
-        packet->data = const_cast<std::uint8_t*>(data);
-        packet->size = length;
+        if (!FillPacket(data, length)) return false;
         packet->pts = time == kNoTime ? AV_NOPTS_VALUE : time;
         int r = avcodec_send_packet(context, packet);
         if (r == AVERROR(EAGAIN)) {
             if (!Collect()) return false;
             r = avcodec_send_packet(context, packet);
         }
-        packet->data = nullptr;
-        packet->size = 0;
+        av_packet_unref(packet);
         return r == 0;
+    }
+
+    // Lets the frame's planes go and keeps the empty frame for the next receive.
+    void Retire(AVFrame*& frame) {
+        if (frame == nullptr) return;
+        if (spare == nullptr) {
+            av_frame_unref(frame);
+            spare = frame;
+            frame = nullptr;
+        } else {
+            av_frame_free(&frame);
+        }
+    }
+
+    // The caller's bytes in a pooled buffer, zero padded as libavcodec's readers require. The
+    // pool grows (a new one, the old buffers freed as libavcodec lets them go) when a frame does
+    // not fit.
+    bool FillPacket(const std::uint8_t* data, int length) {
+        const std::size_t needed = static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (needed > packetCapacity) {
+            av_buffer_pool_uninit(&packets);
+            packetCapacity = std::max<std::size_t>(needed + needed / 4, 64 * 1024);
+            packets = av_buffer_pool_init(packetCapacity, nullptr);
+            if (packets == nullptr) {
+                packetCapacity = 0;
+                return false;
+            }
+        }
+        AVBufferRef* buffer = av_buffer_pool_get(packets);
+        if (buffer == nullptr) return false;
+        std::memcpy(buffer->data, data, static_cast<std::size_t>(length));
+        std::memset(buffer->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        packet->buf = buffer;
+        packet->data = buffer->data;
+        packet->size = length;
+        return true;
     }
 
     bool Describe(const AVFrame* f, DecodedPicture& p) {
@@ -175,7 +218,7 @@ AvVideoDecoder::Result AvVideoDecoder::Decode(const std::uint8_t* data, int leng
     if (!d.Send(data, length, time)) return kError;
     if (!d.Collect()) return kError;
     while (!d.ready.empty()) {
-        av_frame_free(&d.current);
+        d.Retire(d.current);
         d.current = d.ready.front();
         d.ready.pop_front();
         DecodedPicture described;
