@@ -142,15 +142,9 @@ bool PictureComposer::Compose(const ExportPicture& picture, const AviFrame& fram
             m_canvas.PutRow(r1, m_row.data());
             from = regionW;
         }
-        if (picture.doubleTopField) {
-            // Both rows of the pair are the same row: converted once.
-            k.i420RgbRoundTripPair(in0 + from, nullptr, u + from / 2, v + from / 2, o0 + from,
-                                   nullptr, ou + from / 2, ov + from / 2, w - from);
-            std::memcpy(o1 + from, o0 + from, static_cast<std::size_t>(w - from));
-        } else {
-            k.i420RgbRoundTripPair(in0 + from, in1 + from, u + from / 2, v + from / 2, o0 + from,
-                                   o1 + from, ou + from / 2, ov + from / 2, w - from);
-        }
+        // Deinterlaced, both rows of the pair are the same row (in1 is in0): converted once.
+        k.i420RgbRoundTripPair(in0 + from, in1 + from, u + from / 2, v + from / 2, o0 + from,
+                               o1 + from, ou + from / 2, ov + from / 2, w - from);
     }
     if (first < end) {
         m_canvas.Draw();

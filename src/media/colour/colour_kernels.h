@@ -34,7 +34,8 @@ using Yuy2ToI420RowFn = void (*)(const std::uint8_t* yuy2, std::uint8_t* y, std:
 // rows to RGB24, then to YUY2 (Rgb24ToYuy2) and on to I420 keeping the first row's chroma gives,
 // without the RGB and YUY2 rows. Writes width luma bytes to each output row and width / 2 to
 // each output chroma row (an odd last pixel is left out, as YUY2 leaves it out). y1 and outY1
-// may be null for a last row without partner.
+// may be null for a last row without partner; y1 may be y0 (a row shown twice, as deinterlacing
+// shows it), converted once and written to both outputs.
 using I420RgbRoundTripPairFn = void (*)(const std::uint8_t* y0, const std::uint8_t* y1,
                                         const std::uint8_t* u, const std::uint8_t* v,
                                         std::uint8_t* outY0, std::uint8_t* outY1,

@@ -168,6 +168,7 @@ void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, co
                               std::uint8_t* outU, std::uint8_t* outV, int width) {
     const __m128i bias = _mm_set1_epi16(128);
     const bool second = y1 != nullptr && outY1 != nullptr;
+    const bool repeated = second && y1 == y0;  // converted once, stored twice
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i us = _mm_slli_epi16(
@@ -191,9 +192,12 @@ void I420RgbRoundTripPairAvx2(const std::uint8_t* y0, const std::uint8_t* y1, co
         const __m256i rvPixel = spread(rv), guvPixel = spread(guv), buPixel = spread(bu);
         __m256i r, g, b;
         FastRgb16(y0 + x, rvPixel, guvPixel, buPixel, r, g, b);
-        Store16(outY0 + x, JfifY16(r, g, b));
+        const __m128i luma0 = JfifY16(r, g, b);
+        Store16(outY0 + x, luma0);
         StoreJfifChroma8(r, g, b, outU + x / 2, outV + x / 2);
-        if (second) {
+        if (repeated) {
+            Store16(outY1 + x, luma0);
+        } else if (second) {
             FastRgb16(y1 + x, rvPixel, guvPixel, buPixel, r, g, b);
             Store16(outY1 + x, JfifY16(r, g, b));
         }

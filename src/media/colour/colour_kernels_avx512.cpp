@@ -82,6 +82,7 @@ void I420RgbRoundTripPairAvx512(const std::uint8_t* y0, const std::uint8_t* y1,
         8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
     const __m512i spread = _mm512_load_si512(kSpread);
     const bool second = y1 != nullptr && outY1 != nullptr;
+    const bool repeated = second && y1 == y0;  // converted once, stored twice
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const __m256i us = _mm256_slli_epi16(
@@ -103,9 +104,12 @@ void I420RgbRoundTripPairAvx512(const std::uint8_t* y0, const std::uint8_t* y1,
         const __m512i buPixel = _mm512_permutexvar_epi16(spread, _mm512_castsi256_si512(bu));
         __m512i r, g, b;
         FastRgb32(y0 + x, rvPixel, guvPixel, buPixel, r, g, b);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outY0 + x), JfifY32(r, g, b));
+        const __m256i luma0 = JfifY32(r, g, b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outY0 + x), luma0);
         StoreJfifChroma16(r, g, b, outU + x / 2, outV + x / 2);
-        if (second) {
+        if (repeated) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outY1 + x), luma0);
+        } else if (second) {
             FastRgb32(y1 + x, rvPixel, guvPixel, buPixel, r, g, b);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(outY1 + x), JfifY32(r, g, b));
         }

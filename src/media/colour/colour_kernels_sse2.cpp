@@ -167,6 +167,7 @@ void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, co
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
     const bool second = y1 != nullptr && outY1 != nullptr;
+    const bool repeated = second && y1 == y0;  // converted once, stored twice
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i us =
@@ -185,9 +186,12 @@ void I420RgbRoundTripPairSse2(const std::uint8_t* y0, const std::uint8_t* y1, co
             const int at = x + 8 * half;
             __m128i r, g, b;
             FastRgb8(y0 + at, rvPixel[half], guvPixel[half], buPixel[half], r, g, b);
-            Store8(outY0 + at, JfifY8(r, g, b));
+            const __m128i luma0 = JfifY8(r, g, b);
+            Store8(outY0 + at, luma0);
             StoreJfifChroma4(r, g, b, outU + at / 2, outV + at / 2);
-            if (second) {
+            if (repeated) {
+                Store8(outY1 + at, luma0);
+            } else if (second) {
                 FastRgb8(y1 + at, rvPixel[half], guvPixel[half], buPixel[half], r, g, b);
                 Store8(outY1 + at, JfifY8(r, g, b));
             }

@@ -78,13 +78,18 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
                 ASSERT_EQ(wantYuy2, got0) << "I420 to YUY2, first of a pair";
                 ASSERT_EQ(want1, got1) << "I420 to YUY2, second of a pair";
 
-                // The RGB round trip of a row pair, with and without the second row.
-                for (bool pair : {true, false}) {
+                // The RGB round trip of a row pair, without the second row, and with the first
+                // row shown twice.
+                enum class Second { kOwnRow, kNone, kFirstRowAgain };
+                for (Second mode : {Second::kOwnRow, Second::kNone, Second::kFirstRowAgain}) {
                     std::vector<std::uint8_t> w0(width + 8, 0xCD), g0(width + 8, 0xCD);
                     std::vector<std::uint8_t> w1(width + 8, 0xCD), g1(width + 8, 0xCD);
                     std::vector<std::uint8_t> wu(width + 8, 0xCD), gu(width + 8, 0xCD);
                     std::vector<std::uint8_t> wv(width + 8, 0xCD), gv(width + 8, 0xCD);
-                    const std::uint8_t* second = pair ? y1.data() + offset : nullptr;
+                    const bool pair = mode != Second::kNone;
+                    const std::uint8_t* second = mode == Second::kOwnRow ? y1.data() + offset
+                                                 : pair                  ? ys
+                                                                         : nullptr;
                     colour::I420RgbRoundTripPairScalar(
                         ys, second, us, vs, w0.data() + offset, pair ? w1.data() + offset : nullptr,
                         wu.data() + offset, wv.data() + offset, width);
@@ -93,6 +98,9 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
                                             gv.data() + offset, width);
                     ASSERT_EQ(w0, g0) << "RGB round trip, first row";
                     ASSERT_EQ(w1, g1) << "RGB round trip, second row";
+                    if (mode == Second::kFirstRowAgain) {
+                        ASSERT_EQ(w0, w1) << "a row shown twice";
+                    }
                     ASSERT_EQ(wu, gu) << "RGB round trip, U";
                     ASSERT_EQ(wv, gv) << "RGB round trip, V";
                 }
