@@ -252,9 +252,13 @@ struct OverlayCanvas::Impl {
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
     std::unique_ptr<QImage> image;
-    // The texts last measured, replayed without Qt's painter; the first drawing of each is also
-    // done by Qt and compared, and any difference hands all drawing back to Qt.
+    // The texts last measured, replayed without Qt's painter. A text's first picture is painted
+    // by Qt alone: preparing the replay costs more than one painting, so texts that change with
+    // every picture (a point-of-sale line per frame) never pay for it. At the second picture the
+    // replay is prepared and its drawing compared with Qt's; any difference hands all drawing
+    // back to Qt.
     GlyphReplay replay;
+    bool replayPending = false;
     bool replayable = false;
     bool verify = false;
     bool replayOff = false;
@@ -326,19 +330,21 @@ void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, in
         m.first = bottom < 0 ? 0 : std::max(0, (top - kMargin) & ~1);
         m.end = bottom < 0 ? 0 : std::min(m.regionH, (bottom + kMargin + 2) & ~1);
         m.replayable = false;
-        if (!m.replayOff) {
-            std::vector<GlyphDraw> draws;
-            bool all = true;
-            for (const auto& t : m.texts) all = all && t->AddDraws(draws);
-            m.replayable = all && m.replay.Prepare(draws, m.regionW, m.regionH);
-            m.verify = m.replayable;
-        }
+        m.verify = false;
+        m.replayPending = !m.replayOff;
         m.measured = true;
         m.clock = clock;
         m.title = frame.title;
         m.showTitle = frame.showTitle;
         m.titleAtBottom = frame.titleAtBottom;
         m.captions = frame.captions;
+    } else if (m.replayPending) {
+        m.replayPending = false;
+        std::vector<GlyphDraw> draws;
+        bool all = true;
+        for (const auto& t : m.texts) all = all && t->AddDraws(draws);
+        m.replayable = all && m.replay.Prepare(draws, m.regionW, m.regionH);
+        m.verify = m.replayable;
     }
     first = m.first;
     end = m.end;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -86,10 +87,16 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
             frame.captions[2] = "WAVY fj/ 11:11";
         }
         OverlayCanvas canvas;
-        int replayed = 0;
-        // Four pictures of one clock text, then two of the next.
-        for (int picture = 0; picture < 6; ++picture) {
-            frame.time_ms = picture < 4 ? 100 * picture : 1000 + 100 * picture;
+        // Three clock texts of one picture each, then one text for five pictures: a text is
+        // painted by Qt on its first picture, compared on its second and replayed from its third.
+        struct Picture {
+            std::uint32_t time_ms;
+            bool replayed;
+        };
+        const Picture pictures[] = {{0, false},    {1000, false}, {2000, false}, {3000, false},
+                                    {3100, false}, {3200, true},  {3300, true},  {3400, true}};
+        for (int picture = 0; picture < static_cast<int>(std::size(pictures)); ++picture) {
+            frame.time_ms = pictures[picture].time_ms;
             std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
             // Noise, and a band of flat grey, white and black, so that each blend meets every
             // kind of pixel.
@@ -111,7 +118,8 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
             };
             for (int r = first; r < end; ++r) canvas.PutRow(r, row(bgr, r));
             canvas.Draw();
-            replayed += canvas.LastDrawReplayed() ? 1 : 0;
+            EXPECT_EQ(canvas.LastDrawReplayed(), pictures[picture].replayed)
+                << "picture " << picture;
             std::vector<std::uint8_t> got(static_cast<std::size_t>(regionW) * 3);
             for (int r = 0; r < h; ++r) {
                 if (r >= first && r < end) {
@@ -125,7 +133,6 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
                 }
             }
         }
-        EXPECT_EQ(replayed, 4) << "the later pictures of each text are replayed";
     }
 }
 
