@@ -84,20 +84,28 @@ bool SpinUntil(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
-// CPU seconds to decode one second of the 16 streams, nothing else running: the decoding context
-// the windows' decode threads use, one per channel, fed the frames in recording order. Every frame
-// must give a picture; `pictures` says how many did.
-double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, int seconds,
-                              std::uint64_t& pictures) {
+// `count` of the decoding context the windows' decode threads use, opened on the first frame. A
+// decoder that does not open loses every picture, which the callers' counts show.
+std::vector<std::unique_ptr<avi::ExportDecoder>> OpenDecoders(
+    const std::vector<ssfgen::EncodedFrame>& frames, int count) {
     std::vector<std::unique_ptr<avi::ExportDecoder>> decoders;
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < count; ++c) {
         auto d = std::make_unique<avi::ExportDecoder>(avi::ExportDecoder::kOutputI420);
         if (d->Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), 704, 480,
                     ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264)) != 1) {
-            std::fprintf(stderr, "the baseline's decoder does not open\n");
+            std::fprintf(stderr, "a decoder does not open\n");
         }
         decoders.push_back(std::move(d));
     }
+    return decoders;
+}
+
+// CPU seconds to decode one second of the 16 streams, nothing else running: one decoder per
+// channel, fed the frames in recording order. Every frame must give a picture; `pictures` says
+// how many did.
+double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, int seconds,
+                              std::uint64_t& pictures) {
+    const auto decoders = OpenDecoders(frames, kChannels);
     pictures = 0;
     const double start = ProcessCpu();
     for (int i = 0; i < 30 * seconds; ++i) {
@@ -117,22 +125,16 @@ double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, i
 
 // CPU seconds per second of the 16 streams decoded as a paced player would: `threads` threads,
 // each owning kChannels / threads decoders, wake at every tick (25 ms: the heartbeat's; longer:
-// a player that decodes ahead in batches), decode every picture that
-// has fallen due on a 30 fps clock, convert it to a 320x200 cell when `toCells`, and sleep until
-// the next tick. Every frame must give a picture; `pictures` says how many did.
+// a player that decodes ahead in batches), decode every picture that has fallen due on a 30 fps
+// clock, convert it to a 320x200 cell when `toCells`, and sleep until the next tick. Every frame
+// must give a picture; `pictures` says how many did.
 double PacedDecodeCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, int seconds,
                                int threads, bool toCells, std::chrono::milliseconds tick,
                                std::uint64_t& pictures) {
     std::atomic<std::uint64_t> decoded{0};
     const double start = ProcessCpu();
     auto pace = [&](int channels) {
-        std::vector<std::unique_ptr<avi::ExportDecoder>> decoders;
-        for (int c = 0; c < channels; ++c) {
-            auto d = std::make_unique<avi::ExportDecoder>(avi::ExportDecoder::kOutputI420);
-            d->Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), 704, 480,
-                    ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264));
-            decoders.push_back(std::move(d));
-        }
+        const auto decoders = OpenDecoders(frames, channels);
         std::vector<render::CellConverter> converters(static_cast<std::size_t>(channels));
         std::vector<std::uint8_t> cell(320 * 200 * 4);
         const int total = 30 * seconds;

@@ -547,7 +547,8 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
         const std::uint32_t size = 16 * (part.videoCount + part.audioCount);
         for (int i = 0; i < 4; ++i) idx[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
         WriteData(part, idx, sizeof idx);
-        std::vector<std::uint8_t> piece(kIndexCopyPiece);
+        // Copied in pieces of at most kIndexCopyPiece; a short index needs no more than itself.
+        std::vector<std::uint8_t> piece(std::clamp<std::size_t>(size, 1, kIndexCopyPiece));
         ::lseek(part.indexFd, 0, SEEK_SET);
         for (;;) {
             const ssize_t r = ::read(part.indexFd, piece.data(), piece.size());

@@ -18,6 +18,20 @@ namespace {
 constexpr int kRightEdge = 320;
 constexpr int kTextBoxHeight = 240;
 constexpr QRgb kShadow = 0x545454;
+constexpr QRgb kShadowPen = 0xFF000000u | kShadow;
+constexpr QRgb kTextPen = 0xFFFFFFFFu;
+
+// The passes that draw a text with its shadow, in order: the shadow at every offset of one pixel
+// round the text and under it, then the text. `pen` is given each colour before its passes.
+template <typename Pen, typename Pass>
+void ForEachPass(int x, int y, Pen pen, Pass pass) {
+    pen(kShadowPen);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) pass(x + dx, y + dy);
+    }
+    pen(kTextPen);
+    pass(x, y);
+}
 
 struct Step {
     int upTo;
@@ -34,13 +48,9 @@ int ByWidth(int width, std::initializer_list<Step> steps, int above) {
 void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
     const int w = std::max(1, kRightEdge - x);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-    p.setPen(QColor::fromRgb(kShadow));
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx)
-            p.drawText(QRect(x + dx, y + dy, w, kTextBoxHeight), flags, text);
-    }
-    p.setPen(Qt::white);
-    p.drawText(QRect(x, y, w, kTextBoxHeight), flags, text);
+    ForEachPass(
+        x, y, [&](QRgb colour) { p.setPen(QColor::fromRgb(colour)); },
+        [&](int px, int py) { p.drawText(QRect(px, py, w, kTextBoxHeight), flags, text); });
 }
 
 }  // namespace
@@ -164,7 +174,9 @@ class LaidOutText {
             m_layout.reset();
             return;
         }
-        m_bounds = QRectF(0, 0, line.naturalTextWidth(), line.height());
+        // drawText clips to its box when the text reaches beyond it; the box moves with the text.
+        const QRectF bounds(0, 0, line.naturalTextWidth(), line.height());
+        m_fitsBox = QRectF(0, 0, w, kTextBoxHeight).contains(bounds);
     }
 
     void Draw(QPainter& p) const {
@@ -172,48 +184,39 @@ class LaidOutText {
             DrawShadowed(p, m_item.x, m_item.y, m_item.text);
             return;
         }
-        p.setPen(QColor::fromRgb(kShadow));
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) DrawAt(p, m_item.x + dx, m_item.y + dy);
-        }
-        p.setPen(Qt::white);
-        DrawAt(p, m_item.x, m_item.y);
+        ForEachPass(
+            m_item.x, m_item.y, [&](QRgb colour) { p.setPen(QColor::fromRgb(colour)); },
+            [&](int x, int y) { DrawAt(p, x, y); });
     }
 
     // The glyph runs Draw draws, in its order, for a GlyphReplay; false when Draw does more than
     // draw them (a text it lays out again, or clips).
     bool AddDraws(std::vector<GlyphDraw>& draws) const {
-        if (!m_layout) return false;
-        const QRectF box(0, 0, std::max(1, kRightEdge - m_item.x), kTextBoxHeight);
-        if (!box.contains(m_bounds)) return false;
+        if (!m_layout || !m_fitsBox) return false;
         const QList<QGlyphRun> runs = m_layout->glyphRuns();
-        auto add = [&](int x, int y, QRgb colour) {
-            for (const QGlyphRun& run : runs) draws.push_back({run, QPointF(x, y), colour});
-        };
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx)
-                add(m_item.x + dx, m_item.y + dy, 0xFF000000u | kShadow);
-        }
-        add(m_item.x, m_item.y, 0xFFFFFFFFu);
+        QRgb pen = kTextPen;
+        ForEachPass(
+            m_item.x, m_item.y, [&](QRgb colour) { pen = colour; },
+            [&](int x, int y) {
+                for (const QGlyphRun& run : runs) draws.push_back({run, QPointF(x, y), pen});
+            });
         return true;
     }
 
   private:
     void DrawAt(QPainter& p, int x, int y) const {
-        const QRectF box(x, y, std::max(1, kRightEdge - m_item.x), kTextBoxHeight);
-        // drawText clips to its box when the text reaches beyond it.
-        const bool clip = !box.contains(m_bounds.translated(x, y));
-        if (clip) {
+        if (!m_fitsBox) {
             p.save();
-            p.setClipRect(box, Qt::IntersectClip);
+            p.setClipRect(QRectF(x, y, std::max(1, kRightEdge - m_item.x), kTextBoxHeight),
+                          Qt::IntersectClip);
         }
         m_layout->lineAt(0).draw(&p, QPointF(x, y));
-        if (clip) p.restore();
+        if (!m_fitsBox) p.restore();
     }
 
     TextItem m_item;
     std::unique_ptr<QTextLayout> m_layout;
-    QRectF m_bounds;
+    bool m_fitsBox = true;
 };
 
 // The canvas keeps R, G, B, X pixels: Qt draws text onto them with exactly the arithmetic it uses
