@@ -544,6 +544,9 @@ void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
         m_display->SetStatusText({});
         m_display->ReleasePicture();
     }
+    // The picture being paced is of the old direction: it is dropped before the new direction is
+    // published, or the decode thread would find it due under the new one and show it.
+    if (m_display != nullptr) m_display->RequestDecoderReset();
     const int old = m_timing.command;
     m_timing.command = command;
     if (m_display != nullptr) m_display->SetPlayCommand(command);

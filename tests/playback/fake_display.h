@@ -73,7 +73,14 @@ class FakeDisplay : public playback::ChannelDisplay {
         m_cv.notify_all();
     }
     bool IsHolding() const override { return m_holding; }
-    void SetPlayCommand(int command) override { m_command = command; }
+    void SetPlayCommand(int command) override {
+        // A picture paced under the old direction must be dropped (a reset) before the direction
+        // turns, or it can fall due under the new one and be shown out of turn.
+        if (IsForward(command) != IsForward(m_command) && m_pacingGeneration == m_resets) {
+            ++directionTurnsWithoutReset;
+        }
+        m_command = command;
+    }
     void RequestDecoderReset() override { ++m_resets; }
     void DrawNextAtOnce() override { m_atOnce = true; }
 
@@ -130,8 +137,14 @@ class FakeDisplay : public playback::ChannelDisplay {
     std::atomic<bool> failDecode{false};
     std::atomic<int> starts{0};
     std::atomic<int> stepCalls{0};
+    std::atomic<int> directionTurnsWithoutReset{0};
 
   private:
+    static bool IsForward(int command) {
+        return command == playback::kPlayForward || command == playback::kPlayFastForward ||
+               command == playback::kStepForward;
+    }
+
     void Run() {
         std::vector<std::uint8_t> buffer(1 << 20);
         while (!m_stop) {
@@ -146,6 +159,7 @@ class FakeDisplay : public playback::ChannelDisplay {
             } while (got > 0 && (flags & playback::kPieceFrameEnd) == 0 && !m_stop);
             if (got <= 0 || m_stop) break;
             const int resets = m_resets;
+            m_pacingGeneration = resets;
             // Pacing: wait until the picture is due, or a step lets it through.
             std::unique_lock lock(m_lock);
             for (;;) {
@@ -160,15 +174,13 @@ class FakeDisplay : public playback::ChannelDisplay {
                 }
                 if (m_atOnce.exchange(false)) break;
                 const std::int64_t clock = m_timing != nullptr ? m_timing->clock_ms.load() : 0;
-                const int command = m_command;
-                const bool forward = command == playback::kPlayForward ||
-                                     command == playback::kPlayFastForward ||
-                                     command == playback::kStepForward;
+                const bool forward = IsForward(m_command);
                 const std::int64_t d =
                     forward ? clock - time : static_cast<std::int64_t>(time) - clock;
                 if (d >= -9) break;
                 m_cv.wait_for(lock, std::chrono::milliseconds(5));
             }
+            m_pacingGeneration = -1;
             if (m_stop) break;
             if (m_resets == resets) m_shown.push_back({time, key});
         }
@@ -183,6 +195,7 @@ class FakeDisplay : public playback::ChannelDisplay {
     std::atomic<bool> m_atOnce{false};
     std::atomic<int> m_command{playback::kPlayForward};
     std::atomic<int> m_resets{0};
+    std::atomic<int> m_pacingGeneration{-1};  // the reset count a paced picture was fetched under
     int m_permits = 0;
     mutable std::mutex m_lock;
     std::condition_variable m_cv;

@@ -80,6 +80,7 @@ TEST_F(SiteFlow, StepForwardWhileBackwardShowsExactlyOnePictureMore) {
     Spin(500ms);
     EXPECT_EQ(display.ShownCount(), before + 2);
     EXPECT_GT(display.ShownFrames().back().time_ms, first);
+    EXPECT_EQ(display.directionTurnsWithoutReset, 0);
 }
 
 // Single-channel play re-anchors the time line on the picture when the two drift more than 3 s
