@@ -125,6 +125,46 @@ TEST(ColourKernels, SimdRowsEqualScalarAtEveryWidthAndOffset) {
     }
 }
 
+// The round trip of every colour at every luma: chroma that moves by up to two from pixel pair
+// to pixel pair, started so that every (u, v) pair is met, over rows that climb through every
+// luma on the first row and fall in another order on the second. The random rows above nearly
+// always clip some channel; here every edge of 0..255 is crossed, on each side, for every colour.
+TEST(ColourKernels, RoundTripEqualsScalarForEveryColourAtEveryLuma) {
+    constexpr int kWidth = 256;
+    std::vector<std::uint8_t> y0(kWidth), y1(kWidth), u(kWidth / 2), v(kWidth / 2);
+    for (int i = 0; i < kWidth; ++i) {
+        y0[i] = static_cast<std::uint8_t>(i);
+        y1[i] = static_cast<std::uint8_t>(255 - (i * 7) % 256);
+    }
+    const auto sets = SimdKernelSets();
+    std::vector<std::uint8_t> want(3 * kWidth), got(3 * kWidth);
+    // Pair i is (a + i % 5 - 2, b + i % 3 - 1): the 15 first pairs take every offset, so steps of
+    // 5 and 3 reach every (u, v).
+    for (int a = 0; a < 256 + 5; a += 5) {
+        for (int b = 0; b < 256 + 3; b += 3) {
+            for (int i = 0; i < kWidth / 2; ++i) {
+                u[i] = static_cast<std::uint8_t>(std::clamp(a + i % 5 - 2, 0, 255));
+                v[i] = static_cast<std::uint8_t>(std::clamp(b + i % 3 - 1, 0, 255));
+            }
+            for (bool repeated : {false, true}) {
+                const std::uint8_t* second = repeated ? y0.data() : y1.data();
+                auto run = [&](colour::I420RgbRoundTripPairFn f, std::vector<std::uint8_t>& out) {
+                    f(y0.data(), second, u.data(), v.data(), out.data(), out.data() + kWidth,
+                      out.data() + 2 * kWidth, out.data() + 5 * kWidth / 2, kWidth);
+                };
+                run(colour::I420RgbRoundTripPairScalar, want);
+                for (const RowKernels* k : sets) {
+                    run(k->i420RgbRoundTripPair, got);
+                    if (got != want) {
+                        FAIL() << k->name << " u " << a << " v " << b
+                               << (repeated ? " (row shown twice)" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The kernels that write 32-bit words in one pass give what the 24-bit row kernel of the same
 // arithmetic gives with an opaque fourth byte per pixel: at 1:1 for the row, and for sampled
 // columns what converting each sample as a pixel pair of its own gives (how the sampled rows were
