@@ -538,15 +538,15 @@ void ChannelSite::ResumeIfNoDecoder() {
 void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
     m_paused = false;
     m_internalPause = false;
+    // The picture being paced or held is of the old direction: it is dropped before it is released
+    // and before the new direction is published, or the decode thread could show it under the new
+    // one. The reset after the list is emptied (below) drops any frame taken in between.
+    if (m_display != nullptr) m_display->RequestDecoderReset();
     if (m_display != nullptr && m_display->IsHolding()) {
-        m_display->RequestDecoderReset();
         FlushAudio();
         m_display->SetStatusText({});
         m_display->ReleasePicture();
     }
-    // The picture being paced is of the old direction: it is dropped before the new direction is
-    // published, or the decode thread would find it due under the new one and show it.
-    if (m_display != nullptr) m_display->RequestDecoderReset();
     const int old = m_timing.command;
     m_timing.command = command;
     if (m_display != nullptr) m_display->SetPlayCommand(command);
@@ -583,7 +583,6 @@ void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
             if (!m_muted) m_audioHeld = m_speedCode != kNormalSpeedCode;
             FlushAudio();
             m_video.Clear();
-            if (m_display != nullptr) m_display->RequestDecoderReset();
         }
         m_playingForward = true;
     } else {
