@@ -1,9 +1,9 @@
 #include "export/avi_pictures.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "export/sha256.h"
+#include "ssf/format/posix_file.h"
 
 namespace tarnwell::avi {
 namespace {
@@ -15,11 +15,10 @@ std::uint32_t U32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(in.gcount()) == n;
+// The index and the pictures are read in file order through the file's read-ahead buffer: a
+// seek and a read per picture would cost more system calls than the export makes.
+bool ReadAt(ssf::PosixFile& in, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    return in.Seek(static_cast<std::int64_t>(offset)) && in.Read(out, n) == n;
 }
 
 }  // namespace
@@ -31,9 +30,9 @@ std::int64_t AviSlotTime_ms(std::uint32_t slot) {
 bool ReadAviVideoIndex(const std::filesystem::path& path, AviVideoIndex& index,
                        std::string& error) {
     index = {};
-    std::ifstream in(path, std::ios::binary);
+    ssf::PosixFile in;
     std::uint8_t head[12];
-    if (!in || !ReadAt(in, 0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+    if (!in.Open(path) || !ReadAt(in, 0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "AVI ", 4) != 0) {
         error = path.string() + " is not an AVI file";
         return false;
@@ -93,7 +92,11 @@ bool ReadAviVideoIndex(const std::filesystem::path& path, AviVideoIndex& index,
 bool HashAviPictures(const std::filesystem::path& path, const AviVideoIndex& index,
                      std::vector<std::string>& hashes, std::string& error) {
     hashes.clear();
-    std::ifstream in(path, std::ios::binary);
+    ssf::PosixFile in;
+    if (!in.Open(path)) {
+        error = "cannot read " + path.string();
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     Sha256 sha;
     for (const AviPicture& p : index.pictures) {
