@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kPad = 4;      // around a glyph's outline, for antialiasing that reaches past it
 constexpr int kMargin = 16;  // round the coverage mask
+constexpr std::size_t kMeasuredGlyphs = 2048;  // glyphs kept measured from one text to the next
 
 // One glyph of a run, alone, so that its coverage can be measured apart from its neighbours'
 // (where two glyphs overlap, Qt blends one after the other).
@@ -155,21 +156,28 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
             QImage(width + 2 * kMargin, height + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
         m_blend->mask.fill(Qt::transparent);
         m_blend->surface = QImage(width, height, QImage::Format_RGBX8888);
+        // Coverage is measured within the picture's bounds: at another size, measured afresh.
+        m_fonts.clear();
+        m_measured.clear();
     }
     struct Step {
         int pixel;
         std::uint8_t pen, alpha;
     };
     std::vector<Step> steps;
-    struct Measured {
-        QPoint at;
-        std::vector<Coverage> coverage;
-    };
-    std::unordered_map<std::string, Measured> measured;
     std::string key;
+    // Captions that change with every frame would grow the cache without end.
+    if (m_measured.size() > kMeasuredGlyphs) {
+        m_fonts.clear();
+        m_measured.clear();
+    }
     for (const GlyphDraw& draw : draws) {
         if (qAlpha(draw.colour) != 255) return false;  // only opaque pens blend this way
         const int pen = m_blend->PenIndex(draw.colour);
+        const QRawFont font = draw.run.rawFont();
+        const auto known = std::find(m_fonts.begin(), m_fonts.end(), font);
+        const int fontIndex = static_cast<int>(known - m_fonts.begin());
+        if (known == m_fonts.end()) m_fonts.push_back(font);
         for (int i = 0; i < draw.run.glyphIndexes().size(); ++i) {
             const QGlyphRun glyph = SingleGlyph(draw.run, i);
             // A glyph drawn again a whole number of pixels away covers the same pixels shifted.
@@ -178,7 +186,8 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
             key.assign(reinterpret_cast<const char*>(&place), sizeof place);
             const quint32 index = glyph.glyphIndexes()[0];
             key.append(reinterpret_cast<const char*>(&index), sizeof index);
-            auto [cached, fresh] = measured.try_emplace(key);
+            key.append(reinterpret_cast<const char*>(&fontIndex), sizeof fontIndex);
+            auto [cached, fresh] = m_measured.try_emplace(key);
             if (fresh) {
                 cached->second.at = whole.toPoint();
                 cached->second.coverage = Measure(glyph, draw.origin);

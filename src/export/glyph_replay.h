@@ -14,11 +14,15 @@
 // Threads: one thread at a time, once a QGuiApplication exists. Ownership: owns its tables.
 
 #include <QGlyphRun>
+#include <QPoint>
 #include <QPointF>
+#include <QRawFont>
 #include <QRgb>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnwell::avi {
@@ -55,11 +59,19 @@ class GlyphReplay {
         std::array<std::int16_t, 3> start;
         std::uint32_t firstStep, steps;
     };
+    struct Measured {  // a glyph's coverage, measured with its origin at pixel `at`
+        QPoint at;
+        std::vector<Coverage> coverage;
+    };
 
     std::vector<Coverage> Measure(const QGlyphRun& glyph, QPointF origin);
     bool Learn(const QGlyphRun& glyph, QPointF origin, const std::vector<Coverage>& coverage,
                QRgb colour);
 
+    // Glyphs measured so far, by font (its index in m_fonts), glyph and place within a pixel:
+    // the clock's digits come back with every new second.
+    std::vector<QRawFont> m_fonts;
+    std::unordered_map<std::string, Measured> m_measured;
     std::unique_ptr<Blend> m_blend;
     std::vector<Target> m_targets;
     // Per blend, its pen's table row (the same for R, G and B).

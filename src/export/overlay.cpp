@@ -45,12 +45,17 @@ int ByWidth(int width, std::initializer_list<Step> steps, int above) {
     return above;
 }
 
-void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
-    const int w = std::max(1, kRightEdge - x);
+// One pass of a text whose box's left edge is at `boxX`: the box ends at the right edge.
+void DrawBoxed(QPainter& p, int boxX, int x, int y, const QString& text) {
+    const int w = std::max(1, kRightEdge - boxX);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    p.drawText(QRect(x, y, w, kTextBoxHeight), flags, text);
+}
+
+void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
     ForEachPass(
         x, y, [&](QRgb colour) { p.setPen(QColor::fromRgb(colour)); },
-        [&](int px, int py) { p.drawText(QRect(px, py, w, kTextBoxHeight), flags, text); });
+        [&](int px, int py) { DrawBoxed(p, x, px, py, text); });
 }
 
 }  // namespace
@@ -189,6 +194,17 @@ class LaidOutText {
             [&](int x, int y) { DrawAt(p, x, y); });
     }
 
+    // The text's own pass alone, in the pen's colour. The shadow's passes draw the same glyphs a
+    // whole pixel away (the same picture shifted), so all the passes together reach the rows it
+    // reaches and one more above and below.
+    void DrawTextPass(QPainter& p) const {
+        if (!m_layout) {
+            DrawBoxed(p, m_item.x, m_item.x, m_item.y, m_item.text);
+            return;
+        }
+        DrawAt(p, m_item.x, m_item.y);
+    }
+
     // The glyph runs Draw draws, in its order, for a GlyphReplay; false when Draw does more than
     // draw them (a text it lays out again, or clips).
     bool AddDraws(std::vector<GlyphDraw>& draws) const {
@@ -255,6 +271,7 @@ struct OverlayCanvas::Impl {
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
     std::unique_ptr<QImage> image;
+    QImage probe;  // where the rows a text reaches are found, kept for the next text
     // The texts last measured, replayed without Qt's painter. A text's first picture is painted
     // by Qt alone: preparing the replay costs more than one painting, so texts that change with
     // every picture (a point-of-sale line per frame) never pay for it. At the second picture the
@@ -310,16 +327,20 @@ void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, in
         m.Fit(width, height, frame);
         // Drawn onto a transparent picture, the texts leave alpha wherever they change a pixel,
         // whatever the pixel was.
-        QImage probe(m.regionW, m.regionH, QImage::Format_ARGB32_Premultiplied);
+        QImage& probe = m.probe;
+        if (probe.width() != m.regionW || probe.height() != m.regionH)
+            probe = QImage(m.regionW, m.regionH, QImage::Format_ARGB32_Premultiplied);
         probe.fill(Qt::transparent);
         {
             QPainter p(&probe);
             p.setFont(m.font);
+            p.setPen(Qt::white);
             m.texts.clear();
-            for (const TextItem& item : TextItems(width, height, frame))
+            for (const TextItem& item : TextItems(width, height, frame)) {
                 m.texts.push_back(std::make_unique<LaidOutText>(p, item));
+                m.texts.back()->DrawTextPass(p);
+            }
         }
-        m.PaintLaidOut(probe);
         int top = m.regionH, bottom = -1;
         for (int r = 0; r < m.regionH; ++r) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(probe.constScanLine(r));
@@ -328,7 +349,12 @@ void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, in
                 bottom = r;
             }
         }
-        // A margin for rounding in the rasteriser, then whole row pairs (they share chroma).
+        // The shadow's row above and below, a margin for rounding in the rasteriser, then whole
+        // row pairs (they share chroma).
+        if (bottom >= 0) {
+            top -= 1;
+            bottom += 1;
+        }
         constexpr int kMargin = 2;
         m.first = bottom < 0 ? 0 : std::max(0, (top - kMargin) & ~1);
         m.end = bottom < 0 ? 0 : std::min(m.regionH, (bottom + kMargin + 2) & ~1);
@@ -368,13 +394,16 @@ void OverlayCanvas::PutRow(int row, const std::uint8_t* bgr) {
 }
 
 void OverlayCanvas::GetRow(int row, std::uint8_t* bgr) const {
-    const std::uint8_t* in =
-        m_impl->pixels.data() + static_cast<std::size_t>(m_impl->regionW) * 4 * row;
+    const std::uint8_t* in = RowRgbx(row);
     for (int x = 0; x < m_impl->regionW; ++x, bgr += 3, in += 4) {
         bgr[0] = in[2];
         bgr[1] = in[1];
         bgr[2] = in[0];
     }
+}
+
+const std::uint8_t* OverlayCanvas::RowRgbx(int row) const {
+    return m_impl->pixels.data() + static_cast<std::size_t>(m_impl->regionW) * 4 * row;
 }
 
 void OverlayCanvas::Draw() {

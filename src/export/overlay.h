@@ -50,6 +50,8 @@ class OverlayCanvas {
     // Row `row` (from the top) of the canvas, RegionWidth() B, G, R pixels, in and out.
     void PutRow(int row, const std::uint8_t* bgr);
     void GetRow(int row, std::uint8_t* bgr) const;
+    // Row `row` as the canvas holds it: RegionWidth() R, G, B, X pixels, until the canvas changes.
+    const std::uint8_t* RowRgbx(int row) const;
     // Draws the texts of the frame TouchedRows was last asked about; only the touched rows
     // change, the others may hold anything.
     void Draw();

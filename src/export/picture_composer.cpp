@@ -10,18 +10,21 @@
 namespace tarnwell::avi {
 namespace {
 
-// One top-down B, G, R row back to Y (and, for the first row of a pair, the U and V of every
-// pixel pair from its first pixel) by the JFIF tables, as Rgb24ToYuy2 and Yuy2ToI420 do.
-void BgrRowToI420(const std::uint8_t* bgr, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
-                  int width) {
+// One top-down R, G, B, X row of the canvas back to Y (and, for the first row of a pair, the U
+// and V of every pixel pair from its first pixel) by the JFIF tables, as Rgb24ToYuy2 and
+// Yuy2ToI420 do.
+void RgbxRowToI420(const std::uint8_t* rgbx, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v,
+                   int width) {
     const media::colour::JfifTables& t = media::colour::Tables();
     for (int x = 0; x < width; ++x) {
-        const std::uint8_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
-        y[x] = static_cast<std::uint8_t>((t.rToY[r] + t.gToY[g] + t.bToY[b]) >> 16);
-        if (u != nullptr && x % 2 == 0) {
-            u[x / 2] = static_cast<std::uint8_t>((t.rToCb[r] + t.gToCb[g] + t.bToCb[b]) >> 16);
-            v[x / 2] = static_cast<std::uint8_t>((t.bToCb[r] + t.gToCr[g] + t.bToCr[b]) >> 16);
-        }
+        const std::uint8_t* px = rgbx + 4 * x;
+        y[x] = static_cast<std::uint8_t>((t.rToY[px[0]] + t.gToY[px[1]] + t.bToY[px[2]]) >> 16);
+    }
+    if (u == nullptr) return;
+    for (int x = 0; x < width; x += 2) {
+        const std::uint8_t r = rgbx[4 * x], g = rgbx[4 * x + 1], b = rgbx[4 * x + 2];
+        u[x / 2] = static_cast<std::uint8_t>((t.rToCb[r] + t.gToCb[g] + t.bToCb[b]) >> 16);
+        v[x / 2] = static_cast<std::uint8_t>((t.bToCb[r] + t.gToCr[g] + t.bToCr[b]) >> 16);
     }
 }
 
@@ -150,11 +153,10 @@ bool PictureComposer::Compose(const ExportPicture& picture, const AviFrame& fram
         m_canvas.Draw();
         for (int r = first; r < end; ++r) {
             const bool chroma = r % 2 == 0;
-            m_canvas.GetRow(r, m_row.data());
-            BgrRowToI420(m_row.data(), outY + static_cast<std::ptrdiff_t>(r) * w,
-                         chroma ? outU + static_cast<std::ptrdiff_t>(r / 2) * chromaW : nullptr,
-                         chroma ? outV + static_cast<std::ptrdiff_t>(r / 2) * chromaW : nullptr,
-                         regionW);
+            RgbxRowToI420(m_canvas.RowRgbx(r), outY + static_cast<std::ptrdiff_t>(r) * w,
+                          chroma ? outU + static_cast<std::ptrdiff_t>(r / 2) * chromaW : nullptr,
+                          chroma ? outV + static_cast<std::ptrdiff_t>(r / 2) * chromaW : nullptr,
+                          regionW);
         }
     }
     return true;

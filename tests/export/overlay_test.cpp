@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwell::avi {
@@ -58,6 +60,44 @@ TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
     for (int x = 0; x < w; ++x) EXPECT_EQ(at(x, 0), 100) << x;
 }
 
+// Draws the texts of `frame` through the canvas over a fresh picture of w x h and checks every
+// pixel against DrawOverlay, and whether the canvas replayed them.
+void ExpectCanvasDrawsAsDrawOverlay(OverlayCanvas& canvas, int w, int h, const AviFrame& frame,
+                                    bool replayed, std::mt19937& random) {
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+    // Noise, and a band of flat grey, white and black, so that each blend meets every kind of
+    // pixel.
+    for (auto& b : bgr) b = static_cast<std::uint8_t>(random());
+    for (int r = 0; r < 12; ++r) {
+        const std::uint8_t flat = r < 4 ? 0x80 : r < 8 ? 0xFF : 0x00;
+        std::memset(bgr.data() + static_cast<std::size_t>(h - 1 - (8 + r)) * w * 3, flat,
+                    static_cast<std::size_t>(w) * 3);
+    }
+    std::vector<std::uint8_t> want = bgr;
+    DrawOverlay(want.data(), w, h, frame);
+
+    int first = 0, end = 0;
+    canvas.TouchedRows(w, h, frame, first, end);
+    const int regionW = canvas.RegionWidth();
+    ASSERT_LT(first, end);
+    auto row = [&](std::vector<std::uint8_t>& p, int top) {
+        return p.data() + static_cast<std::size_t>(h - 1 - top) * w * 3;
+    };
+    for (int r = first; r < end; ++r) canvas.PutRow(r, row(bgr, r));
+    canvas.Draw();
+    EXPECT_EQ(canvas.LastDrawReplayed(), replayed);
+    std::vector<std::uint8_t> got(static_cast<std::size_t>(regionW) * 3);
+    for (int r = 0; r < h; ++r) {
+        if (r >= first && r < end) {
+            canvas.GetRow(r, got.data());
+            ASSERT_EQ(std::memcmp(got.data(), row(want, r), got.size()), 0) << "row " << r;
+        } else {
+            ASSERT_EQ(std::memcmp(row(bgr, r), row(want, r), static_cast<std::size_t>(w) * 3), 0)
+                << "row " << r << " changed outside the touched rows";
+        }
+    }
+}
+
 // The canvas gives every pixel DrawOverlay gives: when it paints a text with Qt (its first picture)
 // and when it replays it (every later picture of that text) over pixels it has not seen.
 TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
@@ -76,7 +116,6 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
     std::mt19937 random(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int w = c.width, h = c.height;
         AviFrame frame;
         frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
         frame.showTitle = c.title ? 1 : 0;
@@ -96,42 +135,31 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
         const Picture pictures[] = {{0, false},    {1000, false}, {2000, false}, {3000, false},
                                     {3100, false}, {3200, true},  {3300, true},  {3400, true}};
         for (int picture = 0; picture < static_cast<int>(std::size(pictures)); ++picture) {
+            SCOPED_TRACE(picture);
             frame.time_ms = pictures[picture].time_ms;
-            std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
-            // Noise, and a band of flat grey, white and black, so that each blend meets every
-            // kind of pixel.
-            for (auto& b : bgr) b = static_cast<std::uint8_t>(random());
-            for (int r = 0; r < 12; ++r) {
-                const std::uint8_t flat = r < 4 ? 0x80 : r < 8 ? 0xFF : 0x00;
-                std::memset(bgr.data() + static_cast<std::size_t>(h - 1 - (8 + r)) * w * 3, flat,
-                            static_cast<std::size_t>(w) * 3);
-            }
-            std::vector<std::uint8_t> want = bgr;
-            DrawOverlay(want.data(), w, h, frame);
+            ExpectCanvasDrawsAsDrawOverlay(canvas, c.width, c.height, frame,
+                                           pictures[picture].replayed, random);
+        }
+    }
+}
 
-            int first = 0, end = 0;
-            canvas.TouchedRows(w, h, frame, first, end);
-            const int regionW = canvas.RegionWidth();
-            ASSERT_LT(first, end);
-            auto row = [&](std::vector<std::uint8_t>& p, int top) {
-                return p.data() + static_cast<std::size_t>(h - 1 - top) * w * 3;
-            };
-            for (int r = first; r < end; ++r) canvas.PutRow(r, row(bgr, r));
-            canvas.Draw();
-            EXPECT_EQ(canvas.LastDrawReplayed(), pictures[picture].replayed)
-                << "picture " << picture;
-            std::vector<std::uint8_t> got(static_cast<std::size_t>(regionW) * 3);
-            for (int r = 0; r < h; ++r) {
-                if (r >= first && r < end) {
-                    canvas.GetRow(r, got.data());
-                    ASSERT_EQ(std::memcmp(got.data(), row(want, r), got.size()), 0)
-                        << "picture " << picture << ", row " << r;
-                } else {
-                    ASSERT_EQ(
-                        std::memcmp(row(bgr, r), row(want, r), static_cast<std::size_t>(w) * 3), 0)
-                        << "row " << r << " changed outside the touched rows";
-                }
-            }
+// One canvas going between two picture sizes whose corners are alike but whose fonts differ (20
+// and 22 pixels), its measured glyphs carried from text to text: each size's texts come out
+// exactly, and are replayed, back and forth.
+TEST(Overlay, CanvasGoingBetweenPictureSizesDrawsEachExactly) {
+    std::mt19937 random(12);
+    AviFrame frame;
+    frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
+    OverlayCanvas canvas;
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1360, 768}, {1280, 720}};
+    for (int s = 0; s < static_cast<int>(std::size(sizes)); ++s) {
+        const auto [w, h] = sizes[s];
+        // A new second with each size: painted, compared, then replayed.
+        const bool replayed[] = {false, false, true, true};
+        for (int k = 0; k < static_cast<int>(std::size(replayed)); ++k) {
+            frame.time_ms = static_cast<std::uint32_t>(1000 * s + 100 * k);
+            SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(frame.time_ms) + " ms");
+            ExpectCanvasDrawsAsDrawOverlay(canvas, w, h, frame, replayed[k], random);
         }
     }
 }
