@@ -1,6 +1,6 @@
 #pragma once
 // FrameView: what the main window needs from the view in its centre. The main view implements
-// it; PlaceholderView stands in until it does.
+// it; PlaceholderView is a bare one for the window's own tests.
 //
 // Threads: GUI thread. Ownership: the main window borrows the view, which lives as long as it.
 

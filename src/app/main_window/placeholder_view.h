@@ -1,6 +1,6 @@
 #pragma once
-// PlaceholderView: the main window's centre until the main view exists — the program's
-// background, the AVI export of a backup file (the only long task it has), and no channels.
+// PlaceholderView: a bare centre for the main window, which its own tests use in place of the main
+// view — the program's background, the AVI export of a backup file, and no channels.
 //
 // Threads: GUI thread. Ownership: owned by the main window as its central widget; owns its export
 // controller; the prompter is borrowed.
