@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ssf/format/record_reader.h"
@@ -181,6 +182,20 @@ void PrintRatios() {
             "%.2f s: %.3f\n",
             size.c_str(), wall, ffWall, ffWall > 0 ? wall / ffWall : 0, cpu, ff1Cpu,
             ff1Cpu > 0 ? cpu / ff1Cpu : 0);
+        // The spread of each side's three runs: on a shared host it can be wider than the
+        // difference the ratios show.
+        auto spread = [](const std::vector<double>& v) {
+            if (v.empty()) return std::pair{0.0, 0.0};
+            const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+            return std::pair{*lo, *hi};
+        };
+        const auto [wLo, wHi] = spread(ours.wall_s);
+        const auto [fwLo, fwHi] = spread(ff.wall_s);
+        const auto [cLo, cHi] = spread(ours.cpu_s);
+        const auto [fcLo, fcHi] = spread(ff1.cpu_s);
+        std::printf(
+            "  %-18s runs: wall %.2f-%.2f s vs %.2f-%.2f s   cpu %.2f-%.2f s vs %.2f-%.2f s\n", "",
+            wLo, wHi, fwLo, fwHi, cLo, cHi, fcLo, fcHi);
     }
 }
 
