@@ -149,14 +149,18 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
     m_targets.clear();
     m_steps.clear();
     if (m_blend->broken || width <= 0 || height <= 0) return false;
-    if (width != m_width || height != m_height) {
+    const bool resized = width != m_width || height != m_height;
+    if (resized) {
         m_width = width;
         m_height = height;
         m_blend->mask =
             QImage(width + 2 * kMargin, height + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
         m_blend->mask.fill(Qt::transparent);
         m_blend->surface = QImage(width, height, QImage::Format_RGBX8888);
-        // Coverage is measured within the picture's bounds: at another size, measured afresh.
+    }
+    // Coverage is measured within the picture's bounds, so another size measures afresh; and
+    // captions that change with every frame would grow the cache without end.
+    if (resized || m_measured.size() > kMeasuredGlyphs) {
         m_fonts.clear();
         m_measured.clear();
     }
@@ -166,11 +170,6 @@ bool GlyphReplay::Prepare(const std::vector<GlyphDraw>& draws, int width, int he
     };
     std::vector<Step> steps;
     std::string key;
-    // Captions that change with every frame would grow the cache without end.
-    if (m_measured.size() > kMeasuredGlyphs) {
-        m_fonts.clear();
-        m_measured.clear();
-    }
     for (const GlyphDraw& draw : draws) {
         if (qAlpha(draw.colour) != 255) return false;  // only opaque pens blend this way
         const int pen = m_blend->PenIndex(draw.colour);
