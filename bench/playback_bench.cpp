@@ -384,14 +384,13 @@ void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content
         state.counters["seek_median_ms"] = Median(seek_ms);
         state.counters["close_all_ms"] = close_ms;
         if (camera) g_figures.cameraCpuRatio = ratio;
-        // The CPU ratio is reported against the paced-decode floor in the summary; its goal
-        // belongs to the decode scheduling, not to this case.
+        // The summary after all cases also relates the ratio to the paced-decode floor.
         std::printf(
-            "%s content: decode-only %.3f CPU-s/s; cpu ratio %.2f (reported); goals: late %llu "
-            "(0) %s, gui %.0f%% (< 50%%) %s, heartbeat p99 %.1f ms (< 5) %s, drift %.0f ms "
+            "%s content: decode-only %.3f CPU-s/s; goals: cpu ratio %.2f (<= 1.3) %s, late "
+            "%llu (0) %s, gui %.0f%% (< 50%%) %s, heartbeat p99 %.1f ms (< 5) %s, drift %.0f ms "
             "(< 100) %s, first pictures %.0f ms (< 500) %s, seek %.0f ms (< 150) %s, close "
             "%.1f ms (< 100) %s; time line moved by re-anchoring %.0f ms\n",
-            camera ? "camera" : "gradient", decodeCpuPerSecond, ratio,
+            camera ? "camera" : "gradient", decodeCpuPerSecond, ratio, Verdict(ratio <= 1.3),
             static_cast<unsigned long long>(late), Verdict(late == 0), 100 * gui / real,
             Verdict(gui / real < 0.5), p99_ms, Verdict(p99_ms < 5), drift_ms,
             Verdict(drift_ms < 100), Median(firstPicture_ms),
@@ -400,19 +399,6 @@ void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content
             reanchored_ms);
     }
 }
-
-}  // namespace
-
-namespace bench {
-
-int SecondsFromEnvironment(const char* name, int fallback) {
-    const char* env = std::getenv(name);
-    return env != nullptr ? std::max(5, std::atoi(env)) : fallback;
-}
-
-}  // namespace bench
-
-namespace {
 
 void PrintSummary() {
     if (g_figures.cameraCpuRatio < 0 || g_figures.floorCells <= 0) {

@@ -8,9 +8,6 @@
 
 namespace tarnwell::bench {
 
-// Seconds from an environment variable (at least 5), else `fallback`.
-int SecondsFromEnvironment(const char* name, int fallback);
-
 // Sixteen channels paused: straight after play, after a seek, a step and a speed change made
 // while paused. Process CPU as a share of one core and resident memory growth over a window.
 void PausedSixteenChannels(benchmark::State& state);

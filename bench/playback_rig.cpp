@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "playback/speed.h"
 
@@ -33,6 +34,11 @@ std::int64_t ResidentBytes() {
     const int read = std::fscanf(f, "%lld %lld", &total, &resident);
     std::fclose(f);
     return read == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+
+int SecondsFromEnvironment(const char* name, int fallback) {
+    const char* env = std::getenv(name);
+    return env != nullptr ? std::max(5, std::atoi(env)) : fallback;
 }
 
 double Ms(Clock::duration d) {

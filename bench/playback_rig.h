@@ -29,6 +29,8 @@ double CpuSeconds(clockid_t id);
 double ProcessCpu();
 // Resident set size of the process, in bytes.
 std::int64_t ResidentBytes();
+// Seconds from an environment variable (at least 5), else `fallback`.
+int SecondsFromEnvironment(const char* name, int fallback);
 double Ms(Clock::duration d);
 double Median(std::vector<double> v);
 // The largest value at or below which `share` (0..1) of `v` lies.
