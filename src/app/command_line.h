@@ -26,6 +26,11 @@ EarlyAction ReadEarlyAction(int argc, const char* const* argv);
 QString HelpText();
 QString VersionText();
 
+// The program's own arguments among the raw ones: without the program name and without Qt's
+// options (-platform NAME, -style=NAME, -reverse, ...; also with two dashes), which QApplication
+// would take out — read before it exists, so that a usage mistake needs no display.
+QStringList ProgramArguments(int argc, const char* const* argv);
+
 struct CommandLine {
     OpenRequest request;
     // A usage mistake (an unknown option, two paths): printed with the help, exit status 2.

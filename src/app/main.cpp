@@ -1,6 +1,7 @@
-// tarnwell: the player's GUI program. `tarnwell [FILE.ssf | FOLDER]`; --help and --version work
-// without a display.
+// tarnwell: the player's GUI program. `tarnwell [FILE.ssf | FOLDER]`; --help, --version and usage
+// mistakes work without a display: the command line is read before the GUI starts.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "app/languages/language.h"
 #include "app/main_window/player_window.h"
 #include "app/prompts/widget_prompter.h"
+#include "app/texts.h"
 
 int main(int argc, char** argv) {
     using namespace tarnwell::app;
@@ -24,17 +26,25 @@ int main(int argc, char** argv) {
             break;
     }
 
+    if (!ParseCommandLine(ProgramArguments(argc, argv), QDir::currentPath()).usageError.isEmpty()) {
+        // Told in the user's language, with no display opened.
+        QCoreApplication core(argc, argv);
+        Translations translations;
+        translations.Install(SystemLanguage());
+        const CommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv), QString());
+        std::fprintf(
+            stderr, "tarnwell: %s\n%s\n", qPrintable(parsed.usageError),
+            qPrintable(
+                QCoreApplication::translate("app", kTextTryHelp).arg(QStringLiteral("tarnwell"))));
+        return 2;
+    }
+
     Application app(argc, argv);
     // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), before the first text is shown.
     Translations translations;
     translations.Install(SystemLanguage());
     Application::StartOptions options;
     options.commandLine = ParseCommandLine(app.arguments().mid(1), app.StartDirectory());
-    if (!options.commandLine.usageError.isEmpty()) {
-        std::fprintf(stderr, "tarnwell: %s\n\n%s", qPrintable(options.commandLine.usageError),
-                     qPrintable(HelpText()));
-        return 2;
-    }
     options.desktopIntegration = DesktopIntegrationWanted(Application::applicationFilePath());
     options.dataHome = UserDataHome();
 

@@ -32,14 +32,19 @@ TEST(TarnwellProgram, HelpAndVersionWorkWithoutADisplay) {
     EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
-TEST(TarnwellProgram, AUsageMistakeExitsWithTwoAndTheHelp) {
+TEST(TarnwellProgram, AUsageMistakeExitsWithTwoNamingItInTheUsersLanguage) {
     TempDir dir;
-    const CommandResult r =
+    CommandResult r =
         RunShell("QT_QPA_PLATFORM=offscreen " + ShellQuoted(TARNWELL_PATH) + " --fullscreen", dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("tarnwell: unknown option: --fullscreen"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: tarnwell"), std::string::npos);
+    EXPECT_EQ(r.err,
+              "tarnwell: unknown option '--fullscreen'\n"
+              "Try 'tarnwell --help' for more information.\n");
     EXPECT_EQ(r.out, "");
+    // Before any display is opened, yet translated.
+    r = RunWithoutDisplay("LANGUAGE=ko LANG=ko_KR.UTF-8", "--fullscreen", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tarnwell: 알 수 없는 옵션 '--fullscreen'\n", 0), 0u) << r.err;
 }
 
 // Starts the program offscreen for a few seconds (it runs until it is told to stop) with its
