@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kOptionColumn = 24;
 
 std::string OptionLines(const OptionHelp& option) {
-    std::string line = "  " + std::string(option.name);
+    std::string line(2, ' ');
+    line.append(option.name);
     if (line.size() + 2 > kOptionColumn) {
         return line + "\n" + Wrapped(option.text, kOptionColumn);
     }
@@ -41,7 +42,8 @@ std::string Wrapped(const std::string& text, std::size_t indent, std::size_t wid
                 line.clear();
                 margin = indent + hang;
             }
-            line += (line.empty() ? "" : " ") + word;
+            if (!line.empty()) line.push_back(' ');
+            line.append(word);
         }
         if (!line.empty()) out += std::string(margin, ' ') + line + "\n";
         start = end + 2;
