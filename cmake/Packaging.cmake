@@ -11,9 +11,8 @@ set(CPACK_PACKAGE_NAME tarnwell)
 set(CPACK_PACKAGE_VENDOR "ZEV")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Player for the backups of CCTV video recorders (.ssf)")
-# Extended description lines of at most 80 columns.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Player for the backups of CCTV video recorders (.ssf)
-Tarnwell finds and plays the .ssf backups that CCTV digital video recorders
+# The extended description (below the summary), in lines of at most 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION [=[Tarnwell finds and plays the .ssf backups that CCTV digital video recorders
 export: up to 16 channels on one time line, with audio, captions and
 point-of-sale text. It saves and prints stills and exports time ranges to AVI,
 or losslessly to Matroska with a hash manifest.

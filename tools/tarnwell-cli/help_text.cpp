@@ -80,19 +80,22 @@ std::string ProgramHelp() {
     }
     out += "\nOptions of every command:\n";
     for (const OptionHelp& o : GlobalOptions()) out += OptionLines(o);
-    out += "\n" + Wrapped(
-                      "Run 'tarnwell-cli COMMAND --help' for a command's options, and 'man "
-                      "tarnwell-cli' for the exit statuses and the files it writes.",
-                      0);
+    out.push_back('\n');
+    out += Wrapped(
+        "Run 'tarnwell-cli COMMAND --help' for a command's options, and 'man "
+        "tarnwell-cli' for the exit statuses and the files it writes.",
+        0);
     return out;
 }
 
 std::string CommandHelp(const Command& command) {
     std::string out = UsageLines(command);
-    out += Wrapped(std::string(1, static_cast<char>(std::toupper(command.summary[0]))) +
-                       (command.summary + 1) + ".",
-                   0);
-    out += "\n" + Wrapped(command.description, 0);
+    std::string summary = command.summary;
+    summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+    summary.push_back('.');
+    out += Wrapped(summary, 0);
+    out.push_back('\n');
+    out += Wrapped(command.description, 0);
     out += "\nOptions:\n";
     for (const OptionHelp& o : command.options) out += OptionLines(o);
     for (const OptionHelp& o : GlobalOptions()) out += OptionLines(o);
