@@ -207,6 +207,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The hash manifest could not be written: %1</source>
         <translation type="unfinished"></translation>
     </message>

@@ -207,6 +207,10 @@
         <translation>詳しくは &apos;%1 --help&apos; を実行してください。</translation>
     </message>
     <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
+        <translation>開くディスプレイがありません: DISPLAY も WAYLAND_DISPLAY も設定されていません (tarnwell-cli はディスプレイなしで動作します)</translation>
+    </message>
+    <message>
         <source>The hash manifest could not be written: %1</source>
         <translation>ハッシュ マニフェストを書き込めませんでした: %1</translation>
     </message>

@@ -207,6 +207,10 @@
         <translation>자세한 내용은 &apos;%1 --help&apos;를 실행하십시오.</translation>
     </message>
     <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
+        <translation>열 디스플레이가 없습니다: DISPLAY와 WAYLAND_DISPLAY가 모두 설정되지 않았습니다 (tarnwell-cli는 디스플레이 없이 동작합니다)</translation>
+    </message>
+    <message>
         <source>The hash manifest could not be written: %1</source>
         <translation>해시 매니페스트를 쓸 수 없습니다: %1</translation>
     </message>

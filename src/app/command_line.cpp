@@ -60,6 +60,20 @@ QStringList ProgramArguments(int argc, const char* const* argv) {
     return arguments;
 }
 
+bool DisplayNamed(int argc, const char* const* argv) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
+            std::strncmp(argv[i], "-platform=", 10) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString HelpText() {
     QString text = QStringLiteral("Usage: tarnwell [FILE.ssf | FOLDER]\n\n");
     text += QCoreApplication::translate("app", kTextCommandLineDescription);

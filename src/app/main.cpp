@@ -15,22 +15,29 @@
 
 int main(int argc, char** argv) {
     using namespace tarnwell::app;
-    switch (ReadEarlyAction(argc, argv)) {
-        case EarlyAction::kHelp:
-            std::fputs(qPrintable(HelpText()), stdout);
-            return 0;
-        case EarlyAction::kVersion:
-            std::fputs(qPrintable(VersionText()), stdout);
-            return 0;
-        case EarlyAction::kNone:
-            break;
-    }
-
-    if (!ParseCommandLine(ProgramArguments(argc, argv), QDir::currentPath()).usageError.isEmpty()) {
-        // Told in the user's language, with no display opened.
+    // The help, the version, a usage mistake and a missing display are told before the GUI
+    // starts, in the user's language, with no display opened.
+    const EarlyAction early = ReadEarlyAction(argc, argv);
+    const bool mistake =
+        early == EarlyAction::kNone &&
+        !ParseCommandLine(ProgramArguments(argc, argv), QDir::currentPath()).usageError.isEmpty();
+    if (early != EarlyAction::kNone || mistake || !DisplayNamed(argc, argv)) {
         QCoreApplication core(argc, argv);
         Translations translations;
         translations.Install(SystemLanguage());
+        if (early == EarlyAction::kHelp) {
+            std::fputs(qPrintable(HelpText()), stdout);
+            return 0;
+        }
+        if (early == EarlyAction::kVersion) {
+            std::fputs(qPrintable(VersionText()), stdout);
+            return 0;
+        }
+        if (!mistake) {
+            std::fprintf(stderr, "tarnwell: %s\n",
+                         qPrintable(QCoreApplication::translate("app", kTextNoDisplay)));
+            return 1;
+        }
         const CommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv), QString());
         std::fprintf(
             stderr, "tarnwell: %s\n%s\n", qPrintable(parsed.usageError),

@@ -34,6 +34,9 @@ TEST(CommandLineConventions, HelpVersionMistakesAndFileErrorsOfBothPrograms) {
     TempDir dir;
     const std::string cliUsage = "Usage: tarnwell-cli COMMAND [ARGUMENTS...] [--write-index]";
     const std::string guiUsage = "Usage: tarnwell [FILE.ssf | FOLDER]";
+    const std::string kNoDisplay =
+        "tarnwell: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli "
+        "works without one)";
     const struct {
         const char* program;
         std::string arguments;
@@ -64,6 +67,10 @@ TEST(CommandLineConventions, HelpVersionMistakesAndFileErrorsOfBothPrograms) {
          "tarnwell-cli: unknown option '--bogus'"},
         {CLI_PATH, "export a.ssf --start 08:00:00 --end 08:00:01 --lossless --audio -o a.mkv",
          Stream::kErr, 2, "tarnwell-cli: an option of the AVI export with --lossless"},
+        {CLI_PATH, "export a.ssf -o a.avi", Stream::kErr, 2,
+         "tarnwell-cli: no --start and --end given"},
+        {CLI_PATH, "export a.ssf --lossless --hour 8 -o a.mkv", Stream::kErr, 2,
+         "tarnwell-cli: a file takes --start and --end, not --hour"},
         {CLI_PATH, "verify", Stream::kErr, 2, "tarnwell-cli: no FILE given"},
         {CLI_PATH, "info none.ssf", Stream::kErr, 1, "tarnwell-cli: none.ssf: File not found !"},
         {CLI_PATH, "frames none.ssf --write-index", Stream::kErr, 1,
@@ -88,6 +95,9 @@ TEST(CommandLineConventions, HelpVersionMistakesAndFileErrorsOfBothPrograms) {
          "tarnwell: unknown option '-x'"},
         {TARNWELL_PATH, "a.ssf b.ssf", Stream::kErr, 2, "tarnwell: give one file or folder"},
         {TARNWELL_PATH, "-- a.ssf -x", Stream::kErr, 2, "tarnwell: give one file or folder"},
+        // Qt would abort without a display; the program says what is missing.
+        {TARNWELL_PATH, "", Stream::kErr, 1, kNoDisplay},
+        {TARNWELL_PATH, "-style fusion -- a.ssf", Stream::kErr, 1, kNoDisplay},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.program) + " " + c.arguments;

@@ -77,6 +77,7 @@ int ExportCommand(const Args& args) {
     const bool usable = ParseExportOptions(args, o);
     if (o.lossless || std::find(args.begin(), args.end(), "--lossless") != args.end())
         return usable ? LosslessExport(o) : LosslessUsage();
+    if (usable && o.start.empty()) std::fputs("tarnwell-cli: no --start and --end given\n", stderr);
     if (!usable || o.start.empty()) return Usage();
     avi::ExportRequest request;
     request.source = o.path;

@@ -193,10 +193,18 @@ int LosslessUsage() {
 int LosslessExport(const ExportOptions& o) {
     std::atomic<bool>& cancel = InterruptFlag();
     if (std::filesystem::is_directory(o.path)) {
-        if (!o.start.empty() || !o.end.empty()) return LosslessUsage();
+        if (!o.start.empty() || !o.end.empty()) {
+            std::fputs("tarnwell-cli: a folder takes --hour, not --start and --end\n", stderr);
+            return LosslessUsage();
+        }
         return ExportFolder(o, cancel);
     }
-    if (o.hour >= 0 || o.start.empty()) return LosslessUsage();
+    if (o.hour >= 0 || o.start.empty()) {
+        std::fputs(o.hour >= 0 ? "tarnwell-cli: a file takes --start and --end, not --hour\n"
+                               : "tarnwell-cli: no --start and --end given\n",
+                   stderr);
+        return LosslessUsage();
+    }
     return ExportOne(o, cancel);
 }
 
