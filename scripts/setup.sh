@@ -29,6 +29,8 @@ packages=(
   shared-mime-info libglib2.0-bin bash-completion zsh lintian
   # headless display for GUI tests; printed pages rasterised back from PDF
   xvfb xauth poppler-utils
+  # the window list under Xvfb, for the window class the desktop entry names
+  x11-utils
 )
 
 missing=()

@@ -165,13 +165,19 @@ TEST_F(Install, TheManualPagesAgreeWithTheHelp) {
     }
 }
 
-// bash completes the commands and a command's options from the installed program.
+// bash completes the commands and a command's options from the installed program; zsh's
+// function is installed where zsh looks and parses.
 TEST_F(Install, BashCompletesTheCommandsAndTheirOptions) {
     ASSERT_EQ(s_result->status, 0) << s_result->err;
     const fs::path script = s_prefix / "share/bash-completion/completions/tarnwell-cli";
     ASSERT_TRUE(fs::is_regular_file(script));
     EXPECT_TRUE(fs::is_regular_file(s_prefix / "share/bash-completion/completions/tarnwell"));
-    EXPECT_TRUE(fs::is_regular_file(s_prefix / "share/zsh/vendor-completions/_tarnwell-cli"));
+    const fs::path zsh = s_prefix / "share/zsh/vendor-completions/_tarnwell-cli";
+    EXPECT_TRUE(fs::is_regular_file(zsh));
+    if (Have("zsh")) {
+        const CommandResult parsed = RunShell("zsh -n " + ShellQuoted(zsh.string()), *s_dir);
+        EXPECT_EQ(parsed.status, 0) << parsed.err;
+    }
     const fs::path library = "/usr/share/bash-completion/bash_completion";
     if (!fs::exists(library)) GTEST_SKIP() << "no bash-completion";
     auto complete = [&](const std::string& line) {
