@@ -40,6 +40,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
 add_custom_target(tarnwell_install_files ALL
   DEPENDS ${_tarnwell_man_dir}/tarnwell.1.gz ${_tarnwell_man_dir}/tarnwell-cli.1.gz
     ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+# The page made in tools/tarnwell-cli: a file of another folder is waited for through its target.
+add_dependencies(tarnwell_install_files tarnwell_cli_man)
 install(FILES ${_tarnwell_man_dir}/tarnwell.1.gz ${_tarnwell_man_dir}/tarnwell-cli.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

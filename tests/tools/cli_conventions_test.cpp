@@ -48,6 +48,7 @@ TEST(CommandLineConventions, HelpVersionMistakesAndFileErrorsOfBothPrograms) {
         {CLI_PATH, "-h", Stream::kOut, 0, cliUsage},
         {CLI_PATH, "--version", Stream::kOut, 0, "tarnwell-cli " TARNWELL_VERSION},
         {CLI_PATH, "info --help", Stream::kOut, 0, "Usage: tarnwell-cli info FILE [--json]"},
+        {CLI_PATH, "rdx --version", Stream::kOut, 0, "tarnwell-cli " TARNWELL_VERSION},
         {CLI_PATH, "export x.ssf -h --bogus", Stream::kOut, 0,
          "Usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] "
          "[--realtime] [--part-mib N] [--subtitles] -o OUT.avi"},

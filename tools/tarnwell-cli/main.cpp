@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
             std::fputs(CommandHelp(*command).c_str(), stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        }
         if (arg == "--write-index") {
             writeIndex = true;
         } else {
