@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "app/texts.h"
+#include "base/texts.h"
 
 #ifndef TARNWELL_VERSION
 #error "TARNWELL_VERSION must be defined by the build"

@@ -8,10 +8,10 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
-#include "app/languages/language.h"
 #include "app/main_window/player_window.h"
-#include "app/prompts/widget_prompter.h"
-#include "app/texts.h"
+#include "base/languages/language.h"
+#include "base/prompts/widget_prompter.h"
+#include "base/texts.h"
 
 int main(int argc, char** argv) {
     using namespace tarnwell::app;
