@@ -63,7 +63,7 @@ install(FILES ${PROJECT_BINARY_DIR}/desktop/tarnwell.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/res/desktop/tarnwell-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tarnwell.xml)
-install(FILES ${PROJECT_SOURCE_DIR}/res/desktop/com.zev.Tarnwell.metainfo.xml
+install(FILES ${PROJECT_SOURCE_DIR}/res/desktop/com.zev.tarnwell.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The application icon, one file per size of the hicolor theme ("app_icon_48.png" goes to

@@ -84,7 +84,7 @@ TEST_F(Install, LaysOutTheProgramsAndTheDesktopFiles) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
 
-    const fs::path metainfo = s_prefix / "share/metainfo/com.zev.Tarnwell.metainfo.xml";
+    const fs::path metainfo = s_prefix / "share/metainfo/com.zev.tarnwell.metainfo.xml";
     const std::string info = ReadText(metainfo);
     EXPECT_NE(info.find("<launchable type=\"desktop-id\">tarnwell.desktop</launchable>"),
               std::string::npos);
