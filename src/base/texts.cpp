@@ -40,7 +40,12 @@ const char* const kTextArgumentHelp = QT_TRANSLATE_NOOP(
 const char* const kTextNoSuchPath = QT_TRANSLATE_NOOP("app", "%1: no such file or folder");
 const char* const kTextNotBackupFile = QT_TRANSLATE_NOOP("app", "%1: not a backup file (*.ssf)");
 const char* const kTextTooManyPaths = QT_TRANSLATE_NOOP("app", "give one file or folder");
-const char* const kTextUnknownOption = QT_TRANSLATE_NOOP("app", "unknown option: %1");
+const char* const kTextUnknownOption = QT_TRANSLATE_NOOP("app", "unknown option '%1'");
+const char* const kTextNoDisplay = QT_TRANSLATE_NOOP(
+    "app",
+    "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works "
+    "without one)");
+const char* const kTextTryHelp = QT_TRANSLATE_NOOP("app", "Try '%1 --help' for more information.");
 
 const char* const kTextOpenFileRequested = QT_TRANSLATE_NOOP("app", "Single-channel file: %1");
 const char* const kTextSearchFolderRequested = QT_TRANSLATE_NOOP("app", "Folder to search: %1");

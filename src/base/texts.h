@@ -37,7 +37,9 @@ extern const char* const kTextArgumentHelp;   // the positional argument's help
 extern const char* const kTextNoSuchPath;     // "%1: no such file or folder"
 extern const char* const kTextNotBackupFile;  // "%1: not a backup file (*.ssf)"
 extern const char* const kTextTooManyPaths;   // "give one file or folder"
-extern const char* const kTextUnknownOption;  // "unknown option: %1"
+extern const char* const kTextUnknownOption;  // "unknown option '%1'"
+extern const char* const kTextNoDisplay;      // no DISPLAY, WAYLAND_DISPLAY or platform
+extern const char* const kTextTryHelp;        // "Try '%1 --help' for more information."
 
 // The window shown until the main form exists.
 extern const char* const kTextOpenFileRequested;      // "Single-channel file: %1"
