@@ -242,7 +242,7 @@ const Row kRows[] = {
          if (back.global_ms < before.global_ms - 3500)
              s.Fail("backward jumped back to the sought minute: " + back.Describe());
      },
-     nullptr},
+     "backward play after a seek jumps back to the sought minute"},
 
     {"SpeedAt2xKeepsEveryCellAtTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
