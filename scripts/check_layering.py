@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks the include layering of the source tree.
 
-Folders under src/ are layered platform < ssf < media < export < (playback, render, controls,
-app): a file includes headers of its own folder and of lower ones only. The engine folders
-(platform, ssf, media, export) also stay free of Qt Widgets: no header of QtWidgets,
+Folders under src/ are layered platform < ssf < media < export < investigation < (playback,
+render, controls, app): a file includes headers of its own folder and of lower ones only. The
+engine folders (platform, ssf, media, export, investigation) also stay free of Qt Widgets: no header of QtWidgets,
 QtOpenGLWidgets, QtPrintSupport or QtMultimediaWidgets, by module path (<QtWidgets/...>) or by
 class name (<QWidget>, <QPrinter>, ...).
 
@@ -24,13 +24,14 @@ LAYERS = {
     "ssf": 1,
     "media": 2,
     "export": 3,
-    "playback": 4,
-    "render": 4,
-    "controls": 4,
-    "app": 4,
+    "investigation": 4,
+    "playback": 5,
+    "render": 5,
+    "controls": 5,
+    "app": 5,
 }
-ENGINE = {"platform", "ssf", "media", "export"}
-ORDER = "platform < ssf < media < export < (playback, render, controls, app)"
+ENGINE = {"platform", "ssf", "media", "export", "investigation"}
+ORDER = "platform < ssf < media < export < investigation < (playback, render, controls, app)"
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".c", ".cc", ".cpp", ".cxx")
 
 WIDGET_MODULES = ("QtWidgets", "QtOpenGLWidgets", "QtPrintSupport", "QtMultimediaWidgets")

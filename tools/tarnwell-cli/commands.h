@@ -19,6 +19,9 @@ int RangeCommand(const Args& args);
 int RdxCommand(const Args& args);
 int DecodeCommand(const Args& args);
 int AudioCommand(const Args& args);
+// The investigation commands.
+int ActivityCommand(const Args& args);
+int PosCommand(const Args& args);
 
 struct Command {
     const char* name;

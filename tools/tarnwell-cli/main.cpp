@@ -49,6 +49,11 @@ const Command kCommands[] = {
      tarnwell::cli::DecodeCommand},
     {"audio", "audio FILE -o OUT.wav     the audio stream decoded as the player feeds it, as a WAV",
      tarnwell::cli::AudioCommand},
+    {"activity",
+     "activity FILE|FOLDER [--json]  seconds of video above the quiet level, per channel",
+     tarnwell::cli::ActivityCommand},
+    {"pos", "pos FILE|FOLDER [--grep TEXT] [--json]  the POS lines with their recorded times",
+     tarnwell::cli::PosCommand},
 };
 
 void PrintUsage() {

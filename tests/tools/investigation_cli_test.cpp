@@ -1,0 +1,186 @@
+// tarnwell-cli activity, pos and motion, run as a user runs them, on generated recordings whose
+// script is the truth.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ssfgen/backup_set.h"
+#include "ssfgen/content.h"
+#include "ssfgen/scene.h"
+#include "support/cli_runner.h"
+
+namespace {
+
+using tarnwell::test::CommandResult;
+using tarnwell::test::RunTool;
+using tarnwell::test::ShellQuoted;
+using tarnwell::test::SsfgenFile;
+using tarnwell::test::TempDir;
+
+constexpr int kFps = 15;
+
+// One JSON line's string and number values by key.
+std::map<std::string, std::string> Fields(const std::string& line) {
+    std::map<std::string, std::string> out;
+    static const std::regex kPair(R"re("([a-z_]+)": ("((?:[^"\\]|\\.)*)"|-?[0-9.]+))re");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), kPair);
+         it != std::sregex_iterator(); ++it) {
+        out[(*it)[1]] = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
+    }
+    return out;
+}
+
+std::vector<std::map<std::string, std::string>> JsonLines(const std::string& out) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        rows.push_back(Fields(out.substr(start, nl - start)));
+    return rows;
+}
+
+// Milliseconds into the minute that starts at 10:00:00 of the recorded time text.
+int MsOf(const std::string& recorded) {
+    int h = 0, m = 0, s = 0, ms = 0;
+    EXPECT_EQ(std::sscanf(recorded.c_str(), "2026-12-16 %d:%d:%d.%d", &h, &m, &s, &ms), 4)
+        << recorded;
+    return ((h - 10) * 3600 + m * 60 + s) * 1000 + ms;
+}
+
+// The scripted scene, generated once for the suite: a minute at 15 pictures a second, a key
+// frame every second, POS lines every 3 seconds.
+class SceneRecording : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        s_file = SsfgenFile(SSFGEN_PATH, *s_dir, "scene.ssf",
+                            "--content scene --duration-ms 60000 --fps 15 --gop 15 --pos-ms 3000 "
+                            "--start '2026-12-16 10:00:00'");
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static std::unique_ptr<TempDir> s_dir;
+    static std::string s_file;
+};
+std::unique_ptr<TempDir> SceneRecording::s_dir;
+std::string SceneRecording::s_file;
+
+// Activity comes from the record heads: every scripted event's seconds are active, the quiet
+// stretches are not; the ramp codes larger frames and is activity too (it is not motion).
+TEST_F(SceneRecording, ActivityIntervalsCoverTheEventsAndNothingQuiet) {
+    const CommandResult r =
+        RunTool(CLI_PATH, "activity " + ShellQuoted(s_file) + " --json", *s_dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::pair<int, int>> found;
+    for (const auto& row : JsonLines(r.out)) {
+        EXPECT_EQ(row.at("channel"), "1");
+        EXPECT_EQ(row.at("file"), s_file);
+        EXPECT_GT(std::stoll(row.at("level")), 0);
+        found.emplace_back(MsOf(row.at("start")), MsOf(row.at("end")));
+    }
+    const tarnwell::ssfgen::SceneScript script = tarnwell::ssfgen::MakeSceneScript(kFps);
+    // Whole seconds around each event's pictures.
+    auto second = [](int picture) { return picture / kFps * 1000; };
+    std::vector<std::pair<int, int>> expected;
+    for (const auto& e : script.events) {
+        if (e.name == "after-cut") {
+            expected.emplace_back(second(script.rampFirst), second(script.rampLast));
+        }
+        expected.emplace_back(second(e.firstPicture), second(e.lastPicture) + 1000);
+    }
+    EXPECT_EQ(found, expected);
+}
+
+// POS lines come with their recorded times; --grep ignores case.
+TEST_F(SceneRecording, PosLinesWithTimesAndCaseInsensitiveGrep) {
+    CommandResult r = RunTool(CLI_PATH, "pos " + ShellQuoted(s_file) + " --json", *s_dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = JsonLines(r.out);
+    ASSERT_EQ(all.size(), 20u);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto t = static_cast<std::uint32_t>(1500 + 3000 * i);
+        EXPECT_EQ(MsOf(all[i].at("time")), static_cast<int>(t));
+        EXPECT_EQ(all[i].at("text"), tarnwell::ssfgen::PosText(1, t));
+        EXPECT_EQ(all[i].at("channel"), "1");
+    }
+    r = RunTool(CLI_PATH, "pos " + ShellQuoted(s_file) + " --json --grep cOfFeE", *s_dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t coffee = 0;
+    for (const auto& row : all) coffee += row.at("text").find("COFFEE") != std::string::npos;
+    const auto matched = JsonLines(r.out);
+    EXPECT_EQ(matched.size(), coffee);
+    EXPECT_GT(coffee, 0u);
+    for (const auto& row : matched) EXPECT_NE(row.at("text").find("COFFEE"), std::string::npos);
+}
+
+// A folder means every channel of every hour below it: a 4-channel hour, each channel with its
+// own lines.
+TEST(InvestigationCli, PosSearchOverAFourChannelHour) {
+    TempDir dir;
+    const std::filesystem::path date = dir / "ArchiveData" / "20261216";
+    std::map<std::string, std::pair<int, std::uint32_t>> expected;  // "CH time" -> seed
+    for (int ch = 0; ch < 4; ++ch) {
+        const std::string name = tarnwell::ssfgen::BackupFileName(10, 0, 0, ch);
+        SsfgenFile(SSFGEN_PATH, dir, "ArchiveData/20261216/" + name,
+                   "--codec mjpeg --size 64x48 --fps 1 --duration-ms 3600000 --pos-ms 60000 "
+                   "--channel " +
+                       std::to_string(ch) + " --seed " + std::to_string(ch + 5) +
+                       " --start '2026-12-16 10:00:00'");
+    }
+    const CommandResult r =
+        RunTool(CLI_PATH, "pos " + ShellQuoted(dir.Path().string()) + " --json --grep water", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::multiset<std::string> found, truth;
+    for (const auto& row : JsonLines(r.out))
+        found.insert(row.at("channel") + " " + std::to_string(MsOf(row.at("time"))) + " " +
+                     row.at("text"));
+    for (int ch = 0; ch < 4; ++ch) {
+        for (std::uint32_t t = 30000; t < 3600000; t += 60000) {
+            const std::string text = tarnwell::ssfgen::PosText(ch + 5, t);
+            if (text.find("WATER") != std::string::npos)
+                truth.insert(std::to_string(ch + 1) + " " + std::to_string(t) + " " + text);
+        }
+    }
+    EXPECT_EQ(found, truth);
+    EXPECT_GE(truth.size(), 4u * 10u);
+}
+
+// A protected recording is read only with its password, and the player's texts say why not.
+TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
+    TempDir dir;
+    const std::string locked = SsfgenFile(SSFGEN_PATH, dir, "locked.ssf",
+                                          "--size 176x144 --encryption 0x92 --key 0A0B0C0D "
+                                          "--password s3cret --pos-ms 500");
+    struct Case {
+        const char* extra;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", 1, "This file requires password."},
+        {"--password wrong", 1,
+         "Password is incorrect. Please try again after checking the password."},
+        {"--password s3cret", 0, ""},
+    };
+    for (const char* command : {"pos", "activity"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command) + " " + c.extra);
+            const CommandResult r = RunTool(
+                CLI_PATH, std::string(command) + " " + ShellQuoted(locked) + " --json " + c.extra,
+                dir);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            // Nothing of it is shown without the password; with it, its POS lines are.
+            if (c.status != 0 || std::string(command) == "pos") {
+                EXPECT_EQ(r.out.empty(), c.status != 0) << r.out;
+            }
+        }
+    }
+}
+
+}  // namespace
