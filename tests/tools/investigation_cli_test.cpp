@@ -183,4 +183,86 @@ TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
     }
 }
 
+struct Interval {
+    int start_ms;
+    int end_ms;
+};
+
+std::vector<Interval> Motion(const TempDir& dir, const std::string& file, const std::string& region,
+                             const std::string& extra = "") {
+    const CommandResult r = RunTool(
+        CLI_PATH, "motion " + ShellQuoted(file) + " --json --region " + region + " " + extra, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<Interval> out;
+    for (const auto& row : JsonLines(r.out)) {
+        EXPECT_EQ(row.at("channel"), "1");
+        EXPECT_GE(std::stoi(row.at("peak")), 24);
+        out.push_back({MsOf(row.at("start")), MsOf(row.at("end"))});
+    }
+    return out;
+}
+
+std::string RegionText(const tarnwell::ssfgen::SceneRegion& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f,%.4f", r.x, r.y, r.w, r.h);
+    return text;
+}
+
+// The scripted events found by region, for H.264 (with and without B-frames) and MPEG-4 (whose
+// coded noise leaves no stretch to skip): each event's start and end within one picture of the
+// truth, nothing in the quiet region, nothing for the brightness ramp or the scene cut, and
+// --min-seconds leaving out the half-second event.
+TEST(InvestigationCli, MotionFindsTheScriptedEventsInTheirRegions) {
+    const tarnwell::ssfgen::SceneScript script = tarnwell::ssfgen::MakeSceneScript(kFps);
+    const int picture_ms = (1000 + kFps - 1) / kFps;
+    for (const char* codec : {"--codec h264", "--codec h264 --bframes 2", "--codec mpeg4"}) {
+        SCOPED_TRACE(codec);
+        TempDir dir;
+        const std::string file = SsfgenFile(SSFGEN_PATH, dir, "scene.ssf",
+                                            std::string(codec) +
+                                                " --content scene --duration-ms 60000 --fps 15 "
+                                                "--gop 15 --start '2026-12-16 10:00:00'");
+        auto expectEvents = [&](const std::vector<Interval>& found,
+                                const std::vector<const tarnwell::ssfgen::SceneEvent*>& truth) {
+            ASSERT_EQ(found.size(), truth.size());
+            for (std::size_t i = 0; i < truth.size(); ++i) {
+                const int start = truth[i]->firstPicture * 1000 / kFps;
+                const int end = truth[i]->lastPicture * 1000 / kFps;
+                std::printf("%-26s %-12s truth %6d..%6d ms  found %6d..%6d ms\n", codec,
+                            truth[i]->name.c_str(), start, end, found[i].start_ms, found[i].end_ms);
+                EXPECT_LE(std::abs(found[i].start_ms - start), picture_ms) << truth[i]->name;
+                EXPECT_LE(std::abs(found[i].end_ms - end), picture_ms) << truth[i]->name;
+            }
+        };
+        // Region by region: the events inside it, in time order.
+        std::map<std::string, std::vector<const tarnwell::ssfgen::SceneEvent*>> byRegion;
+        for (const auto& e : script.events) byRegion[RegionText(e.region)].push_back(&e);
+        for (const auto& [region, events] : byRegion) {
+            SCOPED_TRACE(region);
+            expectEvents(Motion(dir, file, region), events);
+        }
+        std::vector<const tarnwell::ssfgen::SceneEvent*> all;
+        for (const auto& e : script.events) all.push_back(&e);
+        expectEvents(Motion(dir, file, "0,0,1,1"), all);
+        EXPECT_TRUE(Motion(dir, file, RegionText(script.quietRegion)).empty());
+        std::vector<const tarnwell::ssfgen::SceneEvent*> longer;
+        for (const auto& e : script.events)
+            if (e.name != "half-second") longer.push_back(&e);
+        expectEvents(Motion(dir, file, "0,0,1,1", "--min-seconds 1"), longer);
+    }
+}
+
+// A region must be a part of the picture in fractions.
+TEST(InvestigationCli, MotionRefusesARegionOutsideThePicture) {
+    TempDir dir;
+    const std::string file = SsfgenFile(SSFGEN_PATH, dir, "a.ssf", "--size 176x144");
+    for (const char* region : {"0.5,0.5,0.6,0.2", "0,0,0,1", "-0.1,0,0.5,0.5", "0.1,0.1,0.2", ""}) {
+        SCOPED_TRACE(region);
+        const CommandResult r =
+            RunTool(CLI_PATH, "motion " + ShellQuoted(file) + " --region '" + region + "'", dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: tarnwell-cli motion"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace

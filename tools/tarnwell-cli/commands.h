@@ -22,6 +22,7 @@ int AudioCommand(const Args& args);
 // The investigation commands.
 int ActivityCommand(const Args& args);
 int PosCommand(const Args& args);
+int MotionCommand(const Args& args);
 
 struct Command {
     const char* name;

@@ -54,6 +54,9 @@ const Command kCommands[] = {
      tarnwell::cli::ActivityCommand},
     {"pos", "pos FILE|FOLDER [--grep TEXT] [--json]  the POS lines with their recorded times",
      tarnwell::cli::PosCommand},
+    {"motion",
+     "motion FILE|FOLDER --region X,Y,W,H [--min-seconds S] [--json]  when the region moved",
+     tarnwell::cli::MotionCommand},
 };
 
 void PrintUsage() {
