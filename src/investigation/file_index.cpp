@@ -81,7 +81,13 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
         ++out.picturesDecoded;
         if (analyser.Feed(y, pitch, w, h, time_ms, grid) != MotionAnalyser::Verdict::kPicture)
             return;
-        if (*std::max_element(grid.cells.begin(), grid.cells.end()) > 0) out.motion.push_back(grid);
+        // Only what could take part in motion is kept: the index stays small on busy scenes.
+        bool any = false;
+        for (std::uint8_t& c : grid.cells) {
+            if (c < kKeptValue) c = 0;
+            any = any || c != 0;
+        }
+        if (any) out.motion.push_back(grid);
     };
 
     std::size_t stretch = 0;  // 1-based once the first key frame is seen

@@ -28,6 +28,9 @@
 
 namespace tarnwell::investigation {
 
+// Cell values below this are not kept in the index.
+constexpr std::uint8_t kKeptValue = kMovingValue / 2;
+
 struct FileIndex {
     int channel = 0;           // as shown, from 1
     std::int64_t start_s = 0;  // the recording second of the file's start
@@ -36,7 +39,8 @@ struct FileIndex {
     std::vector<std::uint64_t> perSecond;  // activity (activity.h)
     std::uint64_t quietLevel = 0;
     std::vector<PosLine> pos;
-    // Analysed pictures in which some cell changed at all; the others had no motion.
+    // Analysed pictures in which some cell reached kKeptValue, cells below it cleared; the
+    // others had no motion.
     std::vector<MotionPicture> motion;
     std::uint32_t picturesDecoded = 0;
     std::uint32_t videoFrames = 0;

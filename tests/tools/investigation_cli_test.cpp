@@ -2,6 +2,7 @@
 // script is the truth.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +25,18 @@ using tarnwell::test::SsfgenFile;
 using tarnwell::test::TempDir;
 
 constexpr int kFps = 15;
+
+// Runs tarnwell-cli with its index cache in `cache` (never the user's own).
+CommandResult Cli(const std::string& arguments, const TempDir& dir,
+                  const std::filesystem::path& cache) {
+    return tarnwell::test::RunShell("XDG_CACHE_HOME=" + ShellQuoted(cache.string()) + " " +
+                                        ShellQuoted(CLI_PATH) + " " + arguments,
+                                    dir);
+}
+
+CommandResult Cli(const std::string& arguments, const TempDir& dir) {
+    return Cli(arguments, dir, dir / "cache");
+}
 
 // One JSON line's string and number values by key.
 std::map<std::string, std::string> Fields(const std::string& line) {
@@ -73,8 +86,7 @@ std::string SceneRecording::s_file;
 // Activity comes from the record heads: every scripted event's seconds are active, the quiet
 // stretches are not; the ramp codes larger frames and is activity too (it is not motion).
 TEST_F(SceneRecording, ActivityIntervalsCoverTheEventsAndNothingQuiet) {
-    const CommandResult r =
-        RunTool(CLI_PATH, "activity " + ShellQuoted(s_file) + " --json", *s_dir);
+    const CommandResult r = Cli("activity " + ShellQuoted(s_file) + " --json", *s_dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::pair<int, int>> found;
     for (const auto& row : JsonLines(r.out)) {
@@ -98,7 +110,7 @@ TEST_F(SceneRecording, ActivityIntervalsCoverTheEventsAndNothingQuiet) {
 
 // POS lines come with their recorded times; --grep ignores case.
 TEST_F(SceneRecording, PosLinesWithTimesAndCaseInsensitiveGrep) {
-    CommandResult r = RunTool(CLI_PATH, "pos " + ShellQuoted(s_file) + " --json", *s_dir);
+    CommandResult r = Cli("pos " + ShellQuoted(s_file) + " --json", *s_dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto all = JsonLines(r.out);
     ASSERT_EQ(all.size(), 20u);
@@ -108,7 +120,7 @@ TEST_F(SceneRecording, PosLinesWithTimesAndCaseInsensitiveGrep) {
         EXPECT_EQ(all[i].at("text"), tarnwell::ssfgen::PosText(1, t));
         EXPECT_EQ(all[i].at("channel"), "1");
     }
-    r = RunTool(CLI_PATH, "pos " + ShellQuoted(s_file) + " --json --grep cOfFeE", *s_dir);
+    r = Cli("pos " + ShellQuoted(s_file) + " --json --grep cOfFeE", *s_dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::size_t coffee = 0;
     for (const auto& row : all) coffee += row.at("text").find("COFFEE") != std::string::npos;
@@ -133,7 +145,7 @@ TEST(InvestigationCli, PosSearchOverAFourChannelHour) {
                        " --start '2026-12-16 10:00:00'");
     }
     const CommandResult r =
-        RunTool(CLI_PATH, "pos " + ShellQuoted(dir.Path().string()) + " --json --grep water", dir);
+        Cli("pos " + ShellQuoted(dir.Path().string()) + " --json --grep water", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::multiset<std::string> found, truth;
     for (const auto& row : JsonLines(r.out))
@@ -150,10 +162,12 @@ TEST(InvestigationCli, PosSearchOverAFourChannelHour) {
     EXPECT_GE(truth.size(), 4u * 10u);
 }
 
-// A protected recording is read only with its password, and the player's texts say why not.
+// A protected recording is read only with its password, and the player's texts say why not; its
+// index is never cached.
 TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
     TempDir dir;
-    const std::string locked = SsfgenFile(SSFGEN_PATH, dir, "locked.ssf",
+    std::filesystem::create_directories(dir / "backup");
+    const std::string locked = SsfgenFile(SSFGEN_PATH, dir, "backup/locked.ssf",
                                           "--size 176x144 --encryption 0x92 --key 0A0B0C0D "
                                           "--password s3cret --pos-ms 500");
     struct Case {
@@ -167,12 +181,13 @@ TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
          "Password is incorrect. Please try again after checking the password."},
         {"--password s3cret", 0, ""},
     };
-    for (const char* command : {"pos", "activity"}) {
+    for (const char* command : {"pos", "activity", "motion"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(command) + " " + c.extra);
-            const CommandResult r = RunTool(
-                CLI_PATH, std::string(command) + " " + ShellQuoted(locked) + " --json " + c.extra,
-                dir);
+            const std::string extra = std::string(command) == "motion" ? " --region 0,0,1,1 " : " ";
+            const CommandResult r =
+                Cli(std::string(command) + " " + ShellQuoted(locked) + " --json" + extra + c.extra,
+                    dir);
             EXPECT_EQ(r.status, c.status) << r.err;
             EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
             // Nothing of it is shown without the password; with it, its POS lines are.
@@ -181,6 +196,8 @@ TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
             }
         }
     }
+    // Not even with its password is anything of it cached.
+    EXPECT_FALSE(std::filesystem::exists(dir / "cache"));
 }
 
 struct Interval {
@@ -190,8 +207,8 @@ struct Interval {
 
 std::vector<Interval> Motion(const TempDir& dir, const std::string& file, const std::string& region,
                              const std::string& extra = "") {
-    const CommandResult r = RunTool(
-        CLI_PATH, "motion " + ShellQuoted(file) + " --json --region " + region + " " + extra, dir);
+    const CommandResult r =
+        Cli("motion " + ShellQuoted(file) + " --json --region " + region + " " + extra, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Interval> out;
     for (const auto& row : JsonLines(r.out)) {
@@ -259,10 +276,71 @@ TEST(InvestigationCli, MotionRefusesARegionOutsideThePicture) {
     for (const char* region : {"0.5,0.5,0.6,0.2", "0,0,0,1", "-0.1,0,0.5,0.5", "0.1,0.1,0.2", ""}) {
         SCOPED_TRACE(region);
         const CommandResult r =
-            RunTool(CLI_PATH, "motion " + ShellQuoted(file) + " --region '" + region + "'", dir);
+            Cli("motion " + ShellQuoted(file) + " --region '" + region + "'", dir);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: tarnwell-cli motion"), std::string::npos) << r.err;
     }
+}
+
+// Everything about a folder's files that a read could change.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(e.path().c_str(), &st), 0);
+        const std::vector<std::uint8_t> bytes =
+            e.is_regular_file() ? tarnwell::test::ReadAll(e.path()) : std::vector<std::uint8_t>{};
+        out[std::filesystem::relative(e.path(), root).string()] =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+            std::string(bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+// The index goes to the user's cache, one entry per backup, and a query from the cache answers
+// as one that builds; the backup folder stays byte for byte as it was, its times included;
+// --no-cache leaves no cache at all.
+TEST(InvestigationCli, TheCacheIsUsedAndTheBackupFolderIsLeftAsItWas) {
+    TempDir dir;
+    const std::string date = "backup/ArchiveData/20261216/";
+    for (int ch = 0; ch < 2; ++ch) {
+        SsfgenFile(SSFGEN_PATH, dir, date + tarnwell::ssfgen::BackupFileName(10, 0, 0, ch),
+                   "--content scene --duration-ms 15000 --fps 15 --gop 15 --pos-ms 2000 "
+                   "--index none --channel " +
+                       std::to_string(ch) + " --seed " + std::to_string(ch + 1) +
+                       " --start '2026-12-16 10:00:00'");
+    }
+    const std::filesystem::path backup = dir / "backup";
+    const auto before = Snapshot(backup);
+    const std::string folder = ShellQuoted(backup.string());
+    const std::string queries[] = {"motion " + folder + " --json --region 0.05,0.08,0.4,0.35",
+                                   "activity " + folder + " --json",
+                                   "pos " + folder + " --json --grep e"};
+    std::vector<std::string> built;
+    for (const std::string& q : queries) {
+        const CommandResult r = Cli(q, dir);
+        ASSERT_EQ(r.status, 0) << q << r.err;
+        built.push_back(r.out);
+    }
+    // Two channels, each walker found at the same time.
+    EXPECT_EQ(JsonLines(built[0]).size(), 2u);
+    const std::filesystem::path entries = dir / "cache/tarnwell/investigation";
+    ASSERT_TRUE(std::filesystem::is_directory(entries));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(entries),
+                            std::filesystem::directory_iterator()),
+              2);
+    for (std::size_t i = 0; i < std::size(queries); ++i) {
+        SCOPED_TRACE(queries[i]);
+        const CommandResult cached = Cli(queries[i], dir);
+        EXPECT_EQ(cached.status, 0) << cached.err;
+        EXPECT_EQ(cached.out, built[i]);
+        const CommandResult none = Cli(queries[i] + " --no-cache", dir, dir / "other");
+        EXPECT_EQ(none.status, 0) << none.err;
+        EXPECT_EQ(none.out, built[i]);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "other"));
+    EXPECT_EQ(Snapshot(backup), before);
 }
 
 }  // namespace

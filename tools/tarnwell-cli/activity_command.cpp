@@ -12,6 +12,7 @@
 #include "investigation/recorded_time.h"
 #include "investigation/recording_access.h"
 #include "investigation_args.h"
+#include "investigation_cache.h"
 #include "json_writer.h"
 
 namespace tarnwell::cli {
@@ -19,7 +20,9 @@ namespace tarnwell::cli {
 int ActivityCommand(const Args& args) {
     InvestigationArgs a;
     if (!ParseInvestigationArgs(
-            args, "usage: tarnwell-cli activity FILE|FOLDER [--json] [--password TEXT]\n", a)) {
+            args,
+            "usage: tarnwell-cli activity FILE|FOLDER [--json] [--password TEXT] [--no-cache]\n",
+            a)) {
         return 2;
     }
     std::vector<std::filesystem::path> files;
@@ -29,11 +32,24 @@ int ActivityCommand(const Args& args) {
         return 1;
     }
     int status = 0;
+    const auto cache = CacheFor(a);
     for (const auto& file : files) {
         avi::RecordingReader reader;
         investigation::RecordSizes sizes;
+        bool failed = false;
+        // From the index when one is cached, else from the record heads.
+        if (auto index = investigation::CachedOnly(file, a.password, cache.get(), error, failed)) {
+            sizes.perSecond = std::move(index->perSecond);
+            sizes.quietLevel = index->quietLevel;
+            sizes.readError = index->readError;
+        } else if (failed) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
+            status = 1;
+            continue;
+        }
         if (!investigation::OpenRecording(file, a.password, reader, error) ||
-            !investigation::ReadRecordSizes(file, reader.VideoStream(), sizes, error)) {
+            (sizes.perSecond.empty() &&
+             !investigation::ReadRecordSizes(file, reader.VideoStream(), sizes, error))) {
             std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
             status = 1;
             continue;

@@ -10,9 +10,11 @@
 #include "commands.h"
 #include "investigation/backup_files.h"
 #include "investigation/file_index.h"
+#include "investigation/index_cache.h"
 #include "investigation/motion_query.h"
 #include "investigation/recorded_time.h"
 #include "investigation_args.h"
+#include "investigation_cache.h"
 #include "json_writer.h"
 
 namespace tarnwell::cli {
@@ -20,7 +22,7 @@ namespace {
 
 const char* const kUsage =
     "usage: tarnwell-cli motion FILE|FOLDER --region X,Y,W,H [--min-seconds S] [--json]\n"
-    "       [--password TEXT]   (the region in fractions of the picture, 0..1)\n";
+    "       [--password TEXT] [--no-cache]   (the region in fractions of the picture, 0..1)\n";
 
 struct Found {
     std::int64_t at_ms = 0;  // recorded time, for the order
@@ -58,9 +60,10 @@ int MotionCommand(const Args& args) {
     }
     int status = 0;
     std::vector<Found> found;
+    const auto cache = CacheFor(a);
     for (const auto& file : files) {
         investigation::FileIndex index;
-        if (!investigation::BuildFileIndex(file, a.password, {}, index, error)) {
+        if (!investigation::CachedFileIndex(file, a.password, cache.get(), {}, index, error)) {
             std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
             status = 1;
             continue;

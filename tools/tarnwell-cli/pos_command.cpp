@@ -8,10 +8,12 @@
 
 #include "commands.h"
 #include "investigation/backup_files.h"
+#include "investigation/index_cache.h"
 #include "investigation/pos_lines.h"
 #include "investigation/recorded_time.h"
 #include "investigation/recording_access.h"
 #include "investigation_args.h"
+#include "investigation_cache.h"
 #include "json_writer.h"
 
 namespace tarnwell::cli {
@@ -19,7 +21,9 @@ namespace tarnwell::cli {
 int PosCommand(const Args& args) {
     InvestigationArgs a;
     if (!ParseInvestigationArgs(
-            args, "usage: tarnwell-cli pos FILE|FOLDER [--grep TEXT] [--json] [--password TEXT]\n",
+            args,
+            "usage: tarnwell-cli pos FILE|FOLDER [--grep TEXT] [--json] [--password TEXT]\n"
+            "       [--no-cache]\n",
             a, {"--grep"})) {
         return 2;
     }
@@ -31,15 +35,25 @@ int PosCommand(const Args& args) {
         return 1;
     }
     int status = 0;
+    const auto cache = CacheFor(a);
     for (const auto& file : files) {
         avi::RecordingReader reader;
-        if (!investigation::OpenRecording(file, a.password, reader, error)) {
+        bool failed = false;
+        auto index = investigation::CachedOnly(file, a.password, cache.get(), error, failed);
+        if (failed || !investigation::OpenRecording(file, a.password, reader, error)) {
             std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
             status = 1;
             continue;
         }
+        // From the index when one is cached, else read from the records.
         std::vector<investigation::PosLine> lines;
-        const bool whole = investigation::ReadPosLines(reader, lines);
+        bool whole = true;
+        if (index) {
+            lines = std::move(index->pos);
+            whole = !index->readError;
+        } else {
+            whole = investigation::ReadPosLines(reader, lines);
+        }
         const ssf::FileInfoChunk& info = reader.Parser().FileInfo();
         const int channel = investigation::ShownChannel(reader);
         for (const investigation::PosLine& line : lines) {
