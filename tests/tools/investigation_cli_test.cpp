@@ -343,4 +343,41 @@ TEST(InvestigationCli, TheCacheIsUsedAndTheBackupFolderIsLeftAsItWas) {
     EXPECT_EQ(Snapshot(backup), before);
 }
 
+// index --build fills the cache for every file below a folder; Ctrl-C stops it with the files
+// done kept as whole entries, and the next build takes them from the cache.
+TEST(InvestigationCli, IndexBuildKeepsTheFilesDoneWhenInterrupted) {
+    TempDir dir;
+    const std::string first = SsfgenFile(SSFGEN_PATH, dir, "backup/10000000.ssf",
+                                         "--codec mpeg4 --content scene --duration-ms 60000 "
+                                         "--fps 15 --gop 15");
+    constexpr int kFiles = 8;
+    for (int i = 1; i < kFiles; ++i)
+        std::filesystem::copy_file(first, dir / ("backup/1000000" + std::to_string(i) + ".ssf"));
+    const std::filesystem::path entries = dir / "cache/tarnwell/investigation";
+    // One file at a time; the interrupt comes once the first entry is there (or after 30 s).
+    const std::string run = "XDG_CACHE_HOME=" + ShellQuoted((dir / "cache").string()) + " " +
+                            ShellQuoted(CLI_PATH) + " index " +
+                            ShellQuoted((dir / "backup").string()) + " --build --threads 1";
+    const CommandResult r = tarnwell::test::RunShell(
+        run + " & pid=$!; for i in $(seq 300); do ls " + ShellQuoted(entries.string()) +
+            " 2>/dev/null | grep -q twi && break; sleep 0.1; done; kill -INT $pid; wait $pid",
+        dir);
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    std::size_t kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(entries)) {
+        EXPECT_EQ(e.path().extension(), ".twi") << e.path();
+        ++kept;
+    }
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, static_cast<std::size_t>(kFiles));
+    EXPECT_NE(r.out.find(std::to_string(kept) + " of 8 files indexed"), std::string::npos) << r.out;
+
+    const CommandResult again = tarnwell::test::RunShell(run, dir);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("8 of 8 files indexed (" + std::to_string(kept) +
+                             " already in the cache), 0 failed"),
+              std::string::npos)
+        << again.out;
+}
+
 }  // namespace

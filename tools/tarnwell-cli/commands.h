@@ -23,6 +23,7 @@ int AudioCommand(const Args& args);
 int ActivityCommand(const Args& args);
 int PosCommand(const Args& args);
 int MotionCommand(const Args& args);
+int IndexBuildCommand(const Args& args);  // index FOLDER --build
 
 struct Command {
     const char* name;

@@ -19,7 +19,9 @@ const Command kCommands[] = {
      "frames FILE [--json] [--backward] [--sha256]  every unit the player routes, with its\n"
      "                            CRC-32 (and SHA-256)",
      tarnwell::cli::FramesCommand},
-    {"index", "index FILE [--json]       where the key-frame index comes from, and its entries",
+    {"index",
+     "index FILE [--json]       where the key-frame index comes from, and its entries\n"
+     "  tarnwell-cli index FOLDER --build [--threads N]  the investigation index of every file",
      tarnwell::cli::IndexCommand},
     {"export",
      "export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] [--part-mib N]\n"
