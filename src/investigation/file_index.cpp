@@ -76,10 +76,10 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
     out.motionAnalysed = decoder.Usable();
     MotionAnalyser analyser;
     MotionPicture grid;
-    const LumaFn onPicture = [&](const std::uint8_t* y, int pitch, int w, int h,
-                                 std::uint32_t time_ms) {
+    const PictureFn onPicture = [&](const DecodedPicture& p) {
         ++out.picturesDecoded;
-        if (analyser.Feed(y, pitch, w, h, time_ms, grid) != MotionAnalyser::Verdict::kPicture)
+        if (analyser.Feed(p.y, p.lumaPitch, p.width, p.height, p.time_ms, grid) !=
+            MotionAnalyser::Verdict::kPicture)
             return;
         // Only what could take part in motion is kept: the index stays small on busy scenes.
         bool any = false;

@@ -3,6 +3,14 @@
 #include "ssf/format/stream_types.h"
 
 namespace tarnwell::investigation {
+namespace {
+
+void On(const media::VideoDecodeCall& call, const PictureFn& on) {
+    on({call.y, call.u, call.v, call.lumaPitch, call.chromaPitch, call.width, call.height,
+        call.pictureTime_ms});
+}
+
+}  // namespace
 
 PictureDecoder::PictureDecoder(const ssf::Guid& videoGuid)
     : m_codec(ssf::VideoCodecFromGuid(videoGuid)) {
@@ -25,12 +33,13 @@ PictureDecoder::~PictureDecoder() {
 }
 
 bool PictureDecoder::Decode(const std::uint8_t* data, int length, std::uint32_t time_ms,
-                            const LumaFn& on) {
+                            const PictureFn& on) {
     if (!m_usable || data == nullptr || length <= 0) return false;
     if (m_jpeg) {
         media::JpegPicture p;
         if (!m_jpeg->Decode(data, static_cast<std::size_t>(length), p)) return false;
-        on(p.plane[0], p.pitch[0], p.width, p.height, time_ms);
+        on({p.plane[0], p.plane[1], p.plane[2], p.pitch[0], p.pitch[1], p.width, p.height,
+            time_ms});
         return true;
     }
     if (m_decoder == nullptr) {
@@ -51,17 +60,16 @@ bool PictureDecoder::Decode(const std::uint8_t* data, int length, std::uint32_t 
         m_decoder->Reset();
         return false;
     }
-    if (r == 1 && call.y != nullptr)
-        on(call.y, call.lumaPitch, call.width, call.height, call.pictureTime_ms);
+    if (r == 1 && call.y != nullptr) On(call, on);
     return true;
 }
 
-void PictureDecoder::Restart(const LumaFn& on) {
+void PictureDecoder::Restart(const PictureFn& on) {
     if (m_decoder == nullptr) return;
     for (int guard = 0; guard < 64; ++guard) {
         media::VideoDecodeCall call;
         if (m_decoder->Decode(&call) != 1 || call.y == nullptr) break;
-        on(call.y, call.lumaPitch, call.width, call.height, call.pictureTime_ms);
+        On(call, on);
     }
     m_decoder->Reset();
 }

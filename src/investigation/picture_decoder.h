@@ -1,5 +1,5 @@
 #pragma once
-// Decodes a recording's video frames to luma pictures for the motion analysis: H.264 and MPEG-4
+// Decodes a recording's video frames to pictures for the motion analysis: H.264 and MPEG-4
 // through the video decoder family, motion JPEG through the JPEG frame decoder the player uses.
 // Field-pair streams are not analysed.
 //
@@ -16,9 +16,19 @@
 
 namespace tarnwell::investigation {
 
-// A decoded picture's luma plane and the time stamp of the frame it came from.
-using LumaFn = std::function<void(const std::uint8_t* y, int pitch, int width, int height,
-                                  std::uint32_t time_ms)>;
+// A decoded I420 picture (chroma planes at half the luma pitch) and the time stamp of the frame
+// it came from.
+struct DecodedPicture {
+    const std::uint8_t* y = nullptr;
+    const std::uint8_t* u = nullptr;
+    const std::uint8_t* v = nullptr;
+    int lumaPitch = 0;
+    int chromaPitch = 0;
+    int width = 0;
+    int height = 0;
+    std::uint32_t time_ms = 0;
+};
+using PictureFn = std::function<void(const DecodedPicture& picture)>;
 
 class PictureDecoder {
   public:
@@ -32,10 +42,10 @@ class PictureDecoder {
 
     // Decodes one frame (the first after Restart must be a key frame) and hands every picture
     // that comes out to `on`. False on a decoding error: the caller restarts at a key frame.
-    bool Decode(const std::uint8_t* data, int length, std::uint32_t time_ms, const LumaFn& on);
+    bool Decode(const std::uint8_t* data, int length, std::uint32_t time_ms, const PictureFn& on);
     // Hands out the pictures held back for reordering, then starts afresh: the next frame must
     // be a key frame.
-    void Restart(const LumaFn& on);
+    void Restart(const PictureFn& on);
 
   private:
     ssf::CodecId m_codec = 0;

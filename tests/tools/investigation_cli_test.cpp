@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/codecs/jpeg_decoder.h"
 #include "ssfgen/backup_set.h"
 #include "ssfgen/content.h"
 #include "ssfgen/scene.h"
@@ -378,6 +379,52 @@ TEST(InvestigationCli, IndexBuildKeepsTheFilesDoneWhenInterrupted) {
                              " already in the cache), 0 failed"),
               std::string::npos)
         << again.out;
+}
+
+// The contact sheet: a key frame every 5 seconds, captioned with its recorded time, in a grid of
+// 6 columns; the picture at 5 s shows the walker where the one at 0 s shows the empty view.
+TEST_F(SceneRecording, ContactSheetShowsAPictureEveryNSecondsWithItsTime) {
+    const std::string out = (s_dir->Path() / "sheet.jpg").string();
+    const CommandResult r =
+        Cli("sheet " + ShellQuoted(s_file) + " --every 5 -o " + ShellQuoted(out), *s_dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected = out + ": 12 pictures\n";
+    for (int s = 0; s < 60; s += 5) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  2026-12-16 10:00:%02d.000\n", s);
+        expected += line;
+    }
+    EXPECT_EQ(r.out, expected);
+
+    const std::vector<std::uint8_t> jpeg = tarnwell::test::ReadAll(out);
+    tarnwell::media::JpegFrameDecoder decoder;
+    tarnwell::media::JpegPicture sheet;
+    ASSERT_TRUE(decoder.Decode(jpeg.data(), jpeg.size(), sheet)) << decoder.ErrorText();
+    // 176 x 144 pictures, 4 pixels apart, a 16-pixel caption under each.
+    constexpr int kW = 176, kH = 144, kGap = 4, kCaption = 16;
+    EXPECT_EQ(sheet.width, kGap + 6 * (kW + kGap));
+    EXPECT_EQ(sheet.height, kGap + 2 * (kH + kCaption + kGap));
+    // The share of a region's pixels whose luma differs by more than noise can between the first
+    // two pictures.
+    auto change = [&](const tarnwell::ssfgen::SceneRegion& region) {
+        long sum = 0, n = 0;
+        for (int r = static_cast<int>(region.y * kH);
+             r < static_cast<int>((region.y + region.h) * kH); ++r) {
+            for (int c = static_cast<int>(region.x * kW);
+                 c < static_cast<int>((region.x + region.w) * kW); ++c) {
+                const auto at = [&](int column) {
+                    return sheet.plane[0][static_cast<std::ptrdiff_t>(kGap + r) * sheet.pitch[0] +
+                                          kGap + column * (kW + kGap) + c];
+                };
+                sum += std::abs(at(1) - at(0)) > 40;
+                ++n;
+            }
+        }
+        return static_cast<double>(sum) / static_cast<double>(n);
+    };
+    const auto script = tarnwell::ssfgen::MakeSceneScript(kFps);
+    EXPECT_GT(change(script.events.front().region), 0.05);
+    EXPECT_LT(change(script.quietRegion), 0.005);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ int ActivityCommand(const Args& args);
 int PosCommand(const Args& args);
 int MotionCommand(const Args& args);
 int IndexBuildCommand(const Args& args);  // index FOLDER --build
+int SheetCommand(const Args& args);
 
 struct Command {
     const char* name;

@@ -59,6 +59,8 @@ const Command kCommands[] = {
     {"motion",
      "motion FILE|FOLDER --region X,Y,W,H [--min-seconds S] [--json]  when the region moved",
      tarnwell::cli::MotionCommand},
+    {"sheet", "sheet FILE --every SECONDS -o OUT.jpg  a contact sheet with recorded times",
+     tarnwell::cli::SheetCommand},
 };
 
 void PrintUsage() {
