@@ -12,7 +12,10 @@ namespace tarnwell::investigation {
 namespace {
 
 // Which stretches (key frame to key frame, in file order) to decode.
-std::vector<bool> StretchesToDecode(const std::vector<VideoRecordSize>& video) {
+std::vector<bool> StretchesToDecode(const std::vector<VideoRecordSize>& video, int width,
+                                    int height) {
+    const std::uint64_t macroblocks = static_cast<std::uint64_t>((width + 15) / 16) *
+                                      static_cast<std::uint64_t>((height + 15) / 16);
     std::vector<std::uint32_t> predicted;
     for (const VideoRecordSize& v : video)
         if (!v.keyFrame) predicted.push_back(v.size);
@@ -44,14 +47,16 @@ std::vector<bool> StretchesToDecode(const std::vector<VideoRecordSize>& video) {
         }
     }
     for (const Stretch& s : stretches)
-        decode.push_back(s.largest > StillStretchLimit(quarter, s.key));
+        decode.push_back(s.largest > StillStretchLimit(quarter, s.key, macroblocks));
     return decode;
 }
 
 }  // namespace
 
-std::uint64_t StillStretchLimit(std::uint32_t quarterPredicted, std::uint64_t keyFrame) {
-    return std::min<std::uint64_t>(4ULL * quarterPredicted + 64, keyFrame / 16);
+std::uint64_t StillStretchLimit(std::uint32_t quarterPredicted, std::uint64_t keyFrame,
+                                std::uint64_t macroblocks) {
+    return std::min<std::uint64_t>(
+        {4ULL * quarterPredicted + 64, keyFrame / 16, 64 + macroblocks / 16});
 }
 
 bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::string>& password,
@@ -70,7 +75,7 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
     out.quietLevel = sizes.quietLevel;
     out.readError = sizes.readError;
 
-    const std::vector<bool> decode = StretchesToDecode(sizes.video);
+    const std::vector<bool> decode = StretchesToDecode(sizes.video, out.width, out.height);
     const bool decodeAll = decode.empty();
     PictureDecoder decoder(parser.VideoInfo().guid);
     out.motionAnalysed = decoder.Usable();

@@ -5,12 +5,15 @@
 //
 // What is decoded (the frame-size rule): the heads give every video record's size. A stretch
 // from one key frame to the next is decoded, every picture of it, when its largest predicted
-// frame is larger than 4 x the 25th percentile of the file's predicted frames + 64 bytes, or than
-// a 16th of its key frame: a still scene codes tiny predicted frames and its stretches are
-// skipped, while a stream whose predicted frames are never tiny (noise coded as it comes) is
-// decoded whole. A stream of key frames
-// alone (motion JPEG) is decoded whole. The stretch after a skipped one starts its analysis
-// afresh, so motion that begins on its key frame is seen one picture later.
+// frame is larger than the least of: 4 x the 25th percentile of the file's predicted frames + 64
+// bytes; a 16th of the stretch's key frame; 64 bytes + half a bit per 16 x 16 macroblock of the
+// picture. A still scene codes tiny predicted frames (a few bytes: every macroblock skipped) and
+// its stretches are skipped; an object of 2 % of the picture moving costs some bytes for each of
+// its macroblocks, well above the last bound, so a file busy throughout (whose percentile is
+// itself busy) is still decoded; a stream whose predicted frames are never tiny (noise coded as
+// it comes) is decoded whole. A stream of key frames alone (motion JPEG) is decoded whole. The
+// stretch after a skipped one starts its analysis afresh, so motion that begins on its key frame
+// is seen one picture later.
 //
 // Threads: BuildFileIndex runs on the caller's thread (a worker); several may run at once on
 // different files. `cancel` may be set from any thread. Ownership: the index is a plain value.
@@ -55,8 +58,9 @@ struct BuildOptions {
 };
 
 // The largest predicted frame a skipped stretch may hold: for the 25th percentile of the file's
-// predicted frame sizes and the stretch's key frame size.
-std::uint64_t StillStretchLimit(std::uint32_t quarterPredicted, std::uint64_t keyFrame);
+// predicted frame sizes, the stretch's key frame size and the picture's macroblocks.
+std::uint64_t StillStretchLimit(std::uint32_t quarterPredicted, std::uint64_t keyFrame,
+                                std::uint64_t macroblocks);
 
 // False with the reason (the player's password texts among them), or "cancelled".
 bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::string>& password,

@@ -10,6 +10,8 @@
 #include "investigation/motion_query.h"
 #include "investigation/scene_files.h"
 #include "ssfgen/scene.h"
+#include "ssfgen/ssf_writer.h"
+#include "ssfgen/video_encoder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,6 +52,45 @@ TEST(FileIndex, StillStretchesAreSkippedOnlyWherePredictedFramesAreTiny) {
         }
         EXPECT_EQ(index.pos.size(), 8u);
     }
+}
+
+// A scene busy from start to end: the file's own quiet level is busy too, yet every stretch is
+// decoded and the motion runs through the whole recording.
+TEST(FileIndex, ABusyFileIsDecodedThroughout) {
+    TempDir dir;
+    const auto script = tarnwell::ssfgen::MakeSceneScript(15);
+    const tarnwell::ssfgen::SceneEvent& walker = script.events.front();
+    // Two seconds of the walker, over and over.
+    tarnwell::ssfgen::VideoEncoderSpec v;
+    v.fps = 15;
+    v.gop = 15;
+    v.content = tarnwell::ssfgen::PictureContent::kScene;
+    tarnwell::ssfgen::VideoEncoder encoder(v);
+    std::vector<tarnwell::ssfgen::EncodedFrame> clip;
+    for (int i = walker.firstPicture; i < walker.firstPicture + 30; ++i)
+        clip.push_back(encoder.Encode(i));
+    tarnwell::ssfgen::FileHeaderSpec spec;
+    spec.video = tarnwell::ssfgen::VideoInfo{
+        tarnwell::ssfgen::VideoGuidFor(tarnwell::ssfgen::VideoCodec::kH264), 0, 0, 352, 288, false};
+    spec.duration_ms = 12000;
+    tarnwell::ssfgen::SsfWriter w(spec);
+    for (int i = 0; i < 12 * 15; ++i) {
+        const auto& f = clip[static_cast<std::size_t>(i % 30)];
+        w.AddUnit(0, static_cast<std::uint32_t>(i * 1000 / 15), f.keyFrame, f.data);
+    }
+    const auto path = dir / "busy.ssf";
+    tarnwell::ssfgen::WriteFileBytes(path, w.Finish());
+
+    FileIndex index;
+    std::string error;
+    ASSERT_TRUE(BuildFileIndex(path, std::nullopt, {}, index, error)) << error;
+    EXPECT_EQ(index.picturesDecoded, index.videoFrames);
+    const tarnwell::investigation::Region r{walker.region.x, walker.region.y, walker.region.w,
+                                            walker.region.h};
+    const auto found = tarnwell::investigation::RegionMotion(index, r, 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LE(found[0].start_ms, 67u);
+    EXPECT_GE(found[0].end_ms, 12000u - 67u);
 }
 
 TEST(FileIndex, ACancelledBuildSaysSo) {
