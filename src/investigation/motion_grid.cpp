@@ -23,40 +23,60 @@ MotionAnalyser::Verdict MotionAnalyser::Feed(const std::uint8_t* y, int pitch, i
         m_width = width;
         m_height = height;
         m_previous.clear();
-        m_cellOf.resize(static_cast<std::size_t>(sw) * sh);
-        for (int r = 0; r < sh; ++r) {
-            for (int c = 0; c < sw; ++c) {
-                m_cellOf[static_cast<std::size_t>(r) * sw + c] = static_cast<std::uint16_t>(
-                    (r * kGridSide / sh) * kGridSide + c * kGridSide / sw);
-            }
-        }
+        for (int k = 0; k <= kGridSide; ++k) m_columnEdge[k] = k * sw / kGridSide;
+        m_rowCell.resize(static_cast<std::size_t>(sh));
+        for (int r = 0; r < sh; ++r) m_rowCell[r] = r * kGridSide / sh;
     }
-    m_current.resize(static_cast<std::size_t>(sw) * sh);
+    const std::size_t n = static_cast<std::size_t>(sw) * sh;
+    m_current.resize(n);
     for (int r = 0; r < sh; ++r) {
         const std::uint8_t* row = y + static_cast<std::ptrdiff_t>(2 * r) * pitch;
         std::uint8_t* dst = m_current.data() + static_cast<std::size_t>(r) * sw;
         for (int c = 0; c < sw; ++c) dst[c] = row[2 * c];
     }
-    if (m_previous.size() != m_current.size() || sw == 0 || sh == 0) {
+    if (m_previous.size() != n || sw < kGridSide || sh < kGridSide) {
         m_previous.swap(m_current);
         return Verdict::kFirst;
     }
-    std::array<double, kGridCells> sum{};
-    std::array<int, kGridCells> count{};
-    const std::size_t n = m_current.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        sum[m_cellOf[i]] += static_cast<int>(m_current[i]) - static_cast<int>(m_previous[i]);
-        ++count[m_cellOf[i]];
+    // First the mean difference of each cell, then, with the picture-wide change taken off, the
+    // mean absolute difference. Integer sums, cell span by cell span.
+    m_difference.resize(n);
+    std::array<std::int64_t, kGridCells> sum{};
+    std::array<std::int64_t, kGridCells> count{};
+    for (int r = 0; r < sh; ++r) {
+        const std::size_t base = static_cast<std::size_t>(r) * sw;
+        const int cellRow = m_rowCell[r] * kGridSide;
+        for (int k = 0; k < kGridSide; ++k) {
+            int s = 0;
+            for (int c = m_columnEdge[k]; c < m_columnEdge[k + 1]; ++c) {
+                const int d = static_cast<int>(m_current[base + c]) - m_previous[base + c];
+                m_difference[base + c] = static_cast<std::int16_t>(d);
+                s += d;
+            }
+            sum[cellRow + k] += s;
+            count[cellRow + k] += m_columnEdge[k + 1] - m_columnEdge[k];
+        }
     }
     std::array<double, kGridCells> mean{};
-    for (int k = 0; k < kGridCells; ++k) mean[k] = count[k] ? sum[k] / count[k] : 0.0;
-    const double offset = Median(mean);
-    std::array<double, kGridCells> change{};
-    for (std::size_t i = 0; i < n; ++i) {
-        change[m_cellOf[i]] +=
-            std::abs(static_cast<int>(m_current[i]) - static_cast<int>(m_previous[i]) - offset);
+    for (int k = 0; k < kGridCells; ++k)
+        mean[k] = count[k] ? static_cast<double>(sum[k]) / static_cast<double>(count[k]) : 0.0;
+    const int offset = static_cast<int>(std::lround(Median(mean)));
+    std::array<std::int64_t, kGridCells> absolute{};
+    for (int r = 0; r < sh; ++r) {
+        const std::int16_t* row = m_difference.data() + static_cast<std::size_t>(r) * sw;
+        const int cellRow = m_rowCell[r] * kGridSide;
+        for (int k = 0; k < kGridSide; ++k) {
+            int s = 0;
+            for (int c = m_columnEdge[k]; c < m_columnEdge[k + 1]; ++c)
+                s += std::abs(row[c] - offset);
+            absolute[cellRow + k] += s;
+        }
     }
-    for (int k = 0; k < kGridCells; ++k) change[k] = count[k] ? change[k] / count[k] : 0.0;
+    std::array<double, kGridCells> change{};
+    for (int k = 0; k < kGridCells; ++k) {
+        change[k] =
+            count[k] ? static_cast<double>(absolute[k]) / static_cast<double>(count[k]) : 0.0;
+    }
     const double floor = Median(change);
     m_previous.swap(m_current);
     if (floor >= kCutLevels) return Verdict::kCut;

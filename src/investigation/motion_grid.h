@@ -5,7 +5,8 @@
 // The rule, per picture against the one before it (luma, every second pixel of every second
 // row):
 // - each cell's mean difference is taken; their median is the picture-wide brightness change
-//   (a drifting exposure, a ramp of daylight), which is taken off every pixel first;
+//   (a drifting exposure, a ramp of daylight), which is taken off every pixel first, to the
+//   nearest level;
 // - each cell's change is then its mean absolute difference, and the median of those over the
 //   picture is the noise floor (sensor noise, compression flicker, a key frame's fresh noise),
 //   taken off every cell;
@@ -54,7 +55,9 @@ class MotionAnalyser {
   private:
     std::vector<std::uint8_t> m_previous;  // subsampled luma
     std::vector<std::uint8_t> m_current;
-    std::vector<std::uint16_t> m_cellOf;  // cell of each subsampled pixel
+    std::vector<std::int16_t> m_difference;         // current - previous
+    std::array<int, kGridSide + 1> m_columnEdge{};  // subsampled column where each cell starts
+    std::vector<int> m_rowCell;                     // grid row of each subsampled row
     int m_width = 0;
     int m_height = 0;
 };
