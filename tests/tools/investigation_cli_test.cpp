@@ -226,14 +226,16 @@ std::string RegionText(const tarnwell::ssfgen::SceneRegion& r) {
     return text;
 }
 
-// The scripted events found by region, for H.264 (with and without B-frames) and MPEG-4 (whose
-// coded noise leaves no stretch to skip): each event's start and end within one picture of the
-// truth, nothing in the quiet region, nothing for the brightness ramp or the scene cut, and
+// The scripted events found by region, for H.264 (with and without B-frames), MPEG-4 (whose
+// coded noise leaves no stretch to skip) and motion JPEG (key frames alone): each event's start and
+// end within one picture of the truth, nothing in the quiet region, nothing for the brightness ramp
+// or the scene cut, and
 // --min-seconds leaving out the half-second event.
 TEST(InvestigationCli, MotionFindsTheScriptedEventsInTheirRegions) {
     const tarnwell::ssfgen::SceneScript script = tarnwell::ssfgen::MakeSceneScript(kFps);
     const int picture_ms = (1000 + kFps - 1) / kFps;
-    for (const char* codec : {"--codec h264", "--codec h264 --bframes 2", "--codec mpeg4"}) {
+    for (const char* codec :
+         {"--codec h264", "--codec h264 --bframes 2", "--codec mpeg4", "--codec mjpeg"}) {
         SCOPED_TRACE(codec);
         TempDir dir;
         const std::string file = SsfgenFile(SSFGEN_PATH, dir, "scene.ssf",
