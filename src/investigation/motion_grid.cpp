@@ -17,7 +17,9 @@ double Median(std::array<double, kGridCells> v) {
 MotionAnalyser::Verdict MotionAnalyser::Feed(const std::uint8_t* y, int pitch, int width,
                                              int height, std::uint32_t time_ms,
                                              MotionPicture& out) {
-    const int sw = width / 2;
+    // Every fourth pixel of every second row: a cell of the smallest pictures still holds some
+    // fifty samples, and the work stays well below the decoding's.
+    const int sw = width / 4;
     const int sh = height / 2;
     if (width != m_width || height != m_height) {
         m_width = width;
@@ -28,34 +30,36 @@ MotionAnalyser::Verdict MotionAnalyser::Feed(const std::uint8_t* y, int pitch, i
         for (int r = 0; r < sh; ++r) m_rowCell[r] = r * kGridSide / sh;
     }
     const std::size_t n = static_cast<std::size_t>(sw) * sh;
+    const bool first = m_previous.size() != n || sw < kGridSide || sh < kGridSide;
     m_current.resize(n);
-    for (int r = 0; r < sh; ++r) {
-        const std::uint8_t* row = y + static_cast<std::ptrdiff_t>(2 * r) * pitch;
-        std::uint8_t* dst = m_current.data() + static_cast<std::size_t>(r) * sw;
-        for (int c = 0; c < sw; ++c) dst[c] = row[2 * c];
-    }
-    if (m_previous.size() != n || sw < kGridSide || sh < kGridSide) {
-        m_previous.swap(m_current);
-        return Verdict::kFirst;
-    }
-    // First the mean difference of each cell, then, with the picture-wide change taken off, the
-    // mean absolute difference. Integer sums, cell span by cell span.
+    m_previous.resize(n);
     m_difference.resize(n);
+    // The mean difference of each cell first, then, with the picture-wide change taken off, the
+    // mean absolute difference: integer sums, cell span by cell span.
     std::array<std::int64_t, kGridCells> sum{};
     std::array<std::int64_t, kGridCells> count{};
     for (int r = 0; r < sh; ++r) {
+        const std::uint8_t* row = y + static_cast<std::ptrdiff_t>(2 * r) * pitch;
         const std::size_t base = static_cast<std::size_t>(r) * sw;
+        std::uint8_t* cur = m_current.data() + base;
+        const std::uint8_t* prev = m_previous.data() + base;
+        std::int16_t* diff = m_difference.data() + base;
         const int cellRow = m_rowCell[r] * kGridSide;
         for (int k = 0; k < kGridSide; ++k) {
             int s = 0;
             for (int c = m_columnEdge[k]; c < m_columnEdge[k + 1]; ++c) {
-                const int d = static_cast<int>(m_current[base + c]) - m_previous[base + c];
-                m_difference[base + c] = static_cast<std::int16_t>(d);
+                cur[c] = row[4 * c];
+                const int d = static_cast<int>(cur[c]) - prev[c];
+                diff[c] = static_cast<std::int16_t>(d);
                 s += d;
             }
             sum[cellRow + k] += s;
             count[cellRow + k] += m_columnEdge[k + 1] - m_columnEdge[k];
         }
+    }
+    if (first) {
+        m_previous.swap(m_current);
+        return Verdict::kFirst;
     }
     std::array<double, kGridCells> mean{};
     for (int k = 0; k < kGridCells; ++k)

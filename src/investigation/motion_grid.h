@@ -2,7 +2,7 @@
 // The coarse motion grid: for each analysed picture, 16 x 16 cells over the picture, each with
 // how much it changed since the picture before, in a way that a user would call motion.
 //
-// The rule, per picture against the one before it (luma, every second pixel of every second
+// The rule, per picture against the one before it (luma, every fourth pixel of every second
 // row):
 // - each cell's mean difference is taken; their median is the picture-wide brightness change
 //   (a drifting exposure, a ramp of daylight), which is taken off every pixel first, to the
