@@ -132,7 +132,11 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
             waitForKey = false;
         }
         if (!decoding || waitForKey || !out.motionAnalysed) continue;
-        if (!decoder.Decode(unit.payload, unit.size, unit.time_ms, onPicture)) waitForKey = true;
+        if (!decoder.Decode(unit.payload, unit.size, unit.time_ms, onPicture)) {
+            // The pictures after a damaged frame are compared with none from before it.
+            waitForKey = true;
+            analyser.Reset();
+        }
     }
     if (decoding && out.motionAnalysed) decoder.Restart(onPicture);
     if (options.progress) options.progress(1.0);
