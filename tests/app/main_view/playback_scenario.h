@@ -25,7 +25,7 @@
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
-#include "app/prompts/scripted_prompter.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
 namespace tarnwell::app::scenario {
