@@ -53,6 +53,9 @@ struct ExportResult {
     std::uint64_t videoFrames = 0;             // handed on to be written
     std::uint64_t audioFrames = 0;
     std::uint32_t lastFrame_ms = 0;  // time of the last video frame handed on
+    // Set, with the outcome kFailed, when the export's files stay but the hash manifest beside
+    // them could not be written (export_runs.h): the reason.
+    std::string manifestError;
 };
 
 struct ExportProgress {

@@ -57,6 +57,8 @@ struct LosslessResult {
     std::int64_t lastFrame_ms = -1;
     // The SHA-256 of the backup files read, worked out while the export ran (for the manifest).
     KnownHashes sourceHashes;
+    // As ExportResult::manifestError (export_runs.h).
+    std::string manifestError;
 };
 
 LosslessResult RunLosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,

@@ -17,6 +17,7 @@
 
 #include "commands.h"
 #include "export/batch_plan.h"
+#include "export/export_runs.h"
 #include "export/export_worker.h"
 #include "export/frame_manifest.h"
 #include "export/lossless_export.h"
@@ -26,10 +27,6 @@
 
 namespace tarnwell::cli {
 namespace {
-
-std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
-    return p.has_extension() ? p.parent_path() / p.stem() : p;
-}
 
 std::string Summary(const avi::LosslessResult& r) {
     std::string s = std::to_string(r.frames.size()) + " video frames";
@@ -61,20 +58,19 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
     request.target = o.out;
     if (o.havePassword) request.password = o.password;
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    const avi::LosslessResult result = avi::RunLosslessExport(
+    const avi::LosslessResult result = avi::RunLosslessExportWithManifest(
         request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
     if (tty) std::fputs("\n", stderr);
     if (result.file.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return ExitStatusOf(result.outcome) == 0 ? 1 : ExitStatusOf(result.outcome);
     }
-    const std::filesystem::path base = WithoutExtension(request.target);
-    if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error,
-                            result.sourceHashes)) {
+    if (!result.manifestError.empty()) {
         std::printf("%s\n", result.file.c_str());
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", result.manifestError.c_str());
         return 1;
     }
+    const std::filesystem::path base = avi::ManifestBase(result.file);
     std::printf("%s\n%s\n%s\n", result.file.c_str(), avi::ManifestPath(base).c_str(),
                 avi::FramesCsvPath(base).c_str());
     std::printf("%s\n", Summary(result).c_str());

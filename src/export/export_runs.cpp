@@ -1,0 +1,90 @@
+#include "export/export_runs.h"
+
+#include "export/avi_evidence.h"
+#include "export/frame_manifest.h"
+#include "export/recording_span.h"
+#include "ssf/format/codec_id.h"
+#include "ssf/format/stream_types.h"
+
+namespace tarnwell::avi {
+namespace {
+
+template <typename Result>
+void ManifestFailed(Result& result, const std::string& error) {
+    result.outcome = ExportOutcome::kFailed;
+    result.error = error;
+    result.manifestError = error;
+}
+
+}  // namespace
+
+std::filesystem::path ManifestBase(const std::filesystem::path& file) {
+    return file.parent_path() / file.stem();
+}
+
+ExportResult RunAviExportWithManifest(const ExportRequest& request, const std::atomic<bool>& cancel,
+                                      const ExportProgressFn& progress, bool subtitles,
+                                      const AviEngine& engine) {
+    SpanFile head;
+    std::string error;
+    if (!ReadSpanFile(request.source, head, error)) {
+        // The engine tells the same reading fault in its own words.
+        return engine(request, cancel, progress);
+    }
+    const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(head.videoGuid));
+    const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
+    AviEvidence evidence(request.source, head.recordingStart, head.start_s, !jpeg);
+    ExportRequest observed = request;
+    observed.observe = [&evidence, chained = request.observe](const RecordUnit& unit) {
+        evidence.Observe(unit);
+        if (chained) chained(unit);
+    };
+    ExportResult result = engine(observed, cancel, progress);
+    if (result.files.empty()) return result;
+    std::vector<std::filesystem::path> srt;
+    if (!evidence.Match(result.files, error) ||
+        !WriteManifest(ManifestBase(result.files.front()), result.files, {request.source},
+                       evidence.Frames(), error) ||
+        (subtitles && !evidence.WriteSubtitles(srt, error))) {
+        ManifestFailed(result, error);
+    }
+    return result;
+}
+
+LosslessResult RunLosslessExportWithManifest(const LosslessRequest& request,
+                                             const std::atomic<bool>& cancel,
+                                             const ExportProgressFn& progress) {
+    LosslessResult result = RunLosslessExport(request, cancel, progress);
+    if (result.file.empty()) return result;
+    std::string error;
+    if (!WriteManifest(ManifestBase(result.file), {result.file}, result.sources, result.frames,
+                       error, result.sourceHashes)) {
+        ManifestFailed(result, error);
+    }
+    return result;
+}
+
+ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
+                                           const std::atomic<bool>& cancel,
+                                           const ExportProgressFn& progress) {
+    LosslessRequest lossless;
+    lossless.source = request.source;
+    lossless.target = request.target;
+    lossless.target.replace_extension(".mkv");
+    lossless.rangeStart_ms = request.rangeStart_ms;
+    lossless.rangeEnd_ms = request.rangeEnd_ms;
+    lossless.password = request.password;
+    const LosslessResult done = RunLosslessExportWithManifest(lossless, cancel, progress);
+
+    ExportResult result;
+    result.outcome = done.outcome;
+    result.error = done.error;
+    result.manifestError = done.manifestError;
+    result.videoFrames = done.frames.size();
+    result.audioFrames = done.audioBlocks;
+    if (done.lastFrame_ms >= 0) result.lastFrame_ms = static_cast<std::uint32_t>(done.lastFrame_ms);
+    if (!done.file.empty()) result.files.push_back(done.file);
+    return result;
+}
+
+}  // namespace tarnwell::avi
