@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <thread>
 
 #include "export/frame_hasher.h"
 #include "export/matroska_writer.h"
@@ -12,6 +11,7 @@
 #include "export/recording_reader.h"
 #include "export/recording_span.h"
 #include "export/sha256.h"
+#include "export/source_hashing.h"
 #include "export/subtitle_cues.h"
 #include "export/texts.h"
 #include "media/audio/audio_decoder.h"
@@ -115,10 +115,7 @@ class LosslessExport {
     LosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
                    const ExportProgressFn& progress)
         : m_request(request), m_cancel(cancel), m_progress(progress) {}
-    ~LosslessExport() {
-        m_stopSourceHashing.store(true);
-        if (m_sourceHashing.joinable()) m_sourceHashing.join();
-    }
+    ~LosslessExport() { m_stopSourceHashing.store(true); }
     LosslessExport(const LosslessExport&) = delete;
     LosslessExport& operator=(const LosslessExport&) = delete;
 
@@ -165,9 +162,9 @@ class LosslessExport {
     int m_audioRate_hz = 0;  // of the audio track; 0 without one
     MatroskaWriter m_writer;
     std::unique_ptr<FrameHasher> m_hasher;
-    std::thread m_sourceHashing;
     std::atomic<bool> m_stopSourceHashing{false};
-    KnownHashes m_sourceHashes;  // written by m_sourceHashing until it is joined
+    // The backup files, hashed from the reads of their frames.
+    SourceHashing m_sourceHashing{m_stopSourceHashing};
     std::deque<ExportedFrame> m_frames;
     std::vector<char> m_fileUsed;
     PosLines m_pos;
@@ -228,14 +225,6 @@ LosslessResult LosslessExport::Run() {
     }
     m_fileUsed.assign(m_span.files.size(), 0);
     m_hasher = std::make_unique<FrameHasher>();
-    // The backup files are hashed whole for the manifest while their frames are read: the page
-    // cache serves both, and the frame hasher leaves time on the second core.
-    m_sourceHashing = std::thread([this] {
-        for (const SpanFile& f : m_span.files) {
-            std::string hash, why;
-            if (FileSha256(f.path, hash, why, &m_stopSourceHashing)) m_sourceHashes[f.path] = hash;
-        }
-    });
     Report(m_request.rangeStart_ms, true);
     for (std::size_t k = 0; k < m_span.files.size() && !m_stop && !m_cancel.load(); ++k) {
         if (!ReadFile(k)) break;
@@ -246,6 +235,16 @@ LosslessResult LosslessExport::Run() {
 bool LosslessExport::ReadFile(std::size_t index) {
     const SpanFile& file = m_span.files[index];
     RecordingReader reader;
+    // The backup file is hashed for the manifest from the bytes read for its frames, on a
+    // thread of its own; what is not read for them is read there once this file is done.
+    m_sourceHashing.Begin(file.path);
+    reader.SetReadObserver([this](std::int64_t offset, const std::uint8_t* data, std::size_t n) {
+        m_sourceHashing.Observe(offset, data, n);
+    });
+    struct Done {
+        SourceHashing& hashing;
+        ~Done() { hashing.End(); }
+    } done{m_sourceHashing};
     std::string error;
     if (!reader.Open(file.path, error) ||
         !PasswordAccepted(reader.Parser(), m_request.password, error)) {
@@ -531,10 +530,10 @@ LosslessResult LosslessExport::Finish() {
     // Without a finished file the hashes are not wanted; after a cancel, not worth the wait (the
     // manifest hashes what was used).
     if (!m_started || m_writer.Failed() || m_cancel.load()) m_stopSourceHashing.store(true);
-    if (m_sourceHashing.joinable()) m_sourceHashing.join();
+    const KnownHashes sourceHashes = m_sourceHashing.Wait();
     for (const auto& path : m_result.sources) {
-        const auto h = m_sourceHashes.find(path);
-        if (h != m_sourceHashes.end()) m_result.sourceHashes.insert(*h);
+        const auto h = sourceHashes.find(path);
+        if (h != sourceHashes.end()) m_result.sourceHashes.insert(*h);
     }
     if (!m_started) {
         m_hasher.reset();

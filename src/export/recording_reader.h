@@ -31,6 +31,11 @@ class RecordingReader {
     // Opens the file and parses its header; false with the reason in `error`.
     bool Open(const std::filesystem::path& path, std::string& error);
 
+    // See ssf::PosixFile::SetReadObserver: before Open, to see every byte read.
+    void SetReadObserver(ssf::PosixFile::ReadObserver observer) {
+        m_file.SetReadObserver(std::move(observer));
+    }
+
     // 1 a unit, 0 the end, -1 a read error: a record cut short or that does not parse, or the
     // records stopping before the data length the header states. `atEnd` tells that the read
     // left the file at its end.
