@@ -137,7 +137,8 @@ bool WriteManifest(const std::filesystem::path& base,
     files.insert(files.end(), sources.begin(), sources.end());
     std::vector<std::string> hashes(files.size()), errors(files.size());
     std::vector<char> ok(files.size(), 0);
-    // Two at a time: an output is read back while a source is read.
+    // Two at a time (an output is read back while a source is read), while the frames table is
+    // made here.
     auto hashFrom = [&](std::size_t first) {
         for (std::size_t i = first; i < files.size(); i += 2) {
             const auto k = known.find(files[i]);
@@ -149,17 +150,8 @@ bool WriteManifest(const std::filesystem::path& base,
             }
         }
     };
-    std::thread second(hashFrom, 1);
-    hashFrom(0);
-    second.join();
-    std::string sums;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!ok[i]) {
-            error = "cannot read " + files[i].string() + ": " + errors[i];
-            return false;
-        }
-        sums += Sha256sumLine(hashes[i], ManifestName(base, files[i]));
-    }
+    std::jthread first(hashFrom, 0);
+    std::jthread second(hashFrom, 1);
     // Every frame names one of a few files: each name is worked out once.
     std::map<std::filesystem::path, std::string> names;
     auto nameOf = [&](const std::filesystem::path& file) -> const std::string& {
@@ -181,6 +173,16 @@ bool WriteManifest(const std::filesystem::path& base,
         csv.append(",");
         if (f.outputTime_ms >= 0) csv.append(std::to_string(f.outputTime_ms));
         csv.append(",").append(f.outputSha256).append("\n");
+    }
+    first.join();
+    second.join();
+    std::string sums;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!ok[i]) {
+            error = "cannot read " + files[i].string() + ": " + errors[i];
+            return false;
+        }
+        sums += Sha256sumLine(hashes[i], ManifestName(base, files[i]));
     }
     return WriteWhole(FramesCsvPath(base), csv, error) &&
            WriteWhole(ManifestPath(base), sums, error);
