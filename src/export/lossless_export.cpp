@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 #include "export/frame_hasher.h"
 #include "export/matroska_writer.h"
@@ -119,6 +120,7 @@ class LosslessExport {
     LosslessExport(const LosslessExport&) = delete;
     LosslessExport& operator=(const LosslessExport&) = delete;
 
+    // Once: hands the result over.
     LosslessResult Run();
 
   private:
@@ -192,7 +194,7 @@ LosslessResult LosslessExport::Run() {
     if (!PlanRecordingSpan(m_request.source, m_request.rangeEnd_ms, m_request.followNextFiles,
                            m_span, error)) {
         Fail(error);
-        return m_result;
+        return std::move(m_result);
     }
     const ssf::Guid& guid = m_span.files.front().videoGuid;
     const ssf::CodecId codec =
@@ -211,7 +213,7 @@ LosslessResult LosslessExport::Run() {
             break;
         default:
             Fail(platform::FormatText(kTextCannotCopyVideo, {ssf::VideoCodecName(codec)}));
-            return m_result;
+            return std::move(m_result);
     }
     if (!m_span.stopReason.empty()) m_cutReason = m_span.stopReason;
     // Evidence is never written over.
@@ -220,7 +222,7 @@ LosslessResult LosslessExport::Run() {
     for (const SpanFile& f : m_span.files) {
         if (std::filesystem::weakly_canonical(f.path, ec) == target) {
             Fail(platform::FormatText(kTextWouldOverwrite, {f.path.string()}));
-            return m_result;
+            return std::move(m_result);
         }
     }
     m_fileUsed.assign(m_span.files.size(), 0);
@@ -415,7 +417,7 @@ void LosslessExport::Live(const Unit& unit) {
             break;
         case Unit::Kind::kAudio:
             if (at < m_startKey_ms || at > m_request.rangeEnd_ms) return;
-            m_writer.WriteAudio(unit.bytes->data(), unit.bytes->size(), at);
+            m_writer.WriteAudio(unit.bytes, at);
             ++m_result.audioBlocks;
             UseFile(unit.file);
             break;
@@ -537,7 +539,7 @@ LosslessResult LosslessExport::Finish() {
     }
     if (!m_started) {
         m_hasher.reset();
-        if (m_result.outcome == ExportOutcome::kFailed) return m_result;
+        if (m_result.outcome == ExportOutcome::kFailed) return std::move(m_result);
         if (m_cancel.load()) {
             m_result.outcome = ExportOutcome::kCancelled;
         } else if (m_readError) {
@@ -547,7 +549,7 @@ LosslessResult LosslessExport::Finish() {
             m_result.outcome = ExportOutcome::kNothing;
             m_result.error = kTextNoKeyFrameInRange;
         }
-        return m_result;
+        return std::move(m_result);
     }
     // The lines still shown stay until the end of the last second with pictures.
     const std::int64_t end = std::min<std::int64_t>((m_lastClockSecond + 1) * 1000,
@@ -563,7 +565,7 @@ LosslessResult LosslessExport::Finish() {
         m_result.outcome = ExportOutcome::kFailed;
         m_result.error = error;
         m_result.frames.clear();
-        return m_result;
+        return std::move(m_result);
     }
     m_result.file = m_request.target;
     m_result.frames.assign(std::make_move_iterator(m_frames.begin()),
@@ -584,7 +586,7 @@ LosslessResult LosslessExport::Finish() {
     } else {
         m_result.outcome = ExportOutcome::kComplete;
     }
-    return m_result;
+    return std::move(m_result);
 }
 
 }  // namespace

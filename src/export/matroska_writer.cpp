@@ -155,44 +155,41 @@ bool MatroskaWriter::EmitOldestVideo() {
         return true;
     }
     m_lastVideoDts_ms = dts;
-    AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) return Fail("out of memory", 0);
-    const std::vector<std::uint8_t>& bytes = *f.bytes;
-    auto* keep = new SharedBytes(std::move(f.bytes));
+    return SendShared(0, std::move(f.bytes), f.pts_ms, dts, 0, f.keyFrame);
+}
+
+bool MatroskaWriter::SendShared(int stream, SharedBytes bytes, std::int64_t pts_ms,
+                                std::int64_t dts_ms, std::int64_t duration_ms, bool keyFrame) {
+    // One packet serves every write: the muxer takes its reference and leaves it blank.
+    if (m_packet == nullptr) m_packet = av_packet_alloc();
+    if (m_packet == nullptr) return Fail("out of memory", 0);
+    const std::vector<std::uint8_t>& data = *bytes;
+    auto* keep = new SharedBytes(std::move(bytes));
     // The packet refers to the caller's bytes; the last reference releases them.
-    packet->buf =
-        av_buffer_create(const_cast<std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+    m_packet->buf =
+        av_buffer_create(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
                          ReleaseShared, keep, AV_BUFFER_FLAG_READONLY);
-    if (packet->buf == nullptr) {
+    if (m_packet->buf == nullptr) {
         delete keep;
-        av_packet_free(&packet);
         return Fail("out of memory", 0);
     }
-    packet->data = packet->buf->data;
-    packet->size = static_cast<int>(bytes.size());
-    packet->pts = f.pts_ms;
-    packet->dts = dts;
-    if (f.keyFrame) packet->flags |= AV_PKT_FLAG_KEY;
-    const bool ok = Send(0, packet);
-    av_packet_free(&packet);
+    m_packet->data = m_packet->buf->data;
+    m_packet->size = static_cast<int>(data.size());
+    m_packet->pts = pts_ms;
+    m_packet->dts = dts_ms;
+    m_packet->duration = duration_ms;
+    if (keyFrame) m_packet->flags |= AV_PKT_FLAG_KEY;
+    const bool ok = Send(stream, m_packet);
+    av_packet_unref(m_packet);
     return ok;
 }
 
-bool MatroskaWriter::WriteAudio(const std::uint8_t* pcm, std::size_t bytes, std::int64_t pts_ms) {
+bool MatroskaWriter::WriteAudio(SharedBytes pcm, std::int64_t pts_ms) {
     if (m_context == nullptr || m_failed) return false;
-    if (m_audioStream < 0 || bytes == 0) return true;
-    AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr || av_new_packet(packet, static_cast<int>(bytes)) < 0) {
-        av_packet_free(&packet);
-        return Fail("out of memory", 0);
-    }
-    std::memcpy(packet->data, pcm, bytes);
-    packet->pts = packet->dts = pts_ms;
-    packet->duration = static_cast<std::int64_t>(bytes / 2) * 1000 / std::max(m_audioRate_hz, 1);
-    packet->flags |= AV_PKT_FLAG_KEY;
-    const bool ok = Send(m_audioStream, packet);
-    av_packet_free(&packet);
-    return ok;
+    if (m_audioStream < 0 || !pcm || pcm->empty()) return true;
+    const std::int64_t duration =
+        static_cast<std::int64_t>(pcm->size() / 2) * 1000 / std::max(m_audioRate_hz, 1);
+    return SendShared(m_audioStream, std::move(pcm), pts_ms, pts_ms, duration, true);
 }
 
 bool MatroskaWriter::WriteSubtitle(int track, const std::string& text, std::int64_t start_ms,
@@ -238,6 +235,7 @@ bool MatroskaWriter::Finish(std::string& error) {
 }
 
 void MatroskaWriter::Close() {
+    av_packet_free(&m_packet);
     if (m_context == nullptr) return;
     if (m_context->pb != nullptr) avio_closep(&m_context->pb);
     avformat_free_context(m_context);

@@ -57,8 +57,8 @@ class MatroskaWriter {
 
     // One video frame, in stored order, as the track stores it.
     bool WriteVideo(SharedBytes frame, std::int64_t pts_ms, bool keyFrame);
-    // 16-bit mono PCM starting at `pts_ms`.
-    bool WriteAudio(const std::uint8_t* pcm, std::size_t bytes, std::int64_t pts_ms);
+    // 16-bit mono PCM starting at `pts_ms`, shared as the video frames are.
+    bool WriteAudio(SharedBytes pcm, std::int64_t pts_ms);
     // A cue of subtitle track `track` (0-based, as in the layout), UTF-8 text.
     bool WriteSubtitle(int track, const std::string& text, std::int64_t start_ms,
                        std::int64_t duration_ms);
@@ -85,10 +85,14 @@ class MatroskaWriter {
 
     bool EmitOldestVideo();
     bool Send(int stream, AVPacket* packet);
+    // Sends a packet that refers to `bytes` (through m_packet).
+    bool SendShared(int stream, SharedBytes bytes, std::int64_t pts_ms, std::int64_t dts_ms,
+                    std::int64_t duration_ms, bool keyFrame);
     bool Fail(const std::string& what, int code);
     void Close();
 
     AVFormatContext* m_context = nullptr;
+    AVPacket* m_packet = nullptr;  // blank between writes
     std::filesystem::path m_path;
     int m_audioStream = -1;
     int m_firstSubtitleStream = -1;

@@ -32,9 +32,11 @@ std::string Summary(const avi::LosslessResult& r) {
     std::string s = std::to_string(r.frames.size()) + " video frames";
     if (!r.frames.empty()) {
         s.append(" from ").append(r.frames.front().recorded).append(" to ");
-        std::string last = r.frames.front().recorded;
-        for (const avi::ExportedFrame& f : r.frames) last = std::max(last, f.recorded);
-        s.append(last);
+        const std::string* last = &r.frames.front().recorded;
+        for (const avi::ExportedFrame& f : r.frames) {
+            if (*last < f.recorded) last = &f.recorded;
+        }
+        s.append(*last);
     }
     s.append(", ").append(std::to_string(r.audioBlocks)).append(" audio blocks, ");
     s.append(std::to_string(r.subtitleCues)).append(" subtitle cues");
