@@ -24,7 +24,7 @@ AviEvidence::AviEvidence(std::filesystem::path source, const AviDateTime& record
       m_start_s(recordingStart_s),
       m_startCodeVideo(startCodeVideo) {}
 
-void AviEvidence::Observe(const RecordUnit& unit) {
+void AviEvidence::Observe(const ssf::RecordUnit& unit) {
     const auto size = static_cast<std::size_t>(std::max(unit.size, 0));
     if (unit.stream == kPosStream) {
         m_pos.push_back({unit.time_ms, unit.keyFrame,

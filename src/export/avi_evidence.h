@@ -19,7 +19,7 @@
 
 #include "export/avi_frame.h"
 #include "export/frame_manifest.h"
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
 
@@ -30,7 +30,7 @@ class AviEvidence {
                 std::int64_t recordingStart_s, bool startCodeVideo);
 
     // A video frame handed on to the AVI file, or a point-of-sale record (stream 2).
-    void Observe(const RecordUnit& unit);
+    void Observe(const ssf::RecordUnit& unit);
 
     // Matches the frames to the pictures of the finished `parts`. False with the reason when a
     // part's index cannot be read.

@@ -189,7 +189,7 @@ bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int l
         secondLength = length;
         m_havePending = false;
     }
-    ExportPicture picture;
+    media::ExportPicture picture;
     if (m_decoder.DecodePicture(first, firstLength, second, secondLength, record.frameKind,
                                 record.time_ms, picture) != 1) {
         return false;
@@ -201,7 +201,7 @@ bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int l
     return Compose(record, picture, out);
 }
 
-bool AviFramePipeline::Compose(AviFrame& record, const ExportPicture& picture,
+bool AviFramePipeline::Compose(AviFrame& record, const media::ExportPicture& picture,
                                std::vector<std::uint8_t>& i420) {
     // The picture may come from an earlier frame (B-frames): it is drawn and placed at its own
     // time.
@@ -240,7 +240,7 @@ int AviFramePipeline::WriteAudio(const AviFrame& record, const std::uint8_t* pcm
 
 void AviFramePipeline::DrainDecoder() {
     if (!m_started || !m_encoding.joinable()) return;
-    ExportPicture picture;
+    media::ExportPicture picture;
     while (m_decoder.DrainPicture(picture) == 1) {
         if (picture.time_ms > m_lastPicture_ms) continue;
         Task task;

@@ -21,9 +21,9 @@
 
 #include "export/avi_frame.h"
 #include "export/avi_writer.h"
-#include "export/export_decoder.h"
 #include "export/export_encoder.h"
 #include "export/picture_composer.h"
+#include "media/video/export_decoder.h"
 
 namespace tarnwell::avi {
 
@@ -76,7 +76,8 @@ class AviFramePipeline {
     bool Prepare(AviFrame& record, const std::uint8_t* data, int length,
                  std::vector<std::uint8_t>& i420);
     // Makes the encoder's picture of a decoded picture, drawn and placed at its own time.
-    bool Compose(AviFrame& record, const ExportPicture& picture, std::vector<std::uint8_t>& i420);
+    bool Compose(AviFrame& record, const media::ExportPicture& picture,
+                 std::vector<std::uint8_t>& i420);
     // Queues the pictures the decoder still holds back (the end of the export).
     void DrainDecoder();
     // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
@@ -91,7 +92,7 @@ class AviFramePipeline {
 
     std::mutex m_lock;
     std::filesystem::path m_target;
-    ExportDecoder m_decoder{ExportDecoder::kOutputRgb24};
+    media::ExportDecoder m_decoder{media::ExportDecoder::kOutputRgb24};
     ExportEncoder m_encoder;
     PictureComposer m_composer;
     AviWriter m_writer;

@@ -35,7 +35,7 @@ ExportResult RunAviExportWithManifest(const ExportRequest& request, const std::a
     const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
     AviEvidence evidence(request.source, head.recordingStart, head.start_s, !jpeg);
     ExportRequest observed = request;
-    observed.observe = [&evidence, chained = request.observe](const RecordUnit& unit) {
+    observed.observe = [&evidence, chained = request.observe](const ssf::RecordUnit& unit) {
         evidence.Observe(unit);
         if (chained) chained(unit);
     };

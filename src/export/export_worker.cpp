@@ -4,9 +4,9 @@
 
 #include "export/avi_export_file.h"
 #include "export/overlay.h"
-#include "export/recording_reader.h"
 #include "export/texts.h"
 #include "platform/text_format.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
 
@@ -64,7 +64,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
-    RecordingReader reader;
+    ssf::RecordingReader reader;
     if (!reader.Open(request.source, result.error)) {
         result.outcome = ExportOutcome::kFailed;
         return result;
@@ -80,7 +80,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     exporter.SetLastPictureTime(request.rangeEnd_ms);
 
     // The first key frame inside the range opens the file.
-    RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     bool started = false;
     bool readError = false;

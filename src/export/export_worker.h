@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "export/avi_writer.h"
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
 
@@ -30,7 +30,7 @@ struct ExportRequest {
     std::uint64_t partLimit_bytes = kMaxAviPartBytes;
     // Sees every video frame handed on to the AVI file and every point-of-sale record inside
     // the range, as read, on the worker: the manifest and the subtitles are made from them.
-    std::function<void(const RecordUnit& unit)> observe;
+    std::function<void(const ssf::RecordUnit& unit)> observe;
     // The password the player opened a protected recording with. The evidence export checks it
     // as the player does; the AVI export reads the records it is given.
     std::optional<std::string> password;

@@ -9,7 +9,6 @@
 #include "export/matroska_writer.h"
 #include "export/nal_units.h"
 #include "export/overlay.h"
-#include "export/recording_reader.h"
 #include "export/recording_span.h"
 #include "export/sha256.h"
 #include "export/source_hashing.h"
@@ -21,6 +20,7 @@
 #include "ssf/crypto/stored_password.h"
 #include "ssf/format/stream_types.h"
 #include "ssf/search/file_time_range.h"
+#include "ssf/source/recording_reader.h"
 #include "ssf/texts.h"
 
 namespace tarnwell::avi {
@@ -140,7 +140,7 @@ class LosslessExport {
     }
     bool ReadFile(std::size_t index);
     // `frame` is the unit as read: its bytes are copied only when kept.
-    void OnVideo(Unit unit, const RecordUnit& frame);
+    void OnVideo(Unit unit, const ssf::RecordUnit& frame);
     bool Start(const Unit& first);
     void Live(const Unit& unit);
     void LiveVideo(const Unit& unit);
@@ -236,7 +236,7 @@ LosslessResult LosslessExport::Run() {
 
 bool LosslessExport::ReadFile(std::size_t index) {
     const SpanFile& file = m_span.files[index];
-    RecordingReader reader;
+    ssf::RecordingReader reader;
     // The backup file is hashed for the manifest from the bytes read for its frames, on a
     // thread of its own; what is not read for them is read there once this file is done.
     m_sourceHashing.Begin(file.path);
@@ -267,7 +267,7 @@ bool LosslessExport::ReadFile(std::size_t index) {
     // The demultiplexer lets nothing through before the file's first key record; the sound
     // decoders carry their state from block to block, so they see what the player's see.
     bool gate = false;
-    RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     while (!m_stop && !m_cancel.load()) {
         const int r = reader.Next(unit, atEnd);
@@ -326,7 +326,7 @@ bool LosslessExport::ReadFile(std::size_t index) {
     return !m_stop;
 }
 
-void LosslessExport::OnVideo(Unit unit, const RecordUnit& frame) {
+void LosslessExport::OnVideo(Unit unit, const ssf::RecordUnit& frame) {
     const std::int64_t at = unit.at_ms;
     if (m_awaitKey) {
         // A next file joins at a key frame past the pictures already taken.

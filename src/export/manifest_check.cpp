@@ -12,8 +12,8 @@ extern "C" {
 #include "export/avi_pictures.h"
 #include "export/frame_manifest.h"
 #include "export/nal_units.h"
-#include "export/recording_reader.h"
 #include "export/sha256.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
 namespace {
@@ -159,7 +159,7 @@ void CheckSourceFrames(const std::filesystem::path& source,
                        const std::map<const ExportedFrame*, std::string>& heldBy,
                        const std::string& outputName, ManifestReport& report) {
     const std::string name = source.string();
-    RecordingReader reader;
+    ssf::RecordingReader reader;
     std::string error;
     if (!std::filesystem::exists(source) || !reader.Open(source, error)) {
         report.lines.push_back(name + ": not reachable; its frames were not checked");
@@ -168,7 +168,7 @@ void CheckSourceFrames(const std::filesystem::path& source,
     std::map<std::uint32_t, std::vector<const ExportedFrame*>> wanted;
     for (const ExportedFrame* f : rows) wanted[f->time_ms].push_back(f);
     std::set<const ExportedFrame*> matched;
-    RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     Sha256 sha;
     std::vector<std::uint8_t> framed;

@@ -51,7 +51,7 @@ bool PictureComposer::PrepareRgbPath() {
     return m_rgbReady;
 }
 
-bool PictureComposer::ComposeThroughRgb(const ExportPicture& picture, const AviFrame& frame,
+bool PictureComposer::ComposeThroughRgb(const media::ExportPicture& picture, const AviFrame& frame,
                                         std::uint8_t* i420) {
     const int w = picture.width, h = picture.height;
     const bool fieldSized = IsFieldSized(w, h) && h * 2 == m_height;
@@ -95,7 +95,7 @@ bool PictureComposer::ComposeThroughRgb(const ExportPicture& picture, const AviF
     return true;
 }
 
-bool PictureComposer::Compose(const ExportPicture& picture, const AviFrame& frame,
+bool PictureComposer::Compose(const media::ExportPicture& picture, const AviFrame& frame,
                               std::uint8_t* i420) {
     const int w = m_width, h = m_height;
     if (picture.width != w || m_row.empty()) return false;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "export/avi_frame.h"
-#include "export/export_decoder.h"
 #include "export/overlay.h"
 #include "media/colour/colour_converter.h"
+#include "media/video/export_decoder.h"
 
 namespace tarnwell::avi {
 
@@ -30,11 +30,12 @@ class PictureComposer {
     // 3 / 2 bytes: Y, then U, then V, tightly packed). `picture` is as wide as the AVI picture and
     // as high, or half as high when it holds one field. False, writing nothing, for a picture of
     // another size.
-    bool Compose(const ExportPicture& picture, const AviFrame& frame, std::uint8_t* i420);
+    bool Compose(const media::ExportPicture& picture, const AviFrame& frame, std::uint8_t* i420);
 
     // The whole RGB path, kept for pictures that hold one field and as the reference of the
     // other. The same arguments and result as Compose.
-    bool ComposeThroughRgb(const ExportPicture& picture, const AviFrame& frame, std::uint8_t* i420);
+    bool ComposeThroughRgb(const media::ExportPicture& picture, const AviFrame& frame,
+                           std::uint8_t* i420);
 
   private:
     // The buffers of the whole RGB path, made when it is first taken.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 #include "ssfgen/video_encoder.h"
 #include "support/cli_runner.h"
 
@@ -157,11 +157,11 @@ std::vector<std::vector<std::uint8_t>> LumaBelowClock(const TempDir& dir, const 
 // The recording's own video frames in file order (deciphered, parts joined): the stream ffmpeg
 // decodes as the source.
 std::string SourceStream(const TempDir& dir, const std::string& ssf) {
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     std::string error;
     EXPECT_TRUE(reader.Open(ssf, error)) << error;
     std::vector<std::uint8_t> stream;
-    avi::RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     while (reader.Next(unit, atEnd) > 0) {
         if (unit.stream == reader.VideoStream())

@@ -1,4 +1,4 @@
-#include "export/export_decoder.h"
+#include "media/video/export_decoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::media {
 namespace {
 
 using media::CopyRows;
@@ -347,4 +347,4 @@ void ExportDecoder::Close() {
     FreePlanes();
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::media

@@ -1,5 +1,6 @@
 #pragma once
-// ExportDecoder: the export's video decoding context. Picks and opens the decoder(s) for a
+// ExportDecoder: the video decoding context of the AVI export and of the video window's decode
+// worker. Picks and opens the decoder(s) for a
 // stream type (the video decoder family, or for motion JPEG the JPEG frame decoder the player
 // uses), decodes frames (two decoders at once for field-pair streams), repacks each picture into
 // tightly packed planes, deinterlaces tall pictures by doubling their top field, and hands the
@@ -11,8 +12,9 @@
 // After a failed decode the context skips frames until the next key frame, except for the stream
 // type that never waits.
 //
-// Threads: the export's worker thread only. Ownership: the context owns its decoders, planes and
-// converter; the picture it hands out stays valid until the next Decode, Open or Close.
+// Threads: one thread at a time (the export's worker, or a window's decode thread). Ownership: the
+// context owns its decoders, planes and converter; the picture it hands out stays valid until the
+// next Decode, Open or Close.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,7 @@
 #include "media/video/video_decoder.h"
 #include "ssf/format/guid.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::media {
 
 // A decoded picture as the context hands it out without copying it: planes owned by the decoder
 // (or, for a field pair, by the context), valid until the next Decode, Drain, Open or Close.
@@ -134,4 +136,4 @@ class ExportDecoder {
     ssf::Guid m_streamType;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::media

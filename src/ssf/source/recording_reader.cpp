@@ -1,9 +1,9 @@
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 #include "ssf/format/container_layout.h"
 #include "ssf/texts.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::ssf {
 
 bool RecordingReader::Open(const std::filesystem::path& path, std::string& error) {
     if (!m_file.Open(path)) {
@@ -72,4 +72,4 @@ std::uint8_t RecordingReader::AudioStream() const {
                : 0xFF;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::ssf

@@ -15,7 +15,7 @@
 #include "ssf/source/fragment_assembler.h"
 #include "ssf/source/header_chunk_parser.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::ssf {
 
 // One whole unit read from the file: a record, or a fragmented frame once complete.
 struct RecordUnit {
@@ -61,4 +61,4 @@ class RecordingReader {
     std::int64_t m_sizeSeen = -1;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::ssf
