@@ -1,5 +1,8 @@
 #include "export/export_runs.h"
 
+#include <iterator>
+#include <set>
+
 #include "export/avi_evidence.h"
 #include "export/frame_manifest.h"
 #include "export/recording_span.h"
@@ -85,6 +88,46 @@ ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
     if (done.lastFrame_ms >= 0) result.lastFrame_ms = static_cast<std::uint32_t>(done.lastFrame_ms);
     if (!done.file.empty()) result.files.push_back(done.file);
     return result;
+}
+
+BatchResult RunBatchExportWithManifest(
+    const BatchPlan& plan, const std::filesystem::path& folder,
+    const std::optional<std::string>& password, const std::atomic<bool>& cancel,
+    const ExportProgressFn& progress,
+    const std::function<void(const BatchChannel&, const LosslessResult&)>& channelDone) {
+    BatchResult batch;
+    std::vector<std::filesystem::path> sources;
+    std::set<std::filesystem::path> seen;
+    std::vector<ExportedFrame> frames;
+    KnownHashes known;
+    for (const BatchChannel& c : plan.channels) {
+        if (cancel.load()) break;
+        LosslessRequest request;
+        request.source = c.first;
+        request.target = folder / BatchOutputName(plan, c.channel);
+        request.rangeStart_ms = c.rangeStart_ms;
+        request.rangeEnd_ms = c.rangeEnd_ms;
+        request.password = password;
+        LosslessResult r = RunLosslessExport(request, cancel, progress);
+        if (channelDone) channelDone(c, r);
+        if (r.file.empty()) continue;
+        batch.outputs.push_back(r.file);
+        for (const auto& s : r.sources) {
+            if (seen.insert(s).second) sources.push_back(s);
+        }
+        frames.insert(frames.end(), std::make_move_iterator(r.frames.begin()),
+                      std::make_move_iterator(r.frames.end()));
+        known.insert(r.sourceHashes.begin(), r.sourceHashes.end());
+    }
+    if (batch.outputs.empty()) return batch;
+    const std::filesystem::path base = folder / plan.name;
+    std::string error;
+    if (WriteManifest(base, batch.outputs, sources, frames, error, known)) {
+        batch.manifestBase = base;
+    } else {
+        batch.manifestError = error;
+    }
+    return batch;
 }
 
 }  // namespace tarnwell::avi

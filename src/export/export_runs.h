@@ -4,7 +4,9 @@
 // and NAME.frames.csv, NAME being the first file written without its extension.
 //   AVI       the re-encoding export, its frames matched to the pictures of the finished files,
 //             and on request the subtitles beside each file (avi_evidence.h);
-//   lossless  the recording's own frames in Matroska (lossless_export.h).
+//   lossless  the recording's own frames in Matroska (lossless_export.h);
+//   batch     every channel of a date folder in Matroska, one file per channel, with one
+//             manifest for all (batch_plan.h).
 // A manifest (or subtitles) that cannot be written makes the outcome kFailed, with the reason
 // in `error` and in `manifestError`; the exported files stay and are still listed.
 //
@@ -14,7 +16,11 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "export/batch_plan.h"
 #include "export/export_worker.h"
 #include "export/lossless_export.h"
 
@@ -41,5 +47,20 @@ LosslessResult RunLosslessExportWithManifest(const LosslessRequest& request,
 ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
                                            const std::atomic<bool>& cancel,
                                            const ExportProgressFn& progress);
+
+struct BatchResult {
+    std::vector<std::filesystem::path> outputs;  // the files kept, in channel order
+    std::filesystem::path manifestBase;          // set once the manifest is written
+    std::string manifestError;                   // why it could not be written
+};
+
+// Each channel of `plan` into `folder` (BatchOutputName), one after the other until a cancel;
+// `channelDone` hears of each channel's result as it ends (on the calling thread). Then the
+// manifest for all the files kept: `folder`/<plan name>.sha256 and .frames.csv.
+BatchResult RunBatchExportWithManifest(
+    const BatchPlan& plan, const std::filesystem::path& folder,
+    const std::optional<std::string>& password, const std::atomic<bool>& cancel,
+    const ExportProgressFn& progress,
+    const std::function<void(const BatchChannel&, const LosslessResult&)>& channelDone);
 
 }  // namespace tarnwell::avi

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -104,10 +104,6 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         return 1;
     }
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    std::vector<std::filesystem::path> outputs, sources;
-    std::set<std::filesystem::path> seen;
-    std::vector<avi::ExportedFrame> frames;
-    avi::KnownHashes known;
     int status = 0;
     auto worse = [&](int s) {
         // Cancelled outranks failed, failed outranks partial.
@@ -116,19 +112,10 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         };
         if (rank(s) > rank(status)) status = s;
     };
-    for (const avi::BatchChannel& c : plan.channels) {
-        if (cancel.load()) break;
-        avi::LosslessRequest request;
-        request.source = c.first;
-        request.target = std::filesystem::path(o.out) / avi::BatchOutputName(plan, c.channel);
-        request.rangeStart_ms = c.rangeStart_ms;
-        request.rangeEnd_ms = c.rangeEnd_ms;
-        if (o.havePassword) request.password = o.password;
+    auto channelDone = [&](const avi::BatchChannel& c, const avi::LosslessResult& r) {
+        if (tty) std::fputs("\r", stderr);
         char label[16];
         std::snprintf(label, sizeof label, "CH%02d", c.channel + 1);
-        const avi::LosslessResult r = avi::RunLosslessExport(
-            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
-        if (tty) std::fputs("\r", stderr);
         std::string state;
         switch (r.outcome) {
             case avi::ExportOutcome::kComplete:
@@ -151,26 +138,23 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         if (!r.file.empty()) {
             std::printf("%s %s: %s; %s\n", label, r.file.c_str(), Summary(r).c_str(),
                         state.c_str());
-            outputs.push_back(r.file);
-            for (const auto& s : r.sources) {
-                if (seen.insert(s).second) sources.push_back(s);
-            }
-            frames.insert(frames.end(), r.frames.begin(), r.frames.end());
-            known.insert(r.sourceHashes.begin(), r.sourceHashes.end());
         } else {
             std::printf("%s %s\n", label, state.c_str());
         }
         std::fflush(stdout);
-    }
-    if (outputs.empty()) {
+    };
+    const avi::BatchResult batch = avi::RunBatchExportWithManifest(
+        plan, o.out, o.havePassword ? std::optional<std::string>(o.password) : std::nullopt, cancel,
+        tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(), channelDone);
+    if (batch.outputs.empty()) {
         std::fprintf(stderr, "%s\n", avi::kTextNoKeyFrameInRange);
         return status == 0 ? 1 : status;
     }
-    const std::filesystem::path base = std::filesystem::path(o.out) / plan.name;
-    if (!avi::WriteManifest(base, outputs, sources, frames, error, known)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!batch.manifestError.empty()) {
+        std::fprintf(stderr, "%s\n", batch.manifestError.c_str());
         return 1;
     }
+    const std::filesystem::path& base = batch.manifestBase;
     std::printf("%s\n%s\n", avi::ManifestPath(base).c_str(), avi::FramesCsvPath(base).c_str());
     if (status == 0) std::printf("%s\n", avi::kTextConvertComplete);
     if (status == kExitCancelled) std::printf("%s\n", avi::kTextExportCanceled);
