@@ -20,6 +20,7 @@ constexpr std::uint8_t kPosStream = 2;
 AviEvidence::AviEvidence(std::filesystem::path source, const AviDateTime& recordingStart,
                          std::int64_t recordingStart_s, bool startCodeVideo)
     : m_source(std::move(source)),
+      m_sharedSource(m_source),
       m_start(recordingStart),
       m_start_s(recordingStart_s),
       m_startCodeVideo(startCodeVideo) {}
@@ -35,7 +36,7 @@ void AviEvidence::Observe(const ssf::RecordUnit& unit) {
     if (m_startCodeVideo && !ssf::BeginsWithStartCode(unit.payload, size)) return;
     ExportedFrame f;
     f.recorded = RecordedTimeText(m_start_s, unit.time_ms);
-    f.source = m_source;
+    f.source = m_sharedSource;
     f.time_ms = unit.time_ms;
     f.keyFrame = unit.keyFrame;
     f.size = static_cast<std::uint32_t>(size);
@@ -67,19 +68,20 @@ bool AviEvidence::Match(const std::vector<std::filesystem::path>& parts, std::st
         return m_frames[a].time_ms < m_frames[b].time_ms;
     });
     m_matched = pictures.size() == m_frames.size();
+    const std::vector<SharedPath> shared(parts.begin(), parts.end());
     const std::size_t n = std::min(pictures.size(), order.size());
     for (std::size_t k = 0; k < n; ++k) {
         const auto& [part, pic] = pictures[k];
         m_pictures.push_back({part, pic.slot, m_frames[order[k]].time_ms});
         ExportedFrame& f = m_frames[order[k]];
-        f.output = parts[part];
+        f.output = shared[part];
         if (m_matched) {
             f.outputTime_ms = AviSlotTime_ms(pic.slot);
             f.outputSha256 = hashes[k];
         }
     }
     for (ExportedFrame& f : m_frames) {
-        if (f.output.empty() && !parts.empty()) f.output = parts.front();
+        if (f.output.empty() && !shared.empty()) f.output = shared.front();
     }
     return true;
 }

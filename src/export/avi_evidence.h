@@ -57,6 +57,7 @@ class AviEvidence {
     };
 
     std::filesystem::path m_source;
+    SharedPath m_sharedSource;  // what every row names
     AviDateTime m_start;
     std::int64_t m_start_s = 0;
     bool m_startCodeVideo = true;

@@ -243,6 +243,13 @@ bool ReadFramesCsv(const std::filesystem::path& path, std::vector<ExportedFrame>
         error = path.string() + " is not a frames table";
         return false;
     }
+    // Rows naming the same file share its path.
+    std::map<std::string, SharedPath> named;
+    auto pathOf = [&](const std::string& name) -> const SharedPath& {
+        auto it = named.find(name);
+        if (it == named.end()) it = named.emplace(name, SharedPath(Resolve(folder, name))).first;
+        return it->second;
+    };
     int number = 1;
     while (CsvRecord(text, at, fields)) {
         ++number;
@@ -251,12 +258,12 @@ bool ReadFramesCsv(const std::filesystem::path& path, std::vector<ExportedFrame>
         try {
             if (fields.size() != 9) throw std::invalid_argument("fields");
             f.recorded = fields[0];
-            f.source = Resolve(folder, fields[1]);
+            f.source = pathOf(fields[1]);
             f.time_ms = static_cast<std::uint32_t>(std::stoul(fields[2]));
             f.keyFrame = fields[3] == "1";
             f.size = static_cast<std::uint32_t>(std::stoul(fields[4]));
             f.sha256 = fields[5];
-            if (!fields[6].empty()) f.output = Resolve(folder, fields[6]);
+            if (!fields[6].empty()) f.output = pathOf(fields[6]);
             f.outputTime_ms = fields[7].empty() ? -1 : std::stoll(fields[7]);
             f.outputSha256 = fields[8];
         } catch (const std::exception&) {

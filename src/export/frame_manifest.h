@@ -14,19 +14,46 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tarnwell::avi {
 
+// A file's path as every row that names the file holds it: copies share one path (an hour's
+// rows would otherwise each allocate two paths and their parts, and free them at the end).
+// Immutable; copies may be read on any thread.
+class SharedPath {
+  public:
+    SharedPath() = default;
+    explicit SharedPath(const std::filesystem::path& path)
+        : m_path(path.empty() ? nullptr : std::make_shared<const std::filesystem::path>(path)) {}
+
+    operator const std::filesystem::path&() const { return Path(); }  // NOLINT: as above
+    const std::filesystem::path& Path() const { return m_path ? *m_path : Empty(); }
+    bool empty() const { return !m_path; }
+    std::filesystem::path filename() const { return Path().filename(); }
+    std::string string() const { return Path().string(); }
+    friend bool operator==(const SharedPath& a, const SharedPath& b) {
+        return a.Path() == b.Path();
+    }
+
+  private:
+    static const std::filesystem::path& Empty() {
+        static const std::filesystem::path empty;
+        return empty;
+    }
+    std::shared_ptr<const std::filesystem::path> m_path;
+};
+
 struct ExportedFrame {
-    std::string recorded;          // wall clock "YYYY-MM-DD HH:MM:SS.mmm"
-    std::filesystem::path source;  // the backup file
-    std::uint32_t time_ms = 0;     // the frame's time stamp in the source
+    std::string recorded;       // wall clock "YYYY-MM-DD HH:MM:SS.mmm"
+    SharedPath source;          // the backup file
+    std::uint32_t time_ms = 0;  // the frame's time stamp in the source
     bool keyFrame = false;
     std::uint32_t size = 0;           // bytes as stored, deciphered and joined
     std::string sha256;               // of those bytes
-    std::filesystem::path output;     // the output file that holds the frame
+    SharedPath output;                // the output file that holds the frame
     std::int64_t outputTime_ms = -1;  // its time there; -1 when not known
     std::string outputSha256;         // of the frame as the output stores it; empty when not known
 };

@@ -168,6 +168,8 @@ class LosslessExport {
     // The backup files, hashed from the reads of their frames.
     SourceHashing m_sourceHashing{m_stopSourceHashing};
     std::deque<ExportedFrame> m_frames;
+    std::vector<SharedPath> m_sourcePaths;  // of the span's files, for the rows
+    SharedPath m_outputPath;
     std::vector<char> m_fileUsed;
     PosLines m_pos;
 
@@ -226,6 +228,8 @@ LosslessResult LosslessExport::Run() {
         }
     }
     m_fileUsed.assign(m_span.files.size(), 0);
+    for (const SpanFile& f : m_span.files) m_sourcePaths.emplace_back(f.path);
+    m_outputPath = SharedPath(m_request.target);
     m_hasher = std::make_unique<FrameHasher>();
     Report(m_request.rangeStart_ms, true);
     for (std::size_t k = 0; k < m_span.files.size() && !m_stop && !m_cancel.load(); ++k) {
@@ -462,11 +466,11 @@ void LosslessExport::WriteVideo(const Unit& unit) {
     const SpanFile& file = m_span.files[unit.file];
     ExportedFrame& row = m_frames.emplace_back();
     row.recorded = RecordedTimeText(file.start_s, unit.time_ms);
-    row.source = file.path;
+    row.source = m_sourcePaths[unit.file];
     row.time_ms = unit.time_ms;
     row.keyFrame = unit.keyFrame;
     row.size = static_cast<std::uint32_t>(unit.bytes->size());
-    row.output = m_request.target;
+    row.output = m_outputPath;
     row.outputTime_ms = unit.at_ms;
     m_hasher->Add(&row, unit.bytes, written == unit.bytes ? nullptr : written);
     m_writer.WriteVideo(std::move(written), unit.at_ms, unit.keyFrame);

@@ -211,10 +211,17 @@ TEST(Manifest, Sha256sumChecksItAndBothFilesReadBackAsWritten) {
     const std::filesystem::path out2 = dir / "export" / oddName.filename();
 
     std::vector<ExportedFrame> frames(2);
-    frames[0] = {"2026-12-16 10:00:00.000", source, 0, true, 4, Sha256::Of("abcd", 4), out1, 1000,
+    frames[0] = {"2026-12-16 10:00:00.000",
+                 SharedPath(source),
+                 0,
+                 true,
+                 4,
+                 Sha256::Of("abcd", 4),
+                 SharedPath(out1),
+                 1000,
                  Sha256::Of("efgh", 4)};
-    frames[1] = {"2026-12-16 10:00:00.066", source, 66, false, 2,
-                 Sha256::Of("xy", 2),       out2,   -1, ""};
+    frames[1] = {"2026-12-16 10:00:00.066", SharedPath(source), 66, false, 2,
+                 Sha256::Of("xy", 2),       SharedPath(out2),   -1, ""};
     std::string error;
     ASSERT_TRUE(WriteManifest(base, {out1, out2}, {source}, frames, error)) << error;
 
