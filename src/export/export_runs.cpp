@@ -3,9 +3,9 @@
 #include <iterator>
 #include <set>
 
-#include "export/avi_evidence.h"
-#include "export/frame_manifest.h"
-#include "export/recording_span.h"
+#include "export/avi/avi_evidence.h"
+#include "export/manifest/frame_manifest.h"
+#include "export/matroska/recording_span.h"
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
 

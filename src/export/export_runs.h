@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "export/batch_plan.h"
-#include "export/export_worker.h"
-#include "export/lossless_export.h"
+#include "export/avi/export_worker.h"
+#include "export/matroska/batch_plan.h"
+#include "export/matroska/lossless_export.h"
 
 namespace tarnwell::avi {
 

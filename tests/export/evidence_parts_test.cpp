@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "export/frame_manifest.h"
-#include "export/nal_units.h"
-#include "export/sha256.h"
-#include "export/source_hashing.h"
-#include "export/subtitle_cues.h"
+#include "export/manifest/frame_manifest.h"
+#include "export/manifest/sha256.h"
+#include "export/manifest/source_hashing.h"
+#include "export/matroska/nal_units.h"
+#include "export/overlay/subtitle_cues.h"
 #include "ssf/search/file_time_range.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 // rows the texts change must come out identical; every other row within the rounding of that
 // round trip (PSNR of at least 48 dB per picture; in fact they are equal too).
 
-#include "export/picture_composer.h"
+#include "export/avi/picture_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "export/avi_frame_pipeline.h"
-#include "export/overlay.h"
+#include "export/avi/avi_frame_pipeline.h"
+#include "export/overlay/overlay.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"

@@ -23,8 +23,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "export/nal_units.h"
-#include "export/sha256.h"
+#include "export/manifest/sha256.h"
+#include "export/matroska/nal_units.h"
 #include "ssf/source/recording_reader.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"

@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "commands.h"
+#include "export/avi/export_worker.h"
+#include "export/avi/watermark.h"
 #include "export/export_runs.h"
-#include "export/export_worker.h"
-#include "export/manifest_check.h"
+#include "export/manifest/manifest_check.h"
 #include "export/texts.h"
-#include "export/watermark.h"
 #include "export_support.h"
 #include "platform/text_format.h"
 #include "ssf/format/backup_file.h"

@@ -16,12 +16,12 @@
 #include <string>
 
 #include "commands.h"
-#include "export/batch_plan.h"
+#include "export/avi/export_worker.h"
 #include "export/export_runs.h"
-#include "export/export_worker.h"
-#include "export/frame_manifest.h"
-#include "export/lossless_export.h"
-#include "export/recording_span.h"
+#include "export/manifest/frame_manifest.h"
+#include "export/matroska/batch_plan.h"
+#include "export/matroska/lossless_export.h"
+#include "export/matroska/recording_span.h"
 #include "export/texts.h"
 #include "export_support.h"
 

@@ -13,8 +13,8 @@
 
 #include <atomic>
 
+#include "export/avi/export_worker.h"
 #include "export/export_runs.h"
-#include "export/export_worker.h"
 
 namespace tarnwell::app {
 
