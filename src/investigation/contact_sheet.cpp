@@ -45,14 +45,14 @@ QImage Thumbnail(const DecodedPicture& p, int thumbWidth) {
 bool MakeContactSheet(const std::filesystem::path& path, const std::optional<std::string>& password,
                       const SheetOptions& options, QImage& sheet,
                       std::vector<SheetPicture>& pictures, std::string& error) {
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     if (!OpenRecording(path, password, reader, error)) return false;
     const ssf::FileInfoChunk info = reader.Parser().FileInfo();
     PictureDecoder decoder(reader.Parser().VideoInfo().guid);
     std::vector<QImage> thumbs;
     pictures.clear();
     std::uint32_t next_ms = 0;
-    avi::RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     while (reader.Next(unit, atEnd) > 0) {
         if (unit.stream != reader.VideoStream() || !unit.keyFrame || unit.time_ms < next_ms)

@@ -62,7 +62,7 @@ std::uint64_t StillStretchLimit(std::uint32_t quarterPredicted, std::uint64_t ke
 bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::string>& password,
                     const BuildOptions& options, FileIndex& out, std::string& error) {
     out = FileIndex{};
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     if (!OpenRecording(path, password, reader, error)) return false;
     RecordSizes sizes;
     if (!ReadRecordSizes(path, reader.VideoStream(), sizes, error)) return false;
@@ -101,7 +101,7 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
     bool haveKey = false;
     std::uint32_t keyTime = 0;
     const std::size_t totalVideo = std::max<std::size_t>(1, sizes.video.size());
-    avi::RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     for (;;) {
         if (options.cancel != nullptr && options.cancel->load()) {

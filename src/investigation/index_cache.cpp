@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "export/sha256.h"
+#include "export/manifest/sha256.h"
 #include "investigation/recording_access.h"
 
 namespace tarnwell::investigation {
@@ -136,7 +136,7 @@ bool CachedFileIndex(const std::filesystem::path& backup,
                      const BuildOptions& options, FileIndex& out, std::string& error,
                      bool* fromCache) {
     if (fromCache != nullptr) *fromCache = false;
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     if (!OpenRecording(backup, password, reader, error)) return false;
     BackupIdentity before;
     const bool cacheable =
@@ -159,7 +159,7 @@ std::optional<FileIndex> CachedOnly(const std::filesystem::path& backup,
                                     const std::optional<std::string>& password,
                                     const IndexCache* cache, std::string& error, bool& failed) {
     failed = false;
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     if (!OpenRecording(backup, password, reader, error)) {
         failed = true;
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "export/sha256.h"
+#include "export/manifest/sha256.h"
 
 namespace tarnwell::investigation {
 namespace {

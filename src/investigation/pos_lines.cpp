@@ -23,8 +23,8 @@ std::string PosText(const std::uint8_t* payload, int size) {
     return text;
 }
 
-bool ReadPosLines(avi::RecordingReader& reader, std::vector<PosLine>& out) {
-    avi::RecordUnit unit;
+bool ReadPosLines(ssf::RecordingReader& reader, std::vector<PosLine>& out) {
+    ssf::RecordUnit unit;
     bool atEnd = false;
     for (;;) {
         const int r = reader.Next(unit, atEnd);

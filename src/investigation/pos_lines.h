@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::investigation {
 
@@ -24,7 +24,7 @@ std::string PosText(const std::uint8_t* payload, int size);
 
 // Reads the rest of an opened recording and keeps its POS lines in file order. False when the
 // records stopped on a read error (the lines before it are kept).
-bool ReadPosLines(avi::RecordingReader& reader, std::vector<PosLine>& out);
+bool ReadPosLines(ssf::RecordingReader& reader, std::vector<PosLine>& out);
 
 // True when `text` holds `needle`, ASCII letters compared without case; an empty needle matches.
 bool ContainsIgnoringCase(std::string_view text, std::string_view needle);

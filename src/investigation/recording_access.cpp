@@ -8,7 +8,7 @@ namespace tarnwell::investigation {
 namespace {
 
 // The stored password when the chunk protects the file.
-std::optional<std::string> StoredPassword(const avi::RecordingReader& reader) {
+std::optional<std::string> StoredPassword(const ssf::RecordingReader& reader) {
     ssf::PasswordChunk chunk = reader.Parser().Password();
     if (!ssf::RecoverStoredPassword(chunk, reader.Parser().FileInfo().cipherKey))
         return std::nullopt;
@@ -17,14 +17,14 @@ std::optional<std::string> StoredPassword(const avi::RecordingReader& reader) {
 
 }  // namespace
 
-bool AsksForPassword(const avi::RecordingReader& reader) {
+bool AsksForPassword(const ssf::RecordingReader& reader) {
     const ssf::HeaderChunkParser& p = reader.Parser();
     return StoredPassword(reader).has_value() ||
            ssf::PasswordRequiredByMode(p.FileInfo().encryptionMode, p.KeyChanged()) != 0;
 }
 
 bool OpenRecording(const std::filesystem::path& path, const std::optional<std::string>& password,
-                   avi::RecordingReader& reader, std::string& error) {
+                   ssf::RecordingReader& reader, std::string& error) {
     if (!reader.Open(path, error)) return false;
     if (!AsksForPassword(reader)) return true;
     if (!password) {
@@ -42,7 +42,7 @@ bool OpenRecording(const std::filesystem::path& path, const std::optional<std::s
     return true;
 }
 
-int ShownChannel(const avi::RecordingReader& reader) {
+int ShownChannel(const ssf::RecordingReader& reader) {
     return reader.Parser().FileInfo().channel + 1;
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::investigation {
 
@@ -18,12 +18,12 @@ namespace tarnwell::investigation {
 // ("This file requires password." when none was given, string 112 when it does not match) or
 // the reader's reason.
 bool OpenRecording(const std::filesystem::path& path, const std::optional<std::string>& password,
-                   avi::RecordingReader& reader, std::string& error);
+                   ssf::RecordingReader& reader, std::string& error);
 
 // True when the recording asks for a password (the demultiplexer's rule or a protected chunk).
-bool AsksForPassword(const avi::RecordingReader& reader);
+bool AsksForPassword(const ssf::RecordingReader& reader);
 
 // The channel as shown, from 1.
-int ShownChannel(const avi::RecordingReader& reader);
+int ShownChannel(const ssf::RecordingReader& reader);
 
 }  // namespace tarnwell::investigation

@@ -34,7 +34,7 @@ int ActivityCommand(const Args& args) {
     int status = 0;
     const auto cache = CacheFor(a);
     for (const auto& file : files) {
-        avi::RecordingReader reader;
+        ssf::RecordingReader reader;
         investigation::RecordSizes sizes;
         bool failed = false;
         // From the index when one is cached, else from the record heads.

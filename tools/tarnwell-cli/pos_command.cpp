@@ -37,7 +37,7 @@ int PosCommand(const Args& args) {
     int status = 0;
     const auto cache = CacheFor(a);
     for (const auto& file : files) {
-        avi::RecordingReader reader;
+        ssf::RecordingReader reader;
         bool failed = false;
         auto index = investigation::CachedOnly(file, a.password, cache.get(), error, failed);
         if (failed || !investigation::OpenRecording(file, a.password, reader, error)) {
