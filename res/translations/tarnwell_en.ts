@@ -34,6 +34,82 @@
         <source>Backup files</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Play / Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One frame forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One frame backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faster / slower</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute (single channel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1, 4, 9 or 16 cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next / previous cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search for backups</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat the last search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click a cell: select it (its sound is heard)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click a cell: that cell alone, and back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click an hour or a file: play it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right-click a cell: full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom on: wheel zooms in and out, drag moves the picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyboard and mouse</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -84,10 +160,6 @@
 <context>
     <name>SearchOptionsDialog</name>
     <message>
-        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -109,6 +181,10 @@
     </message>
     <message>
         <source>Select search folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Drive Search: searches only folders laid out as &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -722,10 +798,6 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Recording Info. (Time)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -735,6 +807,10 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Real-time playback (Motion / Sensor recorded files only)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -756,6 +832,10 @@ Do you want to replace it?</source>
     <name>tarnwell::app::PlayerSession</name>
     <message>
         <source>Folders searched: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No backups were found in %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -90,15 +90,14 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
       m_sites(sites),
       m_prompter(prompter),
       m_passwordPrompt(prompter, &view) {
-    playback::SiteHooks hooks;
-    hooks.showError = [this](const QString& text) {
+    m_hooks.showError = [this](const QString& text) {
         m_prompter.Warn(&m_view, ProgramTitle(), text);
     };
-    hooks.passwordPrompt = &m_passwordPrompt;
-    hooks.rememberedPassword = &m_rememberedPassword;
+    m_hooks.passwordPrompt = &m_passwordPrompt;
+    m_hooks.rememberedPassword = &m_rememberedPassword;
     for (int i = 0; i < PlayerSites::kWindows; ++i) {
         playback::ChannelSite& site = m_sites.Site(i);
-        site.SetHooks(hooks);
+        site.SetHooks(m_hooks);
         render::VideoWindow& window = m_sites.VideoWindowAt(i);
         window.SetPrompter(&m_prompter);
         connect(&window, &render::VideoWindow::selectRequested, this,
@@ -186,6 +185,12 @@ QString PlayerSession::OpenPath(int window) const {
     return window >= 0 && window < PlayerSites::kWindows ? m_openPaths[window] : QString();
 }
 
+void PlayerSession::SetAudioDisabled(bool disabled) {
+    if (m_hooks.disableAudio == disabled) return;
+    m_hooks.disableAudio = disabled;
+    for (int i = 0; i < PlayerSites::kWindows; ++i) m_sites.Site(i).SetHooks(m_hooks);
+}
+
 void PlayerSession::Handle(const OpenRequest& request) {
     switch (request.kind) {
         case OpenRequest::Kind::kSingleFile:
@@ -214,6 +219,7 @@ void PlayerSession::Connect() {
         return;
     }
     SearchOptionsDialog dialog(*m_store, m_prompter, &m_view);
+    if (m_lastDrive.isEmpty()) dialog.PresetFolder(m_lastFolder);
     const bool ok =
         m_runSearchOptions ? m_runSearchOptions(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok) return;
@@ -281,6 +287,13 @@ void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees>
     if (generation != m_searchGeneration) return;  // a newer search or a cancel came since
     m_searching = 0;
     ShowLoading(false);
+    if (trees->Results().Size() == 0) {
+        // Nothing found: told, and what is shown and playing stays.
+        m_prompter.Inform(&m_view, ProgramTitle(),
+                          tr("No backups were found in %1.").arg(m_searchLabel));
+        emit searchFinished(false);
+        return;
+    }
     m_view.CloseAllChannels();
     ssf::SearchTrees& shown = m_view.SearchTrees();
     shown.TakeMultiChannelResult(*trees);

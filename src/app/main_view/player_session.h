@@ -28,6 +28,7 @@
 #include "app/command_line.h"
 #include "app/dialogs/password/password_prompt.h"
 #include "playback/channel_open_record.h"
+#include "playback/site_hooks.h"
 
 class QProgressDialog;
 
@@ -72,6 +73,9 @@ class PlayerSession : public QObject {
     void SetSearchOptionsRunner(SearchOptionsRunner runner) {
         m_runSearchOptions = std::move(runner);
     }
+
+    // "DisableAudio": no site plays sound.
+    void SetAudioDisabled(bool disabled);
 
     // The command line's request: a file opens in single-channel mode, a folder is searched.
     void Handle(const OpenRequest& request);
@@ -123,6 +127,7 @@ class PlayerSession : public QObject {
     PlayerSites& m_sites;
     Prompter& m_prompter;
     PrompterPasswordPrompt m_passwordPrompt;
+    playback::SiteHooks m_hooks;
     std::optional<std::string> m_rememberedPassword;
     QTimer m_timer100;
     QTimer m_timer300;
