@@ -49,6 +49,7 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
         return new ::tarnwell::app::DebugPanel(*m_debugSource, parent);
     });
     m_stills = std::make_unique<ChannelStills>(*sites, prompter, store, resources);
+    m_stills->SetSourceLookup([this](int window) { return m_session->OpenPath(window); });
     connect(view, &MainView::saveImageRequested, this,
             [this](int window) { m_stills->SaveImage(view, window); });
     connect(view, &MainView::printRequested, this,

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 #include "app/dialogs/about/about_dialog.h"
 #include "app/dialogs/play_options/play_options_dialog.h"
 #include "app/dialogs/search_options/search_options_dialog.h"
+#include "app/main_view/channel_stills.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
@@ -293,6 +296,79 @@ TEST_F(PlayerWiringTest, SearchesTellWhatTheyFoundAndKeepTheFolder) {
     EXPECT_TRUE(folderSearch);
     ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 4; }, 30s));
     EXPECT_TRUE(finished.at(3).at(0).toBool()) << "OK did not search the folder again";
+}
+
+// The ASCII value of Exif tag `tag` of a JPEG file (IFD0, or the Exif IFD it points to); empty
+// when absent.
+QString ExifText(const QByteArray& jpeg, std::uint16_t tag) {
+    const qsizetype exif = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (exif < 0) return {};
+    const QByteArray tiff = jpeg.mid(exif + 6);
+    const auto u16 = [&](qsizetype at) {
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(tiff[at]) |
+                                          (static_cast<std::uint8_t>(tiff[at + 1]) << 8));
+    };
+    const auto u32 = [&](qsizetype at) {
+        return static_cast<std::uint32_t>(u16(at)) |
+               (static_cast<std::uint32_t>(u16(at + 2)) << 16);
+    };
+    if (!tiff.startsWith(QByteArray("II*\0", 4))) return {};
+    std::vector<std::uint32_t> ifds{u32(4)};
+    for (std::size_t i = 0; i < ifds.size(); ++i) {
+        const std::uint32_t at = ifds[i];
+        for (int e = 0; e < u16(at); ++e) {
+            const qsizetype entry = at + 2 + 12 * e;
+            if (u16(entry) == 0x8769) ifds.push_back(u32(entry + 8));
+            if (u16(entry) != tag || u16(entry + 2) != 2) continue;
+            const std::uint32_t count = u32(entry + 4);
+            const qsizetype value = count <= 4 ? entry + 8 : u32(entry + 8);
+            return QString::fromUtf8(tiff.mid(value, count - 1));
+        }
+    }
+    return {};
+}
+
+// A saved still carries when its picture was recorded (the time the window shows), the channel
+// and the backup file: Exif in a JPEG file, text chunks in a PNG file.
+TEST_F(PlayerWiringTest, StillsCarryTheRecordedTimeChannelAndSourceFile) {
+    Build();
+    const QString source = PosFile(1);
+    ASSERT_TRUE(m_window->Session().OpenFileInCell(0, source));
+    ASSERT_TRUE(PlaysOn(0, 2500));
+    ASSERT_TRUE(View().Trigger(kIdPause));
+    ASSERT_TRUE(View().Trigger(kIdForwStep));
+    ASSERT_TRUE(test::WaitUntil([&] { return m_window->Stills().Take(0).has_value(); }, 10s));
+    const std::optional<ChannelPicture> picture = m_window->Stills().Take(0);
+    // The clock the window shows ("10:00:02 ( ... )"): the still's time must be that second.
+    const QString shown = picture->timeText.left(8);
+    ASSERT_TRUE(shown.startsWith("10:00:")) << picture->timeText.toStdString();
+
+    for (const char* name : {"still.png", "still.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = QString::fromStdString((m_dir / name).string());
+        // "All Files" keeps the name's own extension.
+        m_prompter.AnswerSaveFile(SaveFileAnswer{path, "All Files (*.*)"});
+        const SnapshotResult saved = m_window->Stills().SaveImage(&View(), 0);
+        ASSERT_EQ(saved.outcome, SnapshotOutcome::kSaved);
+        ASSERT_EQ(saved.path, path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(bytes)) << "the file no longer reads as a picture";
+        EXPECT_EQ(image.size(), QSize(176, 120));
+        if (QString(name).endsWith("png")) {
+            EXPECT_EQ(image.text("Creation Time"), "2026-01-01 " + shown);
+            EXPECT_EQ(image.text("Source File"), source);
+            EXPECT_TRUE(image.text("Channel").startsWith(picture->label))
+                << image.text("Channel").toStdString();
+        } else {
+            EXPECT_EQ(ExifText(bytes, 0x9003), "2026:01:01 " + shown);  // DateTimeOriginal
+            EXPECT_EQ(ExifText(bytes, 0x0132), "2026:01:01 " + shown);  // DateTime
+            EXPECT_EQ(ExifText(bytes, 0x010D), source);                 // DocumentName
+            EXPECT_TRUE(ExifText(bytes, 0x010E).startsWith(picture->label));
+        }
+    }
 }
 
 // Back from the single-channel mode the first cell is selected, and only it is outlined.
