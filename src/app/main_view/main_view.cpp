@@ -798,7 +798,7 @@ QString MainView::KeyboardHelpText() {
         {"+ / -", QT_TRANSLATE_NOOP("MainView", "Faster / slower")},
         {"M", QT_TRANSLATE_NOOP("MainView", "Mute (single channel)")},
         {"1, 4, 9, 0", QT_TRANSLATE_NOOP("MainView", "1, 4, 9 or 16 cells")},
-        {"PageDown / PageUp", QT_TRANSLATE_NOOP("MainView", "Next / previous cells")},
+        {"PgDn / PgUp", QT_TRANSLATE_NOOP("MainView", "Next / previous cells")},
         {"Ctrl+O", QT_TRANSLATE_NOOP("MainView", "Search for backups")},
         {"F5", QT_TRANSLATE_NOOP("MainView", "Repeat the last search")},
         {"Esc", QT_TRANSLATE_NOOP("MainView", "Leave full screen")},
