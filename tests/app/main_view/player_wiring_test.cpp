@@ -32,6 +32,7 @@
 #include "base/settings/settings_store.h"
 #include "controls/search_slider.h"
 #include "support/cli_runner.h"
+#include "support/qstring_printer.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
