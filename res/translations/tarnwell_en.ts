@@ -110,6 +110,14 @@
         <source>Keyboard and mouse</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -122,7 +130,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -110,6 +110,14 @@
         <source>Keyboard and mouse</source>
         <translation>キーボードとマウス</translation>
     </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation>マルチチャンネルモードにすると再生中のファイルを閉じます。切り替えますか?</translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation>シングルチャンネルモードにすると再生中のチャンネル(%1)を閉じます。切り替えますか?</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -122,7 +130,7 @@
         <translation>パスワード :</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>このファイルにはパスワードが必要です。</translation>
     </message>
 </context>

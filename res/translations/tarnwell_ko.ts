@@ -110,6 +110,14 @@
         <source>Keyboard and mouse</source>
         <translation>키보드와 마우스</translation>
     </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation>멀티 채널 모드로 바꾸면 재생 중인 파일을 닫습니다. 바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation>단일 채널 모드로 바꾸면 재생 중인 채널(%1)을 닫습니다. 바꾸시겠습니까?</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -122,7 +130,7 @@
         <translation>비밀번호 :</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>이 파일은 비밀번호가 필요합니다.</translation>
     </message>
 </context>

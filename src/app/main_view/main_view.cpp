@@ -206,7 +206,13 @@ void MainView::CreateControls() {
             }
             button->setAutoRaise(true);
             button->setCheckable(IsCheckable(id));
-            connect(button, &QToolButton::clicked, this, [this, id] { Trigger(id); });
+            connect(button, &QToolButton::clicked, this, [this, id] {
+                if (!ModeSwitchConfirmed(id)) {
+                    ApplyEnableRules();  // the buttons show the mode that stays
+                    return;
+                }
+                Trigger(id);
+            });
             control = button;
         }
         control->setObjectName(QString::number(id));
@@ -283,6 +289,17 @@ void MainView::MapHandlers() {
         {kIdMaximize, [this] { emit maximizeRequested(); }},
         {kIdPower, [this] { emit powerRequested(); }},
     };
+}
+
+bool MainView::ModeSwitchConfirmed(int id) {
+    if (id != kIdMultiChannel && id != kIdSingleChannel) return true;
+    const bool toMulti = id == kIdMultiChannel;
+    if (!m_confirmModeSwitch || toMulti == m_layout.State().multiChannel) return true;
+    int closing = 0;
+    for (int w = toMulti ? kSingleWindow : 0; w < (toMulti ? kAllWindows : kMultiWindows); ++w) {
+        if (m_sites.IsOpen(w)) ++closing;
+    }
+    return closing == 0 || m_confirmModeSwitch(toMulti, closing);
 }
 
 void MainView::ReloadTrees() {

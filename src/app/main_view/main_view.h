@@ -43,6 +43,14 @@ class MainView : public QWidget, public FrameView {
     explicit MainView(ViewSites& sites, QWidget* parent = nullptr);
     ~MainView() override;
 
+    // Asked when a click on "MULTI CH" or "SINGLE CH" would close channels that are open: the
+    // mode asked for and how many would close; false keeps the mode as it is. Without one the
+    // click switches at once (as Trigger always does).
+    using ModeSwitchConfirm = std::function<bool(bool toMulti, int closing)>;
+    void SetModeSwitchConfirm(ModeSwitchConfirm confirm) {
+        m_confirmModeSwitch = std::move(confirm);
+    }
+
     // Runs the handler of control `id` as a click on it does; false when the control has none or
     // is disabled.
     bool Trigger(int id);
@@ -141,6 +149,8 @@ class MainView : public QWidget, public FrameView {
     void ApplyWindows();
     void ApplySound();
     void ApplyEnableRules();
+    // A click on a channel-mode button: false when the user keeps the channels open.
+    bool ModeSwitchConfirmed(int id);
     // Which channels draw their POS text (see SetPosDisplay); `clear` empties the shown lines
     // first, `force` hides them all (backward play, steps, another speed).
     void RefreshPosDisplay(bool clear, bool force);
@@ -184,6 +194,7 @@ class MainView : public QWidget, public FrameView {
     bool m_audioDisabled = false;
     bool m_posDisplay = false;
     int m_searchPositionBeforeMove = 0;
+    ModeSwitchConfirm m_confirmModeSwitch;
     std::function<bool()> m_longTaskRunning;
     std::function<void()> m_cancelLongTask;
 };

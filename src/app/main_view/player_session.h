@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -126,8 +127,12 @@ class PlayerSession : public QObject {
     MainView& m_view;
     PlayerSites& m_sites;
     Prompter& m_prompter;
-    PrompterPasswordPrompt m_passwordPrompt;
-    playback::SiteHooks m_hooks;
+    // One per site, so that each names the file its site asks about.
+    std::array<std::unique_ptr<PrompterPasswordPrompt>, 17> m_passwordPrompts;
+    playback::SiteHooks m_hooks;  // shared by the sites but for their password prompts
+    playback::SiteHooks HooksFor(int site) const;
+    // The file site `site` opens next, for its password question.
+    void NameFile(int site, const QString& path);
     std::optional<std::string> m_rememberedPassword;
     QTimer m_timer100;
     QTimer m_timer300;

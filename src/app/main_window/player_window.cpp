@@ -60,6 +60,18 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
     connect(view, &MainView::optionRequested, this, [this] { ShowOptions(); });
     connect(view, &MainView::aboutRequested, this, [this] { ShowAbout(); });
     connect(view, &MainView::watermarkRequested, this, [this] { CheckWatermark(); });
+    view->SetModeSwitchConfirm([this](bool toMulti, int closing) {
+        const QString text =
+            toMulti ? QCoreApplication::translate(
+                          "MainView", "The multi-channel mode closes the file playing. Switch?")
+                    : QCoreApplication::translate(
+                          "MainView",
+                          "The single-channel mode closes the channels playing (%1). "
+                          "Switch?")
+                          .arg(closing);
+        return m_prompter.AskYesNo(view, QCoreApplication::translate("app", kTextProgramTitle),
+                                   text);
+    });
     connect(view, &MainView::keyboardHelpRequested, this, [this] {
         m_prompter.Inform(view, QCoreApplication::translate("MainView", "Keyboard and mouse"),
                           MainView::KeyboardHelpText());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -370,6 +371,46 @@ TEST_F(PlayerWiringTest, StillsCarryTheRecordedTimeChannelAndSourceFile) {
             EXPECT_TRUE(ExifText(bytes, 0x010E).startsWith(picture->label));
         }
     }
+}
+
+// A click on the other channel mode asks before it closes what plays; No keeps it all.
+TEST_F(PlayerWiringTest, TheModeButtonsAskBeforeClosingWhatPlays) {
+    Build();
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(m_window->Session().OpenFileInCell(c, PosFile(c + 1)));
+    auto* single = qobject_cast<QAbstractButton*>(View().Control(kIdSingleChannel));
+    ASSERT_NE(single, nullptr);
+    const struct {
+        PromptButton answer;
+        bool multiAfter;
+    } kRows[] = {{PromptButton::kNo, true}, {PromptButton::kYes, false}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.multiAfter ? "No" : "Yes");
+        const std::size_t before = m_prompter.AskedPrompts().size();
+        m_prompter.AnswerMessage(row.answer);
+        QTest::mouseClick(single, Qt::LeftButton);
+        ASSERT_EQ(m_prompter.AskedPrompts().size(), before + 1) << "nothing was asked";
+        EXPECT_EQ(m_prompter.AskedPrompts().back().text,
+                  "The single-channel mode closes the channels playing (2). Switch?");
+        EXPECT_EQ(View().Layout().State().multiChannel, row.multiAfter);
+        EXPECT_EQ(single->isChecked(), !row.multiAfter);
+        EXPECT_EQ(m_window->Sites().IsOpen(0), row.multiAfter);
+        EXPECT_EQ(m_window->Sites().IsOpen(1), row.multiAfter);
+    }
+}
+
+// A protected file's password question names the file.
+TEST_F(PlayerWiringTest, ThePasswordQuestionNamesTheFile) {
+    const std::string path = test::SsfgenFile(
+        SSFGEN_PATH, m_dir, "locked.ssf",
+        "--encryption 0x11 --key 0a0b0c0d --password s3cret --duration-ms 2000 --size 176x120");
+    Build();
+    m_prompter.AnswerPassword(QStringLiteral("s3cret"));
+    ASSERT_TRUE(m_window->Session().OpenFileInCell(2, QString::fromStdString(path)));
+    ASSERT_TRUE(test::WaitUntil([&] { return !m_prompter.AskedPrompts().empty(); }, 20s));
+    const ScriptedPrompter::Asked& asked = m_prompter.AskedPrompts().back();
+    EXPECT_EQ(asked.kind, ScriptedPrompter::Kind::kPassword);
+    EXPECT_EQ(asked.text, QStringLiteral("This file requires a password.\nlocked.ssf"));
+    EXPECT_TRUE(test::WaitUntil([&] { return Cell(2).HasPicture(); }, 20s));
 }
 
 // Back from the single-channel mode the first cell is selected, and only it is outlined.
