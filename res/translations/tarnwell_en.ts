@@ -516,6 +516,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -690,21 +702,6 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Watermark Check</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -517,6 +517,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation>このチャンネルにはまだ画像が表示されていません。</translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> ファイル名 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> チャンネル名 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 日付/時刻 : %1</translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -694,21 +706,6 @@ Do you want to replace it?</source>
     <message>
         <source>Watermark Check</source>
         <translation>透かしの確認</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation> チャンネル名 : %1</translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation> 日付/時刻 : %1</translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
-        <translation> ファイル名 : %1</translation>
     </message>
 </context>
 <context>

@@ -517,6 +517,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation>이 채널에는 아직 영상이 표시되지 않았습니다.</translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> 파일 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> 채널 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 날짜/시간 : %1</translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -694,21 +706,6 @@ Do you want to replace it?</source>
     <message>
         <source>Watermark Check</source>
         <translation>워터마크 확인</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation> 채널 이름 : %1</translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation> 날짜/시간 : %1</translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
-        <translation> 파일 이름 : %1</translation>
     </message>
 </context>
 <context>
