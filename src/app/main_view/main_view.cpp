@@ -390,14 +390,21 @@ void MainView::ApplyEnableRules() {
     const int f = SelectedChannel();
     const bool open = m_sites.IsOpen(f);
     const bool paused = !open || m_sites.IsPaused(f) || m_playState == 0;
-    for (const int id : {kIdBackStep, kIdBackPlay, kIdPause, kIdPlay, kIdForwStep}) {
-        Control(id)->setEnabled(open);
+    // The play controls act on every open channel of the mode, so they stay usable while an
+    // empty cell is selected; what works on one picture follows the selected cell.
+    const bool multi = m_layout.State().multiChannel;
+    bool anyOpen = false;
+    for (int w = multi ? 0 : kSingleWindow; w < (multi ? kMultiWindows : kAllWindows); ++w) {
+        anyOpen = anyOpen || m_sites.IsOpen(w);
     }
-    m_speedSlider->setEnabled(open && m_playButton != PlayButton::kPause);
+    for (const int id : {kIdBackStep, kIdBackPlay, kIdPause, kIdPlay, kIdForwStep}) {
+        Control(id)->setEnabled(anyOpen);
+    }
+    m_speedSlider->setEnabled(anyOpen && m_playButton != PlayButton::kPause);
     for (const int id : {kIdPrint, kIdSaveImage, kIdZoom, kIdAviConvert}) {
         Control(id)->setEnabled(open && paused);
     }
-    m_searchSlider->setEnabled(open);
+    m_searchSlider->setEnabled(anyOpen);
     for (const int id : {kIdMode1, kIdMode4, kIdMode9, kIdMode16}) {
         Control(id)->setEnabled(m_layout.State().multiChannel);
     }

@@ -413,6 +413,24 @@ TEST_F(PlayerWiringTest, ThePasswordQuestionNamesTheFile) {
     EXPECT_TRUE(test::WaitUntil([&] { return Cell(2).HasPicture(); }, 20s));
 }
 
+// With an empty cell selected the play controls still act on the playing cells.
+TEST_F(PlayerWiringTest, AnEmptySelectedCellLeavesThePlayingCellsControllable) {
+    Build();
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(m_window->Session().OpenFileInCell(c, PosFile(c + 1)));
+    ASSERT_TRUE(PlaysOn(0, 500));
+    ASSERT_TRUE(View().Trigger(kIdMode16));
+    View().OnWindowEvent(kWindowPressed, 9);  // cell 10, empty
+    ASSERT_FALSE(m_window->Sites().IsOpen(9));
+    EXPECT_TRUE(View().Control(kIdPause)->isEnabled());
+    QTest::keyClick(&View(), Qt::Key_Space);
+    EXPECT_EQ(View().PlayState(), 0) << "Space did not pause";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return m_window->Sites().IsPaused(0) && m_window->Sites().IsPaused(1); }, 10s));
+    QTest::keyClick(&View(), Qt::Key_Space);
+    EXPECT_EQ(View().PlayState(), 1);
+    EXPECT_TRUE(PlaysOn(1, 500)) << "cell 2 did not play on";
+}
+
 // Back from the single-channel mode the first cell is selected, and only it is outlined.
 TEST_F(PlayerWiringTest, BackInTheMultiChannelModeOneCellIsOutlined) {
     Build();
