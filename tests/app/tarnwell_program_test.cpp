@@ -118,7 +118,7 @@ TEST(TarnwellProgram, EndSignalsCloseThePlayerAsPowerDoes) {
                                std::istreambuf_iterator<char>());
         // A file opens in the single-channel mode, whose screen mode is 1.
         EXPECT_NE(text.find("ScreenMode=1"), std::string::npos) << text;
-        EXPECT_NE(text.find("RealTime=0"), std::string::npos) << text;
+        EXPECT_NE(text.find("RealTime=1"), std::string::npos) << text;
     }
 }
 

@@ -76,7 +76,8 @@ class MainView : public QWidget, public FrameView {
     }
     void CloseAllChannels() override;
     int ScreenMode() const override { return m_layout.State().screenMode; }
-    bool RealTime() const override { return false; }
+    // The view plays in real time from its first update on: "RealTime" is written 1.
+    bool RealTime() const override { return true; }
     // Full screen on the monitor that holds the centre of the view's window (the primary screen
     // when none does), which the main window has just covered; or back.
     void SetFullScreenLayout(bool fullScreen) override;
