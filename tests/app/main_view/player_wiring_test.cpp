@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -429,6 +430,20 @@ TEST_F(PlayerWiringTest, AnEmptySelectedCellLeavesThePlayingCellsControllable) {
     QTest::keyClick(&View(), Qt::Key_Space);
     EXPECT_EQ(View().PlayState(), 1);
     EXPECT_TRUE(PlaysOn(1, 500)) << "cell 2 did not play on";
+}
+
+// The wheel over the speed slider changes the speed of the playing cells.
+TEST_F(PlayerWiringTest, TheWheelOverTheSpeedSliderChangesTheSpeed) {
+    Build();
+    ASSERT_TRUE(m_window->Session().OpenFileInCell(0, PosFile(1)));
+    QWidget* speed = View().Control(kIdSpeedSlider);
+    ASSERT_TRUE(speed->isEnabled());
+    const QPointF at(speed->width() / 2, speed->height() / 2);
+    QWheelEvent wheel(at, speed->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(speed, &wheel);
+    EXPECT_EQ(View().SpeedPosition(), 4);
+    EXPECT_EQ(m_window->Sites().Site(0).SpeedCode(), 2) << "the cell did not take 2x";
 }
 
 // Back from the single-channel mode the first cell is selected, and only it is outlined.
