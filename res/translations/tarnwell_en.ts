@@ -34,6 +34,90 @@
         <source>Backup files</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Play / Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One frame forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One frame backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play backward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Faster / slower</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute (single channel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1, 4, 9 or 16 cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next / previous cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search for backups</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repeat the last search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click a cell: select it (its sound is heard)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click a cell: that cell alone, and back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Double-click an hour or a file: play it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right-click a cell: full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom on: wheel zooms in and out, drag moves the picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyboard and mouse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -46,7 +130,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -84,10 +168,6 @@
 <context>
     <name>SearchOptionsDialog</name>
     <message>
-        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -109,6 +189,10 @@
     </message>
     <message>
         <source>Select search folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>* Drive Search: searches only folders laid out as &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -440,6 +524,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -618,21 +714,6 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -730,10 +811,6 @@ Do you want to replace it?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Recording Info. (Time)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -743,6 +820,10 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Real-time playback (Motion / Sensor recorded files only)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -764,6 +845,10 @@ Do you want to replace it?</source>
     <name>tarnwell::app::PlayerSession</name>
     <message>
         <source>Folders searched: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No backups were found in %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

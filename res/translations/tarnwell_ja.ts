@@ -34,6 +34,90 @@
         <source>Backup files</source>
         <translation>バックアップファイル</translation>
     </message>
+    <message>
+        <source>Play / Pause</source>
+        <translation>再生 / 一時停止</translation>
+    </message>
+    <message>
+        <source>One frame forward</source>
+        <translation>1コマ進む</translation>
+    </message>
+    <message>
+        <source>One frame backward</source>
+        <translation>1コマ戻る</translation>
+    </message>
+    <message>
+        <source>Play forward</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Play backward</source>
+        <translation>逆再生</translation>
+    </message>
+    <message>
+        <source>Faster / slower</source>
+        <translation>速く / 遅く</translation>
+    </message>
+    <message>
+        <source>Mute (single channel)</source>
+        <translation>消音(シングルチャンネル)</translation>
+    </message>
+    <message>
+        <source>1, 4, 9 or 16 cells</source>
+        <translation>1・4・9・16分割</translation>
+    </message>
+    <message>
+        <source>Next / previous cells</source>
+        <translation>次 / 前のチャンネル群</translation>
+    </message>
+    <message>
+        <source>Search for backups</source>
+        <translation>バックアップを検索</translation>
+    </message>
+    <message>
+        <source>Repeat the last search</source>
+        <translation>前回の検索をやり直す</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>全画面表示を終了</translation>
+    </message>
+    <message>
+        <source>This list</source>
+        <translation>この一覧</translation>
+    </message>
+    <message>
+        <source>Click a cell: select it (its sound is heard)</source>
+        <translation>画面をクリック：選択(その音声を再生)</translation>
+    </message>
+    <message>
+        <source>Double-click a cell: that cell alone, and back</source>
+        <translation>画面をダブルクリック：その画面だけを表示、もう一度で元に戻す</translation>
+    </message>
+    <message>
+        <source>Double-click an hour or a file: play it</source>
+        <translation>時間またはファイルをダブルクリック：再生</translation>
+    </message>
+    <message>
+        <source>Right-click a cell: full screen</source>
+        <translation>画面を右クリック：全画面表示</translation>
+    </message>
+    <message>
+        <source>Zoom on: wheel zooms in and out, drag moves the picture</source>
+        <translation>ズーム中：ホイールで拡大・縮小、ドラッグで画像を移動</translation>
+    </message>
+    <message>
+        <source>Keyboard and mouse</source>
+        <translation>キーボードとマウス</translation>
+    </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation>マルチチャンネルモードにすると再生中のファイルを閉じます。切り替えますか?</translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation>シングルチャンネルモードにすると再生中のチャンネル(%1)を閉じます。切り替えますか?</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -46,7 +130,7 @@
         <translation>パスワード :</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>このファイルにはパスワードが必要です。</translation>
     </message>
 </context>
@@ -84,10 +168,6 @@
 <context>
     <name>SearchOptionsDialog</name>
     <message>
-        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
-        <translation>* ドライブ検索：「&lt;ドライブ&gt;/xxx/&lt;日付フォルダー&gt;/*.ssf」の形のフォルダーだけを検索します。</translation>
-    </message>
-    <message>
         <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation>* フォルダー検索：「&lt;日付フォルダー&gt;/*.ssf」を含む親フォルダーだけを検索できます。</translation>
     </message>
@@ -110,6 +190,10 @@
     <message>
         <source>Select search folder</source>
         <translation>検索するフォルダーを選択</translation>
+    </message>
+    <message>
+        <source>* Drive Search: searches only folders laid out as &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation>* ドライブ検索：「&lt;ドライブ&gt;/xxx/&lt;日付フォルダー&gt;/*.ssf」の形のフォルダーだけを検索します。</translation>
     </message>
 </context>
 <context>
@@ -441,6 +525,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation>このチャンネルにはまだ画像が表示されていません。</translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> ファイル名 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> チャンネル名 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 日付/時刻 : %1</translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -621,21 +717,6 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation> チャンネル名 : %1</translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation> 日付/時刻 : %1</translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
-        <translation> ファイル名 : %1</translation>
-    </message>
-</context>
-<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -734,10 +815,6 @@ Do you want to replace it?</source>
         <translation>音声データを含む</translation>
     </message>
     <message>
-        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
-        <translation>リアルタイム再生オン(モーション / センサー録画ファイルのみ)</translation>
-    </message>
-    <message>
         <source>Recording Info. (Time)</source>
         <translation>録画情報 (時間)</translation>
     </message>
@@ -748,6 +825,10 @@ Do you want to replace it?</source>
     <message>
         <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
         <translation>* すべてのエクスポートの横にハッシュ一覧 (.sha256, .frames.csv) を書き出します</translation>
+    </message>
+    <message>
+        <source>Real-time playback (Motion / Sensor recorded files only)</source>
+        <translation>リアルタイム再生(モーション / センサー録画ファイルのみ)</translation>
     </message>
 </context>
 <context>
@@ -769,6 +850,10 @@ Do you want to replace it?</source>
     <message>
         <source>Folders searched: %1</source>
         <translation>検索したフォルダー: %1</translation>
+    </message>
+    <message>
+        <source>No backups were found in %1.</source>
+        <translation>%1 にバックアップが見つかりませんでした。</translation>
     </message>
 </context>
 </TS>

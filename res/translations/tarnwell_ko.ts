@@ -34,6 +34,90 @@
         <source>Backup files</source>
         <translation>백업 파일</translation>
     </message>
+    <message>
+        <source>Play / Pause</source>
+        <translation>재생 / 일시 정지</translation>
+    </message>
+    <message>
+        <source>One frame forward</source>
+        <translation>한 프레임 앞으로</translation>
+    </message>
+    <message>
+        <source>One frame backward</source>
+        <translation>한 프레임 뒤로</translation>
+    </message>
+    <message>
+        <source>Play forward</source>
+        <translation>재생</translation>
+    </message>
+    <message>
+        <source>Play backward</source>
+        <translation>역재생</translation>
+    </message>
+    <message>
+        <source>Faster / slower</source>
+        <translation>빠르게 / 느리게</translation>
+    </message>
+    <message>
+        <source>Mute (single channel)</source>
+        <translation>음소거(단일 채널)</translation>
+    </message>
+    <message>
+        <source>1, 4, 9 or 16 cells</source>
+        <translation>1, 4, 9, 16 분할</translation>
+    </message>
+    <message>
+        <source>Next / previous cells</source>
+        <translation>다음 / 이전 채널</translation>
+    </message>
+    <message>
+        <source>Search for backups</source>
+        <translation>백업 검색</translation>
+    </message>
+    <message>
+        <source>Repeat the last search</source>
+        <translation>마지막 검색 다시 하기</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>전체 화면 끝내기</translation>
+    </message>
+    <message>
+        <source>This list</source>
+        <translation>이 목록</translation>
+    </message>
+    <message>
+        <source>Click a cell: select it (its sound is heard)</source>
+        <translation>화면 클릭: 선택(그 화면의 소리가 들림)</translation>
+    </message>
+    <message>
+        <source>Double-click a cell: that cell alone, and back</source>
+        <translation>화면 더블 클릭: 그 화면만 보기, 다시 하면 원래대로</translation>
+    </message>
+    <message>
+        <source>Double-click an hour or a file: play it</source>
+        <translation>시간이나 파일 더블 클릭: 재생</translation>
+    </message>
+    <message>
+        <source>Right-click a cell: full screen</source>
+        <translation>화면 오른쪽 클릭: 전체 화면</translation>
+    </message>
+    <message>
+        <source>Zoom on: wheel zooms in and out, drag moves the picture</source>
+        <translation>줌 켜짐: 휠로 확대/축소, 끌어서 영상 이동</translation>
+    </message>
+    <message>
+        <source>Keyboard and mouse</source>
+        <translation>키보드와 마우스</translation>
+    </message>
+    <message>
+        <source>The multi-channel mode closes the file playing. Switch?</source>
+        <translation>멀티 채널 모드로 바꾸면 재생 중인 파일을 닫습니다. 바꾸시겠습니까?</translation>
+    </message>
+    <message>
+        <source>The single-channel mode closes the channels playing (%1). Switch?</source>
+        <translation>단일 채널 모드로 바꾸면 재생 중인 채널(%1)을 닫습니다. 바꾸시겠습니까?</translation>
+    </message>
 </context>
 <context>
     <name>PasswordDialog</name>
@@ -46,7 +130,7 @@
         <translation>비밀번호 :</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>이 파일은 비밀번호가 필요합니다.</translation>
     </message>
 </context>
@@ -84,10 +168,6 @@
 <context>
     <name>SearchOptionsDialog</name>
     <message>
-        <source>* Drive Search: Search only in this folder are the &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
-        <translation>* 드라이브 검색: &quot;&lt;드라이브&gt;/xxx/&lt;날짜 폴더&gt;/*.ssf&quot; 형태의 폴더만 검색합니다.</translation>
-    </message>
-    <message>
         <source>* Folder search can only retrieve a parent folder in the &quot;&lt;date folder&gt;/*.ssf&quot;.</source>
         <translation>* 폴더 검색: &quot;&lt;날짜 폴더&gt;/*.ssf&quot;가 들어 있는 상위 폴더만 찾을 수 있습니다.</translation>
     </message>
@@ -110,6 +190,10 @@
     <message>
         <source>Select search folder</source>
         <translation>검색할 폴더 선택</translation>
+    </message>
+    <message>
+        <source>* Drive Search: searches only folders laid out as &quot;&lt;drive&gt;/xxx/&lt;date folder&gt;/*.ssf&quot;.</source>
+        <translation>* 드라이브 검색: &quot;&lt;드라이브&gt;/xxx/&lt;날짜 폴더&gt;/*.ssf&quot; 형태의 폴더만 검색합니다.</translation>
     </message>
 </context>
 <context>
@@ -441,6 +525,18 @@ Do you want to replace it?</source>
         <source>The channel has shown no picture yet.</source>
         <translation>이 채널에는 아직 영상이 표시되지 않았습니다.</translation>
     </message>
+    <message>
+        <source> File Name : %1</source>
+        <translation> 파일 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Channel Title : %1</source>
+        <translation> 채널 이름 : %1</translation>
+    </message>
+    <message>
+        <source> Date/Time : %1</source>
+        <translation> 날짜/시간 : %1</translation>
+    </message>
 </context>
 <context>
     <name>ssf</name>
@@ -621,21 +717,6 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>tarnwell::app</name>
-    <message>
-        <source> Channel Title : %1</source>
-        <translation> 채널 이름 : %1</translation>
-    </message>
-    <message>
-        <source> Date/Time : %1</source>
-        <translation> 날짜/시간 : %1</translation>
-    </message>
-    <message>
-        <source> File Name : %1</source>
-        <translation> 파일 이름 : %1</translation>
-    </message>
-</context>
-<context>
     <name>tarnwell::app::AviExportController</name>
     <message>
         <source>%1 already exists.
@@ -734,10 +815,6 @@ Do you want to replace it?</source>
         <translation>오디오 데이터 포함</translation>
     </message>
     <message>
-        <source>Real-time playback on(Motion / Sensor recorded files only)</source>
-        <translation>실시간 재생 켜기(모션 / 센서 녹화 파일만)</translation>
-    </message>
-    <message>
         <source>Recording Info. (Time)</source>
         <translation>녹화 정보 (시간)</translation>
     </message>
@@ -748,6 +825,10 @@ Do you want to replace it?</source>
     <message>
         <source>* A hash manifest (.sha256, .frames.csv) is written beside every export</source>
         <translation>* 모든 내보내기 옆에 해시 목록 (.sha256, .frames.csv)을 기록합니다</translation>
+    </message>
+    <message>
+        <source>Real-time playback (Motion / Sensor recorded files only)</source>
+        <translation>실시간 재생(모션 / 센서 녹화 파일만)</translation>
     </message>
 </context>
 <context>
@@ -769,6 +850,10 @@ Do you want to replace it?</source>
     <message>
         <source>Folders searched: %1</source>
         <translation>검색한 폴더: %1</translation>
+    </message>
+    <message>
+        <source>No backups were found in %1.</source>
+        <translation>%1에서 백업을 찾지 못했습니다.</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/main_window/player_window.h"
+#include "app/shutdown_signals.h"
 #include "base/languages/language.h"
 #include "base/prompts/widget_prompter.h"
 #include "base/texts.h"
@@ -64,6 +65,16 @@ int main(int argc, char** argv) {
                          [player](const OpenRequest& request) { player->Handle(request); });
         return window;
     };
+    // Made before the window, so that a signal during start-up is not lost either.
+    ShutdownSignals endSignals;
     if (!app.Start(prompter, std::move(options))) return 1;
+    // A signal to end closes the program as Power does; a second one while closing is ignored.
+    QObject::connect(&endSignals, &ShutdownSignals::shutdownRequested, &app, [&app] {
+        if (auto* window = dynamic_cast<MainWindow*>(app.MainWindow())) {
+            window->Power();
+        } else if (app.MainWindow() != nullptr) {
+            app.MainWindow()->close();
+        }
+    });
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
+#include <QWheelEvent>
 
 #include "base/pictures/pictures.h"
 #include "controls/slider_geometry.h"
@@ -196,6 +197,28 @@ void SearchSlider::keyPressEvent(QKeyEvent* event) {
             QAbstractSlider::keyPressEvent(event);
             return;
     }
+    setValue(static_cast<int>(
+        std::clamp<std::int64_t>(target, minimum(), std::max(minimum(), maximum()))));
+    event->accept();
+    emit moveFinished(value());
+}
+
+void SearchSlider::wheelEvent(QWheelEvent* event) {
+    if (!isEnabled() || m_dragging) {
+        event->ignore();
+        return;
+    }
+    m_wheelAngle +=
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int notches = m_wheelAngle / 120;  // a notch is 120 eighths of a degree
+    if (notches == 0) {
+        event->accept();  // a touchpad's part of a notch: kept until it adds up
+        return;
+    }
+    m_wheelAngle -= notches * 120;
+    const std::int64_t step = std::max<std::int64_t>(
+        singleStep(), (static_cast<std::int64_t>(maximum()) - minimum()) / 60);
+    const std::int64_t target = static_cast<std::int64_t>(value()) + notches * step;
     setValue(static_cast<int>(
         std::clamp<std::int64_t>(target, minimum(), std::max(minimum(), maximum()))));
     event->accept();

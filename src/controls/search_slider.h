@@ -4,7 +4,8 @@
 // range, the position, the page step and the accessible slider interface; this class adds its
 // pictures, the position/pixel arithmetic of slider_geometry.h and two signals:
 //   dragMoved(position)    while the thumb is dragged, each time the position changes;
-//   moveFinished(position) once when the mouse button is released, and after each keyboard move.
+//   moveFinished(position) once when the mouse button is released, and after each keyboard move
+//                          or wheel notch (a notch moves a sixtieth of the range, at least 1).
 // Its owner seeks on moveFinished; dragMoved is for following the thumb (a seek per pixel would
 // make every channel jump back on each mouse move).
 //
@@ -56,6 +57,7 @@ class SearchSlider : public QAbstractSlider {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -69,6 +71,7 @@ class SearchSlider : public QAbstractSlider {
     QPixmap m_channel[3];  // normal, active, disabled
     QPixmap m_thumb[3];
     bool m_dragging = false;
+    int m_wheelAngle = 0;  // eighths of a degree not yet a whole notch
     int m_dragOffset = 0;
     bool m_drawInputFrame = true;
 };

@@ -12,7 +12,13 @@
 
 namespace tarnwell::platform {
 
+#ifdef NDEBUG
+// A release build writes no debug lines (one per audio packet would flood the terminal) unless
+// asked: QT_LOGGING_RULES="tarnwell.debug.debug=true".
+Q_LOGGING_CATEGORY(lcTarnwellDebug, "tarnwell.debug", QtInfoMsg)
+#else
 Q_LOGGING_CATEGORY(lcTarnwellDebug, "tarnwell.debug")
+#endif
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The debug line writer: every diagnostic line of the engine goes through here, prefixed with
 // the local time and the thread id, to the Qt logging category "tarnwell.debug" (stderr unless a
-// message handler is installed). Always on.
+// message handler is installed). On in debug builds; off in release builds unless
+// QT_LOGGING_RULES="tarnwell.debug.debug=true" turns it on.
 //
 // Threads: any; lines from different threads never interleave (one process-wide lock).
 

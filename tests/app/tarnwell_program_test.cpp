@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/cli_runner.h"
@@ -116,6 +118,41 @@ TEST(TarnwellProgram, UnderTestsNoDesktopFilesAreInstalled) {
     EXPECT_EQ(r.status, 124) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "config/ZEV/Tarnwell.conf")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+}
+
+// SIGTERM, SIGINT and SIGHUP close the player as Power does: it ends by itself with status 0 and
+// writes its shutdown values, also while a file with sound plays (the sound library installs no
+// handler of its own that would swallow the signal).
+TEST(TarnwellProgram, EndSignalsCloseThePlayerAsPowerDoes) {
+    TempDir dir;
+    const std::string file = SsfgenFile(SSFGEN_PATH, dir, "sound.ssf",
+                                        "--size 176x120 --duration-ms 60000 --audio ulaw");
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(signal);
+        const std::string config = (dir / (std::string("config-") + signal)).string();
+        const std::string conf = config + "/ZEV/Tarnwell.conf";
+        // Started in the background; once it has written its settings file at start and the
+        // sound has had the chance to start, it gets the signal; then it has 30 s to end.
+        const std::string script =
+            "env QT_QPA_PLATFORM=offscreen TARNWELL_NO_DESKTOP_INTEGRATION=1 XDG_CONFIG_HOME=" +
+            ShellQuoted(config) + " " + ShellQuoted(TARNWELL_PATH) + " " + ShellQuoted(file) +
+            " 2>" + ShellQuoted(config + ".err") + " & pid=$!; " + "for i in $(seq 300); do [ -f " +
+            ShellQuoted(conf) + " ] && break; sleep 0.1; done; " +
+            "for i in $(seq 100); do grep -q 'Audio Decode' " + ShellQuoted(config + ".err") +
+            " 2>/dev/null && break; sleep 0.1; done; " + "kill -" + signal +
+            " $pid; for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; " +
+            "if kill -0 $pid 2>/dev/null; then kill -KILL $pid; echo still running; fi; " +
+            "wait $pid; echo status $?";
+        const CommandResult r = RunShell(script, dir);
+        EXPECT_NE(r.out.find("status 0"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.out.find("still running"), std::string::npos) << r.out;
+        std::ifstream written(conf);
+        const std::string text((std::istreambuf_iterator<char>(written)),
+                               std::istreambuf_iterator<char>());
+        // A file opens in the single-channel mode, whose screen mode is 1.
+        EXPECT_NE(text.find("ScreenMode=1"), std::string::npos) << text;
+        EXPECT_NE(text.find("RealTime=1"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdint>
 #include <vector>
 
@@ -167,6 +168,35 @@ TEST(SearchSlider, KeysMoveByTheirStepWithinTheRangeAndFinishEachMove) {
         EXPECT_EQ(f.slider.value(), c.to) << c.key << " from " << c.from;
         EXPECT_EQ(f.Values(f.finished), std::vector<int>{c.to}) << c.key << " from " << c.from;
         EXPECT_TRUE(f.dragged.isEmpty());
+    }
+}
+
+// The wheel moves a sixtieth of the range per notch (at least 1) and finishes each move; parts of
+// a notch add up.
+TEST(SearchSlider, TheWheelMovesAndFinishesEachNotch) {
+    const struct {
+        int minimum, maximum, from;
+        std::vector<int> eighths;  // each wheel event's angle
+        std::vector<int> finished;
+    } kCases[] = {
+        {0, 59, 10, {120}, {11}},
+        {0, 59, 10, {-240}, {8}},
+        {0, 6, 3, {120, 120, 120, 120}, {4, 5, 6, 6}},
+        {7000, 10000, 9000, {120}, {9050}},
+        {0, 180000, 0, {120}, {3000}},
+        {0, 59, 10, {60, 60}, {11}},
+    };
+    for (const auto& c : kCases) {
+        Fixture f;
+        f.slider.setRange(c.minimum, c.maximum);
+        f.slider.setValue(c.from);
+        const QPointF at(100, 7);
+        for (const int eighths : c.eighths) {
+            QWheelEvent wheel(at, f.slider.mapToGlobal(at), QPoint(), QPoint(0, eighths),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&f.slider, &wheel);
+        }
+        EXPECT_EQ(f.Values(f.finished), c.finished) << c.minimum << ".." << c.maximum;
     }
 }
 

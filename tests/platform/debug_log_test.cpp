@@ -28,6 +28,8 @@ TEST(DebugLog, FormatsThePrefixAndJoinsTheMessage) {
 
 TEST(DebugLog, WritesOneLinePerCallToItsCategory) {
     g_captured.clear();
+    // As QT_LOGGING_RULES="tarnwell.debug.debug=true" does in a release build.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarnwell.debug.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(&Capture);
     DebugLog(" Audio Decode Size = %d, time = %d \n", 320, 40);
     DebugLog("plain");

@@ -1,6 +1,7 @@
 #include "app/main_view/channel_stills.h"
 
 #include <QPrinter>
+#include <QTimeZone>
 #include <algorithm>
 #include <cstring>
 
@@ -106,6 +107,10 @@ std::optional<ChannelPicture> ChannelStills::Take(int window) const {
     picture.title = shown.Title();
     picture.timeText = shown.TimeText();
     picture.baseName = m_sites.Site(window).SnapshotBaseName();
+    if (const std::int64_t second = m_sites.Site(window).CurrentFrameSecond(); second > 0) {
+        picture.recorded = QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc());
+    }
+    if (m_sourceOf) picture.sourceFile = m_sourceOf(window);
     const render::ZoomState& zoom = shown.Zoom();
     if (shown.DigitalZoom() && zoom.Zoomed()) {
         const render::PixelRect r = zoom.Rect();

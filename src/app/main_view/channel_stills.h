@@ -9,6 +9,7 @@
 // pictures and the band without its font).
 
 #include <QFont>
+#include <functional>
 #include <optional>
 
 #include "app/snapshot/channel_picture.h"
@@ -40,6 +41,10 @@ class ChannelStills {
     bool Print(QWidget* parent, int window, QPrinter* printer = nullptr);
 
     PicturePrinter& Printer() { return m_printer; }
+    // The backup file window `window` plays, for the still's metadata.
+    void SetSourceLookup(std::function<QString(int window)> lookup) {
+        m_sourceOf = std::move(lookup);
+    }
 
   private:
     PlayerSites& m_sites;
@@ -48,6 +53,7 @@ class ChannelStills {
     const ViewerResources& m_resources;
     SnapshotSaver m_saver;
     PicturePrinter m_printer;
+    std::function<QString(int window)> m_sourceOf;
 };
 
 }  // namespace tarnwell::app

@@ -1,10 +1,16 @@
 #include "app/main_view/main_view.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <array>
@@ -120,6 +126,7 @@ MainView::MainView(ViewSites& sites, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     CreateControls();
     MapHandlers();
+    qApp->installEventFilter(this);
     for (int w = 0; w < kAllWindows; ++w) {
         if (QWidget* window = m_sites.Window(w)) window->setParent(this);
     }
@@ -130,11 +137,13 @@ MainView::MainView(ViewSites& sites, QWidget* parent)
     ApplyWindows();
     m_sites.SetHighlight(0, true);
     m_sites.SetHighlight(kSingleWindow, true);
+    RefreshPosDisplay(true, false);
     ApplyEnableRules();
     ApplySound();
 }
 
 MainView::~MainView() {
+    qApp->removeEventFilter(this);
     // The windows belong to the sites: give them back before the view's children go.
     for (int w = 0; w < kAllWindows; ++w) {
         QWidget* window = m_sites.Window(w);
@@ -197,7 +206,13 @@ void MainView::CreateControls() {
             }
             button->setAutoRaise(true);
             button->setCheckable(IsCheckable(id));
-            connect(button, &QToolButton::clicked, this, [this, id] { Trigger(id); });
+            connect(button, &QToolButton::clicked, this, [this, id] {
+                if (!ModeSwitchConfirmed(id)) {
+                    ApplyEnableRules();  // the buttons show the mode that stays
+                    return;
+                }
+                Trigger(id);
+            });
             control = button;
         }
         control->setObjectName(QString::number(id));
@@ -232,8 +247,12 @@ void MainView::MapHandlers() {
              m_multiTree->show();
              m_singleTree->hide();
              m_searchSlider->setRange(0, 59);
-             m_sites.SetHighlight(0, true);
+             // The first cell is selected again: only it is outlined.
+             for (int w = 0; w < kMultiWindows; ++w) {
+                 m_sites.SetHighlight(w, w == m_layout.State().selected);
+             }
              ApplyWindows();
+             RefreshPosDisplay(true, false);
              ApplyEnableRules();
              ApplySound();
          }},
@@ -245,6 +264,7 @@ void MainView::MapHandlers() {
              m_multiTree->hide();
              m_singleTree->show();
              ApplyWindows();
+             RefreshPosDisplay(true, false);
              ApplyEnableRules();
              ApplySound();
          }},
@@ -269,6 +289,17 @@ void MainView::MapHandlers() {
         {kIdMaximize, [this] { emit maximizeRequested(); }},
         {kIdPower, [this] { emit powerRequested(); }},
     };
+}
+
+bool MainView::ModeSwitchConfirmed(int id) {
+    if (id != kIdMultiChannel && id != kIdSingleChannel) return true;
+    const bool toMulti = id == kIdMultiChannel;
+    if (!m_confirmModeSwitch || toMulti == m_layout.State().multiChannel) return true;
+    int closing = 0;
+    for (int w = toMulti ? kSingleWindow : 0; w < (toMulti ? kAllWindows : kMultiWindows); ++w) {
+        if (m_sites.IsOpen(w)) ++closing;
+    }
+    return closing == 0 || m_confirmModeSwitch(toMulti, closing);
 }
 
 void MainView::ReloadTrees() {
@@ -359,14 +390,21 @@ void MainView::ApplyEnableRules() {
     const int f = SelectedChannel();
     const bool open = m_sites.IsOpen(f);
     const bool paused = !open || m_sites.IsPaused(f) || m_playState == 0;
-    for (const int id : {kIdBackStep, kIdBackPlay, kIdPause, kIdPlay, kIdForwStep}) {
-        Control(id)->setEnabled(open);
+    // The play controls act on every open channel of the mode, so they stay usable while an
+    // empty cell is selected; what works on one picture follows the selected cell.
+    const bool multi = m_layout.State().multiChannel;
+    bool anyOpen = false;
+    for (int w = multi ? 0 : kSingleWindow; w < (multi ? kMultiWindows : kAllWindows); ++w) {
+        anyOpen = anyOpen || m_sites.IsOpen(w);
     }
-    m_speedSlider->setEnabled(open && m_playButton != PlayButton::kPause);
+    for (const int id : {kIdBackStep, kIdBackPlay, kIdPause, kIdPlay, kIdForwStep}) {
+        Control(id)->setEnabled(anyOpen);
+    }
+    m_speedSlider->setEnabled(anyOpen && m_playButton != PlayButton::kPause);
     for (const int id : {kIdPrint, kIdSaveImage, kIdZoom, kIdAviConvert}) {
         Control(id)->setEnabled(open && paused);
     }
-    m_searchSlider->setEnabled(open);
+    m_searchSlider->setEnabled(anyOpen);
     for (const int id : {kIdMode1, kIdMode4, kIdMode9, kIdMode16}) {
         Control(id)->setEnabled(m_layout.State().multiChannel);
     }
@@ -405,6 +443,7 @@ void MainView::FanOut(int command) {
 }
 
 void MainView::Play() {
+    RefreshPosDisplay(true, m_speedPosition != kNormalSpeedPosition);
     // At 4x and 8x every channel takes the speed before it plays.
     if (m_speedPosition >= 5) {
         const int first = m_layout.State().multiChannel ? 0 : kSingleWindow;
@@ -427,6 +466,7 @@ void MainView::Pause() {
 }
 
 void MainView::BackPlay() {
+    RefreshPosDisplay(true, true);
     FanOut(kBackward);
     m_playState = 2;
     SetPlayButton(PlayButton::kBackPlay);
@@ -434,6 +474,7 @@ void MainView::BackPlay() {
 }
 
 void MainView::Step(int command, PlayButton button) {
+    RefreshPosDisplay(true, true);
     FanOut(command);
     m_playState = 0;
     SetPlayButton(button);
@@ -450,6 +491,7 @@ void MainView::ToggleMute() {
 void MainView::SpeedReleased(int position) {
     if (position == m_speedPosition) return;
     m_speedPosition = position;
+    RefreshPosDisplay(true, position != kNormalSpeedPosition);
     const int first = m_layout.State().multiChannel ? 0 : kSingleWindow;
     const int last = m_layout.State().multiChannel ? kMultiWindows : kAllWindows;
     for (int w = first; w < last; ++w) {
@@ -469,6 +511,7 @@ void MainView::SearchMoveFinished(int position) {
     if (position == m_searchPositionBeforeMove) return;
     m_searchPositionBeforeMove = position;
     m_sites.SeekTo(m_layout.State().multiChannel, position);
+    RefreshPosDisplay(true, false);
 }
 
 void MainView::FollowPlayPosition(int position) {
@@ -492,6 +535,7 @@ void MainView::SelectScreenMode(int mode) {
     m_layout.SelectScreenMode(mode);
     m_sites.SetHighlight(m_layout.State().selected, true);
     ApplyWindows();
+    RefreshPosDisplay(true, false);
     ApplyEnableRules();
     ApplySound();
 }
@@ -515,6 +559,7 @@ void MainView::OnWindowEvent(int code, int index) {
         case kWindowDoubleClicked:
             m_layout.DoubleClick(multi ? index : kSingleWindow);
             ApplyWindows();
+            RefreshPosDisplay(true, false);
             ApplySound();
             break;
         default:
@@ -588,9 +633,36 @@ void MainView::SetAudioOptions(bool allAudio, bool audioDisabled) {
     ApplySound();
 }
 
+void MainView::SetPosDisplay(bool on) {
+    if (on == m_posDisplay) return;
+    m_posDisplay = on;
+    RefreshPosDisplay(true, false);
+}
+
+void MainView::RefreshPosDisplay(bool clear, bool force) {
+    const ScreenState& state = m_layout.State();
+    const bool multi = state.multiChannel;
+    // Up to four cells leave room for the lines; 9 and 16 do not.
+    const bool room = !multi || state.screenMode == 1 || state.screenMode == 4;
+    const bool otherSpeed = m_speedPosition != kNormalSpeedPosition;
+    for (int w = multi ? 0 : kSingleWindow; w < (multi ? kMultiWindows : kAllWindows); ++w) {
+        if (!m_posDisplay || force || !room) {
+            m_sites.SetPosShown(w, false, true);
+        } else if (!m_sites.IsOpen(w)) {
+            m_sites.SetPosShown(w, false, false);
+        } else if (otherSpeed && m_sites.IsPlaying(w)) {
+            m_sites.SetPosShown(w, false, true);
+        } else {
+            m_sites.SetPosShown(w, true, clear);
+        }
+    }
+}
+
 void MainView::ChannelsChanged() {
     m_layout.Resize(size());
     ApplyWindows();
+    // A channel that opened draws its POS text only where the rule allows.
+    RefreshPosDisplay(false, m_playState == 2);
     ApplyEnableRules();
     ApplySound();
 }
@@ -628,6 +700,47 @@ void MainView::paintEvent(QPaintEvent*) {
 }
 
 void MainView::keyPressEvent(QKeyEvent* event) {
+    if (HandleKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
+    // Text is typed into a text field, not played.
+    if (qobject_cast<QLineEdit*>(widget) != nullptr ||
+        qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+        qobject_cast<QTextEdit*>(widget) != nullptr ||
+        qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A slider with the focus moves with the arrow and page keys.
+    if (qobject_cast<QAbstractSlider*>(widget) != nullptr) {
+        switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                return false;
+            default:
+                break;
+        }
+    }
+    if (!HandleKey(key)) return false;
+    key->accept();
+    return true;
+}
+
+bool MainView::HandleKey(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     int id = 0;
     switch (event->key()) {
@@ -661,25 +774,25 @@ void MainView::keyPressEvent(QKeyEvent* event) {
                  : m_layout.State().screenMode == 9 ? kIdMode9
                                                     : kIdMode16;
             break;
+        case Qt::Key_F1:
+            emit keyboardHelpRequested();
+            return true;
         case Qt::Key_PageUp:
             if (m_layout.State().multiChannel) {
                 m_sites.SetHighlight(m_layout.State().selected, false);
                 m_layout.PreviousPage();
                 m_sites.SetHighlight(m_layout.State().selected, true);
                 ApplyWindows();
+                RefreshPosDisplay(true, false);
                 ApplyEnableRules();
                 ApplySound();
             }
-            event->accept();
-            return;
+            return true;
         case Qt::Key_F5:
             id = kIdRefresh;
             break;
         case Qt::Key_O:
-            if (!(event->modifiers() & Qt::ControlModifier)) {
-                QWidget::keyPressEvent(event);
-                return;
-            }
+            if (!(event->modifiers() & Qt::ControlModifier)) return false;
             id = kIdConnect;
             break;
         case Qt::Key_Plus:
@@ -690,14 +803,43 @@ void MainView::keyPressEvent(QKeyEvent* event) {
                 m_speedSlider->setValue(m_speedSlider->value() + step);
                 SpeedReleased(m_speedSlider->value());
             }
-            event->accept();
-            return;
+            return true;
         default:
-            QWidget::keyPressEvent(event);
-            return;
+            return false;
     }
     Trigger(id);
-    event->accept();
+    return true;
+}
+
+QString MainView::KeyboardHelpText() {
+    // Key, then what it does; the keys' names stay as printed on the keyboard.
+    static const std::pair<const char*, const char*> kLines[] = {
+        {"Space", QT_TRANSLATE_NOOP("MainView", "Play / Pause")},
+        {"Right", QT_TRANSLATE_NOOP("MainView", "One frame forward")},
+        {"Left", QT_TRANSLATE_NOOP("MainView", "One frame backward")},
+        {"Shift+Right", QT_TRANSLATE_NOOP("MainView", "Play forward")},
+        {"Shift+Left", QT_TRANSLATE_NOOP("MainView", "Play backward")},
+        {"+ / -", QT_TRANSLATE_NOOP("MainView", "Faster / slower")},
+        {"M", QT_TRANSLATE_NOOP("MainView", "Mute (single channel)")},
+        {"1, 4, 9, 0", QT_TRANSLATE_NOOP("MainView", "1, 4, 9 or 16 cells")},
+        {"PgDn / PgUp", QT_TRANSLATE_NOOP("MainView", "Next / previous cells")},
+        {"Ctrl+O", QT_TRANSLATE_NOOP("MainView", "Search for backups")},
+        {"F5", QT_TRANSLATE_NOOP("MainView", "Repeat the last search")},
+        {"Esc", QT_TRANSLATE_NOOP("MainView", "Leave full screen")},
+        {"F1", QT_TRANSLATE_NOOP("MainView", "This list")},
+        {"", QT_TRANSLATE_NOOP("MainView", "Click a cell: select it (its sound is heard)")},
+        {"", QT_TRANSLATE_NOOP("MainView", "Double-click a cell: that cell alone, and back")},
+        {"", QT_TRANSLATE_NOOP("MainView", "Double-click an hour or a file: play it")},
+        {"", QT_TRANSLATE_NOOP("MainView", "Right-click a cell: full screen")},
+        {"",
+         QT_TRANSLATE_NOOP("MainView", "Zoom on: wheel zooms in and out, drag moves the picture")},
+    };
+    QStringList lines;
+    for (const auto& [key, what] : kLines) {
+        const QString text = QCoreApplication::translate("MainView", what);
+        lines.append(*key == '\0' ? text : QString::fromLatin1(key) + QStringLiteral("\t") + text);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace tarnwell::app

@@ -43,6 +43,14 @@ class MainView : public QWidget, public FrameView {
     explicit MainView(ViewSites& sites, QWidget* parent = nullptr);
     ~MainView() override;
 
+    // Asked when a click on "MULTI CH" or "SINGLE CH" would close channels that are open: the
+    // mode asked for and how many would close; false keeps the mode as it is. Without one the
+    // click switches at once (as Trigger always does).
+    using ModeSwitchConfirm = std::function<bool(bool toMulti, int closing)>;
+    void SetModeSwitchConfirm(ModeSwitchConfirm confirm) {
+        m_confirmModeSwitch = std::move(confirm);
+    }
+
     // Runs the handler of control `id` as a click on it does; false when the control has none or
     // is disabled.
     bool Trigger(int id);
@@ -68,13 +76,19 @@ class MainView : public QWidget, public FrameView {
     }
     void CloseAllChannels() override;
     int ScreenMode() const override { return m_layout.State().screenMode; }
-    bool RealTime() const override { return false; }
+    // The view plays in real time from its first update on: "RealTime" is written 1.
+    bool RealTime() const override { return true; }
     // Full screen on the monitor that holds the centre of the view's window (the primary screen
     // when none does), which the main window has just covered; or back.
     void SetFullScreenLayout(bool fullScreen) override;
     bool ContextMenuAllowedAt(QPoint global) const override;
     // Sets "AllAudio" and "DisableAudio" (the Option dialog's OK) and re-applies the sound.
     void SetAudioOptions(bool allAudio, bool audioDisabled);
+    // "Use POS Display": with it off no channel draws its POS text; with it on the text shows
+    // in the 1- and 4-cell layouts (and the single channel) while the channel plays at normal
+    // speed, and is cleared and hidden otherwise.
+    void SetPosDisplay(bool on);
+    bool PosDisplay() const { return m_posDisplay; }
     // The play position moved (timer 100): the search slider follows it, unless the user holds
     // its thumb. Multi-channel: the minute of the hour; single: ms in the file.
     void FollowPlayPosition(int position);
@@ -91,6 +105,9 @@ class MainView : public QWidget, public FrameView {
     ssf::SearchTrees& SearchTrees() { return m_trees; }
     // The search trees changed (a search, a folder scan): both tree controls show them again.
     void ReloadTrees();
+    // The keys and mouse gestures of the player, one line each ("Space<tab>Play / Pause"), in
+    // the user's language: what F1 shows.
+    static QString KeyboardHelpText();
 
   signals:
     // A double-click on an hour of the multi-channel tree: open that hour of the date whose
@@ -112,12 +129,20 @@ class MainView : public QWidget, public FrameView {
     void maximizeRequested();
     void powerRequested();
 
+    // F1: show KeyboardHelpText().
+    void keyboardHelpRequested();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The player's keys work whatever widget of the view has the focus (a tree after a
+    // double-click on an hour, a button after a click), except a text field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The player's key `event`; false when it is not one of them.
+    bool HandleKey(QKeyEvent* event);
     void CreateControls();
     void TreeActivated(const QModelIndex& index);
     void MapHandlers();
@@ -125,6 +150,11 @@ class MainView : public QWidget, public FrameView {
     void ApplyWindows();
     void ApplySound();
     void ApplyEnableRules();
+    // A click on a channel-mode button: false when the user keeps the channels open.
+    bool ModeSwitchConfirmed(int id);
+    // Which channels draw their POS text (see SetPosDisplay); `clear` empties the shown lines
+    // first, `force` hides them all (backward play, steps, another speed).
+    void RefreshPosDisplay(bool clear, bool force);
     void SetPlayButton(PlayButton button);
     void SetControlsShown(bool shown);
     void FanOut(int command);
@@ -163,7 +193,9 @@ class MainView : public QWidget, public FrameView {
     bool m_mutedSingle = false;  // the multi-channel mode has no mute of its own to set
     bool m_allAudio = false;
     bool m_audioDisabled = false;
+    bool m_posDisplay = false;
     int m_searchPositionBeforeMove = 0;
+    ModeSwitchConfirm m_confirmModeSwitch;
     std::function<bool()> m_longTaskRunning;
     std::function<void()> m_cancelLongTask;
 };

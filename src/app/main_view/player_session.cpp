@@ -85,20 +85,16 @@ playback::ChannelOpenRecord RecordFor(const QString& path, int channel) {
 
 PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& prompter,
                              QObject* parent)
-    : QObject(parent),
-      m_view(view),
-      m_sites(sites),
-      m_prompter(prompter),
-      m_passwordPrompt(prompter, &view) {
-    playback::SiteHooks hooks;
-    hooks.showError = [this](const QString& text) {
+    : QObject(parent), m_view(view), m_sites(sites), m_prompter(prompter) {
+    m_hooks.showError = [this](const QString& text) {
         m_prompter.Warn(&m_view, ProgramTitle(), text);
     };
-    hooks.passwordPrompt = &m_passwordPrompt;
-    hooks.rememberedPassword = &m_rememberedPassword;
+    m_hooks.rememberedPassword = &m_rememberedPassword;
     for (int i = 0; i < PlayerSites::kWindows; ++i) {
+        m_passwordPrompts[static_cast<std::size_t>(i)] =
+            std::make_unique<PrompterPasswordPrompt>(prompter, &view);
         playback::ChannelSite& site = m_sites.Site(i);
-        site.SetHooks(hooks);
+        site.SetHooks(HooksFor(i));
         render::VideoWindow& window = m_sites.VideoWindowAt(i);
         window.SetPrompter(&m_prompter);
         connect(&window, &render::VideoWindow::selectRequested, this,
@@ -131,10 +127,12 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         // keeps the global time where the other channels allow.
         connect(&site, &playback::ChannelSite::openNextFile, this,
                 [this](int channel, const playback::ChannelOpenRecord& record) {
+                    NameFile(channel, record.filePath);
                     m_sites.Group().OpenNeighbour(channel, record);
                 });
         connect(&site, &playback::ChannelSite::openPreviousFile, this,
                 [this](int channel, const playback::ChannelOpenRecord& record) {
+                    NameFile(channel, record.filePath);
                     m_sites.Group().OpenNeighbour(channel, record);
                 });
     }
@@ -186,6 +184,24 @@ QString PlayerSession::OpenPath(int window) const {
     return window >= 0 && window < PlayerSites::kWindows ? m_openPaths[window] : QString();
 }
 
+void PlayerSession::SetAudioDisabled(bool disabled) {
+    if (m_hooks.disableAudio == disabled) return;
+    m_hooks.disableAudio = disabled;
+    for (int i = 0; i < PlayerSites::kWindows; ++i) m_sites.Site(i).SetHooks(HooksFor(i));
+}
+
+void PlayerSession::NameFile(int site, const QString& path) {
+    if (site >= 0 && site < PlayerSites::kWindows) {
+        m_passwordPrompts[static_cast<std::size_t>(site)]->SetFile(path);
+    }
+}
+
+playback::SiteHooks PlayerSession::HooksFor(int site) const {
+    playback::SiteHooks hooks = m_hooks;
+    hooks.passwordPrompt = m_passwordPrompts[static_cast<std::size_t>(site)].get();
+    return hooks;
+}
+
 void PlayerSession::Handle(const OpenRequest& request) {
     switch (request.kind) {
         case OpenRequest::Kind::kSingleFile:
@@ -214,6 +230,7 @@ void PlayerSession::Connect() {
         return;
     }
     SearchOptionsDialog dialog(*m_store, m_prompter, &m_view);
+    if (m_lastDrive.isEmpty()) dialog.PresetFolder(m_lastFolder);
     const bool ok =
         m_runSearchOptions ? m_runSearchOptions(dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok) return;
@@ -281,6 +298,13 @@ void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees>
     if (generation != m_searchGeneration) return;  // a newer search or a cancel came since
     m_searching = 0;
     ShowLoading(false);
+    if (trees->Results().Size() == 0) {
+        // Nothing found: told, and what is shown and playing stays.
+        m_prompter.Inform(&m_view, ProgramTitle(),
+                          tr("No backups were found in %1.").arg(m_searchLabel));
+        emit searchFinished(false);
+        return;
+    }
     m_view.CloseAllChannels();
     ssf::SearchTrees& shown = m_view.SearchTrees();
     shown.TakeMultiChannelResult(*trees);
@@ -379,8 +403,9 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
         for (const std::string& name : names) list.append(QString::fromStdString(name));
         playback::ChannelSite& site = m_sites.Site(c);
         site.SetFileList(qFolder, list, 0);
-        site.OpenChannel(
-            RecordFor(QString::fromStdString(BackupPath(folder, names.front()).string()), c));
+        const QString first = QString::fromStdString(BackupPath(folder, names.front()).string());
+        NameFile(c, first);
+        site.OpenChannel(RecordFor(first, c));
     }
     m_view.ChannelsChanged();
     StartPlaying(true);
@@ -400,6 +425,7 @@ bool PlayerSession::OpenSingleFile(const QString& path) {
     m_sites.Group().SetMultiChannelMode(false);
     m_rememberedPassword.reset();
     playback::SingleChannelSite& site = m_sites.Group().Single();
+    NameFile(kSingle, path);
     if (!site.OpenChannel(RecordFor(path, kSingle))) return false;
     m_view.ChannelsChanged();
     StartPlaying(false);
@@ -416,6 +442,7 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     site.SetFileList(info.absolutePath(), {info.completeBaseName()}, 0);
     m_sites.Group().SetMultiChannelMode(true);
     m_rememberedPassword.reset();
+    NameFile(cell, info.absoluteFilePath());
     if (!site.OpenChannel(RecordFor(info.absoluteFilePath(), cell))) return false;
     m_view.ChannelsChanged();
     StartPlaying(true);

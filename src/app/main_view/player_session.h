@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "app/command_line.h"
 #include "app/dialogs/password/password_prompt.h"
 #include "playback/channel_open_record.h"
+#include "playback/site_hooks.h"
 
 class QProgressDialog;
 
@@ -72,6 +74,9 @@ class PlayerSession : public QObject {
     void SetSearchOptionsRunner(SearchOptionsRunner runner) {
         m_runSearchOptions = std::move(runner);
     }
+
+    // "DisableAudio": no site plays sound.
+    void SetAudioDisabled(bool disabled);
 
     // The command line's request: a file opens in single-channel mode, a folder is searched.
     void Handle(const OpenRequest& request);
@@ -122,7 +127,12 @@ class PlayerSession : public QObject {
     MainView& m_view;
     PlayerSites& m_sites;
     Prompter& m_prompter;
-    PrompterPasswordPrompt m_passwordPrompt;
+    // One per site, so that each names the file its site asks about.
+    std::array<std::unique_ptr<PrompterPasswordPrompt>, 17> m_passwordPrompts;
+    playback::SiteHooks m_hooks;  // shared by the sites but for their password prompts
+    playback::SiteHooks HooksFor(int site) const;
+    // The file site `site` opens next, for its password question.
+    void NameFile(int site, const QString& path);
     std::optional<std::string> m_rememberedPassword;
     QTimer m_timer100;
     QTimer m_timer300;

@@ -167,4 +167,12 @@ void PlayerSites::CloseAll(bool multiChannel) {
     }
 }
 
+void PlayerSites::SetPosShown(int index, bool shown, bool clear) {
+    if (index < 0 || index >= kWindows) return;
+    Site(index).SetPosDisplayOn(shown);
+    render::VideoWindow& window = *m_windows[Slot(index)];
+    if (clear || !shown) window.ClearPosLines();
+    window.SetPosDisplayOff(!shown);
+}
+
 }  // namespace tarnwell::app

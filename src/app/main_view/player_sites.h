@@ -57,6 +57,7 @@ class PlayerSites : public ViewSites {
     bool IsZoomed(int index) const override;
     void SeekTo(bool multiChannel, int position) override;
     void CloseAll(bool multiChannel) override;
+    void SetPosShown(int index, bool shown, bool clear) override;
 
   private:
     static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }

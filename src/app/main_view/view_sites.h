@@ -45,6 +45,9 @@ class ViewSites {
     // in the file).
     virtual void SeekTo(bool multiChannel, int position) = 0;
     virtual void CloseAll(bool multiChannel) = 0;
+    // Whether the channel draws its POS text lines; `clear` empties them first (a hidden channel
+    // keeps none).
+    virtual void SetPosShown(int index, bool shown, bool clear) = 0;
 };
 
 }  // namespace tarnwell::app

@@ -7,9 +7,13 @@
 // after the window's widgets, so the view gives the video windows back before the sites close
 // and the windows go), the view (its central widget) and the session.
 
+#include <functional>
 #include <memory>
 
 #include "app/main_window/main_window.h"
+#include "base/settings/viewer_settings.h"
+
+class QDialog;
 
 namespace tarnwell::app {
 
@@ -45,7 +49,25 @@ class PlayerWindow : private PlayerParts, public MainWindow {
     // The command line's request (a file or a folder to search).
     void Handle(const OpenRequest& request);
 
+    // Runs a modal dialog of the view's buttons (Option, About); true on OK. The default runs
+    // it with exec().
+    using DialogRunner = std::function<bool(QDialog& dialog)>;
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // The settings record the player runs on: read at start, re-read after the Option dialog.
+    const ViewerSettings& Settings() const { return m_settings; }
+
   private:
+    // "Option": the Option dialog; its OK applies the new values at once.
+    void ShowOptions();
+    // "About": the program's information (not in full screen).
+    void ShowAbout();
+    // "Watermark": asks for an AVI file and tells whether it carries the watermark.
+    void CheckWatermark();
+
+    SettingsStore& m_store;
+    Prompter& m_prompter;
+    ViewerSettings m_settings;
+    DialogRunner m_runDialog;
     PlayerSession* m_session = nullptr;
     std::unique_ptr<ChannelStills> m_stills;
     std::unique_ptr<PlayerDebugSource> m_debugSource;

@@ -6,6 +6,7 @@
 //
 // Threads: a plain value; made on the window's side, used on the GUI thread.
 
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -26,6 +27,10 @@ struct ChannelPicture {
     // The snapshot's default file name: the recording's prefix, the frame's "HHMMSS" and
     // "_CHnn".
     QString baseName;
+    // When the picture was recorded (the recorder's clock, held as UTC as the window shows it),
+    // and the backup file it came from; invalid or empty when not known.
+    QDateTime recorded;
+    QString sourceFile;
     // Digital zoom: the part of the picture shown, in picture pixels; empty when not zoomed.
     QRect zoomed;
 

@@ -56,11 +56,15 @@ QImage ChannelImage(const ChannelPicture& picture, bool zoomedPart) {
 }
 
 QStringList InformationLines(const QString& fileName, const ChannelPicture& picture) {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("snapshot", text); };
+    // Marked for the "snapshot" context, the one they are looked up in.
+    const auto text = [](const char* source) {
+        return QCoreApplication::translate("snapshot", source);
+    };
     QString channel = picture.label;
     if (!picture.title.isEmpty()) channel.append(' ').append(picture.title);
-    return {tr(" File Name : %1").arg(fileName), tr(" Channel Title : %1").arg(channel),
-            tr(" Date/Time : %1").arg(picture.timeText)};
+    return {text(QT_TRANSLATE_NOOP("snapshot", " File Name : %1")).arg(fileName),
+            text(QT_TRANSLATE_NOOP("snapshot", " Channel Title : %1")).arg(channel),
+            text(QT_TRANSLATE_NOOP("snapshot", " Date/Time : %1")).arg(picture.timeText)};
 }
 
 QImage InformationBand(int width, const QStringList& lines, const QFont& font) {

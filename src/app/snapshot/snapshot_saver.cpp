@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/snapshot/snapshot_image.h"
+#include "app/snapshot/still_metadata.h"
 #include "base/prompts/prompter.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
@@ -108,6 +109,13 @@ SnapshotResult SnapshotSaver::Save(QWidget* parent, const std::optional<ChannelP
                         Tr(QT_TRANSLATE_NOOP("snapshot", "Cannot save still image!")));
         return {SnapshotOutcome::kFailed, path};
     }
+    // The picture is saved either way; what it says about itself is added when the format
+    // holds it.
+    StillMetadata metadata;
+    metadata.recorded = picture->recorded;
+    metadata.channel = (picture->label + QLatin1Char(' ') + picture->title).trimmed();
+    metadata.sourceFile = picture->sourceFile;
+    (void)AddStillMetadata(path, metadata);
     return {SnapshotOutcome::kSaved, path};
 }
 

@@ -150,6 +150,9 @@ class SdlSoundSystem final : public SoundSystem {
         bool withSdl = false;
         {
             std::lock_guard sdl(g_sdlLock);
+            // The program's own handlers end it on SIGTERM and SIGINT; SDL's would swallow them
+            // into an event queue nobody reads.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
             withSdl = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
         if (!withSdl) platform::DebugLog("audio: SDL audio unavailable (%s)\n", SDL_GetError());

@@ -35,6 +35,7 @@ class ClosedSites : public ViewSites {
     bool IsZoomed(int) const override { return false; }
     void SeekTo(bool, int) override {}
     void CloseAll(bool) override {}
+    void SetPosShown(int, bool, bool) override {}
 
     std::array<std::unique_ptr<QWidget>, kAllWindows> windows;
 };

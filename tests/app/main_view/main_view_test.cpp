@@ -30,6 +30,7 @@ struct FakeChannel {
     QSize picture{704, 480};
     int volume = -2;  // never set
     bool zoomed = false;
+    bool posShown = true;  // as a site starts
 };
 
 class FakeSites : public ViewSites {
@@ -82,6 +83,7 @@ class FakeSites : public ViewSites {
         const int last = multi ? kMultiWindows : kAllWindows;
         for (int w = first; w < last; ++w) channels[w] = FakeChannel{};
     }
+    void SetPosShown(int index, bool shown, bool) override { channels[index].posShown = shown; }
 
     std::array<FakeChannel, kAllWindows> channels{};
     std::array<std::unique_ptr<QWidget>, kAllWindows> windows;

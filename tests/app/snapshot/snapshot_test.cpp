@@ -9,6 +9,7 @@
 
 #include "app/snapshot/snapshot_image.h"
 #include "app/snapshot/snapshot_saver.h"
+#include "base/languages/language.h"
 #include "base/settings/settings_store.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/picture_ops.h"
@@ -225,6 +226,32 @@ TEST(Snapshot, NoCancelAndNoPictureWriteNothingAndAreNoFailure) {
         for (const auto& e : std::filesystem::directory_iterator(s.dir.Path()))
             files += e.path().filename() != "t.conf";
         EXPECT_EQ(files, 0u);
+    }
+}
+
+// The information band speaks the user's language.
+TEST(Snapshot, TheInformationBandIsInTheUsersLanguage) {
+    ChannelPicture picture;
+    picture.label = QStringLiteral("[01]");
+    picture.title = QStringLiteral("CAM1");
+    picture.timeText = QStringLiteral("10:00:07");
+    const struct {
+        Language language;
+        QStringList lines;
+    } kRows[] = {
+        {Language::kEnglish,
+         {" File Name : a.jpg", " Channel Title : [01] CAM1", " Date/Time : 10:00:07"}},
+        {Language::kJapanese,
+         {QString::fromUtf8(" ファイル名 : a.jpg"), QString::fromUtf8(" チャンネル名 : [01] CAM1"),
+          QString::fromUtf8(" 日付/時刻 : 10:00:07")}},
+        {Language::kKorean,
+         {QString::fromUtf8(" 파일 이름 : a.jpg"), QString::fromUtf8(" 채널 이름 : [01] CAM1"),
+          QString::fromUtf8(" 날짜/시간 : 10:00:07")}},
+    };
+    for (const auto& row : kRows) {
+        Translations translations;
+        ASSERT_TRUE(translations.Install(row.language));
+        EXPECT_EQ(InformationLines(QStringLiteral("a.jpg"), picture), row.lines);
     }
 }
 

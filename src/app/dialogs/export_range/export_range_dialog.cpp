@@ -60,7 +60,7 @@ ExportRangeDialog::ExportRangeDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(
         Label(tr("* In case there are Audio Data in Recording file "), "audioNote", this));
     m_realTime =
-        new QCheckBox(tr("Real-time playback on(Motion / Sensor recorded files only)"), this);
+        new QCheckBox(tr("Real-time playback (Motion / Sensor recorded files only)"), this);
     m_realTime->setObjectName(QStringLiteral("c1453"));
     layout->addWidget(m_realTime);
     layout->addWidget(

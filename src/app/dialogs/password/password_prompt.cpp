@@ -1,6 +1,7 @@
 #include "app/dialogs/password/password_prompt.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace tarnwell::app {
 
@@ -11,7 +12,9 @@ PrompterPasswordPrompt::PrompterPasswordPrompt(Prompter& prompter, QWidget* pare
 bool PrompterPasswordPrompt::Ask(std::string& password, bool& save) {
     app::PasswordPrompt prompt;
     prompt.title = QCoreApplication::translate("PasswordDialog", "Input file password");
-    prompt.text = QCoreApplication::translate("PasswordDialog", "This file requires password.");
+    prompt.text = QCoreApplication::translate("PasswordDialog", "This file requires a password.");
+    // Several channels may ask in turn: the name says which file this one is.
+    if (!m_file.isEmpty()) prompt.text.append(QLatin1Char('\n') + QFileInfo(m_file).fileName());
     prompt.label = QCoreApplication::translate("PasswordDialog", "Password :");
     prompt.timeout_ms = static_cast<int>(Timeout_ms(m_receiveTimeout_min));
     const std::optional<QString> answer = m_prompter.Password(m_parent, prompt);

@@ -16,6 +16,9 @@ class PrompterPasswordPrompt : public ssf::PasswordPrompt {
     PrompterPasswordPrompt(Prompter& prompter, QWidget* parent,
                            int receiveTimeout_min = kDefaultReceiveTimeout_min);
 
+    // The file the next question is about (its name is shown under the text); empty: none.
+    void SetFile(const QString& path) { m_file = path; }
+
     bool Ask(std::string& password, bool& save) override;
     void ShowMessage(int stringId, const char* text) override;
 
@@ -23,6 +26,7 @@ class PrompterPasswordPrompt : public ssf::PasswordPrompt {
     Prompter& m_prompter;
     QWidget* m_parent;
     int m_receiveTimeout_min;
+    QString m_file;
 };
 
 }  // namespace tarnwell::app

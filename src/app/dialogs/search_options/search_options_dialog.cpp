@@ -55,6 +55,12 @@ void SearchOptionsDialog::Load() {
     m_ui->c1465->setCurrentIndex(index);
 }
 
+void SearchOptionsDialog::PresetFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    m_ui->c1467->setText(folder);
+    ShowSearchType(kFolderSearch);
+}
+
 void SearchOptionsDialog::accept() {
     WriteSearchChoice(m_store, Options());
     QDialog::accept();

@@ -39,6 +39,10 @@ class SearchOptionsDialog : public QDialog {
     // The values as the controls show them now.
     SearchOptions Options() const;
 
+    // The folder the player searched last (from the command line, a drop or this dialog): shown
+    // as the folder search, so that OK searches it again. Nothing is written until OK.
+    void PresetFolder(const QString& folder);
+
     // OK: writes the kind and the drive, then closes.
     void accept() override;
 

@@ -74,7 +74,7 @@ TEST(SearchOptionsDialog, ShowsEveryControlWithItsText) {
     EXPECT_EQ(folder->text(), "");
     // The two hints, in the form of this system's paths.
     EXPECT_EQ(Control<QLabel>(&dialog, "driveHint")->text(),
-              "* Drive Search: Search only in this folder are the \"<drive>/xxx/<date "
+              "* Drive Search: searches only folders laid out as \"<drive>/xxx/<date "
               "folder>/*.ssf\".");
     EXPECT_EQ(Control<QLabel>(&dialog, "folderHint")->text(),
               "* Folder search can only retrieve a parent folder in the \"<date folder>/*.ssf\".");
