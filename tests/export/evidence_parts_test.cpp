@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tarnwell::avi;
+using namespace tarnwell;
 using Bytes = std::vector<std::uint8_t>;
 using tarnwell::test::TempDir;
 
@@ -60,7 +60,8 @@ TEST(NalUnits, AnnexBFramesBecomeLengthPrefixedUnitsWithTheirBytesUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes out = {9, 9, 9};  // replaced, not appended to
-        EXPECT_EQ(AnnexBToLengthPrefixed(c.annexB.data(), c.annexB.size(), out), !c.framed.empty());
+        EXPECT_EQ(matroska::AnnexBToLengthPrefixed(c.annexB.data(), c.annexB.size(), out),
+                  !c.framed.empty());
         EXPECT_EQ(out, c.framed);
     }
 }
@@ -95,7 +96,7 @@ TEST(NalUnits, ConfigurationRecordCarriesTheParameterSetsAndTheHighProfileFields
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(AvcConfigurationRecord(c.frame.data(), c.frame.size()), c.record);
+        EXPECT_EQ(matroska::AvcConfigurationRecord(c.frame.data(), c.frame.size()), c.record);
     }
 }
 
@@ -104,18 +105,18 @@ TEST(NalUnits, Mpeg4HeadersAreWhatComesBeforeTheFirstPicture) {
                            0, 0, 1, 0x00, 0,    0, 1, 0x20, 0x08, 0xC8};
     const Bytes vop = {0, 0, 1, 0xB6, 0x10, 0x20};
     const Bytes key = Join({headers, vop});
-    EXPECT_EQ(Mpeg4StreamHeaders(key.data(), key.size()), headers);
-    EXPECT_EQ(Mpeg4StreamHeaders(vop.data(), vop.size()), Bytes{});
+    EXPECT_EQ(matroska::Mpeg4StreamHeaders(key.data(), key.size()), headers);
+    EXPECT_EQ(matroska::Mpeg4StreamHeaders(vop.data(), vop.size()), Bytes{});
 }
 
-std::vector<SubtitleCue> Add(PosLines& lines, std::int64_t t, const std::string& text,
-                             bool clears = false) {
-    std::vector<SubtitleCue> ended;
+std::vector<overlay::SubtitleCue> Add(overlay::PosLines& lines, std::int64_t t,
+                                      const std::string& text, bool clears = false) {
+    std::vector<overlay::SubtitleCue> ended;
     lines.Add(t, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), clears, ended);
     return ended;
 }
 
-std::string Describe(const std::vector<SubtitleCue>& cues) {
+std::string Describe(const std::vector<overlay::SubtitleCue>& cues) {
     std::string s;
     for (const auto& c : cues) {
         s.append(c.text).append("@").append(std::to_string(c.start_ms)).append("-");
@@ -125,14 +126,14 @@ std::string Describe(const std::vector<SubtitleCue>& cues) {
 }
 
 TEST(PosLines, ElevenLinesShowAndTheOldestLeavesWhenAnotherArrives) {
-    PosLines lines;
+    overlay::PosLines lines;
     for (int i = 0; i < 11; ++i)
         EXPECT_TRUE(Add(lines, 1000 + 100 * i, std::string("L").append(std::to_string(i))).empty())
             << i;
     EXPECT_EQ(lines.Shown(), 11u);
     EXPECT_EQ(Describe(Add(lines, 2100, "L11")), "L0@1000-2100;");
     EXPECT_EQ(Describe(Add(lines, 2200, "L12")), "L1@1100-2200;");
-    std::vector<SubtitleCue> rest;
+    std::vector<overlay::SubtitleCue> rest;
     lines.Finish(5000, rest);
     ASSERT_EQ(rest.size(), 11u);
     EXPECT_EQ(Describe({rest.front()}), "L2@1200-5000;");
@@ -141,7 +142,7 @@ TEST(PosLines, ElevenLinesShowAndTheOldestLeavesWhenAnotherArrives) {
 }
 
 TEST(PosLines, AKeyRecordClearsTheLinesAndOverlongRecordsAreNotShown) {
-    PosLines lines;
+    overlay::PosLines lines;
     Add(lines, 100, "A");
     Add(lines, 200, "B");
     EXPECT_EQ(Describe(Add(lines, 300, "C", true)), "A@100-300;B@200-300;");
@@ -151,16 +152,16 @@ TEST(PosLines, AKeyRecordClearsTheLinesAndOverlongRecordsAreNotShown) {
     EXPECT_EQ(lines.Shown(), 1u);
     Add(lines, 500, std::string(256, 'y') + std::string(1, '\0') + std::string(100, 'z'));
     EXPECT_EQ(lines.Shown(), 2u);
-    std::vector<SubtitleCue> rest;
+    std::vector<overlay::SubtitleCue> rest;
     lines.Finish(900, rest);
     EXPECT_EQ(Describe(rest), "C@300-900;" + std::string(256, 'y') + "@500-900;");
 }
 
 TEST(PosLines, CuttingALongLineGivesPiecesThatAddUpToIt) {
-    PosLines lines;
+    overlay::PosLines lines;
     Add(lines, 1000, "LONG");
     Add(lines, 4000, "LATE");
-    std::vector<SubtitleCue> pieces;
+    std::vector<overlay::SubtitleCue> pieces;
     lines.CutBefore(3000, pieces);  // only the line that began before 3000
     EXPECT_EQ(Describe(pieces), "LONG@1000-3000;");
     EXPECT_EQ(lines.EarliestStart(), 3000);
@@ -171,18 +172,18 @@ TEST(PosLines, CuttingALongLineGivesPiecesThatAddUpToIt) {
 TEST(PosLines, RecordTextIsUtf8LinesWithoutBlankOnes) {
     const std::string raw =
         std::string("SUM\t 12.50  \r\n\r\nCAF\xC9\x01X\n") + std::string(1, '\0') + "after the end";
-    EXPECT_EQ(PosRecordText(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()),
+    EXPECT_EQ(overlay::PosRecordText(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()),
               "SUM\t 12.50\nCAF\xC3\x89 X");
 }
 
 TEST(Srt, CuesInTimeOrderNumberedWithHoursPast99) {
-    EXPECT_EQ(SrtTime(3723004), "01:02:03,004");
-    EXPECT_EQ(SrtTime(360000000), "100:00:00,000");
-    const std::string srt = SrtDocument({{2000, 3000, "second"},
-                                         {1000, 2500, "first\nline two"},
-                                         {1500, 1500, "empty span"},
-                                         {1600, 1700, ""},
-                                         {2000, 2100, "same start"}});
+    EXPECT_EQ(overlay::SrtTime(3723004), "01:02:03,004");
+    EXPECT_EQ(overlay::SrtTime(360000000), "100:00:00,000");
+    const std::string srt = overlay::SrtDocument({{2000, 3000, "second"},
+                                                  {1000, 2500, "first\nline two"},
+                                                  {1500, 1500, "empty span"},
+                                                  {1600, 1700, ""},
+                                                  {2000, 2100, "same start"}});
     EXPECT_EQ(srt,
               "1\n00:00:01,000 --> 00:00:02,500\nfirst\nline two\n\n"
               "2\n00:00:02,000 --> 00:00:03,000\nsecond\n\n"
@@ -191,8 +192,8 @@ TEST(Srt, CuesInTimeOrderNumberedWithHoursPast99) {
 
 TEST(Manifest, RecordedTimesCarryIntoTheNextDayAndYear) {
     const std::int64_t start = tarnwell::ssf::WallClockSeconds(2026, 12, 31, 23, 59, 59);
-    EXPECT_EQ(RecordedTimeText(start, 0), "2026-12-31 23:59:59.000");
-    EXPECT_EQ(RecordedTimeText(start, 1500), "2027-01-01 00:00:00.500");
+    EXPECT_EQ(manifest::RecordedTimeText(start, 0), "2026-12-31 23:59:59.000");
+    EXPECT_EQ(manifest::RecordedTimeText(start, 1500), "2027-01-01 00:00:00.500");
 }
 
 // Names with spaces, commas, quotes and backslashes: sha256sum reads the sums, run in the
@@ -210,39 +211,39 @@ TEST(Manifest, Sha256sumChecksItAndBothFilesReadBackAsWritten) {
     const std::filesystem::path out1 = dir / "export" / output.filename();
     const std::filesystem::path out2 = dir / "export" / oddName.filename();
 
-    std::vector<ExportedFrame> frames(2);
+    std::vector<manifest::ExportedFrame> frames(2);
     frames[0] = {"2026-12-16 10:00:00.000",
-                 SharedPath(source),
+                 manifest::SharedPath(source),
                  0,
                  true,
                  4,
-                 Sha256::Of("abcd", 4),
-                 SharedPath(out1),
+                 manifest::Sha256::Of("abcd", 4),
+                 manifest::SharedPath(out1),
                  1000,
-                 Sha256::Of("efgh", 4)};
-    frames[1] = {"2026-12-16 10:00:00.066", SharedPath(source), 66, false, 2,
-                 Sha256::Of("xy", 2),       SharedPath(out2),   -1, ""};
+                 manifest::Sha256::Of("efgh", 4)};
+    frames[1] = {"2026-12-16 10:00:00.066",     manifest::SharedPath(source), 66, false, 2,
+                 manifest::Sha256::Of("xy", 2), manifest::SharedPath(out2),   -1, ""};
     std::string error;
-    ASSERT_TRUE(WriteManifest(base, {out1, out2}, {source}, frames, error)) << error;
+    ASSERT_TRUE(manifest::WriteManifest(base, {out1, out2}, {source}, frames, error)) << error;
 
     const auto check = tarnwell::test::RunShell(
         "cd " + (dir / "export").string() + " && sha256sum -c out.sha256", dir);
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("out, \"a\" b.mkv: OK"), std::string::npos) << check.out;
 
-    std::vector<ManifestEntry> entries;
-    ASSERT_TRUE(ReadManifest(ManifestPath(base), entries, error)) << error;
+    std::vector<manifest::ManifestEntry> entries;
+    ASSERT_TRUE(manifest::ReadManifest(manifest::ManifestPath(base), entries, error)) << error;
     ASSERT_EQ(entries.size(), 3u);
     // Beside the manifest by name, elsewhere by the absolute path.
     EXPECT_EQ(entries[0].name, "out, \"a\" b.mkv");
     EXPECT_EQ(entries[1].path, out2);
     EXPECT_EQ(entries[2].name, std::filesystem::weakly_canonical(source).string());
     std::string hash;
-    ASSERT_TRUE(FileSha256(source, hash, error));
+    ASSERT_TRUE(manifest::FileSha256(source, hash, error));
     EXPECT_EQ(entries[2].sha256, hash);
 
-    std::vector<ExportedFrame> back;
-    ASSERT_TRUE(ReadFramesCsv(FramesCsvPath(base), back, error)) << error;
+    std::vector<manifest::ExportedFrame> back;
+    ASSERT_TRUE(manifest::ReadFramesCsv(manifest::FramesCsvPath(base), back, error)) << error;
     ASSERT_EQ(back.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -263,21 +264,22 @@ TEST(Manifest, Sha256sumChecksItAndBothFilesReadBackAsWritten) {
                   "cd " + (dir / "export").string() + " && sha256sum -c out.sha256", dir)
                   .status,
               0);
-    std::ofstream(FramesCsvPath(base), std::ios::app) << "2026,a.ssf,notanumber,1,2,x,,,\n";
-    EXPECT_FALSE(ReadFramesCsv(FramesCsvPath(base), back, error));
+    std::ofstream(manifest::FramesCsvPath(base), std::ios::app)
+        << "2026,a.ssf,notanumber,1,2,x,,,\n";
+    EXPECT_FALSE(manifest::ReadFramesCsv(manifest::FramesCsvPath(base), back, error));
     EXPECT_NE(error.find("row 4"), std::string::npos) << error;
 }
 
 TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(Sha256::Of("", 0),
+    EXPECT_EQ(manifest::Sha256::Of("", 0),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256::Of("abc", 3),
+    EXPECT_EQ(manifest::Sha256::Of("abc", 3),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 }  // namespace
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 namespace {
 
 // The hash of a backup file made from the runs its reader reads is the hash of the whole file,
@@ -327,4 +329,4 @@ TEST(SourceHashing, TheRunsAReaderReadsGiveTheWholeFilesHash) {
 }
 
 }  // namespace
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

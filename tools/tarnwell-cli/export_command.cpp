@@ -25,7 +25,7 @@
 #include "export/avi/export_worker.h"
 #include "export/avi/watermark.h"
 #include "export/export_runs.h"
-#include "export/manifest/manifest_check.h"
+#include "export/manifest_check.h"
 #include "export/texts.h"
 #include "export_support.h"
 #include "help_text.h"
@@ -101,32 +101,33 @@ int ExportCommand(const Args& args) {
     std::thread worker([&] {
         // The manifest beside the AVI files (and, when asked, their subtitles): a failure there
         // makes the export fail; the files stay.
-        result = avi::RunAviExportWithManifest(
-            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(),
+        result = exporting::RunAviExportWithManifest(
+            request, cancel,
+            tty ? exporting::ExportProgressFn(DrawBar) : exporting::ExportProgressFn(),
             o.subtitles);
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
     switch (result.outcome) {
-        case avi::ExportOutcome::kComplete:
+        case exporting::ExportOutcome::kComplete:
             if (result.files.size() > 1) {
-                std::printf("%s\n", platform::FormatText(avi::kTextSplitIntoFiles,
+                std::printf("%s\n", platform::FormatText(exporting::kTextSplitIntoFiles,
                                                          {std::to_string(result.files.size())})
                                         .c_str());
             }
             PrintFiles(result);
-            std::printf("%s\n", avi::kTextConvertComplete);
+            std::printf("%s\n", exporting::kTextConvertComplete);
             return 0;
-        case avi::ExportOutcome::kCancelled:
+        case exporting::ExportOutcome::kCancelled:
             PrintFiles(result);
-            std::printf("%s\n", avi::kTextConvertCanceled);
+            std::printf("%s\n", exporting::kTextConvertCanceled);
             return kExitCancelled;
-        case avi::ExportOutcome::kPartial:
+        case exporting::ExportOutcome::kPartial:
             PrintFiles(result);
             std::fprintf(stderr, "%s\n", result.error.c_str());
             return kExitPartial;
-        case avi::ExportOutcome::kNothing:
-        case avi::ExportOutcome::kFailed:
+        case exporting::ExportOutcome::kNothing:
+        case exporting::ExportOutcome::kFailed:
             break;
     }
     PrintFiles(result);  // parts completed before a failure
@@ -146,10 +147,10 @@ int VerifyCommand(const Args& args) {
     if (extension == ".avi") {
         switch (avi::VerifyWatermark(path)) {
             case avi::WatermarkResult::kOriginal:
-                std::printf("%s\n", avi::kTextOriginal);
+                std::printf("%s\n", exporting::kTextOriginal);
                 break;
             case avi::WatermarkResult::kNotOriginal:
-                std::printf("%s\n", avi::kTextNotOriginal);
+                std::printf("%s\n", exporting::kTextNotOriginal);
                 status = 1;
                 break;
             case avi::WatermarkResult::kUnreadable:
@@ -161,13 +162,13 @@ int VerifyCommand(const Args& args) {
         return 2;
     }
     // The manifest an export leaves beside it, when there is one.
-    const std::filesystem::path manifest = avi::FindManifest(path);
+    const std::filesystem::path manifest = exporting::FindManifest(path);
     if (manifest.empty()) {
         if (extension == ".avi") return status;
         ReportFileError(args[0], "no manifest beside it lists it");
         return 2;
     }
-    const avi::ManifestReport report = avi::CheckManifest(path, manifest);
+    const exporting::ManifestReport report = exporting::CheckManifest(path, manifest);
     for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
     return report.passed ? status : 1;
 }

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "export/avi/export_worker.h"
+#include "export/export_progress.h"
 #include "export/manifest/frame_manifest.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 // The titles of the subtitle tracks, in track order.
 extern const char* const kClockTrackTitle;  // "Date and time"
@@ -46,22 +46,22 @@ struct LosslessRequest {
 struct LosslessResult {
     // kComplete; kCancelled and kPartial keep the file, finished, with what was written;
     // kFailed removes it; kNothing writes none.
-    ExportOutcome outcome = ExportOutcome::kNothing;
+    exporting::ExportOutcome outcome = exporting::ExportOutcome::kNothing;
     std::string error;
-    std::filesystem::path file;                  // the file written, when one was kept
-    std::vector<std::filesystem::path> sources;  // the backup files read for it
-    std::vector<ExportedFrame> frames;           // every video frame written, in stored order
+    std::filesystem::path file;                   // the file written, when one was kept
+    std::vector<std::filesystem::path> sources;   // the backup files read for it
+    std::vector<manifest::ExportedFrame> frames;  // every video frame written, in stored order
     std::uint64_t audioBlocks = 0;
     std::uint64_t subtitleCues = 0;
     std::int64_t firstFrame_ms = -1;  // the first and last video time written, on the time line
     std::int64_t lastFrame_ms = -1;
     // The SHA-256 of the backup files read, worked out while the export ran (for the manifest).
-    KnownHashes sourceHashes;
+    manifest::KnownHashes sourceHashes;
     // As ExportResult::manifestError (export_runs.h).
     std::string manifestError;
 };
 
 LosslessResult RunLosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
-                                 const ExportProgressFn& progress = {});
+                                 const exporting::ExportProgressFn& progress = {});
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

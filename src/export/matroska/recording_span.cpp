@@ -6,7 +6,7 @@
 #include "ssf/search/file_time_range.h"
 #include "ssf/texts.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 std::vector<std::filesystem::path> NextChannelFiles(const std::filesystem::path& file) {
     const int channel = ssf::BackupFileChannel(file.filename().string());
@@ -81,4 +81,4 @@ bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd
     return true;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

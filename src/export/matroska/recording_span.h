@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
+#include "export/source_frame.h"
 #include "ssf/format/guid.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 struct SpanFile {
     std::filesystem::path path;
-    AviDateTime recordingStart;  // as the file information gives it
+    exporting::RecordingDateTime recordingStart;  // as the file information gives it
     std::int64_t start_s = 0;    // wall clock, whole seconds since 1970 (local, as recorded)
     std::int64_t offset_ms = 0;  // its start on the span's time line
     ssf::Guid videoGuid;
@@ -50,4 +50,4 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
 bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
                        bool followNext, RecordingSpan& span, std::string& error);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -12,7 +12,7 @@
 
 #include "export/overlay/glyph_replay.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 namespace {
 
 constexpr int kRightEdge = 320;
@@ -60,7 +60,7 @@ void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
 
 }  // namespace
 
-std::string ClockText(const AviDateTime& start, std::uint32_t frameTime_ms) {
+std::string ClockText(const exporting::RecordingDateTime& start, std::uint32_t frameTime_ms) {
     std::uint32_t second = start.second + frameTime_ms / 1000;
     std::uint32_t minute = start.minute + second / 60;
     second %= 60;
@@ -88,7 +88,8 @@ int ClockOffset(int width) {
 namespace {
 
 // The top-left region the texts of `frame` can reach on a picture of width x height.
-void Region(int width, int height, const AviFrame& frame, int& regionW, int& regionH) {
+void Region(int width, int height, const exporting::SourceFrame& frame, int& regionW,
+            int& regionH) {
     regionW = std::min(width, kRightEdge + 2);
     bool anyCaption = false;
     for (const std::string& line : frame.captions) anyCaption = anyCaption || !line.empty();
@@ -104,7 +105,7 @@ struct TextItem {
 };
 
 // The clock, the title and the captions of a frame, where they go.
-std::vector<TextItem> TextItems(int width, int height, const AviFrame& frame) {
+std::vector<TextItem> TextItems(int width, int height, const exporting::SourceFrame& frame) {
     std::vector<TextItem> items;
     const int clock = 5 + ClockOffset(width);
     items.push_back(
@@ -139,7 +140,7 @@ QFont OverlayFont(int width) {
 }
 
 // The clock, the title and the captions, painted onto the region's top-down image.
-void PaintTexts(QPaintDevice& device, int width, int height, const AviFrame& frame) {
+void PaintTexts(QPaintDevice& device, int width, int height, const exporting::SourceFrame& frame) {
     QPainter p(&device);
     p.setFont(OverlayFont(width));
     for (const TextItem& item : TextItems(width, height, frame))
@@ -240,7 +241,7 @@ class LaidOutText {
 
 }  // namespace
 
-void DrawOverlay(std::uint8_t* bgr, int width, int height, const AviFrame& frame) {
+void DrawOverlay(std::uint8_t* bgr, int width, int height, const exporting::SourceFrame& frame) {
     if (width <= 0 || height <= 0) return;
     // Only the corner the texts can reach is painted: copied out top-down, drawn, copied back.
     int regionW = 0, regionH = 0;
@@ -293,7 +294,7 @@ struct OverlayCanvas::Impl {
         for (const auto& t : texts) t->Draw(p);
     }
 
-    void Fit(int w, int h, const AviFrame& frame) {
+    void Fit(int w, int h, const exporting::SourceFrame& frame) {
         if (w != width) font = OverlayFont(w);
         width = w;
         height = h;
@@ -314,8 +315,8 @@ struct OverlayCanvas::Impl {
 OverlayCanvas::OverlayCanvas() : m_impl(std::make_unique<Impl>()) {}
 OverlayCanvas::~OverlayCanvas() = default;
 
-void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, int& first,
-                                int& end) {
+void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFrame& frame,
+                                int& first, int& end) {
     Impl& m = *m_impl;
     first = end = 0;
     if (width <= 0 || height <= 0) return;
@@ -438,4 +439,4 @@ bool OverlayCanvas::LastDrawReplayed() const {
     return m_impl->lastReplayed;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

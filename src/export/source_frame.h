@@ -7,16 +7,16 @@
 
 #include "ssf/format/guid.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
-struct AviDateTime {
+struct RecordingDateTime {
     std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
     std::uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-struct AviFrame {
+struct SourceFrame {
     std::int32_t frameKind = 0;  // 1 key frame, else 0
-    AviDateTime recordingStart;
+    RecordingDateTime recordingStart;
     std::uint32_t time_ms = 0;  // from the recording start
     std::uint16_t width = 0;
     std::uint16_t height = 0;
@@ -33,4 +33,4 @@ struct AviFrame {
     std::int32_t audioDecode = 0;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting
