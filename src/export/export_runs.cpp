@@ -5,9 +5,11 @@
 
 #include "export/avi/avi_evidence.h"
 #include "export/manifest/frame_manifest.h"
-#include "export/matroska/recording_span.h"
+#include "export/source_frame.h"
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
+#include "ssf/search/file_time_range.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::exporting {
 namespace {
@@ -29,16 +31,24 @@ avi::ExportResult RunAviExportWithManifest(const avi::ExportRequest& request,
                                            const std::atomic<bool>& cancel,
                                            const ExportProgressFn& progress, bool subtitles,
                                            const AviEngine& engine) {
-    matroska::SpanFile head;
-    std::string error;
-    if (!matroska::ReadSpanFile(request.source, head, error)) {
-        // The engine tells the same reading fault in its own words.
-        return engine(request, cancel, progress);
-    }
-    const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(head.videoGuid));
-    const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
-    avi::AviEvidence evidence(request.source, head.recordingStart, head.start_s, !jpeg);
+    // The header is read once: here, or by the caller that handed over its reader; the engine
+    // reads on from it.
     avi::ExportRequest observed = request;
+    std::string error;
+    if (!observed.reader) {
+        observed.reader = std::make_shared<ssf::RecordingReader>();
+        if (!observed.reader->Open(request.source, error)) {
+            // The engine tells the same reading fault in its own words.
+            return engine(request, cancel, progress);
+        }
+    }
+    const ssf::HeaderChunkParser& header = observed.reader->Parser();
+    const ssf::FileInfoChunk& fi = header.FileInfo();
+    const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(header.VideoInfo().guid));
+    const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
+    avi::AviEvidence evidence(
+        request.source, RecordingStartOf(fi),
+        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second), !jpeg);
     observed.observe = [&evidence, chained = request.observe](const ssf::RecordUnit& unit) {
         evidence.Observe(unit);
         if (chained) chained(unit);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ssf/format/guid.h"
+#include "ssf/format/header_chunks.h"
 
 namespace tarnwell::exporting {
 
@@ -13,6 +14,11 @@ struct RecordingDateTime {
     std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
     std::uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
 };
+
+// The recording's start as the file information gives it.
+inline RecordingDateTime RecordingStartOf(const ssf::FileInfoChunk& fi) {
+    return {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
+}
 
 struct SourceFrame {
     std::int32_t frameKind = 0;  // 1 key frame, else 0

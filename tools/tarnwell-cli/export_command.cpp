@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -30,9 +31,8 @@
 #include "export_support.h"
 #include "help_text.h"
 #include "platform/text_format.h"
-#include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
-#include "ssf/texts.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -64,21 +64,15 @@ int ExportCommand(const Args& args) {
     request.includeAudio = o.audio;
     request.realTime = o.realTime;
     if (o.partLimit_bytes != 0) request.partLimit_bytes = o.partLimit_bytes;
-    // The recording's start time of day, from the header.
-    ssf::BackupFile file;
-    std::vector<std::uint8_t> header;
-    if (!file.Open(request.source)) {
-        ReportFileError(o.path, file.ErrorText());
+    // The recording's start time of day, from the header; the export reads on from this reader
+    // without reading the header again.
+    request.reader = std::make_shared<ssf::RecordingReader>();
+    std::string error;
+    if (!request.reader->Open(request.source, error)) {
+        ReportFileError(o.path, error);
         return 1;
     }
-    const std::uint32_t l = file.ReadHeader(header);
-    const ssf::SsfHeader parsed = ssf::ParseHeader(header.data(), header.size());
-    if (l == 0 || !parsed.fileInfo) {
-        ReportFileError(o.path, ssf::kTextHeaderCorrupted);
-        return 1;
-    }
-    file.Close();
-    const auto& fi = *parsed.fileInfo;
+    const ssf::FileInfoChunk& fi = request.reader->Parser().FileInfo();
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
     if (!RangeInRecording(o, recording_s, request.rangeStart_ms, request.rangeEnd_ms)) return 1;
     request.target = o.out;

@@ -32,7 +32,7 @@ constexpr int kMaxHeldBack = 16;
 exporting::SourceFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
     exporting::SourceFrame r;
     const ssf::FileInfoChunk& fi = p.FileInfo();
-    r.recordingStart = {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
+    r.recordingStart = exporting::RecordingStartOf(fi);
     r.width = p.VideoInfo().width;
     r.height = p.VideoInfo().height;
     r.audioGuid = p.AudioInfo().guid;
@@ -65,11 +65,15 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
-    ssf::RecordingReader reader;
-    if (!reader.Open(request.source, result.error)) {
-        result.outcome = exporting::ExportOutcome::kFailed;
-        return result;
+    std::shared_ptr<ssf::RecordingReader> opened = request.reader;
+    if (!opened) {
+        opened = std::make_shared<ssf::RecordingReader>();
+        if (!opened->Open(request.source, result.error)) {
+            result.outcome = exporting::ExportOutcome::kFailed;
+            return result;
+        }
     }
+    ssf::RecordingReader& reader = *opened;
     report(request.rangeStart_ms);
     const exporting::SourceFrame base = RecordFor(reader.Parser(), request);
     auto inRange = [&](std::uint32_t t) {

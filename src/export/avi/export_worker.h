@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct ExportRequest {
     // The password the player opened a protected recording with. The evidence export checks it
     // as the player does; the AVI export reads the records it is given.
     std::optional<std::string> password;
+    // The reader a caller already opened on `source`, its header read: the export reads on
+    // from it instead of reading the header again. Null: the export opens the file itself.
+    // Shared with the caller, used by one thread at a time (the export's worker while it runs).
+    std::shared_ptr<ssf::RecordingReader> reader;
 };
 
 struct ExportResult {

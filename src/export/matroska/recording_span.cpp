@@ -42,7 +42,7 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
     }
     const ssf::FileInfoChunk& fi = *parsed.fileInfo;
     out.path = path;
-    out.recordingStart = {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
+    out.recordingStart = exporting::RecordingStartOf(fi);
     out.start_s = ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
     out.videoGuid = parsed.videoInfo->guid;
     out.width = parsed.videoInfo->width;
