@@ -1,8 +1,13 @@
 #pragma once
-// What the export worker tells the converter about every frame it hands on.
+// What the export worker tells the converter about every frame it hands on. The texts drawn
+// beside the clock are the same for a whole export: the frames share them instead of each
+// carrying copies.
+//
+// Plain values; any thread. FrameTexts are immutable once shared.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ssf/format/guid.h"
@@ -20,6 +25,14 @@ inline RecordingDateTime RecordingStartOf(const ssf::FileInfoChunk& fi) {
     return {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
 }
 
+// The title and the captions drawn on every picture of an export.
+struct FrameTexts {
+    std::string title;  // at most 1023 characters are drawn
+    std::array<std::string, 18> captions;
+
+    bool operator==(const FrameTexts&) const = default;
+};
+
 struct SourceFrame {
     std::int32_t frameKind = 0;  // 1 key frame, else 0
     RecordingDateTime recordingStart;
@@ -33,10 +46,15 @@ struct SourceFrame {
     std::uint16_t bits = 8;
     std::int32_t realTime = 0;
     std::int32_t showTitle = 0;
-    std::string title;  // at most 1023 characters are drawn
     std::int32_t titleAtBottom = 0;
-    std::array<std::string, 18> captions;
+    std::shared_ptr<const FrameTexts> texts;  // null: no title and no captions
     std::int32_t audioDecode = 0;
+
+    // The texts, empty ones when there are none.
+    const FrameTexts& Texts() const {
+        static const FrameTexts kNone;
+        return texts ? *texts : kNone;
+    }
 };
 
 }  // namespace tarnwell::exporting

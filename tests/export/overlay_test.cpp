@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -121,11 +122,13 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
         frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
         frame.showTitle = c.title ? 1 : 0;
         frame.titleAtBottom = c.titleAtBottom ? 1 : 0;
-        frame.title = "CAM 7 Loading Bay";
+        auto texts = std::make_shared<exporting::FrameTexts>();
+        texts->title = "CAM 7 Loading Bay";
         if (c.captions) {
-            frame.captions[0] = "POS 0042 COFFEE 3.10";
-            frame.captions[2] = "WAVY fj/ 11:11";
+            texts->captions[0] = "POS 0042 COFFEE 3.10";
+            texts->captions[2] = "WAVY fj/ 11:11";
         }
+        frame.texts = texts;
         OverlayCanvas canvas;
         // Three clock texts of one picture each, then one text for five pictures: a text is
         // painted by Qt on its first picture, compared on its second and replayed from its third.

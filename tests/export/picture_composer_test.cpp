@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,12 +169,14 @@ TEST(PictureComposer, TextRowsIdenticalAndOtherRowsWithinTheRoundTripOfTheRgbPat
         exporting::SourceFrame frame;
         frame.recordingStart = {2026, 12, 0, 16, 10, 0, 58, 0};
         frame.showTitle = c.title ? 1 : 0;
-        frame.title = "CAM 7 Loading Bay";
         frame.titleAtBottom = c.captions ? 1 : 0;
+        auto texts = std::make_shared<exporting::FrameTexts>();
+        texts->title = "CAM 7 Loading Bay";
         if (c.captions) {
-            frame.captions[0] = "POS 0042 COFFEE 3.10";
-            frame.captions[3] = "POS 0043 WATER 1.20";
+            texts->captions[0] = "POS 0042 COFFEE 3.10";
+            texts->captions[3] = "POS 0043 WATER 1.20";
         }
+        frame.texts = texts;
         int pictures = 0;
         auto check = [&](const media::ExportPicture& picture) {
             ++pictures;

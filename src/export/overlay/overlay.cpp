@@ -92,7 +92,7 @@ void Region(int width, int height, const exporting::SourceFrame& frame, int& reg
             int& regionH) {
     regionW = std::min(width, kRightEdge + 2);
     bool anyCaption = false;
-    for (const std::string& line : frame.captions) anyCaption = anyCaption || !line.empty();
+    for (const std::string& line : frame.Texts().captions) anyCaption = anyCaption || !line.empty();
     const bool lower = anyCaption || (frame.showTitle != 0 && frame.titleAtBottom != 0);
     regionH = lower ? height : std::min(height, kTextBoxHeight + 20);
 }
@@ -112,19 +112,20 @@ std::vector<TextItem> TextItems(int width, int height, const exporting::SourceFr
         {clock, clock, QString::fromStdString(ClockText(frame.recordingStart, frame.time_ms))});
 
     int captionY = 20;
-    if (frame.showTitle != 0 && !frame.title.empty()) {
+    const exporting::FrameTexts& texts = frame.Texts();
+    if (frame.showTitle != 0 && !texts.title.empty()) {
         const int right =
             ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 4}, {2048, 4}, {2592, 6}}, 0);
         const int up =
             ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 6}, {2048, 6}, {2592, 8}}, 0);
         const int y = (frame.titleAtBottom != 0 ? height - 23 : 23) - up;
-        items.push_back({5 + right, y, QString::fromLatin1(frame.title.substr(0, 1023).c_str())});
+        items.push_back({5 + right, y, QString::fromLatin1(texts.title.substr(0, 1023).c_str())});
         if (frame.titleAtBottom == 0) captionY = y + 10;
     }
     int step = 14;
     if (width >= 177)
         step += ByWidth(width, {{352, 1}, {720, 3}, {1360, 5}, {2048, 7}, {2592, 9}}, 0);
-    for (const std::string& line : frame.captions) {
+    for (const std::string& line : texts.captions) {
         if (line.empty()) continue;
         captionY += step;
         items.push_back({40, captionY, QString::fromLatin1(line.c_str())});
@@ -265,9 +266,9 @@ struct OverlayCanvas::Impl {
     int regionW = 0, regionH = 0;
     // The texts whose rows were last measured, and those rows.
     bool measured = false;
-    std::string clock, title;
+    std::string clock;
     std::int32_t showTitle = 0, titleAtBottom = 0;
-    std::array<std::string, 18> captions;
+    std::shared_ptr<const exporting::FrameTexts> frameTexts;  // shared with the frames
     int first = 0, end = 0;
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
@@ -323,7 +324,8 @@ void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFr
     const std::string clock = ClockText(frame.recordingStart, frame.time_ms);
     const bool same = m.measured && m.width == width && m.height == height && m.clock == clock &&
                       m.showTitle == frame.showTitle && m.titleAtBottom == frame.titleAtBottom &&
-                      m.title == frame.title && m.captions == frame.captions;
+                      (m.frameTexts == frame.texts ||
+                       (m.frameTexts ? *m.frameTexts : exporting::FrameTexts{}) == frame.Texts());
     if (!same) {
         m.Fit(width, height, frame);
         // Drawn onto a transparent picture, the texts leave alpha wherever they change a pixel,
@@ -364,10 +366,9 @@ void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFr
         m.replayPending = !m.replayOff;
         m.measured = true;
         m.clock = clock;
-        m.title = frame.title;
+        m.frameTexts = frame.texts;
         m.showTitle = frame.showTitle;
         m.titleAtBottom = frame.titleAtBottom;
-        m.captions = frame.captions;
     } else if (m.replayPending) {
         m.replayPending = false;
         std::vector<GlyphDraw> draws;
