@@ -58,6 +58,7 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
         return 1;
     }
     request.source = o.path;
+    request.sourceHead = head;  // the plan reads it from here
     request.target = o.out;
     if (o.havePassword) request.password = o.password;
     const bool tty = ::isatty(STDERR_FILENO) != 0;

@@ -193,8 +193,11 @@ class LosslessExport {
 
 LosslessResult LosslessExport::Run() {
     std::string error;
-    if (!PlanRecordingSpan(m_request.source, m_request.rangeEnd_ms, m_request.followNextFiles,
-                           m_span, error)) {
+    if (m_request.sourceHead) {
+        PlanRecordingSpan(*m_request.sourceHead, m_request.rangeEnd_ms, m_request.followNextFiles,
+                          m_span);
+    } else if (!PlanRecordingSpan(m_request.source, m_request.rangeEnd_ms,
+                                  m_request.followNextFiles, m_span, error)) {
         Fail(error);
         return std::move(m_result);
     }

@@ -27,6 +27,7 @@
 
 #include "export/export_progress.h"
 #include "export/manifest/frame_manifest.h"
+#include "export/matroska/recording_span.h"
 
 namespace tarnwell::matroska {
 
@@ -41,6 +42,9 @@ struct LosslessRequest {
     std::uint32_t rangeEnd_ms = 0;        // inclusive
     bool followNextFiles = true;          // go on in the channel's next files
     std::optional<std::string> password;  // for recordings that ask for one
+    // The source's header as the caller read it (ReadSpanFile): the plan takes it instead of
+    // reading it again. Unset: read here.
+    std::optional<SpanFile> sourceHead;
 };
 
 struct LosslessResult {

@@ -54,17 +54,24 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
 
 bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
                        bool followNext, RecordingSpan& span, std::string& error) {
-    span = {};
     SpanFile head;
     if (!ReadSpanFile(first, head, error)) return false;
+    PlanRecordingSpan(head, rangeEnd_ms, followNext, span);
+    return true;
+}
+
+void PlanRecordingSpan(const SpanFile& head, std::int64_t rangeEnd_ms, bool followNext,
+                       RecordingSpan& span) {
+    span = {};
+    const std::filesystem::path& first = head.path;
     span.files.push_back(head);
-    if (!followNext) return true;
+    if (!followNext) return;
     for (const std::filesystem::path& next : NextChannelFiles(first)) {
         SpanFile f;
         std::string why;
         if (!ReadSpanFile(next, f, why)) {
             span.stopReason = next.string() + ": " + why;
-            return true;
+            return;
         }
         f.offset_ms = (f.start_s - head.start_s) * 1000;
         if (f.offset_ms > rangeEnd_ms) break;
@@ -74,11 +81,10 @@ bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd
             span.stopReason = next.string() + ": the video is coded differently from " +
                               first.filename().string() + "'s";
             span.stopAt_ms = f.offset_ms;
-            return true;
+            return;
         }
         span.files.push_back(f);
     }
-    return true;
 }
 
 }  // namespace tarnwell::matroska

@@ -49,5 +49,8 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
 // like the first file's. False with the reason when `first` itself cannot be read.
 bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
                        bool followNext, RecordingSpan& span, std::string& error);
+// The same from the first file's header already read.
+void PlanRecordingSpan(const SpanFile& head, std::int64_t rangeEnd_ms, bool followNext,
+                       RecordingSpan& span);
 
 }  // namespace tarnwell::matroska
