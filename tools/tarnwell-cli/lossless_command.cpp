@@ -45,20 +45,21 @@ std::string Summary(const matroska::LosslessResult& r) {
 }
 
 int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
-    matroska::SpanFile head;
+    // The recording's start time of day, from the header; the export reads on from this reader
+    // without reading the header again.
+    matroska::LosslessRequest request;
+    request.sourceReader = std::make_shared<ssf::RecordingReader>();
     std::string error;
-    if (!matroska::ReadSpanFile(o.path, head, error)) {
+    if (!request.sourceReader->Open(o.path, error)) {
         ReportFileError(o.path, error);
         return 1;
     }
-    const exporting::RecordingDateTime& t = head.recordingStart;
-    matroska::LosslessRequest request;
+    const ssf::FileInfoChunk& t = request.sourceReader->Parser().FileInfo();
     if (!RangeInRecording(o, t.hour * 3600u + t.minute * 60u + t.second, request.rangeStart_ms,
                           request.rangeEnd_ms)) {
         return 1;
     }
     request.source = o.path;
-    request.sourceHead = head;  // the plan reads it from here
     request.target = o.out;
     if (o.havePassword) request.password = o.password;
     const bool tty = ::isatty(STDERR_FILENO) != 0;

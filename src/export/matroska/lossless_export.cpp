@@ -159,6 +159,7 @@ class LosslessExport {
     LosslessResult m_result;
 
     RecordingSpan m_span;
+    std::shared_ptr<ssf::RecordingReader> m_sourceReader;  // opened on the source, until read
     CopiedVideoCodec m_codec = CopiedVideoCodec::kH264;
     bool m_needsStartCode = true;
     int m_audioRate_hz = 0;  // of the audio track; 0 without one
@@ -193,14 +194,19 @@ class LosslessExport {
 
 LosslessResult LosslessExport::Run() {
     std::string error;
-    if (m_request.sourceHead) {
-        PlanRecordingSpan(*m_request.sourceHead, m_request.rangeEnd_ms, m_request.followNextFiles,
-                          m_span);
-    } else if (!PlanRecordingSpan(m_request.source, m_request.rangeEnd_ms,
-                                  m_request.followNextFiles, m_span, error)) {
-        Fail(error);
-        return std::move(m_result);
+    // The source's header is read once: the plan takes it from the reader that then copies the
+    // source's frames (and hands the bytes it read to the source's hash).
+    m_sourceReader = m_request.sourceReader;
+    if (!m_sourceReader) {
+        m_sourceReader = std::make_shared<ssf::RecordingReader>();
+        if (!m_sourceReader->Open(m_request.source, error)) {
+            Fail(error);
+            return std::move(m_result);
+        }
     }
+    const ssf::HeaderChunkParser& header = m_sourceReader->Parser();
+    PlanRecordingSpan(SpanFileOf(m_request.source, header.FileInfo(), header.VideoInfo()),
+                      m_request.rangeEnd_ms, m_request.followNextFiles, m_span);
     const ssf::Guid& guid = m_span.files.front().videoGuid;
     const ssf::CodecId codec =
         guid == ssf::kGuidMpeg4Playback ? ssf::kCodecMpeg4 : ssf::VideoCodecFromGuid(guid);
@@ -244,7 +250,10 @@ LosslessResult LosslessExport::Run() {
 
 bool LosslessExport::ReadFile(std::size_t index) {
     const SpanFile& file = m_span.files[index];
-    ssf::RecordingReader reader;
+    std::shared_ptr<ssf::RecordingReader> opened = index == 0 ? std::move(m_sourceReader) : nullptr;
+    const bool handedOver = opened != nullptr;
+    if (!handedOver) opened = std::make_shared<ssf::RecordingReader>();
+    ssf::RecordingReader& reader = *opened;
     // The backup file is hashed for the manifest from the bytes read for its frames, on a
     // thread of its own; what is not read for them is read there once this file is done.
     m_sourceHashing.Begin(file.path);
@@ -256,7 +265,7 @@ bool LosslessExport::ReadFile(std::size_t index) {
         ~Done() { hashing.End(); }
     } done{m_sourceHashing};
     std::string error;
-    if (!reader.Open(file.path, error) ||
+    if ((!handedOver && !reader.Open(file.path, error)) ||
         !PasswordAccepted(reader.Parser(), m_request.password, error)) {
         if (index == 0) return Fail(error);
         m_cutReason = file.path.string() + ": " + error;

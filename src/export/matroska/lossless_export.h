@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "export/export_progress.h"
 #include "export/manifest/frame_manifest.h"
 #include "export/matroska/recording_span.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::matroska {
 
@@ -42,9 +44,10 @@ struct LosslessRequest {
     std::uint32_t rangeEnd_ms = 0;        // inclusive
     bool followNextFiles = true;          // go on in the channel's next files
     std::optional<std::string> password;  // for recordings that ask for one
-    // The source's header as the caller read it (ReadSpanFile): the plan takes it instead of
-    // reading it again. Unset: read here.
-    std::optional<SpanFile> sourceHead;
+    // A reader the caller already opened on `source`, its header read: the export plans from
+    // that header and copies the source's frames through it (it hands over what it read for
+    // the source's hash). Null: the export opens the file itself. Used by one thread at a time.
+    std::shared_ptr<ssf::RecordingReader> sourceReader;
 };
 
 struct LosslessResult {

@@ -40,24 +40,22 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
         error = ssf::kTextHeaderCorrupted;
         return false;
     }
-    const ssf::FileInfoChunk& fi = *parsed.fileInfo;
-    out.path = path;
-    out.recordingStart = exporting::RecordingStartOf(fi);
-    out.start_s = ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
-    out.videoGuid = parsed.videoInfo->guid;
-    out.width = parsed.videoInfo->width;
-    out.height = parsed.videoInfo->height;
-    out.title = fi.DisplayTitle();
-    out.channel = fi.channel + 1;
+    out = SpanFileOf(path, *parsed.fileInfo, *parsed.videoInfo);
     return true;
 }
 
-bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
-                       bool followNext, RecordingSpan& span, std::string& error) {
-    SpanFile head;
-    if (!ReadSpanFile(first, head, error)) return false;
-    PlanRecordingSpan(head, rangeEnd_ms, followNext, span);
-    return true;
+SpanFile SpanFileOf(const std::filesystem::path& path, const ssf::FileInfoChunk& fi,
+                    const ssf::VideoInfoChunk& video) {
+    SpanFile out;
+    out.path = path;
+    out.recordingStart = exporting::RecordingStartOf(fi);
+    out.start_s = ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
+    out.videoGuid = video.guid;
+    out.width = video.width;
+    out.height = video.height;
+    out.title = fi.DisplayTitle();
+    out.channel = fi.channel + 1;
+    return out;
 }
 
 void PlanRecordingSpan(const SpanFile& head, std::int64_t rangeEnd_ms, bool followNext,

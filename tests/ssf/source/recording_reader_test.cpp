@@ -1,6 +1,7 @@
 // The exports' record reader: the units as written (fragmented frames joined), the end of the
 // file told on its last record, every byte seen once by the read observer (the lossless export
-// hashes the source from them), and a file cut short told as a read error.
+// hashes the source from them), also when the reader was opened before the observer was set,
+// and a file cut short told as a read error.
 
 #include "ssf/source/recording_reader.h"
 
@@ -86,10 +87,12 @@ TEST(RecordingReader, GivesTheUnitsAsWrittenAndTellsTheEndOnTheLastRecord) {
         const char* what;
         int version;
         std::size_t fragmentLimit;
+        bool observerAfterOpen;
     } cases[] = {
-        {"version 30, whole records", 30, 0},
-        {"version 30, frames above 1000 bytes in parts", 30, 1000},
-        {"version 15, frames above 512 bytes in parts", 15, 512},
+        {"version 30, whole records", 30, 0, false},
+        {"version 30, frames above 1000 bytes in parts", 30, 1000, false},
+        {"version 15, frames above 512 bytes in parts", 15, 512, false},
+        {"version 30, the observer set after Open", 30, 1000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,13 +102,16 @@ TEST(RecordingReader, GivesTheUnitsAsWrittenAndTellsTheEndOnTheLastRecord) {
 
         RecordingReader reader;
         Bytes seen;
-        reader.SetReadObserver([&](std::int64_t offset, const std::uint8_t* data, std::size_t n) {
+        auto observer = [&](std::int64_t offset, const std::uint8_t* data, std::size_t n) {
             // In file order, each byte once.
             EXPECT_EQ(offset, static_cast<std::int64_t>(seen.size()));
             seen.insert(seen.end(), data, data + n);
-        });
+        };
+        // An opened reader handed on: its observer, set after Open, first sees what Open read.
+        if (!c.observerAfterOpen) reader.SetReadObserver(observer);
         std::string error;
         ASSERT_TRUE(reader.Open(path, error)) << error;
+        if (c.observerAfterOpen) reader.SetReadObserver(observer);
         EXPECT_EQ(reader.VideoStream(), 0);
         EXPECT_EQ(reader.AudioStream(), 1);
         const ReadBack r = ReadAll(reader);
