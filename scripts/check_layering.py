@@ -173,10 +173,9 @@ def check_file(path, root, widgets, edges):
     return problems
 
 
-# Folders whose subfolders still include each other both ways. src/export's avi, matroska,
-# manifest and overlay are the sources of one library, grouped by what they hold; untangling them
-# is work still to do, and until then the cycle rule leaves them out.
-CYCLES_ALLOWED = {"export"}
+# Folders whose subfolders may include each other both ways while they are being untangled;
+# none at present.
+CYCLES_ALLOWED = set()
 
 
 def cycle_problems(edges):

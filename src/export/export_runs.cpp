@@ -5,11 +5,13 @@
 
 #include "export/avi/avi_evidence.h"
 #include "export/manifest/frame_manifest.h"
-#include "export/matroska/recording_span.h"
+#include "export/source_frame.h"
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
+#include "ssf/search/file_time_range.h"
+#include "ssf/source/recording_reader.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 namespace {
 
 template <typename Result>
@@ -25,61 +27,70 @@ std::filesystem::path ManifestBase(const std::filesystem::path& file) {
     return file.parent_path() / file.stem();
 }
 
-ExportResult RunAviExportWithManifest(const ExportRequest& request, const std::atomic<bool>& cancel,
-                                      const ExportProgressFn& progress, bool subtitles,
-                                      const AviEngine& engine) {
-    SpanFile head;
+avi::ExportResult RunAviExportWithManifest(const avi::ExportRequest& request,
+                                           const std::atomic<bool>& cancel,
+                                           const ExportProgressFn& progress, bool subtitles,
+                                           const AviEngine& engine) {
+    // The header is read once: here, or by the caller that handed over its reader; the engine
+    // reads on from it.
+    avi::ExportRequest observed = request;
     std::string error;
-    if (!ReadSpanFile(request.source, head, error)) {
-        // The engine tells the same reading fault in its own words.
-        return engine(request, cancel, progress);
+    if (!observed.reader) {
+        observed.reader = std::make_shared<ssf::RecordingReader>();
+        if (!observed.reader->Open(request.source, error)) {
+            // The engine tells the same reading fault in its own words.
+            return engine(request, cancel, progress);
+        }
     }
-    const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(head.videoGuid));
+    const ssf::HeaderChunkParser& header = observed.reader->Parser();
+    const ssf::FileInfoChunk& fi = header.FileInfo();
+    const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(header.VideoInfo().guid));
     const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
-    AviEvidence evidence(request.source, head.recordingStart, head.start_s, !jpeg);
-    ExportRequest observed = request;
+    avi::AviEvidence evidence(
+        request.source, RecordingStartOf(fi),
+        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second), !jpeg);
     observed.observe = [&evidence, chained = request.observe](const ssf::RecordUnit& unit) {
         evidence.Observe(unit);
         if (chained) chained(unit);
     };
-    ExportResult result = engine(observed, cancel, progress);
+    avi::ExportResult result = engine(observed, cancel, progress);
     if (result.files.empty()) return result;
     std::vector<std::filesystem::path> srt;
     if (!evidence.Match(result.files, error) ||
-        !WriteManifest(ManifestBase(result.files.front()), result.files, {request.source},
-                       evidence.Frames(), error) ||
+        !manifest::WriteManifest(ManifestBase(result.files.front()), result.files, {request.source},
+                                 evidence.Frames(), error) ||
         (subtitles && !evidence.WriteSubtitles(srt, error))) {
         ManifestFailed(result, error);
     }
     return result;
 }
 
-LosslessResult RunLosslessExportWithManifest(const LosslessRequest& request,
-                                             const std::atomic<bool>& cancel,
-                                             const ExportProgressFn& progress) {
-    LosslessResult result = RunLosslessExport(request, cancel, progress);
+matroska::LosslessResult RunLosslessExportWithManifest(const matroska::LosslessRequest& request,
+                                                       const std::atomic<bool>& cancel,
+                                                       const ExportProgressFn& progress) {
+    matroska::LosslessResult result = matroska::RunLosslessExport(request, cancel, progress);
     if (result.file.empty()) return result;
     std::string error;
-    if (!WriteManifest(ManifestBase(result.file), {result.file}, result.sources, result.frames,
-                       error, result.sourceHashes)) {
+    if (!manifest::WriteManifest(ManifestBase(result.file), {result.file}, result.sources,
+                                 result.frames, error, result.sourceHashes)) {
         ManifestFailed(result, error);
     }
     return result;
 }
 
-ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
-                                           const std::atomic<bool>& cancel,
-                                           const ExportProgressFn& progress) {
-    LosslessRequest lossless;
+avi::ExportResult RunEvidenceExportWithManifest(const avi::ExportRequest& request,
+                                                const std::atomic<bool>& cancel,
+                                                const ExportProgressFn& progress) {
+    matroska::LosslessRequest lossless;
     lossless.source = request.source;
     lossless.target = request.target;
     lossless.target.replace_extension(".mkv");
     lossless.rangeStart_ms = request.rangeStart_ms;
     lossless.rangeEnd_ms = request.rangeEnd_ms;
     lossless.password = request.password;
-    const LosslessResult done = RunLosslessExportWithManifest(lossless, cancel, progress);
+    const matroska::LosslessResult done = RunLosslessExportWithManifest(lossless, cancel, progress);
 
-    ExportResult result;
+    avi::ExportResult result;
     result.outcome = done.outcome;
     result.error = done.error;
     result.manifestError = done.manifestError;
@@ -91,24 +102,25 @@ ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
 }
 
 BatchResult RunBatchExportWithManifest(
-    const BatchPlan& plan, const std::filesystem::path& folder,
+    const matroska::BatchPlan& plan, const std::filesystem::path& folder,
     const std::optional<std::string>& password, const std::atomic<bool>& cancel,
     const ExportProgressFn& progress,
-    const std::function<void(const BatchChannel&, const LosslessResult&)>& channelDone) {
+    const std::function<void(const matroska::BatchChannel&, const matroska::LosslessResult&)>&
+        channelDone) {
     BatchResult batch;
     std::vector<std::filesystem::path> sources;
     std::set<std::filesystem::path> seen;
-    std::vector<ExportedFrame> frames;
-    KnownHashes known;
-    for (const BatchChannel& c : plan.channels) {
+    std::vector<manifest::ExportedFrame> frames;
+    manifest::KnownHashes known;
+    for (const matroska::BatchChannel& c : plan.channels) {
         if (cancel.load()) break;
-        LosslessRequest request;
+        matroska::LosslessRequest request;
         request.source = c.first;
-        request.target = folder / BatchOutputName(plan, c.channel);
+        request.target = folder / matroska::BatchOutputName(plan, c.channel);
         request.rangeStart_ms = c.rangeStart_ms;
         request.rangeEnd_ms = c.rangeEnd_ms;
         request.password = password;
-        LosslessResult r = RunLosslessExport(request, cancel, progress);
+        matroska::LosslessResult r = matroska::RunLosslessExport(request, cancel, progress);
         if (channelDone) channelDone(c, r);
         if (r.file.empty()) continue;
         batch.outputs.push_back(r.file);
@@ -122,7 +134,7 @@ BatchResult RunBatchExportWithManifest(
     if (batch.outputs.empty()) return batch;
     const std::filesystem::path base = folder / plan.name;
     std::string error;
-    if (WriteManifest(base, batch.outputs, sources, frames, error, known)) {
+    if (manifest::WriteManifest(base, batch.outputs, sources, frames, error, known)) {
         batch.manifestBase = base;
     } else {
         batch.manifestError = error;
@@ -130,4 +142,4 @@ BatchResult RunBatchExportWithManifest(
     return batch;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -24,29 +24,30 @@
 #include "export/matroska/batch_plan.h"
 #include "export/matroska/lossless_export.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 // The engine loop an AVI export runs: RunExport, or what a test puts in its place.
-using AviEngine = std::function<ExportResult(const ExportRequest&, const std::atomic<bool>& cancel,
-                                             const ExportProgressFn&)>;
+using AviEngine = std::function<avi::ExportResult(
+    const avi::ExportRequest&, const std::atomic<bool>& cancel, const ExportProgressFn&)>;
 
 // Where the manifest of an export whose first file is `file` goes, without its extensions.
 std::filesystem::path ManifestBase(const std::filesystem::path& file);
 
-ExportResult RunAviExportWithManifest(const ExportRequest& request, const std::atomic<bool>& cancel,
-                                      const ExportProgressFn& progress, bool subtitles = false,
-                                      const AviEngine& engine = RunExport);
+avi::ExportResult RunAviExportWithManifest(const avi::ExportRequest& request,
+                                           const std::atomic<bool>& cancel,
+                                           const ExportProgressFn& progress, bool subtitles = false,
+                                           const AviEngine& engine = avi::RunExport);
 
-LosslessResult RunLosslessExportWithManifest(const LosslessRequest& request,
-                                             const std::atomic<bool>& cancel,
-                                             const ExportProgressFn& progress = {});
+matroska::LosslessResult RunLosslessExportWithManifest(const matroska::LosslessRequest& request,
+                                                       const std::atomic<bool>& cancel,
+                                                       const ExportProgressFn& progress = {});
 
 // The evidence export asked for as an AVI export is: the request's source and range into its
 // target with the extension ".mkv", the sound always included (the real-time and part-size
 // options do not apply), told as an AVI export's result.
-ExportResult RunEvidenceExportWithManifest(const ExportRequest& request,
-                                           const std::atomic<bool>& cancel,
-                                           const ExportProgressFn& progress);
+avi::ExportResult RunEvidenceExportWithManifest(const avi::ExportRequest& request,
+                                                const std::atomic<bool>& cancel,
+                                                const ExportProgressFn& progress);
 
 struct BatchResult {
     std::vector<std::filesystem::path> outputs;  // the files kept, in channel order
@@ -58,9 +59,10 @@ struct BatchResult {
 // `channelDone` hears of each channel's result as it ends (on the calling thread). Then the
 // manifest for all the files kept: `folder`/<plan name>.sha256 and .frames.csv.
 BatchResult RunBatchExportWithManifest(
-    const BatchPlan& plan, const std::filesystem::path& folder,
+    const matroska::BatchPlan& plan, const std::filesystem::path& folder,
     const std::optional<std::string>& password, const std::atomic<bool>& cancel,
     const ExportProgressFn& progress,
-    const std::function<void(const BatchChannel&, const LosslessResult&)>& channelDone);
+    const std::function<void(const matroska::BatchChannel&, const matroska::LosslessResult&)>&
+        channelDone);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 std::shared_ptr<std::vector<std::uint8_t>> BytesPool::Take() {
     std::unique_ptr<std::vector<std::uint8_t>> buffer;
@@ -31,4 +31,4 @@ void BytesPool::Give(std::vector<std::uint8_t>* buffer) {
     if (m_free.size() < kKeep) m_free.push_back(std::move(owned));
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
@@ -38,4 +38,4 @@ class BytesPool {
     std::vector<std::unique_ptr<std::vector<std::uint8_t>>> m_free;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

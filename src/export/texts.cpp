@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 const char* const kTextConvertComplete = QT_TRANSLATE_NOOP("avi", "Convert Complete!");
 const char* const kTextConvertCanceled = QT_TRANSLATE_NOOP("avi", "AVI conversion was canceled.");
@@ -43,4 +43,4 @@ const char* const kTextOriginal = QT_TRANSLATE_NOOP("avi", "This file is origina
 const char* const kTextNotOriginal = QT_TRANSLATE_NOOP("avi", "This file is not original AVI File");
 const char* const kVerifyCaption = QT_TRANSLATE_NOOP("avi", "Verify Watermark");
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -6,7 +6,7 @@
 //
 // Threads: read-only; any thread.
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 // What the export reports when it ends.
 extern const char* const kTextConvertComplete;  // "Convert Complete!"
@@ -46,4 +46,4 @@ extern const char* const kTextOriginal;     // "This file is original AVI File"
 extern const char* const kTextNotOriginal;  // "This file is not original AVI File"
 extern const char* const kVerifyCaption;    // "Verify Watermark"
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -61,7 +61,8 @@ bool IndexCache::IdentityOf(const std::filesystem::path& backup, BackupIdentity&
 }
 
 std::filesystem::path IndexCache::EntryPath(const BackupIdentity& identity) const {
-    return m_folder / (avi::Sha256::Of(identity.path.data(), identity.path.size()) + kEntrySuffix);
+    return m_folder /
+           (manifest::Sha256::Of(identity.path.data(), identity.path.size()) + kEntrySuffix);
 }
 
 std::optional<FileIndex> IndexCache::Load(const BackupIdentity& identity) const {

@@ -108,7 +108,7 @@ std::vector<std::uint8_t> SerializeIndex(const BackupIdentity& identity, const F
     head.Put(kIndexFormatVersion);
     head.Put(std::uint32_t{0});
     head.Put(static_cast<std::uint64_t>(payload.size()));
-    const std::string digest = avi::Sha256::Of(payload.data(), payload.size());
+    const std::string digest = manifest::Sha256::Of(payload.data(), payload.size());
     head.Bytes(digest.data(), digest.size());
     std::vector<std::uint8_t> out = std::move(head.Out());
     out.insert(out.end(), payload.begin(), payload.end());
@@ -129,7 +129,7 @@ bool DeserializeIndex(const std::vector<std::uint8_t>& bytes, BackupIdentity& id
         return false;
     }
     const std::uint8_t* payload = bytes.data() + kHeadSize;
-    if (avi::Sha256::Of(payload, length) != std::string(digest, sizeof digest)) return false;
+    if (manifest::Sha256::Of(payload, length) != std::string(digest, sizeof digest)) return false;
 
     Reader r(payload, length);
     BackupIdentity id;

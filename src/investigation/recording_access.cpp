@@ -28,7 +28,7 @@ bool OpenRecording(const std::filesystem::path& path, const std::optional<std::s
     if (!reader.Open(path, error)) return false;
     if (!AsksForPassword(reader)) return true;
     if (!password) {
-        error = avi::kTextPasswordRequired;
+        error = exporting::kTextPasswordRequired;
         return false;
     }
     // The mode's rule alone stores no password to compare with: the chunk's block, as the

@@ -114,10 +114,10 @@ std::vector<bool> TextMask(const std::string& text) {
     image.fill(0);
     QPainter p(&image);
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(tarnwell::avi::OverlayFontHeight(704));
+    font.setPixelSize(tarnwell::overlay::OverlayFontHeight(704));
     p.setFont(font);
     p.setPen(Qt::white);
-    const int at = 5 + tarnwell::avi::ClockOffset(704);
+    const int at = 5 + tarnwell::overlay::ClockOffset(704);
     p.drawText(QRect(at, at, 320 - at, 240), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QString::fromStdString(text));
     p.end();
@@ -487,11 +487,12 @@ TEST(ExportCli, TheProgressTellsWhichFileIsBeingWritten) {
     request.partLimit_bytes = 200 * 1024;
     std::atomic<bool> cancel{false};
     std::vector<std::uint32_t> seen;
-    const auto result =
-        tarnwell::avi::RunExport(request, cancel, [&](const tarnwell::avi::ExportProgress& p) {
-            if (seen.empty() || seen.back() != p.part) seen.push_back(p.part);
-        });
-    ASSERT_EQ(result.outcome, tarnwell::avi::ExportOutcome::kComplete) << result.error;
+    const auto result = tarnwell::avi::RunExport(request, cancel,
+                                                 [&](const tarnwell::exporting::ExportProgress& p) {
+                                                     if (seen.empty() || seen.back() != p.part)
+                                                         seen.push_back(p.part);
+                                                 });
+    ASSERT_EQ(result.outcome, tarnwell::exporting::ExportOutcome::kComplete) << result.error;
     ASSERT_GE(result.files.size(), 2u);
     std::vector<std::uint32_t> expected;
     for (std::uint32_t n = 1; n <= result.files.size(); ++n) expected.push_back(n);

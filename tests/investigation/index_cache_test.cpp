@@ -179,7 +179,7 @@ TEST_F(IndexCacheTest, AProtectedRecordingIsNeverCached) {
     FileIndex index;
     std::string error;
     EXPECT_FALSE(CachedFileIndex(file.path, std::nullopt, &cache, {}, index, error));
-    EXPECT_EQ(error, tarnwell::avi::kTextPasswordRequired);
+    EXPECT_EQ(error, tarnwell::exporting::kTextPasswordRequired);
     EXPECT_FALSE(CachedFileIndex(file.path, std::string("wrong"), &cache, {}, index, error));
     EXPECT_EQ(error, tarnwell::ssf::kTextPasswordIncorrect);
     bool hit = true;

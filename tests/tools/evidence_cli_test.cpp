@@ -125,7 +125,7 @@ std::vector<Bytes> StoredFrames(const std::string& path) {
 // An H.264 frame's NAL units, however they are framed.
 std::vector<Bytes> NalUnitsOfAnnexB(const Bytes& frame) {
     std::vector<Bytes> units;
-    tarnwell::avi::ForEachNalUnit(
+    tarnwell::matroska::ForEachNalUnit(
         frame.data(), frame.size(),
         [&](const std::uint8_t* p, std::size_t n) { units.emplace_back(p, p + n); });
     return units;
@@ -255,12 +255,12 @@ TEST(LosslessCli, CopiesEveryCodecFrameForFrameAtItsRecordedTime) {
             if (std::string(c.codec) == "h264") {
                 // The same NAL units as the frame the player routes.
                 const auto it = std::find_if(stored.begin(), stored.end(), [&](const Bytes& f) {
-                    return tarnwell::avi::Sha256::Of(f.data(), f.size()) == want[i].sha256;
+                    return tarnwell::manifest::Sha256::Of(f.data(), f.size()) == want[i].sha256;
                 });
                 ASSERT_NE(it, stored.end());
                 EXPECT_EQ(NalUnitsOfLengthPrefixed(p.bytes), NalUnitsOfAnnexB(*it));
             } else {
-                EXPECT_EQ(tarnwell::avi::Sha256::Of(p.bytes.data(), p.bytes.size()),
+                EXPECT_EQ(tarnwell::manifest::Sha256::Of(p.bytes.data(), p.bytes.size()),
                           want[i].sha256);
             }
         }
@@ -280,7 +280,7 @@ TEST(LosslessCli, CopiesEveryCodecFrameForFrameAtItsRecordedTime) {
             std::FILE* f = std::fopen(es.c_str(), "wb");
             for (const Routed& w : want) {
                 for (const Bytes& frame : stored) {
-                    if (tarnwell::avi::Sha256::Of(frame.data(), frame.size()) == w.sha256) {
+                    if (tarnwell::manifest::Sha256::Of(frame.data(), frame.size()) == w.sha256) {
                         std::fwrite(frame.data(), 1, frame.size(), f);
                         break;
                     }
@@ -704,7 +704,7 @@ TEST(LosslessCli, VerifyNamesTheFirstFrameThatDiffers) {
         const std::size_t row = csv.find("\n2026-12-16 10:00:01.300,");
         ASSERT_NE(row, std::string::npos);
         const std::size_t end = csv.find('\n', row + 1);
-        csv.replace(end - 64, 64, tarnwell::avi::Sha256::Of(packet.data(), packet.size()));
+        csv.replace(end - 64, 64, tarnwell::manifest::Sha256::Of(packet.data(), packet.size()));
         dir.Write("copy/out.frames.csv", Bytes(csv.begin(), csv.end()));
         ASSERT_EQ(RunShell("cd " + (dir / "copy").string() + " && sha256sum out.mkv " +
                                ShellQuoted(src) + " > out.sha256",

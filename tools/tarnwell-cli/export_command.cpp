@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,14 +26,13 @@
 #include "export/avi/export_worker.h"
 #include "export/avi/watermark.h"
 #include "export/export_runs.h"
-#include "export/manifest/manifest_check.h"
+#include "export/manifest_check.h"
 #include "export/texts.h"
 #include "export_support.h"
 #include "help_text.h"
 #include "platform/text_format.h"
-#include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
-#include "ssf/texts.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -64,21 +64,15 @@ int ExportCommand(const Args& args) {
     request.includeAudio = o.audio;
     request.realTime = o.realTime;
     if (o.partLimit_bytes != 0) request.partLimit_bytes = o.partLimit_bytes;
-    // The recording's start time of day, from the header.
-    ssf::BackupFile file;
-    std::vector<std::uint8_t> header;
-    if (!file.Open(request.source)) {
-        ReportFileError(o.path, file.ErrorText());
+    // The recording's start time of day, from the header; the export reads on from this reader
+    // without reading the header again.
+    request.reader = std::make_shared<ssf::RecordingReader>();
+    std::string error;
+    if (!request.reader->Open(request.source, error)) {
+        ReportFileError(o.path, error);
         return 1;
     }
-    const std::uint32_t l = file.ReadHeader(header);
-    const ssf::SsfHeader parsed = ssf::ParseHeader(header.data(), header.size());
-    if (l == 0 || !parsed.fileInfo) {
-        ReportFileError(o.path, ssf::kTextHeaderCorrupted);
-        return 1;
-    }
-    file.Close();
-    const auto& fi = *parsed.fileInfo;
+    const ssf::FileInfoChunk& fi = request.reader->Parser().FileInfo();
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
     if (!RangeInRecording(o, recording_s, request.rangeStart_ms, request.rangeEnd_ms)) return 1;
     request.target = o.out;
@@ -101,32 +95,33 @@ int ExportCommand(const Args& args) {
     std::thread worker([&] {
         // The manifest beside the AVI files (and, when asked, their subtitles): a failure there
         // makes the export fail; the files stay.
-        result = avi::RunAviExportWithManifest(
-            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(),
+        result = exporting::RunAviExportWithManifest(
+            request, cancel,
+            tty ? exporting::ExportProgressFn(DrawBar) : exporting::ExportProgressFn(),
             o.subtitles);
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
     switch (result.outcome) {
-        case avi::ExportOutcome::kComplete:
+        case exporting::ExportOutcome::kComplete:
             if (result.files.size() > 1) {
-                std::printf("%s\n", platform::FormatText(avi::kTextSplitIntoFiles,
+                std::printf("%s\n", platform::FormatText(exporting::kTextSplitIntoFiles,
                                                          {std::to_string(result.files.size())})
                                         .c_str());
             }
             PrintFiles(result);
-            std::printf("%s\n", avi::kTextConvertComplete);
+            std::printf("%s\n", exporting::kTextConvertComplete);
             return 0;
-        case avi::ExportOutcome::kCancelled:
+        case exporting::ExportOutcome::kCancelled:
             PrintFiles(result);
-            std::printf("%s\n", avi::kTextConvertCanceled);
+            std::printf("%s\n", exporting::kTextConvertCanceled);
             return kExitCancelled;
-        case avi::ExportOutcome::kPartial:
+        case exporting::ExportOutcome::kPartial:
             PrintFiles(result);
             std::fprintf(stderr, "%s\n", result.error.c_str());
             return kExitPartial;
-        case avi::ExportOutcome::kNothing:
-        case avi::ExportOutcome::kFailed:
+        case exporting::ExportOutcome::kNothing:
+        case exporting::ExportOutcome::kFailed:
             break;
     }
     PrintFiles(result);  // parts completed before a failure
@@ -146,10 +141,10 @@ int VerifyCommand(const Args& args) {
     if (extension == ".avi") {
         switch (avi::VerifyWatermark(path)) {
             case avi::WatermarkResult::kOriginal:
-                std::printf("%s\n", avi::kTextOriginal);
+                std::printf("%s\n", exporting::kTextOriginal);
                 break;
             case avi::WatermarkResult::kNotOriginal:
-                std::printf("%s\n", avi::kTextNotOriginal);
+                std::printf("%s\n", exporting::kTextNotOriginal);
                 status = 1;
                 break;
             case avi::WatermarkResult::kUnreadable:
@@ -161,13 +156,13 @@ int VerifyCommand(const Args& args) {
         return 2;
     }
     // The manifest an export leaves beside it, when there is one.
-    const std::filesystem::path manifest = avi::FindManifest(path);
+    const std::filesystem::path manifest = exporting::FindManifest(path);
     if (manifest.empty()) {
         if (extension == ".avi") return status;
         ReportFileError(args[0], "no manifest beside it lists it");
         return 2;
     }
-    const avi::ManifestReport report = avi::CheckManifest(path, manifest);
+    const exporting::ManifestReport report = exporting::CheckManifest(path, manifest);
     for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
     return report.passed ? status : 1;
 }

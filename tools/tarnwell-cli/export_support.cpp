@@ -101,16 +101,16 @@ bool RangeInRecording(const ExportOptions& o, std::uint32_t recording_s,
     return false;
 }
 
-int ExitStatusOf(avi::ExportOutcome outcome) {
+int ExitStatusOf(exporting::ExportOutcome outcome) {
     switch (outcome) {
-        case avi::ExportOutcome::kComplete:
+        case exporting::ExportOutcome::kComplete:
             return 0;
-        case avi::ExportOutcome::kPartial:
+        case exporting::ExportOutcome::kPartial:
             return kExitPartial;
-        case avi::ExportOutcome::kCancelled:
+        case exporting::ExportOutcome::kCancelled:
             return kExitCancelled;
-        case avi::ExportOutcome::kFailed:
-        case avi::ExportOutcome::kNothing:
+        case exporting::ExportOutcome::kFailed:
+        case exporting::ExportOutcome::kNothing:
             break;
     }
     return 1;
@@ -127,7 +127,7 @@ bool ParseTimeOfDay(const std::string& text, std::uint32_t& seconds) {
     return true;
 }
 
-void DrawBar(const avi::ExportProgress& p) {
+void DrawBar(const exporting::ExportProgress& p) {
     const double span = p.rangeEnd_ms > p.rangeStart_ms ? p.rangeEnd_ms - p.rangeStart_ms : 1;
     double share = (static_cast<double>(p.position_ms) - p.rangeStart_ms) / span;
     share = share < 0 ? 0 : share > 1 ? 1 : share;
@@ -136,7 +136,7 @@ void DrawBar(const avi::ExportProgress& p) {
     std::string status = p.status;
     if (p.part > 1) {
         if (!status.empty()) status.append(" ");
-        status.append(platform::FormatText(avi::kTextPart, {std::to_string(p.part)}));
+        status.append(platform::FormatText(exporting::kTextPart, {std::to_string(p.part)}));
     }
     std::fprintf(stderr, "\r[%s%s] %3d%% %-24s",
                  std::string(static_cast<std::size_t>(filled), '#').c_str(),

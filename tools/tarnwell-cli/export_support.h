@@ -45,7 +45,7 @@ bool RangeInRecording(const ExportOptions& options, std::uint32_t recording_s,
                       std::uint32_t& rangeStart_ms, std::uint32_t& rangeEnd_ms);
 
 // The exit status for an export's outcome.
-int ExitStatusOf(avi::ExportOutcome outcome);
+int ExitStatusOf(exporting::ExportOutcome outcome);
 
 // export --lossless: the recording's own frames in Matroska (ExportCommand hands over), and
 // its usage text (status 2).
@@ -53,7 +53,7 @@ int LosslessExport(const ExportOptions& options);
 int LosslessUsage();
 
 // Draws the progress bar on stderr, over itself.
-void DrawBar(const avi::ExportProgress& p);
+void DrawBar(const exporting::ExportProgress& p);
 
 // Makes SIGINT and SIGTERM set the returned flag.
 std::atomic<bool>& InterruptFlag();

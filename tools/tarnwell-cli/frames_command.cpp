@@ -49,7 +49,7 @@ class Listing : public ssf::RecordingAudioSink {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", crc);
         const std::string sha =
-            m_sha256 ? avi::Sha256::Of(p, n > 0 ? static_cast<std::size_t>(n) : 0) : "";
+            m_sha256 ? manifest::Sha256::Of(p, n > 0 ? static_cast<std::size_t>(n) : 0) : "";
         if (m_json) {
             JsonWriter j;
             j.BeginObject();

@@ -29,12 +29,12 @@
 namespace tarnwell::cli {
 namespace {
 
-std::string Summary(const avi::LosslessResult& r) {
+std::string Summary(const matroska::LosslessResult& r) {
     std::string s = std::to_string(r.frames.size()) + " video frames";
     if (!r.frames.empty()) {
         s.append(" from ").append(r.frames.front().recorded).append(" to ");
         const std::string* last = &r.frames.front().recorded;
-        for (const avi::ExportedFrame& f : r.frames) {
+        for (const manifest::ExportedFrame& f : r.frames) {
             if (*last < f.recorded) last = &f.recorded;
         }
         s.append(*last);
@@ -45,14 +45,16 @@ std::string Summary(const avi::LosslessResult& r) {
 }
 
 int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
-    avi::SpanFile head;
+    // The recording's start time of day, from the header; the export reads on from this reader
+    // without reading the header again.
+    matroska::LosslessRequest request;
+    request.sourceReader = std::make_shared<ssf::RecordingReader>();
     std::string error;
-    if (!avi::ReadSpanFile(o.path, head, error)) {
+    if (!request.sourceReader->Open(o.path, error)) {
         ReportFileError(o.path, error);
         return 1;
     }
-    const avi::AviDateTime& t = head.recordingStart;
-    avi::LosslessRequest request;
+    const ssf::FileInfoChunk& t = request.sourceReader->Parser().FileInfo();
     if (!RangeInRecording(o, t.hour * 3600u + t.minute * 60u + t.second, request.rangeStart_ms,
                           request.rangeEnd_ms)) {
         return 1;
@@ -61,8 +63,9 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
     request.target = o.out;
     if (o.havePassword) request.password = o.password;
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    const avi::LosslessResult result = avi::RunLosslessExportWithManifest(
-        request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
+    const matroska::LosslessResult result = exporting::RunLosslessExportWithManifest(
+        request, cancel,
+        tty ? exporting::ExportProgressFn(DrawBar) : exporting::ExportProgressFn());
     if (tty) std::fputs("\n", stderr);
     if (result.file.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
@@ -73,16 +76,16 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
         std::fprintf(stderr, "%s\n", result.manifestError.c_str());
         return 1;
     }
-    const std::filesystem::path base = avi::ManifestBase(result.file);
-    std::printf("%s\n%s\n%s\n", result.file.c_str(), avi::ManifestPath(base).c_str(),
-                avi::FramesCsvPath(base).c_str());
+    const std::filesystem::path base = exporting::ManifestBase(result.file);
+    std::printf("%s\n%s\n%s\n", result.file.c_str(), manifest::ManifestPath(base).c_str(),
+                manifest::FramesCsvPath(base).c_str());
     std::printf("%s\n", Summary(result).c_str());
     switch (result.outcome) {
-        case avi::ExportOutcome::kComplete:
-            std::printf("%s\n", avi::kTextConvertComplete);
+        case exporting::ExportOutcome::kComplete:
+            std::printf("%s\n", exporting::kTextConvertComplete);
             break;
-        case avi::ExportOutcome::kCancelled:
-            std::printf("%s\n", avi::kTextExportCanceled);
+        case exporting::ExportOutcome::kCancelled:
+            std::printf("%s\n", exporting::kTextExportCanceled);
             break;
         default:
             std::fprintf(stderr, "%s\n", result.error.c_str());
@@ -92,9 +95,9 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
 }
 
 int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
-    avi::BatchPlan plan;
+    matroska::BatchPlan plan;
     std::string error;
-    if (!avi::PlanBatch(o.path, o.hour, plan, error)) {
+    if (!matroska::PlanBatch(o.path, o.hour, plan, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -113,29 +116,29 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         };
         if (rank(s) > rank(status)) status = s;
     };
-    auto channelDone = [&](const avi::BatchChannel& c, const avi::LosslessResult& r) {
+    auto channelDone = [&](const matroska::BatchChannel& c, const matroska::LosslessResult& r) {
         if (tty) std::fputs("\r", stderr);
         char label[16];
         std::snprintf(label, sizeof label, "CH%02d", c.channel + 1);
         std::string state;
         switch (r.outcome) {
-            case avi::ExportOutcome::kComplete:
+            case exporting::ExportOutcome::kComplete:
                 state = "complete";
                 break;
-            case avi::ExportOutcome::kCancelled:
+            case exporting::ExportOutcome::kCancelled:
                 state = "cancelled";
                 break;
-            case avi::ExportOutcome::kPartial:
+            case exporting::ExportOutcome::kPartial:
                 state = "partial: " + r.error;
                 break;
-            case avi::ExportOutcome::kNothing:
+            case exporting::ExportOutcome::kNothing:
                 state = "nothing exported: " + r.error;
                 break;
-            case avi::ExportOutcome::kFailed:
+            case exporting::ExportOutcome::kFailed:
                 state = "failed: " + r.error;
                 break;
         }
-        if (r.outcome != avi::ExportOutcome::kNothing) worse(ExitStatusOf(r.outcome));
+        if (r.outcome != exporting::ExportOutcome::kNothing) worse(ExitStatusOf(r.outcome));
         if (!r.file.empty()) {
             std::printf("%s %s: %s; %s\n", label, r.file.c_str(), Summary(r).c_str(),
                         state.c_str());
@@ -144,11 +147,11 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         }
         std::fflush(stdout);
     };
-    const avi::BatchResult batch = avi::RunBatchExportWithManifest(
+    const exporting::BatchResult batch = exporting::RunBatchExportWithManifest(
         plan, o.out, o.havePassword ? std::optional<std::string>(o.password) : std::nullopt, cancel,
-        tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(), channelDone);
+        tty ? exporting::ExportProgressFn(DrawBar) : exporting::ExportProgressFn(), channelDone);
     if (batch.outputs.empty()) {
-        std::fprintf(stderr, "%s\n", avi::kTextNoKeyFrameInRange);
+        std::fprintf(stderr, "%s\n", exporting::kTextNoKeyFrameInRange);
         return status == 0 ? 1 : status;
     }
     if (!batch.manifestError.empty()) {
@@ -156,9 +159,10 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         return 1;
     }
     const std::filesystem::path& base = batch.manifestBase;
-    std::printf("%s\n%s\n", avi::ManifestPath(base).c_str(), avi::FramesCsvPath(base).c_str());
-    if (status == 0) std::printf("%s\n", avi::kTextConvertComplete);
-    if (status == kExitCancelled) std::printf("%s\n", avi::kTextExportCanceled);
+    std::printf("%s\n%s\n", manifest::ManifestPath(base).c_str(),
+                manifest::FramesCsvPath(base).c_str());
+    if (status == 0) std::printf("%s\n", exporting::kTextConvertComplete);
+    if (status == kExitCancelled) std::printf("%s\n", exporting::kTextExportCanceled);
     return status;
 }
 

@@ -17,7 +17,8 @@ constexpr std::uint8_t kPosStream = 2;
 
 }  // namespace
 
-AviEvidence::AviEvidence(std::filesystem::path source, const AviDateTime& recordingStart,
+AviEvidence::AviEvidence(std::filesystem::path source,
+                         const exporting::RecordingDateTime& recordingStart,
                          std::int64_t recordingStart_s, bool startCodeVideo)
     : m_source(std::move(source)),
       m_sharedSource(m_source),
@@ -34,13 +35,13 @@ void AviEvidence::Observe(const ssf::RecordUnit& unit) {
     }
     // The export passes over what is not a picture in a start-code stream.
     if (m_startCodeVideo && !ssf::BeginsWithStartCode(unit.payload, size)) return;
-    ExportedFrame f;
-    f.recorded = RecordedTimeText(m_start_s, unit.time_ms);
+    manifest::ExportedFrame f;
+    f.recorded = manifest::RecordedTimeText(m_start_s, unit.time_ms);
     f.source = m_sharedSource;
     f.time_ms = unit.time_ms;
     f.keyFrame = unit.keyFrame;
     f.size = static_cast<std::uint32_t>(size);
-    f.sha256 = Sha256::Of(unit.payload, size);
+    f.sha256 = manifest::Sha256::Of(unit.payload, size);
     m_frames.push_back(std::move(f));
 }
 
@@ -68,19 +69,19 @@ bool AviEvidence::Match(const std::vector<std::filesystem::path>& parts, std::st
         return m_frames[a].time_ms < m_frames[b].time_ms;
     });
     m_matched = pictures.size() == m_frames.size();
-    const std::vector<SharedPath> shared(parts.begin(), parts.end());
+    const std::vector<manifest::SharedPath> shared(parts.begin(), parts.end());
     const std::size_t n = std::min(pictures.size(), order.size());
     for (std::size_t k = 0; k < n; ++k) {
         const auto& [part, pic] = pictures[k];
         m_pictures.push_back({part, pic.slot, m_frames[order[k]].time_ms});
-        ExportedFrame& f = m_frames[order[k]];
+        manifest::ExportedFrame& f = m_frames[order[k]];
         f.output = shared[part];
         if (m_matched) {
             f.outputTime_ms = AviSlotTime_ms(pic.slot);
             f.outputSha256 = hashes[k];
         }
     }
-    for (ExportedFrame& f : m_frames) {
+    for (manifest::ExportedFrame& f : m_frames) {
         if (f.output.empty() && !shared.empty()) f.output = shared.front();
     }
     return true;
@@ -89,8 +90,8 @@ bool AviEvidence::Match(const std::vector<std::filesystem::path>& parts, std::st
 bool AviEvidence::WriteSubtitles(std::vector<std::filesystem::path>& written,
                                  std::string& error) const {
     // The point-of-sale lines on the recorded time line, until the last picture's second ends.
-    std::vector<SubtitleCue> posCues;
-    PosLines lines;
+    std::vector<overlay::SubtitleCue> posCues;
+    overlay::PosLines lines;
     std::uint32_t last_ms = 0;
     for (const Picture& p : m_pictures) last_ms = std::max(last_ms, p.time_ms);
     for (const PosRecord& r : m_pos) {
@@ -115,9 +116,9 @@ bool AviEvidence::WriteSubtitles(std::vector<std::filesystem::path>& written,
             }
             return AviSlotTime_ms(m_partSlots[part]);
         };
-        std::vector<SubtitleCue> cues;
+        std::vector<overlay::SubtitleCue> cues;
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            const std::string text = ClockText(m_start, shown[i]->time_ms);
+            const std::string text = overlay::ClockText(m_start, shown[i]->time_ms);
             const std::int64_t from = AviSlotTime_ms(shown[i]->slot);
             const std::int64_t to = AviSlotTime_ms(showsUntil(i));
             if (!cues.empty() && cues.back().text == text && cues.back().end_ms == from) {
@@ -126,7 +127,7 @@ bool AviEvidence::WriteSubtitles(std::vector<std::filesystem::path>& written,
                 cues.push_back({from, to, text});
             }
         }
-        for (const SubtitleCue& c : posCues) {
+        for (const overlay::SubtitleCue& c : posCues) {
             const std::int64_t from = placeOf(c.start_ms);
             const std::int64_t to = placeOf(c.end_ms);
             if (to > from) cues.push_back({from, to, c.text});
@@ -134,7 +135,7 @@ bool AviEvidence::WriteSubtitles(std::vector<std::filesystem::path>& written,
         const std::filesystem::path srt =
             std::filesystem::path(m_parts[part]).replace_extension(".srt");
         std::ofstream out(srt, std::ios::binary | std::ios::trunc);
-        out << SrtDocument(cues);
+        out << overlay::SrtDocument(cues);
         out.flush();
         if (!out) {
             error = "cannot write " + srt.string();

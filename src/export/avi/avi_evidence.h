@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
 #include "export/manifest/frame_manifest.h"
+#include "export/source_frame.h"
 #include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
@@ -26,7 +26,7 @@ namespace tarnwell::avi {
 class AviEvidence {
   public:
     // `source` is the backup file; `recordingStart` its file information's start.
-    AviEvidence(std::filesystem::path source, const AviDateTime& recordingStart,
+    AviEvidence(std::filesystem::path source, const exporting::RecordingDateTime& recordingStart,
                 std::int64_t recordingStart_s, bool startCodeVideo);
 
     // A video frame handed on to the AVI file, or a point-of-sale record (stream 2).
@@ -37,7 +37,7 @@ class AviEvidence {
     bool Match(const std::vector<std::filesystem::path>& parts, std::string& error);
 
     // The frames table rows, in the order the frames were handed on.
-    const std::vector<ExportedFrame>& Frames() const { return m_frames; }
+    const std::vector<manifest::ExportedFrame>& Frames() const { return m_frames; }
     // Whether every frame found its picture.
     bool Matched() const { return m_matched; }
 
@@ -57,11 +57,11 @@ class AviEvidence {
     };
 
     std::filesystem::path m_source;
-    SharedPath m_sharedSource;  // what every row names
-    AviDateTime m_start;
+    manifest::SharedPath m_sharedSource;  // what every row names
+    exporting::RecordingDateTime m_start;
     std::int64_t m_start_s = 0;
     bool m_startCodeVideo = true;
-    std::vector<ExportedFrame> m_frames;
+    std::vector<manifest::ExportedFrame> m_frames;
     std::vector<PosRecord> m_pos;
     std::vector<std::filesystem::path> m_parts;
     std::vector<std::uint32_t> m_partSlots;

@@ -18,7 +18,7 @@ AviExportFile::~AviExportFile() {
     Close();
 }
 
-int AviExportFile::Open(const std::filesystem::path& base, const AviFrame& streams) {
+int AviExportFile::Open(const std::filesystem::path& base, const exporting::SourceFrame& streams) {
     m_target = base.string() + ".avi";
     m_streams = streams;
     m_pcm.assign(kPcmBufferBytes, 0);
@@ -28,7 +28,8 @@ int AviExportFile::Open(const std::filesystem::path& base, const AviFrame& strea
     return 1;
 }
 
-int AviExportFile::Start(const AviFrame& record, const std::uint8_t* data, int length) {
+int AviExportFile::Start(const exporting::SourceFrame& record, const std::uint8_t* data,
+                         int length) {
     const ssf::Guid audio =
         record.audioGuid == ssf::kGuidG723WithHeader ? ssf::kGuidG723 : record.audioGuid;
     m_audioCodec = ssf::AudioCodecFromGuid(audio);
@@ -36,7 +37,8 @@ int AviExportFile::Start(const AviFrame& record, const std::uint8_t* data, int l
     return m_converter.Start(m_target, record, data, length);
 }
 
-int AviExportFile::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
+int AviExportFile::WriteVideo(const exporting::SourceFrame& record, const std::uint8_t* data,
+                              int length) {
     // Start-code streams carry junk between frames that must not reach the decoder; motion JPEG
     // frames have no start code and always go on.
     const ssf::CodecId codec = ssf::VideoCodecFromGuid(record.videoGuid);
@@ -51,7 +53,8 @@ int AviExportFile::WriteVideo(const AviFrame& record, const std::uint8_t* data, 
     return r;
 }
 
-int AviExportFile::WriteAudio(const AviFrame& record, const std::uint8_t* data, int length) {
+int AviExportFile::WriteAudio(const exporting::SourceFrame& record, const std::uint8_t* data,
+                              int length) {
     const std::uint32_t rate = m_audioCodec == ssf::kCodecAdpcm16Header ? 16000 : 8000;
     const std::uint32_t channels = 1;
     if (m_createDecoder) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
 #include "export/avi/avi_frame_pipeline.h"
+#include "export/source_frame.h"
 #include "media/audio/audio_decoder.h"
 
 namespace tarnwell::avi {
@@ -21,16 +21,16 @@ class AviExportFile {
     virtual ~AviExportFile();
 
     // `base` is the target path without extension; the file becomes base + ".avi".
-    virtual int Open(const std::filesystem::path& base, const AviFrame& streams);
+    virtual int Open(const std::filesystem::path& base, const exporting::SourceFrame& streams);
     // The size no part of the AVI file may grow past; past it the export goes on in
     // base_2.avi, base_3.avi, ... Before Start.
     void SetPartLimit(std::uint64_t bytes) { m_converter.SetPartLimit(bytes); }
     // See AviFramePipeline::SetLastPictureTime and PastLastPicture.
     void SetLastPictureTime(std::uint32_t time_ms) { m_converter.SetLastPictureTime(time_ms); }
     bool PastLastPicture() const { return m_converter.PastLastPicture(); }
-    int Start(const AviFrame& record, const std::uint8_t* data, int length);
-    int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
-    int WriteAudio(const AviFrame& record, const std::uint8_t* data, int length);
+    int Start(const exporting::SourceFrame& record, const std::uint8_t* data, int length);
+    int WriteVideo(const exporting::SourceFrame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const exporting::SourceFrame& record, const std::uint8_t* data, int length);
     // Finishes the file; true when it exists under its name.
     virtual bool Close();
 
@@ -45,7 +45,7 @@ class AviExportFile {
 
   private:
     std::filesystem::path m_target;
-    AviFrame m_streams;
+    exporting::SourceFrame m_streams;
     AviFramePipeline m_converter;
     std::vector<std::uint8_t> m_pcm;
     std::vector<std::uint8_t> m_chunk;

@@ -97,15 +97,16 @@ std::string AviFramePipeline::ErrorText() const {
     return m_error;
 }
 
-int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame& record,
-                            const std::uint8_t* data, int length) {
+int AviFramePipeline::Start(const std::filesystem::path& target,
+                            const exporting::SourceFrame& record, const std::uint8_t* data,
+                            int length) {
     std::lock_guard guard(m_lock);
     if (m_started) return 1;
     m_target = target;
     m_videoGuid = record.videoGuid;
     m_lastRecord = record;
     if (!m_decoder.Open(data, length, record.width, record.height, record.videoGuid)) {
-        m_error = kTextCannotDecode;
+        m_error = exporting::kTextCannotDecode;
         m_failedStart = true;
         return 0;
     }
@@ -119,7 +120,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     m_coded.assign(pixels * 3 + 1024, 0);
     if (!m_composer.Setup(m_aviWidth, m_aviHeight) ||
         !m_encoder.Init(m_aviWidth, m_aviHeight, kQuality, kEncoderParameter)) {
-        m_error = kTextCannotEncode;
+        m_error = exporting::kTextCannotEncode;
         m_failedStart = true;
         return 0;
     }
@@ -129,7 +130,7 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     // A first frame without a picture (the first field of a pair, a picture held back for
     // reordering) opens the file with the next picture.
     bool ok = true;
-    AviFrame first = record;
+    exporting::SourceFrame first = record;
     std::vector<std::uint8_t> picture = TakePictureBuffer();
     if (Prepare(first, data, length, picture)) ok = EncodeAndEmit(first, picture.data());
     ReturnPictureBuffer(std::move(picture));
@@ -139,7 +140,8 @@ int AviFramePipeline::Start(const std::filesystem::path& target, const AviFrame&
     return 1;
 }
 
-bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t* i420) {
+bool AviFramePipeline::EncodeAndEmit(const exporting::SourceFrame& record,
+                                     const std::uint8_t* i420) {
     if (m_writeFailed.load()) return false;  // the reason stays as the writer gave it
     int key = 0;
     int coded = static_cast<int>(m_coded.size());
@@ -161,7 +163,7 @@ bool AviFramePipeline::EncodeAndEmit(const AviFrame& record, const std::uint8_t*
     return !m_writer.Failed();
 }
 
-bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int length,
+bool AviFramePipeline::Prepare(exporting::SourceFrame& record, const std::uint8_t* data, int length,
                                std::vector<std::uint8_t>& out) {
     const std::uint8_t* first = data;
     int firstLength = length;
@@ -201,7 +203,7 @@ bool AviFramePipeline::Prepare(AviFrame& record, const std::uint8_t* data, int l
     return Compose(record, picture, out);
 }
 
-bool AviFramePipeline::Compose(AviFrame& record, const media::ExportPicture& picture,
+bool AviFramePipeline::Compose(exporting::SourceFrame& record, const media::ExportPicture& picture,
                                std::vector<std::uint8_t>& i420) {
     // The picture may come from an earlier frame (B-frames): it is drawn and placed at its own
     // time.
@@ -210,7 +212,8 @@ bool AviFramePipeline::Compose(AviFrame& record, const media::ExportPicture& pic
     return m_composer.Compose(picture, record, i420.data());
 }
 
-int AviFramePipeline::WriteVideo(const AviFrame& record, const std::uint8_t* data, int length) {
+int AviFramePipeline::WriteVideo(const exporting::SourceFrame& record, const std::uint8_t* data,
+                                 int length) {
     std::lock_guard guard(m_lock);
     if (!m_started || !m_encoding.joinable()) return 0;
     m_lastRecord = record;
@@ -225,8 +228,8 @@ int AviFramePipeline::WriteVideo(const AviFrame& record, const std::uint8_t* dat
     return m_writeFailed.load() ? 0 : 1;
 }
 
-int AviFramePipeline::WriteAudio(const AviFrame& record, const std::uint8_t* pcm, int length,
-                                 std::uint16_t sampleRate) {
+int AviFramePipeline::WriteAudio(const exporting::SourceFrame& record, const std::uint8_t* pcm,
+                                 int length, std::uint16_t sampleRate) {
     std::lock_guard guard(m_lock);
     if (!m_encoding.joinable() || length < 0) return 0;
     Task task;
@@ -262,7 +265,7 @@ bool AviFramePipeline::Finish(const std::filesystem::path& target) {
     if (m_writer.Started()) {
         ok = m_writer.Finish(target);
     } else if (m_error.empty()) {
-        m_error = kTextNoPictureExported;
+        m_error = exporting::kTextNoPictureExported;
     }
     m_decoder.Close();
     m_encoder.Close();

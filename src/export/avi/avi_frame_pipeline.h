@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
 #include "export/avi/avi_writer.h"
 #include "export/avi/export_encoder.h"
 #include "export/avi/picture_composer.h"
+#include "export/source_frame.h"
 #include "media/video/export_decoder.h"
 
 namespace tarnwell::avi {
@@ -45,10 +45,10 @@ class AviFramePipeline {
     bool PastLastPicture() const { return m_pastLastPicture; }
     // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
     // into temporary files beside `target`. 1 or 0.
-    int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,
-              int length);
-    int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
-    int WriteAudio(const AviFrame& record, const std::uint8_t* pcm, int length,
+    int Start(const std::filesystem::path& target, const exporting::SourceFrame& record,
+              const std::uint8_t* data, int length);
+    int WriteVideo(const exporting::SourceFrame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const exporting::SourceFrame& record, const std::uint8_t* pcm, int length,
                    std::uint16_t sampleRate);
     // Completes the AVI file. False with the writer's reason, or when nothing was ever written.
     bool Finish(const std::filesystem::path& target);
@@ -66,23 +66,23 @@ class AviFramePipeline {
   private:
     struct Task {
         bool video = true;
-        AviFrame record;
+        exporting::SourceFrame record;
         std::vector<std::uint8_t> bytes;  // the encoder's I420 picture, or PCM
         std::uint16_t sampleRate = 0;
     };
 
     // Decodes one frame and prepares the picture that comes out: true with the encoder's I420
     // picture, clock drawn in, in `i420`, and `record` set to the picture's time.
-    bool Prepare(AviFrame& record, const std::uint8_t* data, int length,
+    bool Prepare(exporting::SourceFrame& record, const std::uint8_t* data, int length,
                  std::vector<std::uint8_t>& i420);
     // Makes the encoder's picture of a decoded picture, drawn and placed at its own time.
-    bool Compose(AviFrame& record, const media::ExportPicture& picture,
+    bool Compose(exporting::SourceFrame& record, const media::ExportPicture& picture,
                  std::vector<std::uint8_t>& i420);
     // Queues the pictures the decoder still holds back (the end of the export).
     void DrainDecoder();
     // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
     // runs).
-    bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* i420);
+    bool EncodeAndEmit(const exporting::SourceFrame& record, const std::uint8_t* i420);
     void Enqueue(Task task);
     // A picture buffer from the pool (a new one when the pool is empty), and back.
     std::vector<std::uint8_t> TakePictureBuffer();
@@ -101,7 +101,7 @@ class AviFramePipeline {
     int m_aviWidth = 0;
     int m_aviHeight = 0;
     ssf::Guid m_videoGuid;
-    AviFrame m_lastRecord;  // what the pictures drained at the end are drawn with
+    exporting::SourceFrame m_lastRecord;  // what the pictures drained at the end are drawn with
     std::uint32_t m_lastPicture_ms = UINT32_MAX;
     bool m_pastLastPicture = false;
     std::size_t m_pictureBytes = 0;  // of the encoder's I420 picture

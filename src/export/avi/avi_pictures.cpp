@@ -98,7 +98,7 @@ bool HashAviPictures(const std::filesystem::path& path, const AviVideoIndex& ind
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    Sha256 sha;
+    manifest::Sha256 sha;
     for (const AviPicture& p : index.pictures) {
         bytes.resize(p.length);
         if (!ReadAt(in, p.dataOffset, bytes.data(), bytes.size())) {

@@ -236,7 +236,7 @@ void AviWriter::WriteData(Part& part, const void* bytes, std::size_t n) {
         if (m_failed) return;
         if (n >= kWriteBuffer) {
             if (!WriteAll(part.dataFd, bytes, n)) {
-                Fail(platform::FormatText(kTextCannotWrite,
+                Fail(platform::FormatText(exporting::kTextCannotWrite,
                                           {part.dataPath.string(), std::strerror(errno)}));
             }
             return;
@@ -250,13 +250,13 @@ void AviWriter::Flush(Part& part) {
     if (m_failed) return;
     if (!part.dataPending.empty() &&
         !WriteAll(part.dataFd, part.dataPending.data(), part.dataPending.size())) {
-        Fail(
-            platform::FormatText(kTextCannotWrite, {part.dataPath.string(), std::strerror(errno)}));
+        Fail(platform::FormatText(exporting::kTextCannotWrite,
+                                  {part.dataPath.string(), std::strerror(errno)}));
     }
     part.dataPending.clear();
     if (!m_failed && !part.indexPending.empty() &&
         !WriteAll(part.indexFd, part.indexPending.data(), part.indexPending.size())) {
-        Fail(platform::FormatText(kTextCannotWrite,
+        Fail(platform::FormatText(exporting::kTextCannotWrite,
                                   {part.indexPath.string(), std::strerror(errno)}));
     }
     part.indexPending.clear();
@@ -306,7 +306,7 @@ bool AviWriter::OpenPart(Part& part, std::uint32_t number) {
     }
     if (part.dataFd < 0 || part.indexFd < 0) {
         Fail(platform::FormatText(
-            kTextCannotCreate,
+            exporting::kTextCannotCreate,
             {(part.dataFd < 0 ? part.dataPath : part.indexPath).string(), std::strerror(error)}));
         RemoveFiles(part);
         return false;
@@ -393,7 +393,7 @@ void AviWriter::NextPart(std::uint64_t pendingBytes, bool pendingKeyFrame) {
         for (const ChunkInfo& info : old.sinceMark) {
             chunk.resize(8 + Even(info.length));
             if (!ReadAt(old.dataFd, chunk.data(), chunk.size(), at)) {
-                Fail(platform::FormatText(kTextCannotRead, {old.dataPath.string()}));
+                Fail(platform::FormatText(exporting::kTextCannotRead, {old.dataPath.string()}));
                 break;
             }
             Put(next, reinterpret_cast<const char*>(chunk.data()), chunk.data() + 8, info);
@@ -402,7 +402,7 @@ void AviWriter::NextPart(std::uint64_t pendingBytes, bool pendingKeyFrame) {
         const off_t indexBytes = 16 * static_cast<off_t>(mark.videoCount + mark.audioCount);
         if (!m_failed && (::ftruncate(old.dataFd, static_cast<off_t>(cut)) != 0 ||
                           ::ftruncate(old.indexFd, indexBytes) != 0)) {
-            Fail(platform::FormatText(kTextCannotWrite,
+            Fail(platform::FormatText(exporting::kTextCannotWrite,
                                       {old.dataPath.string(), std::strerror(errno)}));
         }
         old.videoCount = mark.videoCount;
@@ -537,7 +537,7 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
                                         m_height, m_sampleRate, InitialFrames(part));
         if (::pwrite(part.dataFd, header.data(), header.size(), 0) !=
             static_cast<ssize_t>(header.size())) {
-            Fail(platform::FormatText(kTextCannotWrite,
+            Fail(platform::FormatText(exporting::kTextCannotWrite,
                                       {part.dataPath.string(), std::strerror(errno)}));
         }
     }
@@ -553,7 +553,7 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
         for (;;) {
             const ssize_t r = ::read(part.indexFd, piece.data(), piece.size());
             if (r < 0) {
-                Fail(platform::FormatText(kTextCannotRead, {part.indexPath.string()}));
+                Fail(platform::FormatText(exporting::kTextCannotRead, {part.indexPath.string()}));
                 break;
             }
             if (r == 0) break;
@@ -563,8 +563,8 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
         Flush(part);
     }
     if (!m_failed && ::fsync(part.dataFd) != 0 && errno != EINVAL) {
-        Fail(
-            platform::FormatText(kTextCannotWrite, {part.dataPath.string(), std::strerror(errno)}));
+        Fail(platform::FormatText(exporting::kTextCannotWrite,
+                                  {part.dataPath.string(), std::strerror(errno)}));
     }
     if (m_failed) {
         RemoveFiles(part);
@@ -577,7 +577,8 @@ bool AviWriter::CompletePart(Part& part, const std::filesystem::path& name) {
     std::filesystem::rename(part.dataPath, name, ec);
     if (ec) {
         m_failed = true;
-        m_error = platform::FormatText(kTextCannotRename, {name.string(), part.dataPath.string()});
+        m_error = platform::FormatText(exporting::kTextCannotRename,
+                                       {name.string(), part.dataPath.string()});
         return false;
     }
     return std::filesystem::exists(name, ec);

@@ -29,10 +29,10 @@ constexpr std::uint8_t kPosStream = 2;
 // No decoder holds back more pictures than this (the largest H.264 picture buffer).
 constexpr int kMaxHeldBack = 16;
 
-AviFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
-    AviFrame r;
+exporting::SourceFrame RecordFor(const ssf::HeaderChunkParser& p, const ExportRequest& request) {
+    exporting::SourceFrame r;
     const ssf::FileInfoChunk& fi = p.FileInfo();
-    r.recordingStart = {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
+    r.recordingStart = exporting::RecordingStartOf(fi);
     r.width = p.VideoInfo().width;
     r.height = p.VideoInfo().height;
     r.audioGuid = p.AudioInfo().guid;
@@ -55,22 +55,27 @@ std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
 }  // namespace
 
 ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& cancel,
-                       const ExportProgressFn& progress) {
+                       const exporting::ExportProgressFn& progress) {
     ExportResult result;
     AviExportFile exporter;
-    ExportProgress state{request.rangeStart_ms, request.rangeEnd_ms, request.rangeStart_ms, ""};
+    exporting::ExportProgress state{request.rangeStart_ms, request.rangeEnd_ms,
+                                    request.rangeStart_ms, ""};
     auto report = [&](std::uint32_t position) {
         state.position_ms = position;
         state.part = exporter.PartNumber();
         if (progress) progress(state);
     };
-    ssf::RecordingReader reader;
-    if (!reader.Open(request.source, result.error)) {
-        result.outcome = ExportOutcome::kFailed;
-        return result;
+    std::shared_ptr<ssf::RecordingReader> opened = request.reader;
+    if (!opened) {
+        opened = std::make_shared<ssf::RecordingReader>();
+        if (!opened->Open(request.source, result.error)) {
+            result.outcome = exporting::ExportOutcome::kFailed;
+            return result;
+        }
     }
+    ssf::RecordingReader& reader = *opened;
     report(request.rangeStart_ms);
-    const AviFrame base = RecordFor(reader.Parser(), request);
+    const exporting::SourceFrame base = RecordFor(reader.Parser(), request);
     auto inRange = [&](std::uint32_t t) {
         return t >= request.rangeStart_ms && t <= request.rangeEnd_ms;
     };
@@ -93,7 +98,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         report(unit.time_ms);
         if (unit.stream != reader.VideoStream() || !unit.keyFrame || !inRange(unit.time_ms))
             continue;
-        AviFrame record = base;
+        exporting::SourceFrame record = base;
         record.frameKind = 1;
         record.time_ms = unit.time_ms;
         exporter.Start(record, unit.payload, unit.size);
@@ -104,10 +109,12 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
     }
     if (!started) {
         if (cancel.load()) {
-            result.outcome = ExportOutcome::kCancelled;
+            result.outcome = exporting::ExportOutcome::kCancelled;
         } else {
-            result.outcome = readError ? ExportOutcome::kFailed : ExportOutcome::kNothing;
-            result.error = readError ? kTextFileReadingError : kTextNoKeyFrameInRange;
+            result.outcome =
+                readError ? exporting::ExportOutcome::kFailed : exporting::ExportOutcome::kNothing;
+            result.error =
+                readError ? exporting::kTextFileReadingError : exporting::kTextNoKeyFrameInRange;
         }
         return result;
     }
@@ -130,7 +137,7 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
             break;
         }
         const bool video = unit.stream == reader.VideoStream();
-        AviFrame record = base;
+        exporting::SourceFrame record = base;
         record.time_ms = unit.time_ms;
         record.frameKind = unit.keyFrame ? 1 : 0;
         if (video && unit.time_ms > request.rangeEnd_ms) {
@@ -161,26 +168,27 @@ ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& ca
         report(unit.time_ms);
     }
 
-    state.status = kTextWaterMarking;
+    state.status = exporting::kTextWaterMarking;
     report(static_cast<std::uint32_t>(0.9 * request.rangeEnd_ms));
     const bool finished = exporter.Close();
     state.status = "";
     report(request.rangeEnd_ms);
     result.files = exporter.Parts();  // on a failure, the parts completed before it
     if (!finished) {
-        result.outcome = ExportOutcome::kFailed;
+        result.outcome = exporting::ExportOutcome::kFailed;
         result.error = exporter.ErrorText();
         return result;
     }
     if (cancel.load()) {
-        result.outcome = ExportOutcome::kCancelled;
+        result.outcome = exporting::ExportOutcome::kCancelled;
     } else if (readError) {
         // The file is kept: it is complete up to the last frame read.
-        result.outcome = ExportOutcome::kPartial;
-        result.error = platform::FormatText(kTextCannotReadPast,
-                                            {ClockText(base.recordingStart, result.lastFrame_ms)});
+        result.outcome = exporting::ExportOutcome::kPartial;
+        result.error =
+            platform::FormatText(exporting::kTextCannotReadPast,
+                                 {overlay::ClockText(base.recordingStart, result.lastFrame_ms)});
     } else {
-        result.outcome = ExportOutcome::kComplete;
+        result.outcome = exporting::ExportOutcome::kComplete;
     }
     return result;
 }

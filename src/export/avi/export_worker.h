@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/avi/avi_writer.h"
+#include "export/export_progress.h"
 #include "ssf/source/recording_reader.h"
 
 namespace tarnwell::avi {
@@ -34,20 +36,14 @@ struct ExportRequest {
     // The password the player opened a protected recording with. The evidence export checks it
     // as the player does; the AVI export reads the records it is given.
     std::optional<std::string> password;
-};
-
-enum class ExportOutcome {
-    kComplete,
-    kCancelled,  // the files hold what was written until then
-    kPartial,    // the recording could not be read past `lastFrame_ms`: the files hold the range
-                 // up to there and `error` says so (a warning, not a completion)
-    kFailed,     // the file being written, if any, was dropped; `error` says why (parts completed
-                 // before it stay in `files`)
-    kNothing,    // no key frame inside the range: no file
+    // The reader a caller already opened on `source`, its header read: the export reads on
+    // from it instead of reading the header again. Null: the export opens the file itself.
+    // Shared with the caller, used by one thread at a time (the export's worker while it runs).
+    std::shared_ptr<ssf::RecordingReader> reader;
 };
 
 struct ExportResult {
-    ExportOutcome outcome = ExportOutcome::kNothing;
+    exporting::ExportOutcome outcome = exporting::ExportOutcome::kNothing;
     std::string error;
     std::vector<std::filesystem::path> files;  // the AVI files written, in order
     std::uint64_t videoFrames = 0;             // handed on to be written
@@ -58,18 +54,8 @@ struct ExportResult {
     std::string manifestError;
 };
 
-struct ExportProgress {
-    std::uint32_t rangeStart_ms = 0;
-    std::uint32_t rangeEnd_ms = 0;
-    std::uint32_t position_ms = 0;
-    const char* status = "";  // "" or "Water Marking..."
-    std::uint32_t part = 1;   // the file being written, from 1
-};
-
-using ExportProgressFn = std::function<void(const ExportProgress&)>;
-
 ExportResult RunExport(const ExportRequest& request, const std::atomic<bool>& cancel,
-                       const ExportProgressFn& progress = {});
+                       const exporting::ExportProgressFn& progress = {});
 
 // A range of whole seconds given as times of day within a recording that starts at
 // `recordingStart_s` (seconds since midnight): start and end in ms from the recording start,

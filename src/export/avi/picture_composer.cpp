@@ -51,8 +51,8 @@ bool PictureComposer::PrepareRgbPath() {
     return m_rgbReady;
 }
 
-bool PictureComposer::ComposeThroughRgb(const media::ExportPicture& picture, const AviFrame& frame,
-                                        std::uint8_t* i420) {
+bool PictureComposer::ComposeThroughRgb(const media::ExportPicture& picture,
+                                        const exporting::SourceFrame& frame, std::uint8_t* i420) {
     const int w = picture.width, h = picture.height;
     const bool fieldSized = IsFieldSized(w, h) && h * 2 == m_height;
     if (w != m_width || (h != m_height && !fieldSized) || !PrepareRgbPath()) return false;
@@ -86,7 +86,7 @@ bool PictureComposer::ComposeThroughRgb(const media::ExportPicture& picture, con
     } else {
         std::memcpy(m_picture.data(), rgb, m_picture.size());
     }
-    DrawOverlay(m_picture.data(), m_width, m_height, frame);
+    overlay::DrawOverlay(m_picture.data(), m_width, m_height, frame);
     m_converter.Rgb24ToYuy2(m_width / 2, m_height, m_picture.data(), m_yuy2.data());
     const std::uint8_t* out = m_converter.Yuy2ToI420(m_width, m_height, m_height / 2, m_yuy2.data(),
                                                      m_width, m_width * 2);
@@ -95,8 +95,8 @@ bool PictureComposer::ComposeThroughRgb(const media::ExportPicture& picture, con
     return true;
 }
 
-bool PictureComposer::Compose(const media::ExportPicture& picture, const AviFrame& frame,
-                              std::uint8_t* i420) {
+bool PictureComposer::Compose(const media::ExportPicture& picture,
+                              const exporting::SourceFrame& frame, std::uint8_t* i420) {
     const int w = m_width, h = m_height;
     if (picture.width != w || m_row.empty()) return false;
     // The round-trip kernel reproduces the fast path's arithmetic; the plain path (no MMX) and

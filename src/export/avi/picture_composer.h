@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
 #include "export/overlay/overlay.h"
+#include "export/source_frame.h"
 #include "media/colour/colour_converter.h"
 #include "media/video/export_decoder.h"
 
@@ -30,11 +30,12 @@ class PictureComposer {
     // 3 / 2 bytes: Y, then U, then V, tightly packed). `picture` is as wide as the AVI picture and
     // as high, or half as high when it holds one field. False, writing nothing, for a picture of
     // another size.
-    bool Compose(const media::ExportPicture& picture, const AviFrame& frame, std::uint8_t* i420);
+    bool Compose(const media::ExportPicture& picture, const exporting::SourceFrame& frame,
+                 std::uint8_t* i420);
 
     // The whole RGB path, kept for pictures that hold one field and as the reference of the
     // other. The same arguments and result as Compose.
-    bool ComposeThroughRgb(const media::ExportPicture& picture, const AviFrame& frame,
+    bool ComposeThroughRgb(const media::ExportPicture& picture, const exporting::SourceFrame& frame,
                            std::uint8_t* i420);
 
   private:
@@ -43,7 +44,7 @@ class PictureComposer {
 
     int m_width = 0;
     int m_height = 0;
-    OverlayCanvas m_canvas;
+    overlay::OverlayCanvas m_canvas;
     media::ColourConverter m_converter;
     bool m_rgbReady = false;
     std::vector<std::uint8_t> m_rgb;        // bottom-up BGR, picture or AVI size

@@ -2,7 +2,7 @@
 
 #include "export/manifest/sha256.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 FrameHasher::FrameHasher() : m_thread([this] { Run(); }) {}
 
@@ -15,7 +15,8 @@ FrameHasher::~FrameHasher() {
     m_thread.join();
 }
 
-void FrameHasher::Add(ExportedFrame* frame, SharedBytes stored, SharedBytes written) {
+void FrameHasher::Add(ExportedFrame* frame, exporting::SharedBytes stored,
+                      exporting::SharedBytes written) {
     std::unique_lock<std::mutex> hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
     m_queue.push_back({frame, std::move(stored), std::move(written)});
@@ -61,4 +62,4 @@ void FrameHasher::Run() {
     }
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

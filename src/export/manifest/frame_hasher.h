@@ -15,7 +15,7 @@
 #include "export/manifest/frame_manifest.h"
 #include "export/shared_bytes.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 class FrameHasher {
   public:
@@ -26,15 +26,15 @@ class FrameHasher {
 
     // Sets frame->sha256 from `stored` and frame->outputSha256 from `written`, or from `stored`
     // when `written` is null (the output holds the stored bytes).
-    void Add(ExportedFrame* frame, SharedBytes stored, SharedBytes written);
+    void Add(ExportedFrame* frame, exporting::SharedBytes stored, exporting::SharedBytes written);
     // Returns once every frame given has its hashes.
     void Wait();
 
   private:
     struct Job {
         ExportedFrame* frame = nullptr;
-        SharedBytes stored;
-        SharedBytes written;
+        exporting::SharedBytes stored;
+        exporting::SharedBytes written;
     };
     static constexpr std::size_t kQueueLimit = 64;
     // The hashing thread is woken once this many frames wait (or when they are waited for):
@@ -54,4 +54,4 @@ class FrameHasher {
     std::thread m_thread;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

@@ -9,7 +9,7 @@
 #include "export/manifest/sha256.h"
 #include "ssf/search/file_time_range.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 namespace {
 
 constexpr const char* kCsvHeader =
@@ -292,4 +292,4 @@ std::string RecordedTimeText(std::int64_t start_s, std::int64_t ms) {
     return ssf::WallClockText(s) + tail;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

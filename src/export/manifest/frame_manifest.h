@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 // A file's path as every row that names the file holds it: copies share one path (an hour's
 // rows would otherwise each allocate two paths and their parts, and free them at the end).
@@ -95,4 +95,4 @@ bool ReadFramesCsv(const std::filesystem::path& path, std::vector<ExportedFrame>
 // "YYYY-MM-DD HH:MM:SS.mmm" of a recording start (whole seconds since 1970, local) plus `ms`.
 std::string RecordedTimeText(std::int64_t start_s, std::int64_t ms);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

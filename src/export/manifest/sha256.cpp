@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 struct Sha256::Context {
     EVP_MD_CTX* md = nullptr;
@@ -102,4 +102,4 @@ bool IsSha256Hex(const std::string& text) {
     return true;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

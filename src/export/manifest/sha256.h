@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 class Sha256 {
   public:
@@ -40,4 +40,4 @@ bool FileSha256(const std::filesystem::path& path, std::string& hex, std::string
 // True for 64 hex digits.
 bool IsSha256Hex(const std::string& text);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

@@ -7,7 +7,7 @@
 
 #include "export/manifest/sha256.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 namespace {
 
 // Hashes `path` from `offset` to its end into `sha`; false when it cannot be read or `stop` is
@@ -132,4 +132,4 @@ void SourceHashing::Run() {
     }
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

@@ -23,7 +23,7 @@
 #include "export/manifest/frame_manifest.h"
 #include "export/shared_bytes.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::manifest {
 
 class SourceHashing {
   public:
@@ -44,7 +44,8 @@ class SourceHashing {
 
   private:
     struct Job {
-        SharedBytes bytes;  // a run of the file; null: the end of the file, read on from `from`
+        exporting::SharedBytes
+            bytes;  // a run of the file; null: the end of the file, read on from `from`
         std::int64_t from = 0;
         std::filesystem::path path;  // with the end
     };
@@ -54,7 +55,7 @@ class SourceHashing {
     void Push(Job job);
 
     const std::atomic<bool>& m_stop;
-    BytesPool m_pool;
+    exporting::BytesPool m_pool;
     std::filesystem::path m_path;  // the file begun; empty when none
     std::int64_t m_next = 0;       // the offset the next byte to hash has in it
     bool m_skipped = false;        // the reader went past bytes it did not read
@@ -69,4 +70,4 @@ class SourceHashing {
     std::thread m_thread;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::manifest

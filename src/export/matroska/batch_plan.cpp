@@ -8,7 +8,7 @@
 #include "ssf/search/backup_search.h"
 #include "ssf/search/file_time_range.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 namespace {
 
 constexpr std::int64_t kHour_s = 3600;
@@ -35,7 +35,7 @@ bool PlanBatch(const std::filesystem::path& folder, int hour, BatchPlan& plan, s
         }
         if (files.empty()) continue;
         if (day_s < 0) {
-            const AviDateTime& d = files.front().recordingStart;
+            const exporting::RecordingDateTime& d = files.front().recordingStart;
             day_s = ssf::WallClockSeconds(d.year, d.month, d.day, 0, 0, 0);
             char name[16];
             std::snprintf(name, sizeof name, "%04u%02u%02u", unsigned{d.year} % 10000u,
@@ -91,4 +91,4 @@ std::filesystem::path BatchOutputName(const BatchPlan& plan, int channel) {
     return plan.name + suffix;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

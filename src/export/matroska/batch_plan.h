@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 struct BatchChannel {
     int channel = 0;  // as in the file names, from 0
@@ -31,4 +31,4 @@ bool PlanBatch(const std::filesystem::path& folder, int hour, BatchPlan& plan, s
 // The output file of a channel: "<name>_CH<nn>.mkv", nn the channel as shown (from 1).
 std::filesystem::path BatchOutputName(const BatchPlan& plan, int channel);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -23,7 +23,7 @@
 #include "ssf/source/recording_reader.h"
 #include "ssf/texts.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 const char* const kClockTrackTitle = "Date and time";
 const char* const kPosTrackTitle = "POS";
@@ -93,7 +93,7 @@ bool PasswordAccepted(const ssf::HeaderChunkParser& parser, const std::optional<
         ssf::PasswordRequiredByMode(parser.FileInfo().encryptionMode, parser.KeyChanged()) != 0;
     if (!required) return true;
     if (!given) {
-        error = kTextPasswordRequired;
+        error = exporting::kTextPasswordRequired;
         return false;
     }
     if (*given != ssf::StoredPasswordText(chunk.block)) {
@@ -103,7 +103,7 @@ bool PasswordAccepted(const ssf::HeaderChunkParser& parser, const std::optional<
     return true;
 }
 
-std::string CreationTime(const AviDateTime& t) {
+std::string CreationTime(const exporting::RecordingDateTime& t) {
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.000000Z", unsigned{t.year},
                   unsigned{t.month}, unsigned{t.day}, unsigned{t.hour}, unsigned{t.minute},
@@ -114,7 +114,7 @@ std::string CreationTime(const AviDateTime& t) {
 class LosslessExport {
   public:
     LosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
-                   const ExportProgressFn& progress)
+                   const exporting::ExportProgressFn& progress)
         : m_request(request), m_cancel(cancel), m_progress(progress) {}
     ~LosslessExport() { m_stopSourceHashing.store(true); }
     LosslessExport(const LosslessExport&) = delete;
@@ -129,12 +129,12 @@ class LosslessExport {
         std::int64_t at_ms = 0;     // on the span's time line
         std::uint32_t time_ms = 0;  // in its file
         bool keyFrame = false;
-        SharedBytes bytes;  // the frame, the PCM or the POS record
+        exporting::SharedBytes bytes;  // the frame, the PCM or the POS record
         std::size_t file = 0;
     };
 
     bool Fail(const std::string& why) {
-        m_result.outcome = ExportOutcome::kFailed;
+        m_result.outcome = exporting::ExportOutcome::kFailed;
         m_result.error = why;
         return false;
     }
@@ -145,33 +145,34 @@ class LosslessExport {
     void Live(const Unit& unit);
     void LiveVideo(const Unit& unit);
     void WriteVideo(const Unit& unit);
-    void WriteCues(std::vector<SubtitleCue>& cues, int track);
+    void WriteCues(std::vector<overlay::SubtitleCue>& cues, int track);
     void CutPosLines();
     void Report(std::int64_t at_ms, bool force = false);
     void UseFile(std::size_t index);
     LosslessResult Finish();
 
     // First, so that it outlives every buffer it hands out.
-    BytesPool m_pool;
+    exporting::BytesPool m_pool;
     const LosslessRequest& m_request;
     const std::atomic<bool>& m_cancel;
-    const ExportProgressFn& m_progress;
+    const exporting::ExportProgressFn& m_progress;
     LosslessResult m_result;
 
     RecordingSpan m_span;
+    std::shared_ptr<ssf::RecordingReader> m_sourceReader;  // opened on the source, until read
     CopiedVideoCodec m_codec = CopiedVideoCodec::kH264;
     bool m_needsStartCode = true;
     int m_audioRate_hz = 0;  // of the audio track; 0 without one
     MatroskaWriter m_writer;
-    std::unique_ptr<FrameHasher> m_hasher;
+    std::unique_ptr<manifest::FrameHasher> m_hasher;
     std::atomic<bool> m_stopSourceHashing{false};
     // The backup files, hashed from the reads of their frames.
-    SourceHashing m_sourceHashing{m_stopSourceHashing};
-    std::deque<ExportedFrame> m_frames;
-    std::vector<SharedPath> m_sourcePaths;  // of the span's files, for the rows
-    SharedPath m_outputPath;
+    manifest::SourceHashing m_sourceHashing{m_stopSourceHashing};
+    std::deque<manifest::ExportedFrame> m_frames;
+    std::vector<manifest::SharedPath> m_sourcePaths;  // of the span's files, for the rows
+    manifest::SharedPath m_outputPath;
     std::vector<char> m_fileUsed;
-    PosLines m_pos;
+    overlay::PosLines m_pos;
 
     bool m_started = false;
     bool m_stop = false;
@@ -193,11 +194,19 @@ class LosslessExport {
 
 LosslessResult LosslessExport::Run() {
     std::string error;
-    if (!PlanRecordingSpan(m_request.source, m_request.rangeEnd_ms, m_request.followNextFiles,
-                           m_span, error)) {
-        Fail(error);
-        return std::move(m_result);
+    // The source's header is read once: the plan takes it from the reader that then copies the
+    // source's frames (and hands the bytes it read to the source's hash).
+    m_sourceReader = m_request.sourceReader;
+    if (!m_sourceReader) {
+        m_sourceReader = std::make_shared<ssf::RecordingReader>();
+        if (!m_sourceReader->Open(m_request.source, error)) {
+            Fail(error);
+            return std::move(m_result);
+        }
     }
+    const ssf::HeaderChunkParser& header = m_sourceReader->Parser();
+    PlanRecordingSpan(SpanFileOf(m_request.source, header.FileInfo(), header.VideoInfo()),
+                      m_request.rangeEnd_ms, m_request.followNextFiles, m_span);
     const ssf::Guid& guid = m_span.files.front().videoGuid;
     const ssf::CodecId codec =
         guid == ssf::kGuidMpeg4Playback ? ssf::kCodecMpeg4 : ssf::VideoCodecFromGuid(guid);
@@ -214,7 +223,8 @@ LosslessResult LosslessExport::Run() {
             m_needsStartCode = false;
             break;
         default:
-            Fail(platform::FormatText(kTextCannotCopyVideo, {ssf::VideoCodecName(codec)}));
+            Fail(platform::FormatText(exporting::kTextCannotCopyVideo,
+                                      {ssf::VideoCodecName(codec)}));
             return std::move(m_result);
     }
     if (!m_span.stopReason.empty()) m_cutReason = m_span.stopReason;
@@ -223,14 +233,14 @@ LosslessResult LosslessExport::Run() {
     const auto target = std::filesystem::weakly_canonical(m_request.target, ec);
     for (const SpanFile& f : m_span.files) {
         if (std::filesystem::weakly_canonical(f.path, ec) == target) {
-            Fail(platform::FormatText(kTextWouldOverwrite, {f.path.string()}));
+            Fail(platform::FormatText(exporting::kTextWouldOverwrite, {f.path.string()}));
             return std::move(m_result);
         }
     }
     m_fileUsed.assign(m_span.files.size(), 0);
     for (const SpanFile& f : m_span.files) m_sourcePaths.emplace_back(f.path);
-    m_outputPath = SharedPath(m_request.target);
-    m_hasher = std::make_unique<FrameHasher>();
+    m_outputPath = manifest::SharedPath(m_request.target);
+    m_hasher = std::make_unique<manifest::FrameHasher>();
     Report(m_request.rangeStart_ms, true);
     for (std::size_t k = 0; k < m_span.files.size() && !m_stop && !m_cancel.load(); ++k) {
         if (!ReadFile(k)) break;
@@ -240,7 +250,10 @@ LosslessResult LosslessExport::Run() {
 
 bool LosslessExport::ReadFile(std::size_t index) {
     const SpanFile& file = m_span.files[index];
-    ssf::RecordingReader reader;
+    std::shared_ptr<ssf::RecordingReader> opened = index == 0 ? std::move(m_sourceReader) : nullptr;
+    const bool handedOver = opened != nullptr;
+    if (!handedOver) opened = std::make_shared<ssf::RecordingReader>();
+    ssf::RecordingReader& reader = *opened;
     // The backup file is hashed for the manifest from the bytes read for its frames, on a
     // thread of its own; what is not read for them is read there once this file is done.
     m_sourceHashing.Begin(file.path);
@@ -248,11 +261,11 @@ bool LosslessExport::ReadFile(std::size_t index) {
         m_sourceHashing.Observe(offset, data, n);
     });
     struct Done {
-        SourceHashing& hashing;
+        manifest::SourceHashing& hashing;
         ~Done() { hashing.End(); }
     } done{m_sourceHashing};
     std::string error;
-    if (!reader.Open(file.path, error) ||
+    if ((!handedOver && !reader.Open(file.path, error)) ||
         !PasswordAccepted(reader.Parser(), m_request.password, error)) {
         if (index == 0) return Fail(error);
         m_cutReason = file.path.string() + ": " + error;
@@ -380,7 +393,7 @@ bool LosslessExport::Start(const Unit& first) {
         layout.codecPrivate = AvcConfigurationRecord(bytes.data(), bytes.size());
         if (layout.codecPrivate.empty()) {
             m_stop = true;
-            return Fail(kTextNoStreamHeaders);
+            return Fail(exporting::kTextNoStreamHeaders);
         }
     } else if (m_codec == CopiedVideoCodec::kMpeg4) {
         layout.codecPrivate = Mpeg4StreamHeaders(bytes.data(), bytes.size());
@@ -427,7 +440,7 @@ void LosslessExport::Live(const Unit& unit) {
             break;
         case Unit::Kind::kPos: {
             if (at < m_startKey_ms || at > m_request.rangeEnd_ms) return;
-            std::vector<SubtitleCue> ended;
+            std::vector<overlay::SubtitleCue> ended;
             m_pos.Add(at, unit.bytes->data(), unit.bytes->size(), unit.keyFrame, ended);
             WriteCues(ended, kPosTrack);
             UseFile(unit.file);
@@ -457,15 +470,15 @@ void LosslessExport::LiveVideo(const Unit& unit) {
 }
 
 void LosslessExport::WriteVideo(const Unit& unit) {
-    SharedBytes written = unit.bytes;
+    exporting::SharedBytes written = unit.bytes;
     if (m_codec == CopiedVideoCodec::kH264) {
         auto framed = m_pool.Take();
         AnnexBToLengthPrefixed(unit.bytes->data(), unit.bytes->size(), *framed);
         written = std::move(framed);
     }
     const SpanFile& file = m_span.files[unit.file];
-    ExportedFrame& row = m_frames.emplace_back();
-    row.recorded = RecordedTimeText(file.start_s, unit.time_ms);
+    manifest::ExportedFrame& row = m_frames.emplace_back();
+    row.recorded = manifest::RecordedTimeText(file.start_s, unit.time_ms);
     row.source = m_sourcePaths[unit.file];
     row.time_ms = unit.time_ms;
     row.keyFrame = unit.keyFrame;
@@ -488,15 +501,15 @@ void LosslessExport::WriteVideo(const Unit& unit) {
             std::min<std::int64_t>(second * 1000 + 1000, std::int64_t{m_request.rangeEnd_ms} + 1);
         if (end > start) {
             const auto inFile = static_cast<std::uint32_t>(second * 1000 - file.offset_ms);
-            m_writer.WriteSubtitle(kClockTrack, ClockText(file.recordingStart, inFile), start,
-                                   end - start);
+            m_writer.WriteSubtitle(kClockTrack, overlay::ClockText(file.recordingStart, inFile),
+                                   start, end - start);
             ++m_result.subtitleCues;
         }
     }
 }
 
-void LosslessExport::WriteCues(std::vector<SubtitleCue>& cues, int track) {
-    for (const SubtitleCue& c : cues) {
+void LosslessExport::WriteCues(std::vector<overlay::SubtitleCue>& cues, int track) {
+    for (const overlay::SubtitleCue& c : cues) {
         if (c.text.empty() || c.end_ms <= c.start_ms) continue;
         m_writer.WriteSubtitle(track, c.text, c.start_ms, c.end_ms - c.start_ms);
         ++m_result.subtitleCues;
@@ -509,7 +522,7 @@ void LosslessExport::CutPosLines() {
     // half that window back and goes on as a new cue: pieces of at least half the window.
     const std::int64_t frontier = m_writer.Frontier_ms();
     if (m_pos.EarliestStart() >= frontier - MatroskaWriter::kLateCueWindow_ms) return;
-    std::vector<SubtitleCue> cut;
+    std::vector<overlay::SubtitleCue> cut;
     m_pos.CutBefore(frontier - MatroskaWriter::kLateCueWindow_ms / 2, cut);
     WriteCues(cut, kPosTrack);
 }
@@ -524,7 +537,7 @@ void LosslessExport::Report(std::int64_t at_ms, bool force) {
     if (!m_progress) return;
     if (!force && at_ms < m_lastReport_ms + kProgressStep_ms && at_ms >= m_lastReport_ms) return;
     m_lastReport_ms = at_ms;
-    ExportProgress p;
+    exporting::ExportProgress p;
     p.rangeStart_ms = m_request.rangeStart_ms;
     p.rangeEnd_ms = m_request.rangeEnd_ms;
     p.position_ms = static_cast<std::uint32_t>(
@@ -536,29 +549,29 @@ LosslessResult LosslessExport::Finish() {
     // Without a finished file the hashes are not wanted; after a cancel, not worth the wait (the
     // manifest hashes what was used).
     if (!m_started || m_writer.Failed() || m_cancel.load()) m_stopSourceHashing.store(true);
-    const KnownHashes sourceHashes = m_sourceHashing.Wait();
+    const manifest::KnownHashes sourceHashes = m_sourceHashing.Wait();
     for (const auto& path : m_result.sources) {
         const auto h = sourceHashes.find(path);
         if (h != sourceHashes.end()) m_result.sourceHashes.insert(*h);
     }
     if (!m_started) {
         m_hasher.reset();
-        if (m_result.outcome == ExportOutcome::kFailed) return std::move(m_result);
+        if (m_result.outcome == exporting::ExportOutcome::kFailed) return std::move(m_result);
         if (m_cancel.load()) {
-            m_result.outcome = ExportOutcome::kCancelled;
+            m_result.outcome = exporting::ExportOutcome::kCancelled;
         } else if (m_readError) {
-            m_result.outcome = ExportOutcome::kFailed;
-            m_result.error = kTextFileReadingError;
+            m_result.outcome = exporting::ExportOutcome::kFailed;
+            m_result.error = exporting::kTextFileReadingError;
         } else {
-            m_result.outcome = ExportOutcome::kNothing;
-            m_result.error = kTextNoKeyFrameInRange;
+            m_result.outcome = exporting::ExportOutcome::kNothing;
+            m_result.error = exporting::kTextNoKeyFrameInRange;
         }
         return std::move(m_result);
     }
     // The lines still shown stay until the end of the last second with pictures.
     const std::int64_t end = std::min<std::int64_t>((m_lastClockSecond + 1) * 1000,
                                                     std::int64_t{m_request.rangeEnd_ms} + 1);
-    std::vector<SubtitleCue> last;
+    std::vector<overlay::SubtitleCue> last;
     m_pos.Finish(std::max(end, m_result.lastFrame_ms + 1), last);
     WriteCues(last, kPosTrack);
     std::string error;
@@ -566,7 +579,7 @@ LosslessResult LosslessExport::Finish() {
     m_hasher->Wait();
     m_hasher.reset();
     if (!written) {
-        m_result.outcome = ExportOutcome::kFailed;
+        m_result.outcome = exporting::ExportOutcome::kFailed;
         m_result.error = error;
         m_result.frames.clear();
         return std::move(m_result);
@@ -576,19 +589,19 @@ LosslessResult LosslessExport::Finish() {
                            std::make_move_iterator(m_frames.end()));
     Report(m_request.rangeEnd_ms, true);
     if (m_cancel.load()) {
-        m_result.outcome = ExportOutcome::kCancelled;
+        m_result.outcome = exporting::ExportOutcome::kCancelled;
     } else if (m_readError && !m_pastRange) {
         const SpanFile& f = m_span.files[m_lastVideoFile];
-        m_result.outcome = ExportOutcome::kPartial;
+        m_result.outcome = exporting::ExportOutcome::kPartial;
         m_result.error = platform::FormatText(
-            kTextCannotReadPast,
-            {ClockText(f.recordingStart,
-                       static_cast<std::uint32_t>(m_result.lastFrame_ms - f.offset_ms))});
+            exporting::kTextCannotReadPast,
+            {overlay::ClockText(f.recordingStart,
+                                static_cast<std::uint32_t>(m_result.lastFrame_ms - f.offset_ms))});
     } else if (!m_cutReason.empty() && !m_pastRange) {
-        m_result.outcome = ExportOutcome::kPartial;
-        m_result.error = platform::FormatText(kTextSpanCut, {m_cutReason});
+        m_result.outcome = exporting::ExportOutcome::kPartial;
+        m_result.error = platform::FormatText(exporting::kTextSpanCut, {m_cutReason});
     } else {
-        m_result.outcome = ExportOutcome::kComplete;
+        m_result.outcome = exporting::ExportOutcome::kComplete;
     }
     return std::move(m_result);
 }
@@ -596,8 +609,8 @@ LosslessResult LosslessExport::Finish() {
 }  // namespace
 
 LosslessResult RunLosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
-                                 const ExportProgressFn& progress) {
+                                 const exporting::ExportProgressFn& progress) {
     return LosslessExport(request, cancel, progress).Run();
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

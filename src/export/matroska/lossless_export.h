@@ -21,14 +21,17 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "export/avi/export_worker.h"
+#include "export/export_progress.h"
 #include "export/manifest/frame_manifest.h"
+#include "export/matroska/recording_span.h"
+#include "ssf/source/recording_reader.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 // The titles of the subtitle tracks, in track order.
 extern const char* const kClockTrackTitle;  // "Date and time"
@@ -41,27 +44,31 @@ struct LosslessRequest {
     std::uint32_t rangeEnd_ms = 0;        // inclusive
     bool followNextFiles = true;          // go on in the channel's next files
     std::optional<std::string> password;  // for recordings that ask for one
+    // A reader the caller already opened on `source`, its header read: the export plans from
+    // that header and copies the source's frames through it (it hands over what it read for
+    // the source's hash). Null: the export opens the file itself. Used by one thread at a time.
+    std::shared_ptr<ssf::RecordingReader> sourceReader;
 };
 
 struct LosslessResult {
     // kComplete; kCancelled and kPartial keep the file, finished, with what was written;
     // kFailed removes it; kNothing writes none.
-    ExportOutcome outcome = ExportOutcome::kNothing;
+    exporting::ExportOutcome outcome = exporting::ExportOutcome::kNothing;
     std::string error;
-    std::filesystem::path file;                  // the file written, when one was kept
-    std::vector<std::filesystem::path> sources;  // the backup files read for it
-    std::vector<ExportedFrame> frames;           // every video frame written, in stored order
+    std::filesystem::path file;                   // the file written, when one was kept
+    std::vector<std::filesystem::path> sources;   // the backup files read for it
+    std::vector<manifest::ExportedFrame> frames;  // every video frame written, in stored order
     std::uint64_t audioBlocks = 0;
     std::uint64_t subtitleCues = 0;
     std::int64_t firstFrame_ms = -1;  // the first and last video time written, on the time line
     std::int64_t lastFrame_ms = -1;
     // The SHA-256 of the backup files read, worked out while the export ran (for the manifest).
-    KnownHashes sourceHashes;
+    manifest::KnownHashes sourceHashes;
     // As ExportResult::manifestError (export_runs.h).
     std::string manifestError;
 };
 
 LosslessResult RunLosslessExport(const LosslessRequest& request, const std::atomic<bool>& cancel,
-                                 const ExportProgressFn& progress = {});
+                                 const exporting::ExportProgressFn& progress = {});
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 namespace {
 
 // H.264 reorders at most 16 frames: a frame's decoding time is the earliest presentation time
@@ -38,7 +38,7 @@ std::string AvError(int code) {
 }
 
 void ReleaseShared(void* opaque, std::uint8_t*) {
-    delete static_cast<SharedBytes*>(opaque);
+    delete static_cast<exporting::SharedBytes*>(opaque);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ bool MatroskaWriter::Send(int stream, AVPacket* packet) {
     return true;
 }
 
-bool MatroskaWriter::WriteVideo(SharedBytes frame, std::int64_t pts_ms, bool keyFrame) {
+bool MatroskaWriter::WriteVideo(exporting::SharedBytes frame, std::int64_t pts_ms, bool keyFrame) {
     if (m_context == nullptr || m_failed) return false;
     m_held.push_back({std::move(frame), pts_ms, keyFrame});
     if (m_held.size() > kReorderWindow) return EmitOldestVideo();
@@ -158,13 +158,13 @@ bool MatroskaWriter::EmitOldestVideo() {
     return SendShared(0, std::move(f.bytes), f.pts_ms, dts, 0, f.keyFrame);
 }
 
-bool MatroskaWriter::SendShared(int stream, SharedBytes bytes, std::int64_t pts_ms,
+bool MatroskaWriter::SendShared(int stream, exporting::SharedBytes bytes, std::int64_t pts_ms,
                                 std::int64_t dts_ms, std::int64_t duration_ms, bool keyFrame) {
     // One packet serves every write: the muxer takes its reference and leaves it blank.
     if (m_packet == nullptr) m_packet = av_packet_alloc();
     if (m_packet == nullptr) return Fail("out of memory", 0);
     const std::vector<std::uint8_t>& data = *bytes;
-    auto* keep = new SharedBytes(std::move(bytes));
+    auto* keep = new exporting::SharedBytes(std::move(bytes));
     // The packet refers to the caller's bytes; the last reference releases them.
     m_packet->buf =
         av_buffer_create(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
@@ -184,7 +184,7 @@ bool MatroskaWriter::SendShared(int stream, SharedBytes bytes, std::int64_t pts_
     return ok;
 }
 
-bool MatroskaWriter::WriteAudio(SharedBytes pcm, std::int64_t pts_ms) {
+bool MatroskaWriter::WriteAudio(exporting::SharedBytes pcm, std::int64_t pts_ms) {
     if (m_context == nullptr || m_failed) return false;
     if (m_audioStream < 0 || !pcm || pcm->empty()) return true;
     const std::int64_t duration =
@@ -253,4 +253,4 @@ void MatroskaWriter::Abort() {
     }
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -27,7 +27,7 @@
 struct AVFormatContext;
 struct AVPacket;
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 enum class CopiedVideoCodec { kH264, kMpeg4, kMjpeg };
 
@@ -56,9 +56,9 @@ class MatroskaWriter {
     bool Open(const std::filesystem::path& path, const MatroskaLayout& layout, std::string& error);
 
     // One video frame, in stored order, as the track stores it.
-    bool WriteVideo(SharedBytes frame, std::int64_t pts_ms, bool keyFrame);
+    bool WriteVideo(exporting::SharedBytes frame, std::int64_t pts_ms, bool keyFrame);
     // 16-bit mono PCM starting at `pts_ms`, shared as the video frames are.
-    bool WriteAudio(SharedBytes pcm, std::int64_t pts_ms);
+    bool WriteAudio(exporting::SharedBytes pcm, std::int64_t pts_ms);
     // A cue of subtitle track `track` (0-based, as in the layout), UTF-8 text.
     bool WriteSubtitle(int track, const std::string& text, std::int64_t start_ms,
                        std::int64_t duration_ms);
@@ -78,7 +78,7 @@ class MatroskaWriter {
 
   private:
     struct HeldFrame {
-        SharedBytes bytes;
+        exporting::SharedBytes bytes;
         std::int64_t pts_ms = 0;
         bool keyFrame = false;
     };
@@ -86,8 +86,8 @@ class MatroskaWriter {
     bool EmitOldestVideo();
     bool Send(int stream, AVPacket* packet);
     // Sends a packet that refers to `bytes` (through m_packet).
-    bool SendShared(int stream, SharedBytes bytes, std::int64_t pts_ms, std::int64_t dts_ms,
-                    std::int64_t duration_ms, bool keyFrame);
+    bool SendShared(int stream, exporting::SharedBytes bytes, std::int64_t pts_ms,
+                    std::int64_t dts_ms, std::int64_t duration_ms, bool keyFrame);
     bool Fail(const std::string& what, int code);
     void Close();
 
@@ -107,4 +107,4 @@ class MatroskaWriter {
     std::string m_error;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 namespace nal_detail {
 
@@ -145,4 +145,4 @@ std::vector<std::uint8_t> Mpeg4StreamHeaders(const std::uint8_t* data, std::size
     return std::vector<std::uint8_t>(data, data + code);
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

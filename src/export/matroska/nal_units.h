@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 // Calls `nal(begin, size)` for every NAL unit of an Annex B frame, in order: the bytes between
 // one start code (00 00 01, or 00 00 00 01) and the next, trailing zero bytes dropped. Bytes
@@ -53,4 +53,4 @@ void ForEachNalUnit(const std::uint8_t* data, std::size_t size, F&& nal) {
     }
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

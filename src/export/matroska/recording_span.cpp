@@ -6,7 +6,7 @@
 #include "ssf/search/file_time_range.h"
 #include "ssf/texts.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 std::vector<std::filesystem::path> NextChannelFiles(const std::filesystem::path& file) {
     const int channel = ssf::BackupFileChannel(file.filename().string());
@@ -40,31 +40,36 @@ bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string&
         error = ssf::kTextHeaderCorrupted;
         return false;
     }
-    const ssf::FileInfoChunk& fi = *parsed.fileInfo;
-    out.path = path;
-    out.recordingStart = {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0};
-    out.start_s = ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
-    out.videoGuid = parsed.videoInfo->guid;
-    out.width = parsed.videoInfo->width;
-    out.height = parsed.videoInfo->height;
-    out.title = fi.DisplayTitle();
-    out.channel = fi.channel + 1;
+    out = SpanFileOf(path, *parsed.fileInfo, *parsed.videoInfo);
     return true;
 }
 
-bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
-                       bool followNext, RecordingSpan& span, std::string& error) {
+SpanFile SpanFileOf(const std::filesystem::path& path, const ssf::FileInfoChunk& fi,
+                    const ssf::VideoInfoChunk& video) {
+    SpanFile out;
+    out.path = path;
+    out.recordingStart = exporting::RecordingStartOf(fi);
+    out.start_s = ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
+    out.videoGuid = video.guid;
+    out.width = video.width;
+    out.height = video.height;
+    out.title = fi.DisplayTitle();
+    out.channel = fi.channel + 1;
+    return out;
+}
+
+void PlanRecordingSpan(const SpanFile& head, std::int64_t rangeEnd_ms, bool followNext,
+                       RecordingSpan& span) {
     span = {};
-    SpanFile head;
-    if (!ReadSpanFile(first, head, error)) return false;
+    const std::filesystem::path& first = head.path;
     span.files.push_back(head);
-    if (!followNext) return true;
+    if (!followNext) return;
     for (const std::filesystem::path& next : NextChannelFiles(first)) {
         SpanFile f;
         std::string why;
         if (!ReadSpanFile(next, f, why)) {
             span.stopReason = next.string() + ": " + why;
-            return true;
+            return;
         }
         f.offset_ms = (f.start_s - head.start_s) * 1000;
         if (f.offset_ms > rangeEnd_ms) break;
@@ -74,11 +79,10 @@ bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd
             span.stopReason = next.string() + ": the video is coded differently from " +
                               first.filename().string() + "'s";
             span.stopAt_ms = f.offset_ms;
-            return true;
+            return;
         }
         span.files.push_back(f);
     }
-    return true;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

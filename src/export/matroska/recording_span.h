@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "export/avi/avi_frame.h"
+#include "export/source_frame.h"
 #include "ssf/format/guid.h"
+#include "ssf/format/header_chunks.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::matroska {
 
 struct SpanFile {
     std::filesystem::path path;
-    AviDateTime recordingStart;  // as the file information gives it
+    exporting::RecordingDateTime recordingStart;  // as the file information gives it
     std::int64_t start_s = 0;    // wall clock, whole seconds since 1970 (local, as recorded)
     std::int64_t offset_ms = 0;  // its start on the span's time line
     ssf::Guid videoGuid;
@@ -43,11 +44,14 @@ std::vector<std::filesystem::path> NextChannelFiles(const std::filesystem::path&
 
 // Reads the recording start and video description of one file. False with the reason.
 bool ReadSpanFile(const std::filesystem::path& path, SpanFile& out, std::string& error);
+// The same from a header already read.
+SpanFile SpanFileOf(const std::filesystem::path& path, const ssf::FileInfoChunk& fileInfo,
+                    const ssf::VideoInfoChunk& video);
 
-// The files for a range ending at `rangeEnd_ms` on the first file's time line: `first`, then,
+// The files for a range ending at `rangeEnd_ms` on the first file's time line: `head`'s, then,
 // when `followNext`, every next file that begins by the end of the range and carries video coded
-// like the first file's. False with the reason when `first` itself cannot be read.
-bool PlanRecordingSpan(const std::filesystem::path& first, std::int64_t rangeEnd_ms,
-                       bool followNext, RecordingSpan& span, std::string& error);
+// like the first file's.
+void PlanRecordingSpan(const SpanFile& head, std::int64_t rangeEnd_ms, bool followNext,
+                       RecordingSpan& span);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::matroska

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 namespace {
 
 constexpr int kPad = 4;      // around a glyph's outline, for antialiasing that reaches past it
@@ -260,4 +260,4 @@ void GlyphReplay::Apply(std::uint8_t* rows, int stride, int firstRow, int endRow
     }
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 
 // One drawGlyphRun call: the run's glyphs at `origin` in an opaque `colour`.
 struct GlyphDraw {
@@ -79,4 +79,4 @@ class GlyphReplay {
     int m_width = 0, m_height = 0;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

@@ -12,7 +12,7 @@
 
 #include "export/overlay/glyph_replay.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 namespace {
 
 constexpr int kRightEdge = 320;
@@ -60,7 +60,7 @@ void DrawShadowed(QPainter& p, int x, int y, const QString& text) {
 
 }  // namespace
 
-std::string ClockText(const AviDateTime& start, std::uint32_t frameTime_ms) {
+std::string ClockText(const exporting::RecordingDateTime& start, std::uint32_t frameTime_ms) {
     std::uint32_t second = start.second + frameTime_ms / 1000;
     std::uint32_t minute = start.minute + second / 60;
     second %= 60;
@@ -88,10 +88,11 @@ int ClockOffset(int width) {
 namespace {
 
 // The top-left region the texts of `frame` can reach on a picture of width x height.
-void Region(int width, int height, const AviFrame& frame, int& regionW, int& regionH) {
+void Region(int width, int height, const exporting::SourceFrame& frame, int& regionW,
+            int& regionH) {
     regionW = std::min(width, kRightEdge + 2);
     bool anyCaption = false;
-    for (const std::string& line : frame.captions) anyCaption = anyCaption || !line.empty();
+    for (const std::string& line : frame.Texts().captions) anyCaption = anyCaption || !line.empty();
     const bool lower = anyCaption || (frame.showTitle != 0 && frame.titleAtBottom != 0);
     regionH = lower ? height : std::min(height, kTextBoxHeight + 20);
 }
@@ -104,26 +105,27 @@ struct TextItem {
 };
 
 // The clock, the title and the captions of a frame, where they go.
-std::vector<TextItem> TextItems(int width, int height, const AviFrame& frame) {
+std::vector<TextItem> TextItems(int width, int height, const exporting::SourceFrame& frame) {
     std::vector<TextItem> items;
     const int clock = 5 + ClockOffset(width);
     items.push_back(
         {clock, clock, QString::fromStdString(ClockText(frame.recordingStart, frame.time_ms))});
 
     int captionY = 20;
-    if (frame.showTitle != 0 && !frame.title.empty()) {
+    const exporting::FrameTexts& texts = frame.Texts();
+    if (frame.showTitle != 0 && !texts.title.empty()) {
         const int right =
             ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 4}, {2048, 4}, {2592, 6}}, 0);
         const int up =
             ByWidth(width, {{720, 1}, {1280, 2}, {1360, 2}, {1920, 6}, {2048, 6}, {2592, 8}}, 0);
         const int y = (frame.titleAtBottom != 0 ? height - 23 : 23) - up;
-        items.push_back({5 + right, y, QString::fromLatin1(frame.title.substr(0, 1023).c_str())});
+        items.push_back({5 + right, y, QString::fromLatin1(texts.title.substr(0, 1023).c_str())});
         if (frame.titleAtBottom == 0) captionY = y + 10;
     }
     int step = 14;
     if (width >= 177)
         step += ByWidth(width, {{352, 1}, {720, 3}, {1360, 5}, {2048, 7}, {2592, 9}}, 0);
-    for (const std::string& line : frame.captions) {
+    for (const std::string& line : texts.captions) {
         if (line.empty()) continue;
         captionY += step;
         items.push_back({40, captionY, QString::fromLatin1(line.c_str())});
@@ -139,7 +141,7 @@ QFont OverlayFont(int width) {
 }
 
 // The clock, the title and the captions, painted onto the region's top-down image.
-void PaintTexts(QPaintDevice& device, int width, int height, const AviFrame& frame) {
+void PaintTexts(QPaintDevice& device, int width, int height, const exporting::SourceFrame& frame) {
     QPainter p(&device);
     p.setFont(OverlayFont(width));
     for (const TextItem& item : TextItems(width, height, frame))
@@ -240,7 +242,7 @@ class LaidOutText {
 
 }  // namespace
 
-void DrawOverlay(std::uint8_t* bgr, int width, int height, const AviFrame& frame) {
+void DrawOverlay(std::uint8_t* bgr, int width, int height, const exporting::SourceFrame& frame) {
     if (width <= 0 || height <= 0) return;
     // Only the corner the texts can reach is painted: copied out top-down, drawn, copied back.
     int regionW = 0, regionH = 0;
@@ -264,9 +266,9 @@ struct OverlayCanvas::Impl {
     int regionW = 0, regionH = 0;
     // The texts whose rows were last measured, and those rows.
     bool measured = false;
-    std::string clock, title;
+    std::string clock;
     std::int32_t showTitle = 0, titleAtBottom = 0;
-    std::array<std::string, 18> captions;
+    std::shared_ptr<const exporting::FrameTexts> frameTexts;  // shared with the frames
     int first = 0, end = 0;
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
@@ -293,7 +295,7 @@ struct OverlayCanvas::Impl {
         for (const auto& t : texts) t->Draw(p);
     }
 
-    void Fit(int w, int h, const AviFrame& frame) {
+    void Fit(int w, int h, const exporting::SourceFrame& frame) {
         if (w != width) font = OverlayFont(w);
         width = w;
         height = h;
@@ -314,15 +316,16 @@ struct OverlayCanvas::Impl {
 OverlayCanvas::OverlayCanvas() : m_impl(std::make_unique<Impl>()) {}
 OverlayCanvas::~OverlayCanvas() = default;
 
-void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, int& first,
-                                int& end) {
+void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFrame& frame,
+                                int& first, int& end) {
     Impl& m = *m_impl;
     first = end = 0;
     if (width <= 0 || height <= 0) return;
     const std::string clock = ClockText(frame.recordingStart, frame.time_ms);
     const bool same = m.measured && m.width == width && m.height == height && m.clock == clock &&
                       m.showTitle == frame.showTitle && m.titleAtBottom == frame.titleAtBottom &&
-                      m.title == frame.title && m.captions == frame.captions;
+                      (m.frameTexts == frame.texts ||
+                       (m.frameTexts ? *m.frameTexts : exporting::FrameTexts{}) == frame.Texts());
     if (!same) {
         m.Fit(width, height, frame);
         // Drawn onto a transparent picture, the texts leave alpha wherever they change a pixel,
@@ -363,10 +366,9 @@ void OverlayCanvas::TouchedRows(int width, int height, const AviFrame& frame, in
         m.replayPending = !m.replayOff;
         m.measured = true;
         m.clock = clock;
-        m.title = frame.title;
+        m.frameTexts = frame.texts;
         m.showTitle = frame.showTitle;
         m.titleAtBottom = frame.titleAtBottom;
-        m.captions = frame.captions;
     } else if (m.replayPending) {
         m.replayPending = false;
         std::vector<GlyphDraw> draws;
@@ -438,4 +440,4 @@ bool OverlayCanvas::LastDrawReplayed() const {
     return m_impl->lastReplayed;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "export/avi/avi_frame.h"
+#include "export/source_frame.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 
 // "%04d/%02d/%02d %02d:%02d:%02d": the start's date and its time plus the frame time, seconds
 // carried into minutes and minutes into hours; the date does not advance and an hour above 23
 // shows as 23.
-std::string ClockText(const AviDateTime& start, std::uint32_t frameTime_ms);
+std::string ClockText(const exporting::RecordingDateTime& start, std::uint32_t frameTime_ms);
 
 // Font height in pixels for a picture `width` wide.
 int OverlayFontHeight(int width);
@@ -24,7 +24,8 @@ int OverlayFontHeight(int width);
 int ClockOffset(int width);
 
 // Draws onto a bottom-up BGR picture of width x height (rows width x 3 bytes).
-void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height, const AviFrame& frame);
+void DrawOverlay(std::uint8_t* bgrBottomUp, int width, int height,
+                 const exporting::SourceFrame& frame);
 
 // OverlayCanvas: the corner of a picture that DrawOverlay paints, held top-down, for
 // callers that keep the rest of the picture out of RGB. For each frame the caller asks which rows
@@ -44,7 +45,8 @@ class OverlayCanvas {
     // Rows [first, end) of a width x height picture that the texts of `frame` can change, whole
     // row pairs (first and end even, or end odd at a picture of odd height); first == end when
     // there are none. Sets the canvas up for the picture.
-    void TouchedRows(int width, int height, const AviFrame& frame, int& first, int& end);
+    void TouchedRows(int width, int height, const exporting::SourceFrame& frame, int& first,
+                     int& end);
     // Columns [0, RegionWidth()) of the touched rows are the canvas's.
     int RegionWidth() const;
     // Row `row` (from the top) of the canvas, RegionWidth() B, G, R pixels, in and out.
@@ -64,4 +66,4 @@ class OverlayCanvas {
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 
 std::string PosRecordText(const std::uint8_t* payload, std::size_t size) {
     const void* zero = size != 0 ? std::memchr(payload, 0, size) : nullptr;
@@ -100,4 +100,4 @@ std::string SrtDocument(std::vector<SubtitleCue> cues) {
     return out;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

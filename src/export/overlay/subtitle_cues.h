@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 
 struct SubtitleCue {
     std::int64_t start_ms = 0;
@@ -59,4 +59,4 @@ std::string SrtTime(std::int64_t ms);
 // numbered from 1; cues that end before they begin are left out.
 std::string SrtDocument(std::vector<SubtitleCue> cues);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

@@ -5,7 +5,29 @@
 
 namespace tarnwell::ssf {
 
+void RecordingReader::SetReadObserver(ssf::PosixFile::ReadObserver observer) {
+    for (const Run& run : m_openRuns) {
+        if (observer) observer(run.offset, run.bytes.data(), run.bytes.size());
+    }
+    m_openRuns.clear();
+    m_observed = static_cast<bool>(observer);
+    m_file.SetReadObserver(std::move(observer));
+}
+
 bool RecordingReader::Open(const std::filesystem::path& path, std::string& error) {
+    if (!m_observed) {
+        m_openRuns.clear();
+        m_file.SetReadObserver(
+            [this](std::int64_t offset, const std::uint8_t* data, std::size_t n) {
+                m_openRuns.push_back({offset, std::vector<std::uint8_t>(data, data + n)});
+            });
+    }
+    struct StopKeeping {
+        RecordingReader& reader;
+        ~StopKeeping() {
+            if (!reader.m_observed) reader.m_file.SetReadObserver({});
+        }
+    } stop{*this};
     if (!m_file.Open(path)) {
         error = m_file.ErrorText();
         return false;
@@ -22,6 +44,7 @@ bool RecordingReader::Open(const std::filesystem::path& path, std::string& error
 }
 
 int RecordingReader::Next(RecordUnit& unit, bool& atEnd) {
+    if (!m_openRuns.empty()) m_openRuns = {};
     for (;;) {
         const std::uint32_t d = m_file.DataLength();
         if (d != 0 && m_consumed >= d) return 0;

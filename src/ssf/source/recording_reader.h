@@ -31,10 +31,10 @@ class RecordingReader {
     // Opens the file and parses its header; false with the reason in `error`.
     bool Open(const std::filesystem::path& path, std::string& error);
 
-    // See ssf::PosixFile::SetReadObserver: before Open, to see every byte read.
-    void SetReadObserver(ssf::PosixFile::ReadObserver observer) {
-        m_file.SetReadObserver(std::move(observer));
-    }
+    // See ssf::PosixFile::SetReadObserver: every byte read. Set after Open (by whoever the
+    // opened reader is handed to), it first sees what Open read, as it was read: those runs are
+    // kept until the first Next.
+    void SetReadObserver(ssf::PosixFile::ReadObserver observer);
 
     // 1 a unit, 0 the end, -1 a read error: a record cut short or that does not parse, or the
     // records stopping before the data length the header states. `atEnd` tells that the read
@@ -59,6 +59,12 @@ class RecordingReader {
     std::vector<std::uint8_t> m_frame;
     std::uint64_t m_consumed = 0;
     std::int64_t m_sizeSeen = -1;
+    bool m_observed = false;  // an observer was set
+    struct Run {
+        std::int64_t offset = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Run> m_openRuns;  // what Open read with no observer set
 };
 
 }  // namespace tarnwell::ssf

@@ -337,7 +337,7 @@ TEST_F(PlayerSessionTest, AviConvertExportsTheSelectedCellWithItsManifest) {
     ASSERT_TRUE(test::WaitUntil([&] { return ended.count() == 1; }, 60s));
     EXPECT_FALSE(m_view->LongTaskRunning());
     const auto result = ended.at(0).at(0).value<avi::ExportResult>();
-    EXPECT_EQ(result.outcome, avi::ExportOutcome::kComplete) << result.error;
+    EXPECT_EQ(result.outcome, exporting::ExportOutcome::kComplete) << result.error;
     EXPECT_EQ(result.files, std::vector<std::filesystem::path>{m_dir / "cell1.avi"});
     EXPECT_TRUE(std::filesystem::exists(m_dir / "cell1.sha256"));
     EXPECT_TRUE(std::filesystem::exists(m_dir / "cell1.frames.csv"));

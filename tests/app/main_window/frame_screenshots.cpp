@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
     // The progress window of an export held at 40 % in its second file.
     app::ExportJob job;
     job.SetRunner([](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
-                     const avi::ExportProgressFn& progress) {
+                     const exporting::ExportProgressFn& progress) {
         progress({r.rangeStart_ms, r.rangeEnd_ms, r.rangeStart_ms + 24000, "", 2});
         while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
+        return avi::ExportResult{exporting::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
     });
     avi::ExportRequest request;
     request.target = "/media/user/USB/case-2026-117.avi";

@@ -284,8 +284,8 @@ TEST(MainWindow, PowerDuringAnExportLeavesAValidFile) {
     AviExportController& exporter = f.view->Export();
     std::atomic<bool> held{false};
     exporter.Job().SetRunner([&](const avi::ExportRequest& request, const std::atomic<bool>& cancel,
-                                 const avi::ExportProgressFn& progress) {
-        return avi::RunExport(request, cancel, [&](const avi::ExportProgress& p) {
+                                 const exporting::ExportProgressFn& progress) {
+        return avi::RunExport(request, cancel, [&](const exporting::ExportProgress& p) {
             progress(p);
             if (p.position_ms < request.rangeStart_ms + 1000) return;
             held.store(true);

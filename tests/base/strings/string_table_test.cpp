@@ -47,16 +47,16 @@ TEST(StringTable, EveryNumberTheProgramUsesHasAText) {
 }
 
 TEST(StringTable, EngineTextsAreTheEnginesOwnAndTranslatedInTheirContext) {
-    EXPECT_EQ(StringText(kStrWatermarkOriginal), QString::fromUtf8(avi::kTextOriginal));
-    EXPECT_EQ(StringText(kStrWatermarkNotOriginal), QString::fromUtf8(avi::kTextNotOriginal));
-    EXPECT_EQ(StringText(kStrVerifyWatermark), QString::fromUtf8(avi::kVerifyCaption));
+    EXPECT_EQ(StringText(kStrWatermarkOriginal), QString::fromUtf8(exporting::kTextOriginal));
+    EXPECT_EQ(StringText(kStrWatermarkNotOriginal), QString::fromUtf8(exporting::kTextNotOriginal));
+    EXPECT_EQ(StringText(kStrVerifyWatermark), QString::fromUtf8(exporting::kVerifyCaption));
     EXPECT_EQ(StringText(kStrPasswordIncorrect), QString::fromUtf8(ssf::kTextPasswordIncorrect));
 
     Translations translations;
     ASSERT_TRUE(translations.Install(Language::kKorean));
     EXPECT_EQ(StringText(kStrWatermarkOriginal),
-              QCoreApplication::translate("avi", avi::kTextOriginal));
-    EXPECT_NE(StringText(kStrWatermarkOriginal), QString::fromUtf8(avi::kTextOriginal));
+              QCoreApplication::translate("avi", exporting::kTextOriginal));
+    EXPECT_NE(StringText(kStrWatermarkOriginal), QString::fromUtf8(exporting::kTextOriginal));
     EXPECT_EQ(StringText(kStrPasswordIncorrect),
               QCoreApplication::translate("ssf", ssf::kTextPasswordIncorrect));
     EXPECT_NE(StringText(kStrConnect), "Open(Search)");

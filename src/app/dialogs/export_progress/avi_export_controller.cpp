@@ -35,7 +35,7 @@ QString FileLines(const avi::ExportResult& result) {
         const std::filesystem::path& first = result.files.front();
         const std::filesystem::path base = first.parent_path() / first.stem();
         for (const std::filesystem::path& file :
-             {avi::ManifestPath(base), avi::FramesCsvPath(base)})
+             {manifest::ManifestPath(base), manifest::FramesCsvPath(base)})
             if (std::filesystem::exists(file)) lines << QString::fromStdString(file.string());
     }
     return lines.join(QLatin1Char('\n'));
@@ -147,8 +147,8 @@ void AviExportController::OnFinished(const avi::ExportResult& result) {
         m_progress = nullptr;
     }
     if (!m_quiet) {
-        if (userCancelled && result.outcome == avi::ExportOutcome::kCancelled) {
-            m_prompter.Inform(m_view, Caption(), Avi(avi::kTextConvertCanceled));
+        if (userCancelled && result.outcome == exporting::ExportOutcome::kCancelled) {
+            m_prompter.Inform(m_view, Caption(), Avi(exporting::kTextConvertCanceled));
         } else {
             Tell(result);
         }
@@ -158,11 +158,12 @@ void AviExportController::OnFinished(const avi::ExportResult& result) {
 
 void AviExportController::Tell(const avi::ExportResult& result) {
     switch (result.outcome) {
-        case avi::ExportOutcome::kComplete: {
-            QString text = Avi(avi::kTextConvertComplete);
+        case exporting::ExportOutcome::kComplete: {
+            QString text = Avi(exporting::kTextConvertComplete);
             text.append("\n\n");
             if (result.files.size() > 1) {
-                text.append(Avi(avi::kTextSplitIntoFiles).arg(result.files.size())).append('\n');
+                text.append(Avi(exporting::kTextSplitIntoFiles).arg(result.files.size()))
+                    .append('\n');
             }
             text.append(FileLines(result)).append("\n\n").append(tr("Open the folder?"));
             MessagePrompt prompt{PromptIcon::kInformation, Caption(), text,
@@ -172,14 +173,14 @@ void AviExportController::Tell(const avi::ExportResult& result) {
             }
             return;
         }
-        case avi::ExportOutcome::kPartial:
+        case exporting::ExportOutcome::kPartial:
             m_prompter.Warn(m_view, Caption(), Avi(result.error) + "\n\n" + FileLines(result));
             return;
-        case avi::ExportOutcome::kCancelled:
-            m_prompter.Inform(m_view, Caption(), Avi(avi::kTextConvertCanceled));
+        case exporting::ExportOutcome::kCancelled:
+            m_prompter.Inform(m_view, Caption(), Avi(exporting::kTextConvertCanceled));
             return;
-        case avi::ExportOutcome::kFailed:
-        case avi::ExportOutcome::kNothing: {
+        case exporting::ExportOutcome::kFailed:
+        case exporting::ExportOutcome::kNothing: {
             QString text = m_job.Format() == ExportFormat::kEvidence
                                ? tr("The export failed: %1").arg(Avi(result.error))
                                : tr("The AVI conversion failed: %1").arg(Avi(result.error));

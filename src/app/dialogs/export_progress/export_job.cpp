@@ -6,7 +6,7 @@ namespace tarnwell::app {
 
 ExportJob::ExportJob(QObject* parent)
     : QObject(parent), m_runner(&avi::RunExport), m_evidenceRunner(&RunEvidenceWithManifest) {
-    qRegisterMetaType<avi::ExportProgress>();
+    qRegisterMetaType<exporting::ExportProgress>();
     qRegisterMetaType<avi::ExportResult>();
 }
 
@@ -34,12 +34,12 @@ bool ExportJob::Start(const avi::ExportRequest& request, ExportFormat format) {
         runner = m_evidenceRunner;
     } else {
         runner = [engine = m_runner](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
-                                     const avi::ExportProgressFn& progress) {
+                                     const exporting::ExportProgressFn& progress) {
             return RunAviWithManifest(r, cancel, progress, engine);
         };
     }
     m_worker = std::thread([this, request, runner = std::move(runner), generation] {
-        auto report = [this, generation](const avi::ExportProgress& p) {
+        auto report = [this, generation](const exporting::ExportProgress& p) {
             {
                 std::lock_guard lock(m_progressLock);
                 m_progress = p;
@@ -67,7 +67,7 @@ void ExportJob::CancelAndWait() {
     Conclude();
 }
 
-avi::ExportProgress ExportJob::LastProgress() const {
+exporting::ExportProgress ExportJob::LastProgress() const {
     std::lock_guard lock(m_progressLock);
     return m_progress;
 }

@@ -52,13 +52,13 @@ class ExportJob : public QObject {
     void CancelAndWait();
 
     // The newest progress the worker reported.
-    avi::ExportProgress LastProgress() const;
+    exporting::ExportProgress LastProgress() const;
     // The last export's result; valid once `finished` has been emitted.
     const avi::ExportResult& Result() const { return m_result; }
     const avi::ExportRequest& Request() const { return m_request; }
 
   signals:
-    void progressChanged(const tarnwell::avi::ExportProgress& progress);
+    void progressChanged(const tarnwell::exporting::ExportProgress& progress);
     void finished(const tarnwell::avi::ExportResult& result);
 
   private:
@@ -82,7 +82,7 @@ class ExportJob : public QObject {
     // The worker's newest report, handed over under the lock; `m_progressPosted` keeps at most
     // one update in the GUI's queue.
     mutable std::mutex m_progressLock;
-    avi::ExportProgress m_progress;
+    exporting::ExportProgress m_progress;
     std::atomic<bool> m_progressPosted{false};
     // What the worker hands back when it ends, read by the GUI after the join.
     avi::ExportResult m_workerResult;
@@ -90,5 +90,5 @@ class ExportJob : public QObject {
 
 }  // namespace tarnwell::app
 
-Q_DECLARE_METATYPE(tarnwell::avi::ExportProgress)
+Q_DECLARE_METATYPE(tarnwell::exporting::ExportProgress)
 Q_DECLARE_METATYPE(tarnwell::avi::ExportResult)

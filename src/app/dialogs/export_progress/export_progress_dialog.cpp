@@ -70,7 +70,7 @@ int ExportProgressDialog::BarValue() const {
     return m_bar->value();
 }
 
-void ExportProgressDialog::ShowProgress(const avi::ExportProgress& p) {
+void ExportProgressDialog::ShowProgress(const exporting::ExportProgress& p) {
     m_upper->setText(PartPath(m_job.Request().target, p.part));
     const double span = p.rangeEnd_ms > p.rangeStart_ms ? p.rangeEnd_ms - p.rangeStart_ms : 1.0;
     double share = (static_cast<double>(p.position_ms) - p.rangeStart_ms) / span;
@@ -79,7 +79,7 @@ void ExportProgressDialog::ShowProgress(const avi::ExportProgress& p) {
     QString status = p.status != nullptr && *p.status != '\0' ? Avi(p.status) : QString();
     if (p.part > 1) {
         if (!status.isEmpty()) status.append(QLatin1Char(' '));
-        status.append(Avi(avi::kTextPart).arg(p.part));
+        status.append(Avi(exporting::kTextPart).arg(p.part));
     }
     m_lower->setText(status.isEmpty() ? QStringLiteral(" ") : status);
 }

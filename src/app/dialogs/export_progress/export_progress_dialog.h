@@ -47,7 +47,7 @@ class ExportProgressDialog : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void ShowProgress(const avi::ExportProgress& progress);
+    void ShowProgress(const exporting::ExportProgress& progress);
 
     ExportJob& m_job;
     QLabel* m_upper = nullptr;

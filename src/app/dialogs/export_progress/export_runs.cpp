@@ -21,15 +21,15 @@ avi::ExportResult Told(avi::ExportResult result) {
 
 avi::ExportResult RunAviWithManifest(const avi::ExportRequest& request,
                                      const std::atomic<bool>& cancel,
-                                     const avi::ExportProgressFn& progress,
+                                     const exporting::ExportProgressFn& progress,
                                      const AviEngine& engine) {
-    return Told(avi::RunAviExportWithManifest(request, cancel, progress, false, engine));
+    return Told(exporting::RunAviExportWithManifest(request, cancel, progress, false, engine));
 }
 
 avi::ExportResult RunEvidenceWithManifest(const avi::ExportRequest& request,
                                           const std::atomic<bool>& cancel,
-                                          const avi::ExportProgressFn& progress) {
-    return Told(avi::RunEvidenceExportWithManifest(request, cancel, progress));
+                                          const exporting::ExportProgressFn& progress) {
+    return Told(exporting::RunEvidenceExportWithManifest(request, cancel, progress));
 }
 
 }  // namespace tarnwell::app

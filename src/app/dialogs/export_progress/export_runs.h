@@ -25,15 +25,15 @@ enum class ExportFormat {
 };
 
 // The engine loop an AVI export runs (avi::RunExport unless a test puts another in).
-using AviEngine = avi::AviEngine;
+using AviEngine = exporting::AviEngine;
 
 avi::ExportResult RunAviWithManifest(const avi::ExportRequest& request,
                                      const std::atomic<bool>& cancel,
-                                     const avi::ExportProgressFn& progress,
+                                     const exporting::ExportProgressFn& progress,
                                      const AviEngine& engine);
 
 avi::ExportResult RunEvidenceWithManifest(const avi::ExportRequest& request,
                                           const std::atomic<bool>& cancel,
-                                          const avi::ExportProgressFn& progress);
+                                          const exporting::ExportProgressFn& progress);
 
 }  // namespace tarnwell::app

@@ -137,7 +137,7 @@ void ExpectCleanAndOriginal(const TempDir& dir, const std::filesystem::path& avi
     EXPECT_EQ(decoded.err, "");
     const auto verify = RunTool(CLI_PATH, "verify " + avi.string(), dir);
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
-    EXPECT_NE(verify.out.find(avi::kTextOriginal), std::string::npos);
+    EXPECT_NE(verify.out.find(exporting::kTextOriginal), std::string::npos);
 }
 
 void ExpectNoTemporaryFiles(const TempDir& dir) {
@@ -199,9 +199,9 @@ struct HeldExport {
     std::atomic<bool> release{false};
     ExportJob::Runner Runner() {
         return [this](const avi::ExportRequest& request, const std::atomic<bool>& cancel,
-                      const avi::ExportProgressFn& progress) {
+                      const exporting::ExportProgressFn& progress) {
             bool once = false;
-            return avi::RunExport(request, cancel, [&](const avi::ExportProgress& p) {
+            return avi::RunExport(request, cancel, [&](const exporting::ExportProgress& p) {
                 progress(p);
                 if (once || p.position_ms <= request.rangeStart_ms + 500) return;
                 once = true;
@@ -232,7 +232,7 @@ TEST(AviExport, ClosingTheProgressWindowCancelsWithOneMessageAndAPlayableFile) {
     EXPECT_TRUE(WaitUntil([&] { return h.controller.ProgressDialog()->BarValue() > 0; }));
     h.controller.ProgressDialog()->close();
     ASSERT_TRUE(h.WaitEnded());
-    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kCancelled);
+    EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kCancelled);
     EXPECT_EQ(h.Messages(), QStringList{"AVI conversion was canceled."});
     ExpectCleanAndOriginal(dir, dir / "c.avi");
     const int frames = VideoFrames(dir, dir / "c.avi");
@@ -271,7 +271,7 @@ TEST(AviExport, EscapeHidesTheWindowAndTheExportEndsOnItsOwn) {
     h.prompter.AnswerMessage(PromptButton::kNo);
     hold.release.store(true);
     ASSERT_TRUE(h.WaitEnded());
-    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kComplete);
+    EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kComplete);
     ASSERT_EQ(h.Messages().size(), 1);
     EXPECT_TRUE(h.Messages()[0].startsWith("Convert Complete!"));
     EXPECT_TRUE(h.openedFolders.empty());
@@ -294,7 +294,7 @@ TEST(AviExport, PowerDuringAnExportCancelsItQuietlyAndLeavesAValidFile) {
     h.controller.CancelAndWait();
     EXPECT_FALSE(h.controller.Running());
     ASSERT_EQ(h.ended.size(), 1u);
-    EXPECT_EQ(h.ended[0].outcome, avi::ExportOutcome::kCancelled);
+    EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kCancelled);
     EXPECT_TRUE(h.Messages().isEmpty());
     ExpectCleanAndOriginal(dir, dir / "p.avi");
     ExpectNoTemporaryFiles(dir);
@@ -313,7 +313,7 @@ TEST(AviExport, FailedAndPartialExportsAreToldAsSuch) {
         const char* what;
         std::filesystem::path source;
         std::filesystem::path target;
-        avi::ExportOutcome outcome;
+        exporting::ExportOutcome outcome;
         PromptIcon icon;
         const char* says;
         bool fileKept;
@@ -321,13 +321,13 @@ TEST(AviExport, FailedAndPartialExportsAreToldAsSuch) {
     };
     const Case cases[] = {
         {"a folder that does not exist", src, dir / "missing" / "f.avi",
-         avi::ExportOutcome::kFailed, PromptIcon::kCritical, "cannot create", false},
-        {"a recording cut short", cut, dir / "cut.avi", avi::ExportOutcome::kPartial,
+         exporting::ExportOutcome::kFailed, PromptIcon::kCritical, "cannot create", false},
+        {"a recording cut short", cut, dir / "cut.avi", exporting::ExportOutcome::kPartial,
          PromptIcon::kWarning, "cannot be read past 2026/03/01 08:00:0", true},
         // A folder stands where the manifest goes: the export is whole, its proof is not.
-        {"a manifest that cannot be written", src, dir / "m.avi", avi::ExportOutcome::kFailed,
+        {"a manifest that cannot be written", src, dir / "m.avi", exporting::ExportOutcome::kFailed,
          PromptIcon::kCritical, "The hash manifest could not be written: ", true},
-        {"the same in Japanese", src, dir / "j.avi", avi::ExportOutcome::kFailed,
+        {"the same in Japanese", src, dir / "j.avi", exporting::ExportOutcome::kFailed,
          PromptIcon::kCritical, "ハッシュ マニフェストを書き込めませんでした: ", true,
          Language::kJapanese},
     };
@@ -417,7 +417,7 @@ TEST(AviExport, EveryExportLeavesTheCommandLinesManifest) {
             .AnswerMessage(PromptButton::kNo);
         h.controller.Convert({Q(src), 1});
         ASSERT_TRUE(h.WaitEnded());
-        ASSERT_EQ(h.ended[0].outcome, avi::ExportOutcome::kComplete) << h.ended[0].error;
+        ASSERT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kComplete) << h.ended[0].error;
         const auto out = dir / "gui" / c.file;
         ASSERT_EQ(h.ended[0].files, std::vector<std::filesystem::path>{out});
         const std::string stem = out.stem().string();
@@ -461,13 +461,13 @@ TEST(AviExport, TheEvidenceExportOfAProtectedRecordingUsesTheChannelsPassword) {
     const struct {
         const char* what;
         std::optional<std::string> password;
-        avi::ExportOutcome outcome;
+        exporting::ExportOutcome outcome;
         const char* says;
     } cases[] = {
-        {"opened with its password", std::string("s3cret"), avi::ExportOutcome::kComplete,
+        {"opened with its password", std::string("s3cret"), exporting::ExportOutcome::kComplete,
          "Convert Complete!"},
-        {"no password", std::nullopt, avi::ExportOutcome::kFailed, "requires password"},
-        {"a wrong one", std::string("guess"), avi::ExportOutcome::kFailed, "password"},
+        {"no password", std::nullopt, exporting::ExportOutcome::kFailed, "requires password"},
+        {"a wrong one", std::string("guess"), exporting::ExportOutcome::kFailed, "password"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -483,8 +483,8 @@ TEST(AviExport, TheEvidenceExportOfAProtectedRecordingUsesTheChannelsPassword) {
         const QString told = h.Messages().value(0);
         EXPECT_TRUE(told.contains(c.says)) << told.toStdString();
         const auto out = dir / (name + ".mkv");
-        EXPECT_EQ(std::filesystem::exists(out), c.outcome == avi::ExportOutcome::kComplete);
-        if (c.outcome == avi::ExportOutcome::kComplete) {
+        EXPECT_EQ(std::filesystem::exists(out), c.outcome == exporting::ExportOutcome::kComplete);
+        if (c.outcome == exporting::ExportOutcome::kComplete) {
             const auto verify = RunTool(CLI_PATH, "verify " + out.string(), dir);
             EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
         }
@@ -506,14 +506,14 @@ TEST(AviExport, AnExportSplitAtTheSizeLimitNamesEveryPart) {
     std::uint32_t highestPart = 0;
     QString partLine;
     QObject::connect(&h.controller.Job(), &ExportJob::progressChanged,
-                     [&](const avi::ExportProgress& p) {
+                     [&](const exporting::ExportProgress& p) {
                          if (p.part <= highestPart || !h.controller.ProgressDialog()) return;
                          highestPart = p.part;
                          if (p.part == 2) partLine = h.controller.ProgressDialog()->UpperLine();
                      });
     ASSERT_TRUE(h.WaitEnded());
     const avi::ExportResult& r = h.ended[0];
-    ASSERT_EQ(r.outcome, avi::ExportOutcome::kComplete) << r.error;
+    ASSERT_EQ(r.outcome, exporting::ExportOutcome::kComplete) << r.error;
     ASSERT_GE(r.files.size(), 2u);
     const QString text = h.Messages().value(0);
     EXPECT_TRUE(text.startsWith("Convert Complete!")) << text.toStdString();

@@ -36,7 +36,7 @@ TEST(ExportProgressDialog, ShowsTheFileTheBarAndTheStatusTheWorkerReports) {
     std::atomic<int> next{-1};
     std::atomic<int> shown{-1};
     job.SetRunner([&](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
-                      const avi::ExportProgressFn& progress) {
+                      const exporting::ExportProgressFn& progress) {
         for (int i = 0; i < int(std::size(steps)); ++i) {
             // One step at a time: the test lets the next go once it has seen this one.
             while (next.load() < i && !cancel.load())
@@ -45,7 +45,7 @@ TEST(ExportProgressDialog, ShowsTheFileTheBarAndTheStatusTheWorkerReports) {
                       steps[i].part});
             shown.store(i);
         }
-        return avi::ExportResult{avi::ExportOutcome::kComplete, {}, {}, 0, 0, 0, {}};
+        return avi::ExportResult{exporting::ExportOutcome::kComplete, {}, {}, 0, 0, 0, {}};
     });
     avi::ExportRequest request;
     request.target = "/cases/c17.avi";
@@ -85,10 +85,10 @@ TEST(ExportProgressDialog, TheLowerLineIsInTheUsersLanguage) {
         std::atomic<bool> shown{false};
         ExportJob job;
         job.SetRunner([&](const avi::ExportRequest& r, const std::atomic<bool>& cancel,
-                          const avi::ExportProgressFn& progress) {
+                          const exporting::ExportProgressFn& progress) {
             progress({r.rangeStart_ms, r.rangeEnd_ms, 1000, "Water Marking...", 2});
             while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
+            return avi::ExportResult{exporting::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
         });
         avi::ExportRequest request;
         request.target = "/cases/c17.avi";

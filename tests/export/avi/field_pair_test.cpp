@@ -87,7 +87,7 @@ TEST(FieldPairExport, AFileThatCannotBeCreatedEndsTheExportAtOnce) {
     request.rangeEnd_ms = 9999;
     std::atomic<bool> cancel{false};
     const avi::ExportResult result = avi::RunExport(request, cancel);
-    EXPECT_EQ(result.outcome, avi::ExportOutcome::kFailed);
+    EXPECT_EQ(result.outcome, exporting::ExportOutcome::kFailed);
     EXPECT_NE(result.error.find("cannot create"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find(std::strerror(ENOENT)), std::string::npos) << result.error;
     // Of 300 field records, only those already on their way when the failure came.

@@ -14,7 +14,7 @@
 #include "ssf/format/stream_types.h"
 #include "support/video_test_streams.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::media {
 namespace {
 
 using test::CodedFrame;
@@ -46,9 +46,8 @@ int Size(const CodedFrame& f) {
 
 // Decodes one frame in the context's I420 mode and returns the picture (empty when none);
 // the frame is stamped `time_ms` and the picture's own time goes to *pictureTime_ms.
-Picture DecodeI420(media::ExportDecoder& ctx, const CodedFrame& f,
-                   const CodedFrame* second = nullptr, std::uint32_t time_ms = 0,
-                   std::uint32_t* pictureTime_ms = nullptr) {
+Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr,
+                   std::uint32_t time_ms = 0, std::uint32_t* pictureTime_ms = nullptr) {
     std::uint8_t* out = nullptr;
     int size = -1;
     std::uint8_t* y = nullptr;
@@ -90,7 +89,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     const auto bottom = H264(720, 240, 4, 2);
     const auto topRef = test::ReferenceDecode(top, "h264");
 
-    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(top[0].bytes.data(), Size(top[0]), 720, 480, ssf::kGuidH264FieldPair), 1);
     EXPECT_FALSE(ctx.SingleDecoder());
     EXPECT_EQ(ctx.Width(), 720);
@@ -123,7 +122,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     EXPECT_TRUE(ctx.WaitingForKeyFrame());
 
     // Below a hinted height of 480 the same stream type is a single stream.
-    media::ExportDecoder single(media::ExportDecoder::kOutputI420);
+    ExportDecoder single(ExportDecoder::kOutputI420);
     ASSERT_EQ(single.Open(top[0].bytes.data(), Size(top[0]), 720, 240, ssf::kGuidH264FieldPair), 1);
     EXPECT_TRUE(single.SingleDecoder());
     EXPECT_EQ(single.Height(), 240);
@@ -165,7 +164,7 @@ TEST(StreamDecoderEx, DeinterlacesTallPicturesOfOrdinaryStreamTypes) {
         SCOPED_TRACE(c.name);
         const auto& frames = *c.frames;
         const Picture& ref = c.ref->at(1);
-        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), ref.width, ref.height, c.type),
                   1);
         DecodeI420(ctx, frames[0]);
@@ -183,7 +182,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
     const auto ref = test::ReferenceDecode(frames, "h264");
     const CodedFrame damaged{kDamaged, false};
     {
-        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(DecodeI420(ctx, frames[i]).bytes.empty());
         EXPECT_TRUE(DecodeI420(ctx, damaged).bytes.empty());
@@ -194,7 +193,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
         EXPECT_EQ(test::Md5(atKey.bytes), test::Md5(ref[5].bytes));
     }
     {
-        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144,
                            ssf::kGuidH264NoWaitOnEmpty),
                   1);
@@ -219,7 +218,7 @@ TEST(StreamDecoderEx, BFramesGiveEveryPictureInDisplayOrderWithItsTime) {
     const auto frames = test::EncodeStream(spec);
     const auto ref = test::ReferenceDecode(frames, "h264");
     ASSERT_EQ(ref.size(), 12u);
-    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
     std::vector<std::string> md5s;
     std::vector<std::uint32_t> times;
@@ -268,17 +267,17 @@ TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
         spec.height = height;
         spec.frames = 3;
         const auto frames = test::EncodeStream(spec);
-        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+        ExportDecoder ctx(ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, height, kMjpeg), 1);
         EXPECT_EQ(ctx.Width(), 176);
         EXPECT_EQ(ctx.Height(), height);
-        media::JpegFrameDecoder player;
+        JpegFrameDecoder player;
         for (const CodedFrame& f : frames) {
             std::uint32_t time_ms = 0;
             const Picture got = DecodeI420(ctx, f, nullptr, 40, &time_ms);
             ASSERT_FALSE(got.bytes.empty());
             EXPECT_EQ(time_ms, 40u);
-            media::JpegPicture p;
+            JpegPicture p;
             ASSERT_TRUE(player.Decode(f.bytes.data(), f.bytes.size(), p));
             Picture want = test::Pack(p.plane, p.pitch, p.width, p.height);
             if (height >= 480) want = TopFieldDoubled(want);
@@ -296,7 +295,7 @@ TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
 TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     const auto frames = H264(352, 288, 1);
     const Picture ref = test::ReferenceDecode(frames, "h264").at(0);
-    media::ExportDecoder ctx;
+    ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 352, 288, kOrdinaryH264), 1);
     std::uint8_t* out = nullptr;
     std::uint8_t* y = nullptr;
@@ -308,7 +307,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     ASSERT_EQ(ySize, 352 * 288);
     EXPECT_EQ(0, std::memcmp(y, ref.bytes.data(), 352 * 288));
 
-    media::ColourConverter cvt;
+    ColourConverter cvt;
     ASSERT_EQ(cvt.Allocate(352, 288, 0), 1);
     const std::uint8_t* planes[3] = {ref.bytes.data(), ref.bytes.data() + 352 * 288,
                                      ref.bytes.data() + 352 * 288 + 176 * 144};
@@ -325,7 +324,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
 // After close, Decode still feeds the decoder and returns 1, leaving the outputs untouched.
 TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
     const auto frames = H264(176, 144, 3);
-    media::ExportDecoder ctx;
+    ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
     ctx.Close();
     ctx.Close();  // a second close does nothing
@@ -352,7 +351,7 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     // An unknown stream type has no decoder; a motion JPEG stream whose first frame is no JPEG
     // image gives no picture size.
     for (const ssf::Guid& type : {kMjpeg, kUnknown}) {
-        media::ExportDecoder ctx;
+        ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);
         std::uint8_t* out = nullptr;
         int size = 0;
@@ -360,11 +359,11 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
                              nullptr, nullptr, 1),
                   0);
     }
-    media::ExportDecoder h264;
+    ExportDecoder h264;
     EXPECT_EQ(
         h264.Open(kDamaged.data(), static_cast<int>(kDamaged.size()), 176, 144, kOrdinaryH264), 0);
     // A JPEG stream opens on the pictureless member and never yields a picture.
-    media::ExportDecoder jpeg;
+    ExportDecoder jpeg;
     EXPECT_EQ(jpeg.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kJpeg), 1);
     std::uint8_t* out = nullptr;
     int size = 0;
@@ -379,7 +378,7 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
 TEST(StreamDecoderEx, SkipsPicturesOfAnotherSize) {
     const auto small = H264(176, 144, 1);
     const auto large = H264(352, 288, 1);
-    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
+    ExportDecoder ctx(ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(small[0].bytes.data(), Size(small[0]), 176, 144, kOrdinaryH264), 1);
     EXPECT_FALSE(DecodeI420(ctx, small[0]).bytes.empty());
     EXPECT_TRUE(DecodeI420(ctx, large[0]).bytes.empty());
@@ -387,4 +386,4 @@ TEST(StreamDecoderEx, SkipsPicturesOfAnotherSize) {
 }
 
 }  // namespace
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::media

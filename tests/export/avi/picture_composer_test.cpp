@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct Reference {
 
 // The export's RGB path for one decoded picture, with and without the texts.
 Reference RgbPath(const media::ExportPicture& p, int aviWidth, int aviHeight,
-                  const AviFrame& frame) {
+                  const exporting::SourceFrame& frame) {
     const int w = p.width, h = p.height;
     media::ConstYuvPlanes source = p.planes;
     std::vector<std::uint8_t> doubled[3];
@@ -74,7 +75,7 @@ Reference RgbPath(const media::ExportPicture& p, int aviWidth, int aviHeight,
     };
     Reference ref;
     ref.withoutTexts = toI420(picture);
-    DrawOverlay(picture.data(), aviWidth, aviHeight, frame);
+    overlay::DrawOverlay(picture.data(), aviWidth, aviHeight, frame);
     ref.withTexts = toI420(picture);
     return ref;
 }
@@ -165,15 +166,17 @@ TEST(PictureComposer, TextRowsIdenticalAndOtherRowsWithinTheRoundTripOfTheRgbPat
         PictureComposer composer;
         ASSERT_TRUE(composer.Setup(aviWidth, aviHeight));
 
-        AviFrame frame;
+        exporting::SourceFrame frame;
         frame.recordingStart = {2026, 12, 0, 16, 10, 0, 58, 0};
         frame.showTitle = c.title ? 1 : 0;
-        frame.title = "CAM 7 Loading Bay";
         frame.titleAtBottom = c.captions ? 1 : 0;
+        auto texts = std::make_shared<exporting::FrameTexts>();
+        texts->title = "CAM 7 Loading Bay";
         if (c.captions) {
-            frame.captions[0] = "POS 0042 COFFEE 3.10";
-            frame.captions[3] = "POS 0043 WATER 1.20";
+            texts->captions[0] = "POS 0042 COFFEE 3.10";
+            texts->captions[3] = "POS 0043 WATER 1.20";
         }
+        frame.texts = texts;
         int pictures = 0;
         auto check = [&](const media::ExportPicture& picture) {
             ++pictures;
@@ -225,7 +228,7 @@ TEST(PictureComposer, RefusesPicturesOfAnotherSize) {
     PictureComposer composer;
     ASSERT_TRUE(composer.Setup(352, 288));
     std::vector<std::uint8_t> out(352 * 288 * 3 / 2, 0xCD);
-    EXPECT_FALSE(composer.Compose(picture, AviFrame{}, out.data()));
+    EXPECT_FALSE(composer.Compose(picture, exporting::SourceFrame{}, out.data()));
     EXPECT_EQ(std::count(out.begin(), out.end(), 0xCD), static_cast<std::ptrdiff_t>(out.size()));
     EXPECT_FALSE(composer.Setup(351, 288)) << "odd sizes cannot be encoded";
 }

@@ -4,23 +4,24 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 namespace {
 
 TEST(Overlay, ClockCarriesSecondsAndMinutesButNeverTheDate) {
-    const AviDateTime start{2026, 12, 3, 31, 23, 59, 55, 0};
+    const exporting::RecordingDateTime start{2026, 12, 3, 31, 23, 59, 55, 0};
     const std::pair<std::uint32_t, const char*> cases[] = {{0, "2026/12/31 23:59:55"},
                                                            {4999, "2026/12/31 23:59:59"},
                                                            {5000, "2026/12/31 23:00:00"},
                                                            {9000, "2026/12/31 23:00:04"},
                                                            {3600000, "2026/12/31 23:59:55"}};
     for (auto [ms, text] : cases) EXPECT_EQ(ClockText(start, ms), text) << ms;
-    const AviDateTime morning{2025, 1, 0, 2, 9, 5, 3, 0};
+    const exporting::RecordingDateTime morning{2025, 1, 0, 2, 9, 5, 3, 0};
     EXPECT_EQ(ClockText(morning, 3 * 3600000 + 61000), "2025/01/02 12:06:04");
 }
 
@@ -37,7 +38,7 @@ TEST(Overlay, SizesAndOffsetsByPictureWidth) {
 TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
     const int w = 704, h = 480;
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(w) * h * 3, 100);
-    AviFrame frame;
+    exporting::SourceFrame frame;
     frame.recordingStart = {2026, 1, 0, 1, 10, 0, 0, 0};
     DrawOverlay(picture.data(), w, h, frame);
     auto at = [&](int x, int yTop) {
@@ -62,8 +63,9 @@ TEST(Overlay, DrawsWhiteTextOverAShadowInTheTopLeftCornerOnly) {
 
 // Draws the texts of `frame` through the canvas over a fresh picture of w x h and checks every
 // pixel against DrawOverlay, and whether the canvas replayed them.
-void ExpectCanvasDrawsAsDrawOverlay(OverlayCanvas& canvas, int w, int h, const AviFrame& frame,
-                                    bool replayed, std::mt19937& random) {
+void ExpectCanvasDrawsAsDrawOverlay(OverlayCanvas& canvas, int w, int h,
+                                    const exporting::SourceFrame& frame, bool replayed,
+                                    std::mt19937& random) {
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
     // Noise, and a band of flat grey, white and black, so that each blend meets every kind of
     // pixel.
@@ -116,15 +118,17 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
     std::mt19937 random(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AviFrame frame;
+        exporting::SourceFrame frame;
         frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
         frame.showTitle = c.title ? 1 : 0;
         frame.titleAtBottom = c.titleAtBottom ? 1 : 0;
-        frame.title = "CAM 7 Loading Bay";
+        auto texts = std::make_shared<exporting::FrameTexts>();
+        texts->title = "CAM 7 Loading Bay";
         if (c.captions) {
-            frame.captions[0] = "POS 0042 COFFEE 3.10";
-            frame.captions[2] = "WAVY fj/ 11:11";
+            texts->captions[0] = "POS 0042 COFFEE 3.10";
+            texts->captions[2] = "WAVY fj/ 11:11";
         }
+        frame.texts = texts;
         OverlayCanvas canvas;
         // Three clock texts of one picture each, then one text for five pictures: a text is
         // painted by Qt on its first picture, compared on its second and replayed from its third.
@@ -148,7 +152,7 @@ TEST(Overlay, CanvasReplaysTextsExactlyAsDrawOverlayDrawsThem) {
 // exactly, and are replayed, back and forth.
 TEST(Overlay, CanvasGoingBetweenPictureSizesDrawsEachExactly) {
     std::mt19937 random(12);
-    AviFrame frame;
+    exporting::SourceFrame frame;
     frame.recordingStart = {2026, 11, 0, 11, 11, 11, 9, 0};
     OverlayCanvas canvas;
     const std::pair<int, int> sizes[] = {{1280, 720}, {1360, 768}, {1280, 720}};
@@ -165,4 +169,4 @@ TEST(Overlay, CanvasGoingBetweenPictureSizesDrawsEachExactly) {
 }
 
 }  // namespace
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay

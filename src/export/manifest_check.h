@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 
 struct ManifestReport {
     std::vector<std::string> lines;  // what was checked and what was found, one a line
@@ -26,4 +26,4 @@ std::filesystem::path FindManifest(const std::filesystem::path& output);
 ManifestReport CheckManifest(const std::filesystem::path& output,
                              const std::filesystem::path& manifest);
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

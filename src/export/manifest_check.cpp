@@ -1,4 +1,4 @@
-#include "export/manifest/manifest_check.h"
+#include "export/manifest_check.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@ extern "C" {
 #include "export/matroska/nal_units.h"
 #include "ssf/source/recording_reader.h"
 
-namespace tarnwell::avi {
+namespace tarnwell::exporting {
 namespace {
 
 std::filesystem::path Canonical(const std::filesystem::path& p) {
@@ -24,7 +24,7 @@ std::filesystem::path Canonical(const std::filesystem::path& p) {
     return ec ? p : c;
 }
 
-std::string Describe(const ExportedFrame& f) {
+std::string Describe(const manifest::ExportedFrame& f) {
     return "the frame recorded at " + f.recorded + " (" + f.source.filename().string() + ", " +
            std::to_string(f.time_ms) + " ms)";
 }
@@ -53,12 +53,13 @@ bool IsAvi(const std::filesystem::path& path) {
 }
 
 bool ReadAviFrames(const std::filesystem::path& path, HeldFrames& held, std::string& error) {
-    AviVideoIndex index;
+    avi::AviVideoIndex index;
     std::vector<std::string> hashes;
-    if (!ReadAviVideoIndex(path, index, error) || !HashAviPictures(path, index, hashes, error))
+    if (!avi::ReadAviVideoIndex(path, index, error) ||
+        !avi::HashAviPictures(path, index, hashes, error))
         return false;
     for (std::size_t i = 0; i < hashes.size(); ++i)
-        held.frames.push_back({hashes[i], AviSlotTime_ms(index.pictures[i].slot)});
+        held.frames.push_back({hashes[i], avi::AviSlotTime_ms(index.pictures[i].slot)});
     return true;
 }
 
@@ -79,7 +80,7 @@ bool ReadMatroskaFrames(const std::filesystem::path& path, HeldFrames& held, std
     held.lengthPrefixed = context->streams[video]->codecpar->codec_id == AV_CODEC_ID_H264;
     const AVRational base = context->streams[video]->time_base;
     AVPacket* packet = av_packet_alloc();
-    Sha256 sha;
+    manifest::Sha256 sha;
     int r = 0;
     while ((r = av_read_frame(context, packet)) >= 0) {
         if (packet->stream_index == video) {
@@ -103,9 +104,10 @@ bool ReadMatroskaFrames(const std::filesystem::path& path, HeldFrames& held, std
 // Compares the output's frames with the table's rows for it. When the output holds the
 // recording's own frames, `heldBy` gets each row's frame as held, for the check against the
 // source.
-void CheckOutputFrames(const std::filesystem::path& output, std::vector<const ExportedFrame*> rows,
-                       ManifestReport& report, HeldFrames& held,
-                       std::map<const ExportedFrame*, std::string>& heldBy) {
+void CheckOutputFrames(const std::filesystem::path& output,
+                       std::vector<const manifest::ExportedFrame*> rows, ManifestReport& report,
+                       HeldFrames& held,
+                       std::map<const manifest::ExportedFrame*, std::string>& heldBy) {
     const std::string name = output.filename().string();
     if (rows.empty()) {
         report.lines.push_back(name + ": the frames table lists no frame of it");
@@ -155,8 +157,9 @@ void CheckOutputFrames(const std::filesystem::path& output, std::vector<const Ex
 // Finds every row's frame in the source by its time and hash; where the output holds the
 // recording's own frames, each must be the source's frame, framed as the output frames it.
 void CheckSourceFrames(const std::filesystem::path& source,
-                       const std::vector<const ExportedFrame*>& rows, const HeldFrames& held,
-                       const std::map<const ExportedFrame*, std::string>& heldBy,
+                       const std::vector<const manifest::ExportedFrame*>& rows,
+                       const HeldFrames& held,
+                       const std::map<const manifest::ExportedFrame*, std::string>& heldBy,
                        const std::string& outputName, ManifestReport& report) {
     const std::string name = source.string();
     ssf::RecordingReader reader;
@@ -165,12 +168,12 @@ void CheckSourceFrames(const std::filesystem::path& source,
         report.lines.push_back(name + ": not reachable; its frames were not checked");
         return;
     }
-    std::map<std::uint32_t, std::vector<const ExportedFrame*>> wanted;
-    for (const ExportedFrame* f : rows) wanted[f->time_ms].push_back(f);
-    std::set<const ExportedFrame*> matched;
+    std::map<std::uint32_t, std::vector<const manifest::ExportedFrame*>> wanted;
+    for (const manifest::ExportedFrame* f : rows) wanted[f->time_ms].push_back(f);
+    std::set<const manifest::ExportedFrame*> matched;
     ssf::RecordUnit unit;
     bool atEnd = false;
-    Sha256 sha;
+    manifest::Sha256 sha;
     std::vector<std::uint8_t> framed;
     int r = 0;
     while ((r = reader.Next(unit, atEnd)) > 0) {
@@ -182,17 +185,18 @@ void CheckSourceFrames(const std::filesystem::path& source,
         const std::string hash = sha.HexDigest();
         // Several frames may share a time: the first one not matched yet that this one equals.
         auto& candidates = it->second;
-        auto match = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](const ExportedFrame* f) { return f->sha256 == hash; });
+        auto match =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&](const manifest::ExportedFrame* f) { return f->sha256 == hash; });
         if (match == candidates.end()) continue;
-        const ExportedFrame* row = *match;
+        const manifest::ExportedFrame* row = *match;
         matched.insert(row);
         candidates.erase(match);
         const auto h = heldBy.find(row);
         if (h == heldBy.end()) continue;
         std::string expected = hash;
         if (held.lengthPrefixed) {
-            AnnexBToLengthPrefixed(unit.payload, size, framed);
+            matroska::AnnexBToLengthPrefixed(unit.payload, size, framed);
             sha.Update(framed.data(), framed.size());
             expected = sha.HexDigest();
         }
@@ -203,7 +207,7 @@ void CheckSourceFrames(const std::filesystem::path& source,
             return;
         }
     }
-    for (const ExportedFrame* f : rows) {
+    for (const manifest::ExportedFrame* f : rows) {
         if (!matched.count(f)) {
             report.lines.push_back(Describe(*f) + " is not in " + name + " as listed");
             report.passed = false;
@@ -218,8 +222,8 @@ void CheckSourceFrames(const std::filesystem::path& source,
 }  // namespace
 
 std::filesystem::path FindManifest(const std::filesystem::path& output) {
-    const std::filesystem::path own =
-        ManifestPath(output.has_extension() ? output.parent_path() / output.stem() : output);
+    const std::filesystem::path own = manifest::ManifestPath(
+        output.has_extension() ? output.parent_path() / output.stem() : output);
     if (std::filesystem::exists(own)) return own;
     std::error_code ec;
     const std::filesystem::path folder =
@@ -231,10 +235,10 @@ std::filesystem::path FindManifest(const std::filesystem::path& output) {
     std::sort(candidates.begin(), candidates.end());
     const std::filesystem::path self = Canonical(output);
     for (const auto& c : candidates) {
-        std::vector<ManifestEntry> entries;
+        std::vector<manifest::ManifestEntry> entries;
         std::string error;
-        if (!ReadManifest(c, entries, error)) continue;
-        for (const ManifestEntry& e : entries) {
+        if (!manifest::ReadManifest(c, entries, error)) continue;
+        for (const manifest::ManifestEntry& e : entries) {
             if (Canonical(e.path) == self) return c;
         }
     }
@@ -245,9 +249,9 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
                              const std::filesystem::path& manifest) {
     ManifestReport report;
     report.lines.push_back("manifest " + manifest.string());
-    std::vector<ManifestEntry> entries;
+    std::vector<manifest::ManifestEntry> entries;
     std::string error;
-    if (!ReadManifest(manifest, entries, error)) {
+    if (!manifest::ReadManifest(manifest, entries, error)) {
         report.lines.push_back(error);
         report.passed = false;
         return report;
@@ -255,19 +259,19 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
     const std::filesystem::path base =
         manifest.parent_path() /
         manifest.filename().string().substr(0, manifest.filename().string().size() - 7);
-    std::vector<ExportedFrame> frames;
-    const bool haveFrames = ReadFramesCsv(FramesCsvPath(base), frames, error);
+    std::vector<manifest::ExportedFrame> frames;
+    const bool haveFrames = manifest::ReadFramesCsv(manifest::FramesCsvPath(base), frames, error);
     std::set<std::filesystem::path> sources;
     std::set<std::filesystem::path> named;
-    for (const ExportedFrame& f : frames) {
+    for (const manifest::ExportedFrame& f : frames) {
         if (named.insert(f.source).second) sources.insert(Canonical(f.source));
     }
 
-    for (const ManifestEntry& e : entries) {
+    for (const manifest::ManifestEntry& e : entries) {
         std::string hash;
         std::string why;
         const bool isSource = sources.count(Canonical(e.path)) != 0;
-        if (!FileSha256(e.path, hash, why)) {
+        if (!manifest::FileSha256(e.path, hash, why)) {
             if (isSource) {
                 report.lines.push_back(e.name + ": not reachable");
             } else {
@@ -287,10 +291,10 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         return report;
     }
     const std::filesystem::path self = Canonical(output);
-    std::vector<const ExportedFrame*> own;
-    std::map<std::filesystem::path, std::vector<const ExportedFrame*>> bySource;
+    std::vector<const manifest::ExportedFrame*> own;
+    std::map<std::filesystem::path, std::vector<const manifest::ExportedFrame*>> bySource;
     std::map<std::filesystem::path, bool> isOwn;  // one look-up per file named
-    for (const ExportedFrame& f : frames) {
+    for (const manifest::ExportedFrame& f : frames) {
         auto it = isOwn.find(f.output);
         if (it == isOwn.end()) it = isOwn.emplace(f.output, Canonical(f.output) == self).first;
         if (!it->second) continue;
@@ -298,11 +302,11 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         bySource[f.source].push_back(&f);
     }
     HeldFrames held;
-    std::map<const ExportedFrame*, std::string> heldBy;
+    std::map<const manifest::ExportedFrame*, std::string> heldBy;
     CheckOutputFrames(output, own, report, held, heldBy);
     for (const auto& [source, rows] : bySource)
         CheckSourceFrames(source, rows, held, heldBy, output.filename().string(), report);
     return report;
 }
 
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::exporting

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace tarnwell::avi {
+namespace tarnwell::overlay {
 namespace {
 
 // The digits "0815" in Arial (or its stand-in) at `pixelSize`, each glyph on a whole pixel, so
@@ -65,4 +65,4 @@ TEST(GlyphReplay, ReplaysEachSizeOfAFontAsQtDrawsIt) {
 }
 
 }  // namespace
-}  // namespace tarnwell::avi
+}  // namespace tarnwell::overlay
