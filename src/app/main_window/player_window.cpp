@@ -112,8 +112,9 @@ void PlayerWindow::CheckWatermark() {
             break;
         case avi::WatermarkResult::kUnreadable:
             // Told rather than dropped: the user asked about this file.
-            m_prompter.Warn(view, title,
-                            QCoreApplication::translate("avi", avi::kTextCannotRead).arg(*file));
+            m_prompter.Warn(
+                view, title,
+                QCoreApplication::translate("avi", exporting::kTextCannotRead).arg(*file));
             break;
     }
 }
