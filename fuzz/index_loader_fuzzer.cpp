@@ -7,20 +7,35 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "ssf/format/posix_file.h"
 #include "ssf/index/frame_index.h"
 
 namespace {
 
+// The process's own folder for the files it writes, removed when the process exits (the replay
+// test runs with every test command and must leave nothing behind).
+class ScratchFolder {
+  public:
+    ScratchFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("tarnwell-index-fuzz-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("tarnwell-index-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const ScratchFolder folder;
+    return folder.Path();
 }
 
 void Write(const std::filesystem::path& p, const std::uint8_t* data, std::size_t size) {

@@ -93,10 +93,14 @@ void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
             frame.data = f.data;
             frame.length = f.length;
             if (d->Decode(&frame) == 1) {
-                // Touch the picture's corners: the planes must hold what the fields promise.
+                // Touch the picture's corners: the planes must hold what the fields promise. A
+                // 4:2:0 chroma plane of an odd size has the half rounded up (one row for a
+                // picture one line high).
+                const int chromaCorner =
+                    ((frame.height + 1) / 2 - 1) * frame.chromaPitch + (frame.width + 1) / 2 - 1;
                 sum += frame.y[0] + frame.y[(frame.height - 1) * frame.lumaPitch + frame.width - 1];
-                sum += frame.u[(frame.height / 2 - 1) * frame.chromaPitch + frame.width / 2 - 1];
-                sum += frame.v[(frame.height / 2 - 1) * frame.chromaPitch + frame.width / 2 - 1];
+                sum += frame.u[chromaCorner];
+                sum += frame.v[chromaCorner];
             }
         }
         if (sum == 1) d->Close();  // keeps the reads

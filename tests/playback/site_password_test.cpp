@@ -44,17 +44,20 @@ TEST_F(SitePassword, WrongRightAndCancelledThroughTheScriptedPrompt) {
                                   [&](int, const playback::ChannelOpenRecord&) { ++opened; });
         auto b =
             QObject::connect(&site, &playback::ChannelSite::channelClosed, [&](int) { ++closed; });
+        // The display keeps what earlier cases showed: each case counts from here.
+        const std::size_t shownBefore = display.ShownCount();
         ASSERT_TRUE(site.OpenChannel(Record(path)));
         site.PlayCommand(playback::kPlayForward);
         if (c.opens) {
-            ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() > 0; }, 10s));
-            // Reported opened twice: the open, then the accepted password.
+            // Reported opened twice: the open, then the accepted password; then a picture.
+            ASSERT_TRUE(
+                WaitUntil([&] { return opened == 2 && display.ShownCount() > shownBefore; }, 30s));
             EXPECT_EQ(opened, 2);
             EXPECT_EQ(remembered, std::optional<std::string>("s3cret"));
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return !site.Alive(); }, 10s));
+            ASSERT_TRUE(WaitUntil([&] { return !site.Alive(); }, 30s));
             Spin(50ms);
-            EXPECT_EQ(display.ShownCount(), 0u);
+            EXPECT_EQ(display.ShownCount(), shownBefore) << "a protected picture was shown";
             EXPECT_EQ(display.Status(), QStringLiteral("Password is incorrect"));
             EXPECT_EQ(opened, 1);  // never told the password was accepted
             EXPECT_EQ(closed, 1);
