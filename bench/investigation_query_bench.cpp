@@ -4,10 +4,11 @@
 //   cache entries (`vs_cat_entries`, for scale);
 // - `activity` with no index over four hour-long 704x480 recordings against one sequential read
 //   of the same files with `cat > /dev/null` (`vs_cat`, goal <= 1.0), warm (files in the page
-//   cache) and cold (dropped from it before each run of either side);
+//   cache) and cold (dropped from it before each run of either side), runs alternating, medians
+//   of 5;
 // - the peak memory of a 16-file parallel `index --build` (goal <= 1 GiB), as the process's
 //   largest resident size.
-// Medians of 3.
+// The others medians of 3.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "investigation/index_cache.h"
@@ -28,8 +30,6 @@ using bench::MedianOfRuns;
 
 std::filesystem::path g_dir;
 double g_catEntries_s = 0;
-double g_catWarm_s = 0;
-double g_catCold_s = 0;
 
 std::string Cli() {
     return "XDG_CACHE_HOME=" + (g_dir / "cache").string() + " " + TARNWELL_CLI;
@@ -99,20 +99,34 @@ void BM_PosDay(benchmark::State& state) {
     state.counters["seconds"] = s;
 }
 
-void BM_CatHours(benchmark::State& state, bool cold) {
+// Runs of `cat` and of `activity` alternate, each after its own preparation, so that a change
+// in the machine's load falls on both; every run is printed, the medians compared.
+void BM_ActivityVsCat(benchmark::State& state, bool cold) {
     const std::filesystem::path hours = g_dir / "hours";
-    (cold ? g_catCold_s : g_catWarm_s) =
-        MedianOfRuns(state, "cat " + hours.string() + "/* > /dev/null",
-                     cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null");
-}
-
-void BM_ActivityHours(benchmark::State& state, bool cold) {
-    const std::filesystem::path hours = g_dir / "hours";
-    const double s =
-        MedianOfRuns(state, Cli() + " activity " + hours.string() + " --no-cache > /dev/null",
-                     cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null");
-    const double base = cold ? g_catCold_s : g_catWarm_s;
-    if (base > 0) state.counters["vs_cat"] = s / base;
+    const std::string prepare = cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null";
+    const std::string cat = "cat " + hours.string() + "/* > /dev/null";
+    const std::string activity = Cli() + " activity " + hours.string() + " --no-cache > /dev/null";
+    std::vector<double> cats, activities;
+    for (auto _ : state) {
+        for (const bool isCat : {true, false}) {
+            if (std::system(prepare.c_str()) != 0)
+                std::fprintf(stderr, "failed: %s\n", prepare.c_str());
+            const double s = bench::TimeCommand(isCat ? cat : activity);
+            (isCat ? cats : activities).push_back(s);
+            if (!isCat) state.SetIterationTime(s);
+        }
+        std::fprintf(stderr, "activity %s run %zu: cat %.3f s, activity %.3f s\n",
+                     cold ? "cold" : "warm", cats.size(), cats.back(), activities.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double c = median(cats);
+    const double a = median(activities);
+    state.counters["cat_s"] = c;
+    state.counters["activity_s"] = a;
+    if (c > 0) state.counters["vs_cat"] = a / c;
 }
 
 void BM_ParallelBuildMemory(benchmark::State& state) {
@@ -186,13 +200,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     for (const bool cold : {false, true}) {
         const std::string which = cold ? "cold" : "warm";
-        benchmark::RegisterBenchmark(("cat_hours/" + which).c_str(), BM_CatHours, cold)
+        benchmark::RegisterBenchmark(("activity_no_index_vs_cat/" + which).c_str(),
+                                     BM_ActivityVsCat, cold)
             ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("activity_no_index/" + which).c_str(), BM_ActivityHours, cold)
-            ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("parallel_build_16_files", BM_ParallelBuildMemory)

@@ -72,10 +72,20 @@ bool WalkMapped(const std::filesystem::path& path, std::uint8_t videoStream, int
     ::madvise(map, size, MADV_SEQUENTIAL);
     const auto* bytes = static_cast<const std::uint8_t*>(map);
     Step step = Step::kNext;
+    // Reading ahead of the walk: the disk keeps busy while the heads already read are taken.
+    constexpr std::int64_t kAhead_bytes = 8 << 20;
+    std::int64_t asked = 0;
     auto walk = [&] {
         std::uint32_t length = 0;
-        while (pos < dataEnd && (step = TakeHead(bytes, st.st_size, pos, version, videoStream, out,
-                                                 length)) == Step::kNext) {
+        while (pos < dataEnd) {
+            if (pos + kAhead_bytes > asked && asked < st.st_size) {
+                const std::int64_t from = asked;
+                asked = std::min<std::int64_t>(st.st_size, pos + 2 * kAhead_bytes);
+                ::madvise(const_cast<std::uint8_t*>(bytes) + from,
+                          static_cast<std::size_t>(asked - from), MADV_WILLNEED);
+            }
+            step = TakeHead(bytes, st.st_size, pos, version, videoStream, out, length);
+            if (step != Step::kNext) break;
             pos += length;
         }
     };
