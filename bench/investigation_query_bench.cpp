@@ -7,7 +7,8 @@
 //   cache) and cold (dropped from it before each run of either side), runs alternating, medians
 //   of 5;
 // - the peak memory of a 16-file parallel `index --build` (goal <= 1 GiB), as the process's
-//   largest resident size.
+//   largest resident size: of minute files, and of hour-long ones (a quiet scene, camera noise);
+// - `motion` over the indexed day again with hour-long backups behind the indexes.
 // The others medians of 3.
 
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,8 +131,8 @@ void BM_ActivityVsCat(benchmark::State& state, bool cold) {
     if (c > 0) state.counters["vs_cat"] = a / c;
 }
 
-void BM_ParallelBuildMemory(benchmark::State& state) {
-    const std::filesystem::path sixteen = g_dir / "sixteen";
+void BM_ParallelBuildMemory(benchmark::State& state, const std::string& folder) {
+    const std::filesystem::path sixteen = g_dir / folder;
     long peak_kib = 0;
     std::vector<double> runs;
     for (auto _ : state) {
@@ -154,6 +156,43 @@ void BM_ParallelBuildMemory(benchmark::State& state) {
         peak_kib = std::max(peak_kib, usage.ru_maxrss);
     }
     state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+
+// `count` names in `folder` for one file: hard links, each a backup of its own to the cache
+// (the path is in its key) without the disk space of copies.
+void LinkCopies(const std::filesystem::path& file, const std::filesystem::path& folder, int count,
+                bool day) {
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d0000%02d.ssf", day ? i / 16 : 10, day ? i % 16 : i);
+        if (!std::filesystem::exists(folder / name))
+            std::filesystem::create_hard_link(file, folder / name);
+    }
+}
+
+// The day's queries again with hour-long backups behind the indexes (links to one hour), so
+// that what a query reads of a backup itself is counted at its real size.
+void PrepareDayOfHours() {
+    const std::filesystem::path day = g_dir / "day-hours";
+    const bool made = std::filesystem::exists(day);
+    LinkCopies(g_dir / "hours/10000000.ssf", day, 16 * 24, true);
+    if (made) return;
+    investigation::IndexCache cache(g_dir / "cache/tarnwell/investigation", 4ULL << 30);
+    investigation::BackupIdentity id;
+    investigation::IndexCache::IdentityOf(g_dir / "day/00000000.ssf", id);
+    const std::optional<investigation::FileIndex> hour = cache.Load(id);
+    if (!hour) return;
+    for (const auto& e : std::filesystem::directory_iterator(day)) {
+        investigation::IndexCache::IdentityOf(e.path(), id);
+        cache.Store(id, *hour);
+    }
+}
+
+void BM_MotionDayOfHours(benchmark::State& state) {
+    const double s = MedianOfRuns(state, Cli() + " motion " + (g_dir / "day-hours").string() +
+                                             " --region 0.1,0.1,0.4,0.4 --json > /dev/null");
+    state.counters["seconds"] = s;
 }
 
 }  // namespace
@@ -206,10 +245,30 @@ int main(int argc, char** argv) {
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("parallel_build_16_files", BM_ParallelBuildMemory)
+    PrepareDayOfHours();
+    benchmark::RegisterBenchmark("motion_day_of_hour_files", BM_MotionDayOfHours)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parallel_build_16_files", BM_ParallelBuildMemory,
+                                 std::string("sixteen"))
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    // Sixteen hour-long 704x480 recordings: the quiet scene, and camera noise (busy: decoded
+    // throughout).
+    bench::WriteRepeatedRecording(g_dir / "scene-hour.ssf", 3600, true,
+                                  ssfgen::PictureContent::kScene);
+    LinkCopies(g_dir / "scene-hour.ssf", g_dir / "sixteen-quiet-hours", 16, false);
+    LinkCopies(g_dir / "hours/10000000.ssf", g_dir / "sixteen-busy-hours", 16, false);
+    for (const char* folder : {"sixteen-quiet-hours", "sixteen-busy-hours"}) {
+        benchmark::RegisterBenchmark(
+            (std::string("parallel_build_16_hour_files/") + folder).c_str(), BM_ParallelBuildMemory,
+            std::string(folder))
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -73,16 +73,26 @@ bool WalkMapped(const std::filesystem::path& path, std::uint8_t videoStream, int
     const auto* bytes = static_cast<const std::uint8_t*>(map);
     Step step = Step::kNext;
     // Reading ahead of the walk: the disk keeps busy while the heads already read are taken.
+    // What the walk has passed is let go of: the pages stay in the page cache, but a build of
+    // many hour-long files at once does not hold them all mapped.
     constexpr std::int64_t kAhead_bytes = 8 << 20;
+    const std::int64_t page = std::max<long>(4096, ::sysconf(_SC_PAGESIZE));
     std::int64_t asked = 0;
+    std::int64_t released = 0;
+    auto* start = static_cast<std::uint8_t*>(map);
     auto walk = [&] {
         std::uint32_t length = 0;
         while (pos < dataEnd) {
             if (pos + kAhead_bytes > asked && asked < st.st_size) {
                 const std::int64_t from = asked;
                 asked = std::min<std::int64_t>(st.st_size, pos + 2 * kAhead_bytes);
-                ::madvise(const_cast<std::uint8_t*>(bytes) + from,
-                          static_cast<std::size_t>(asked - from), MADV_WILLNEED);
+                ::madvise(start + from, static_cast<std::size_t>(asked - from), MADV_WILLNEED);
+                const std::int64_t passed = pos / page * page;
+                if (passed > released) {
+                    ::madvise(start + released, static_cast<std::size_t>(passed - released),
+                              MADV_DONTNEED);
+                    released = passed;
+                }
             }
             step = TakeHead(bytes, st.st_size, pos, version, videoStream, out, length);
             if (step != Step::kNext) break;
