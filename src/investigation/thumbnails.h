@@ -22,10 +22,12 @@
 
 namespace tarnwell::investigation {
 
-// The index keeps a key frame every this many milliseconds at most, this wide.
-constexpr std::uint32_t kThumbnailEvery_ms = 10000;
+// The index keeps a key frame every this many milliseconds at most, this wide: about 8 KiB each
+// for 176 x 120 of a noisy camera scene, 1 MB a camera-hour, so that a day of 16 channels stays
+// within the cache's default bound.
+constexpr std::uint32_t kThumbnailEvery_ms = 30000;
 constexpr int kThumbnailWidth = 176;
-// The JPEG quality of a kept picture: about 4 KiB for 176 x 144 of a noisy camera scene.
+// The JPEG quality of a kept picture.
 constexpr int kThumbnailQuality = 85;
 
 // A picture made small by sampling (what a glance needs, no more), RGB888; `width` at most the

@@ -66,11 +66,14 @@ std::unique_ptr<TempDir> IndexCacheTest::s_dir;
 TEST_F(IndexCacheTest, AnEntryReadsBackAsTheIndexItWasMadeFrom) {
     FileIndex built;
     std::string error;
-    ASSERT_TRUE(tarnwell::investigation::BuildFileIndex(Backup(), std::nullopt, {}, built, error));
+    tarnwell::investigation::BuildOptions options;
+    options.thumbnailEvery_ms = 5000;
+    ASSERT_TRUE(
+        tarnwell::investigation::BuildFileIndex(Backup(), std::nullopt, options, built, error));
     ASSERT_FALSE(built.motion.empty());
-    // 15 seconds: the key frames at 0 s and 10 s.
-    ASSERT_EQ(built.thumbnails.size(), 2u);
-    EXPECT_EQ(built.thumbnails[1].time_ms, 10000u);
+    // 15 seconds: the key frames at 0, 5 and 10 s.
+    ASSERT_EQ(built.thumbnails.size(), 3u);
+    EXPECT_EQ(built.thumbnails[2].time_ms, 10000u);
     // A picture with every cell set keeps them all.
     built.motion.back().cells.fill(200);
     const BackupIdentity id{"/some/where/10000000.ssf", 123, 456};

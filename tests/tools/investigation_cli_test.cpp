@@ -431,13 +431,13 @@ TEST_F(SceneRecording, ContactSheetShowsAPictureEveryNSecondsWithItsTime) {
 }
 
 // A sheet of an indexed file comes from the index's pictures when its interval is a multiple of
-// theirs (10 s), showing the same key frames with the same captions; every pixel within JPEG's
+// theirs (30 s), showing the same key frames with the same captions; every pixel within JPEG's
 // loss of the sheet decoded from the file (mean luma difference under 3.5 levels, none over 48).
 // Another interval, or a backup changed since it was indexed, decodes the file.
 TEST(InvestigationCli, ContactSheetOfAnIndexedFileComesFromTheIndex) {
     TempDir dir;
     const std::string file = SsfgenFile(SSFGEN_PATH, dir, "backup/10000000.ssf",
-                                        "--content scene --duration-ms 60000 --fps 15 --gop 15 "
+                                        "--content scene --duration-ms 120000 --fps 15 --gop 15 "
                                         "--start '2026-12-16 10:00:00'");
     auto sheet = [&](const std::string& every, const std::string& out, const std::string& more) {
         const CommandResult r = Cli("sheet " + ShellQuoted(file) + " --every " + every + " -o " +
@@ -463,7 +463,7 @@ TEST(InvestigationCli, ContactSheetOfAnIndexedFileComesFromTheIndex) {
         const char* every;
         bool fromIndex;
     };
-    const Case cases[] = {{"10", true}, {"20", true}, {"15", false}};
+    const Case cases[] = {{"30", true}, {"60", true}, {"45", false}};
     std::map<std::string, std::string> decodedOut;
     for (const Case& c : cases) {
         decodedOut[c.every] =
@@ -500,9 +500,9 @@ TEST(InvestigationCli, ContactSheetOfAnIndexedFileComesFromTheIndex) {
     // Changed since it was indexed: the entry is not used.
     std::filesystem::last_write_time(
         file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
-    EXPECT_EQ(sheet("10", "stale.jpg", ""), decodedOut["10"]);
+    EXPECT_EQ(sheet("30", "stale.jpg", ""), decodedOut["30"]);
     EXPECT_EQ(tarnwell::test::ReadAll(dir / "stale.jpg"),
-              tarnwell::test::ReadAll(dir / "decoded10.jpg"));
+              tarnwell::test::ReadAll(dir / "decoded30.jpg"));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ const Command kCommands[] = {
      "a contact sheet of the recording with recorded times",
      "Writes a contact sheet: the key frame at or after every SECONDS, six to a row, each "
      "captioned with its recorded time. When the file's index is cached and SECONDS is a "
-     "multiple of 10, the index's small pictures of the same key frames make the sheet and "
+     "multiple of 30, the index's small pictures of the same key frames make the sheet and "
      "nothing is decoded.",
      {{"FILE", "A backup file (.ssf)."},
       {"--every SECONDS", "The time between two pictures of the sheet."},
