@@ -4,10 +4,12 @@
 //   cache entries (`vs_cat_entries`, for scale);
 // - `activity` with no index over four hour-long 704x480 recordings against one sequential read
 //   of the same files with `cat > /dev/null` (`vs_cat`, goal <= 1.0), warm (files in the page
-//   cache) and cold (dropped from it before each run of either side);
+//   cache) and cold (dropped from it before each run of either side), runs alternating, medians
+//   of 5;
 // - the peak memory of a 16-file parallel `index --build` (goal <= 1 GiB), as the process's
-//   largest resident size.
-// Medians of 3.
+//   largest resident size: of minute files, and of hour-long ones (a quiet scene, camera noise);
+// - `motion` over the indexed day again with hour-long backups behind the indexes.
+// The others medians of 3.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "investigation/index_cache.h"
@@ -28,8 +32,6 @@ using bench::MedianOfRuns;
 
 std::filesystem::path g_dir;
 double g_catEntries_s = 0;
-double g_catWarm_s = 0;
-double g_catCold_s = 0;
 
 std::string Cli() {
     return "XDG_CACHE_HOME=" + (g_dir / "cache").string() + " " + TARNWELL_CLI;
@@ -99,24 +101,38 @@ void BM_PosDay(benchmark::State& state) {
     state.counters["seconds"] = s;
 }
 
-void BM_CatHours(benchmark::State& state, bool cold) {
+// Runs of `cat` and of `activity` alternate, each after its own preparation, so that a change
+// in the machine's load falls on both; every run is printed, the medians compared.
+void BM_ActivityVsCat(benchmark::State& state, bool cold) {
     const std::filesystem::path hours = g_dir / "hours";
-    (cold ? g_catCold_s : g_catWarm_s) =
-        MedianOfRuns(state, "cat " + hours.string() + "/* > /dev/null",
-                     cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null");
+    const std::string prepare = cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null";
+    const std::string cat = "cat " + hours.string() + "/* > /dev/null";
+    const std::string activity = Cli() + " activity " + hours.string() + " --no-cache > /dev/null";
+    std::vector<double> cats, activities;
+    for (auto _ : state) {
+        for (const bool isCat : {true, false}) {
+            if (std::system(prepare.c_str()) != 0)
+                std::fprintf(stderr, "failed: %s\n", prepare.c_str());
+            const double s = bench::TimeCommand(isCat ? cat : activity);
+            (isCat ? cats : activities).push_back(s);
+            if (!isCat) state.SetIterationTime(s);
+        }
+        std::fprintf(stderr, "activity %s run %zu: cat %.3f s, activity %.3f s\n",
+                     cold ? "cold" : "warm", cats.size(), cats.back(), activities.back());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double c = median(cats);
+    const double a = median(activities);
+    state.counters["cat_s"] = c;
+    state.counters["activity_s"] = a;
+    if (c > 0) state.counters["vs_cat"] = a / c;
 }
 
-void BM_ActivityHours(benchmark::State& state, bool cold) {
-    const std::filesystem::path hours = g_dir / "hours";
-    const double s =
-        MedianOfRuns(state, Cli() + " activity " + hours.string() + " --no-cache > /dev/null",
-                     cold ? Drop(hours) : "cat " + hours.string() + "/* > /dev/null");
-    const double base = cold ? g_catCold_s : g_catWarm_s;
-    if (base > 0) state.counters["vs_cat"] = s / base;
-}
-
-void BM_ParallelBuildMemory(benchmark::State& state) {
-    const std::filesystem::path sixteen = g_dir / "sixteen";
+void BM_ParallelBuildMemory(benchmark::State& state, const std::string& folder) {
+    const std::filesystem::path sixteen = g_dir / folder;
     long peak_kib = 0;
     std::vector<double> runs;
     for (auto _ : state) {
@@ -140,6 +156,43 @@ void BM_ParallelBuildMemory(benchmark::State& state) {
         peak_kib = std::max(peak_kib, usage.ru_maxrss);
     }
     state.counters["peak_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+
+// `count` names in `folder` for one file: hard links, each a backup of its own to the cache
+// (the path is in its key) without the disk space of copies.
+void LinkCopies(const std::filesystem::path& file, const std::filesystem::path& folder, int count,
+                bool day) {
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d0000%02d.ssf", day ? i / 16 : 10, day ? i % 16 : i);
+        if (!std::filesystem::exists(folder / name))
+            std::filesystem::create_hard_link(file, folder / name);
+    }
+}
+
+// The day's queries again with hour-long backups behind the indexes (links to one hour), so
+// that what a query reads of a backup itself is counted at its real size.
+void PrepareDayOfHours() {
+    const std::filesystem::path day = g_dir / "day-hours";
+    const bool made = std::filesystem::exists(day);
+    LinkCopies(g_dir / "hours/10000000.ssf", day, 16 * 24, true);
+    if (made) return;
+    investigation::IndexCache cache(g_dir / "cache/tarnwell/investigation", 4ULL << 30);
+    investigation::BackupIdentity id;
+    investigation::IndexCache::IdentityOf(g_dir / "day/00000000.ssf", id);
+    const std::optional<investigation::FileIndex> hour = cache.Load(id);
+    if (!hour) return;
+    for (const auto& e : std::filesystem::directory_iterator(day)) {
+        investigation::IndexCache::IdentityOf(e.path(), id);
+        cache.Store(id, *hour);
+    }
+}
+
+void BM_MotionDayOfHours(benchmark::State& state) {
+    const double s = MedianOfRuns(state, Cli() + " motion " + (g_dir / "day-hours").string() +
+                                             " --region 0.1,0.1,0.4,0.4 --json > /dev/null");
+    state.counters["seconds"] = s;
 }
 
 }  // namespace
@@ -186,19 +239,36 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     for (const bool cold : {false, true}) {
         const std::string which = cold ? "cold" : "warm";
-        benchmark::RegisterBenchmark(("cat_hours/" + which).c_str(), BM_CatHours, cold)
+        benchmark::RegisterBenchmark(("activity_no_index_vs_cat/" + which).c_str(),
+                                     BM_ActivityVsCat, cold)
             ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("activity_no_index/" + which).c_str(), BM_ActivityHours, cold)
-            ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("parallel_build_16_files", BM_ParallelBuildMemory)
+    PrepareDayOfHours();
+    benchmark::RegisterBenchmark("motion_day_of_hour_files", BM_MotionDayOfHours)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parallel_build_16_files", BM_ParallelBuildMemory,
+                                 std::string("sixteen"))
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    // Sixteen hour-long 704x480 recordings: the quiet scene, and camera noise (busy: decoded
+    // throughout).
+    bench::WriteRepeatedRecording(g_dir / "scene-hour.ssf", 3600, true,
+                                  ssfgen::PictureContent::kScene);
+    LinkCopies(g_dir / "scene-hour.ssf", g_dir / "sixteen-quiet-hours", 16, false);
+    LinkCopies(g_dir / "hours/10000000.ssf", g_dir / "sixteen-busy-hours", 16, false);
+    for (const char* folder : {"sixteen-quiet-hours", "sixteen-busy-hours"}) {
+        benchmark::RegisterBenchmark(
+            (std::string("parallel_build_16_hour_files/") + folder).c_str(), BM_ParallelBuildMemory,
+            std::string(folder))
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,13 @@
 #include "investigation/activity.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "media/codecs/fault_guard.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/container_layout.h"
 #include "ssf/format/header_chunks.h"
@@ -10,9 +16,104 @@
 #include "ssf/texts.h"
 
 namespace tarnwell::investigation {
+namespace {
+
+enum class Step { kNext, kEnd, kDamaged, kBeyond };
+
+// One record's head at `pos` of the bytes [0, available): whether the walk goes on past it.
+Step TakeHead(const std::uint8_t* bytes, std::int64_t available, std::int64_t pos, int version,
+              std::uint8_t videoStream, RecordSizes& out, std::uint32_t& length) {
+    ssf::RecordHead head;
+    if (available - pos < static_cast<std::int64_t>(ssf::kWalkHeadSize)) return Step::kBeyond;
+    if (!ssf::ParseRecordHead(bytes + pos, ssf::kWalkHeadSize, version, head) ||
+        ssf::EndsRecords(head.length)) {
+        return Step::kEnd;
+    }
+    if (head.length < head.size) return Step::kDamaged;
+    if (pos + head.length > available) return Step::kBeyond;
+    if (head.stream == videoStream) out.video.push_back({head.time_ms, head.length, head.keyFrame});
+    length = head.length;
+    return Step::kNext;
+}
+
+// The walk by reads, from `pos`.
+void WalkRead(ssf::PosixFile& file, std::uint8_t videoStream, int version, std::int64_t pos,
+              std::int64_t dataEnd, RecordSizes& out) {
+    ssf::RecordHead head;
+    while (pos < dataEnd) {
+        if (!ssf::ReadRecordHeadAt(file, pos, version, head) || ssf::EndsRecords(head.length))
+            break;
+        if (head.length < head.size || !file.Reaches(pos + head.length)) {
+            out.readError = true;
+            break;
+        }
+        if (head.stream == videoStream)
+            out.video.push_back({head.time_ms, head.length, head.keyFrame});
+        pos += head.length;
+    }
+}
+
+// The walk over the file mapped into memory, from `pos`: true when it reached the end of the
+// records; false with `pos` at the record to go on from when the file cannot be mapped or has
+// grown past the mapping. A file cut short while mapped faults on the bytes that went: that is
+// a damaged end, not a crash.
+bool WalkMapped(const std::filesystem::path& path, std::uint8_t videoStream, int version,
+                std::int64_t& pos, std::int64_t dataEnd, RecordSizes& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > pos)
+        map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // Read ahead for a cold file: the heads lie a few kilobytes apart, every page is wanted.
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    const auto* bytes = static_cast<const std::uint8_t*>(map);
+    Step step = Step::kNext;
+    // Reading ahead of the walk: the disk keeps busy while the heads already read are taken.
+    // What the walk has passed is let go of: the pages stay in the page cache, but a build of
+    // many hour-long files at once does not hold them all mapped.
+    constexpr std::int64_t kAhead_bytes = 8 << 20;
+    const std::int64_t page = std::max<long>(4096, ::sysconf(_SC_PAGESIZE));
+    std::int64_t asked = 0;
+    std::int64_t released = 0;
+    auto* start = static_cast<std::uint8_t*>(map);
+    auto walk = [&] {
+        std::uint32_t length = 0;
+        while (pos < dataEnd) {
+            if (pos + kAhead_bytes > asked && asked < st.st_size) {
+                const std::int64_t from = asked;
+                asked = std::min<std::int64_t>(st.st_size, pos + 2 * kAhead_bytes);
+                ::madvise(start + from, static_cast<std::size_t>(asked - from), MADV_WILLNEED);
+                const std::int64_t passed = pos / page * page;
+                if (passed > released) {
+                    ::madvise(start + released, static_cast<std::size_t>(passed - released),
+                              MADV_DONTNEED);
+                    released = passed;
+                }
+            }
+            step = TakeHead(bytes, st.st_size, pos, version, videoStream, out, length);
+            if (step != Step::kNext) break;
+            pos += length;
+        }
+    };
+    const bool whole = media::RunFaultGuarded(walk);
+    ::munmap(map, size);
+    if (!whole) {
+        out.readError = true;
+        return true;
+    }
+    if (step == Step::kDamaged) out.readError = true;
+    // Past the mapping: the file as it is now decides (a record still being written, or gone).
+    return step != Step::kBeyond;
+}
+
+}  // namespace
 
 bool ReadRecordSizes(const std::filesystem::path& path, std::uint8_t videoStream, RecordSizes& out,
-                     std::string& error) {
+                     std::string& error, HeadWalk walk) {
     out = RecordSizes{};
     ssf::BackupFile backup;
     if (!backup.Open(path)) {
@@ -31,22 +132,16 @@ bool ReadRecordSizes(const std::filesystem::path& path, std::uint8_t videoStream
     const std::int64_t dataEnd = dataLength != 0 ? first + dataLength : backup.FileSize();
     backup.Close();
 
-    ssf::PosixFile file;
-    if (!file.Open(path)) {
-        error = file.ErrorText();
-        return false;
-    }
-    ssf::RecordHead head;
-    for (std::int64_t pos = first; pos < dataEnd;) {
-        if (!ssf::ReadRecordHeadAt(file, pos, version, head) || ssf::EndsRecords(head.length))
-            break;
-        if (head.length < head.size || !file.Reaches(pos + head.length)) {
-            out.readError = true;
-            break;
+    // The heads straight from the page cache, no byte of a payload copied; the read walk takes
+    // over where the mapping cannot serve.
+    std::int64_t pos = first;
+    if (walk == HeadWalk::kReads || !WalkMapped(path, videoStream, version, pos, dataEnd, out)) {
+        ssf::PosixFile file;
+        if (!file.Open(path)) {
+            error = file.ErrorText();
+            return false;
         }
-        if (head.stream == videoStream)
-            out.video.push_back({head.time_ms, head.length, head.keyFrame});
-        pos += head.length;
+        WalkRead(file, videoStream, version, pos, dataEnd, out);
     }
     FillPerSecond(out);
     return true;

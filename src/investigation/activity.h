@@ -41,10 +41,15 @@ struct RecordSizes {
     bool readError = false;  // the walk stopped on a record head that could not be read
 };
 
+// How the walk gets the heads: from the file mapped into memory (no payload byte copied; a file
+// that cannot be mapped, or grows past the mapping, is read on), or by reads alone. Both give
+// the same sizes.
+enum class HeadWalk { kMapped, kReads };
+
 // Walks the record heads of `path` from the first record to the end of the data; the video
 // stream is `videoStream`. False with the reason when the file or its header cannot be read.
 bool ReadRecordSizes(const std::filesystem::path& path, std::uint8_t videoStream, RecordSizes& out,
-                     std::string& error);
+                     std::string& error, HeadWalk walk = HeadWalk::kMapped);
 
 // The per-second levels from the video records, and the quiet level.
 void FillPerSecond(RecordSizes& sizes);

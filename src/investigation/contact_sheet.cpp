@@ -4,75 +4,17 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "investigation/picture_decoder.h"
 #include "investigation/recorded_time.h"
 #include "investigation/recording_access.h"
+#include "investigation/thumbnails.h"
 #include "media/image/still_image_writer.h"
 
 namespace tarnwell::investigation {
 namespace {
 
-std::uint8_t Clamp(int v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
-
-// A thumbnail of a decoded I420 picture, by sampling (what a glance needs, no more).
-QImage Thumbnail(const DecodedPicture& p, int thumbWidth) {
-    const int width = p.width;
-    const int height = p.height;
-    const int tw = std::min(thumbWidth, width);
-    const int th = std::max(1, height * tw / std::max(1, width));
-    QImage image(tw, th, QImage::Format_RGB888);
-    for (int r = 0; r < th; ++r) {
-        const int sr = r * height / th;
-        std::uint8_t* out = image.scanLine(r);
-        for (int c = 0; c < tw; ++c) {
-            const int sc = c * width / tw;
-            const int yy = p.y[static_cast<std::ptrdiff_t>(sr) * p.lumaPitch + sc] - 16;
-            const std::ptrdiff_t ci = static_cast<std::ptrdiff_t>(sr / 2) * p.chromaPitch + sc / 2;
-            const int uu = p.u[ci] - 128;
-            const int vv = p.v[ci] - 128;
-            out[3 * c] = Clamp((298 * yy + 409 * vv + 128) >> 8);
-            out[3 * c + 1] = Clamp((298 * yy - 100 * uu - 208 * vv + 128) >> 8);
-            out[3 * c + 2] = Clamp((298 * yy + 516 * uu + 128) >> 8);
-        }
-    }
-    return image;
-}
-
-}  // namespace
-
-bool MakeContactSheet(const std::filesystem::path& path, const std::optional<std::string>& password,
-                      const SheetOptions& options, QImage& sheet,
-                      std::vector<SheetPicture>& pictures, std::string& error) {
-    ssf::RecordingReader reader;
-    if (!OpenRecording(path, password, reader, error)) return false;
-    const ssf::FileInfoChunk info = reader.Parser().FileInfo();
-    PictureDecoder decoder(reader.Parser().VideoInfo().guid);
-    std::vector<QImage> thumbs;
-    pictures.clear();
-    std::uint32_t next_ms = 0;
-    ssf::RecordUnit unit;
-    bool atEnd = false;
-    while (reader.Next(unit, atEnd) > 0) {
-        if (unit.stream != reader.VideoStream() || !unit.keyFrame || unit.time_ms < next_ms)
-            continue;
-        bool got = false;
-        const PictureFn take = [&](const DecodedPicture& p) {
-            if (got) return;
-            got = true;
-            thumbs.push_back(Thumbnail(p, options.thumbnailWidth));
-        };
-        if (!decoder.Decode(unit.payload, unit.size, unit.time_ms, take)) continue;
-        decoder.Restart(take);
-        if (!got) continue;
-        pictures.push_back({unit.time_ms, RecordedTimeText(info, unit.time_ms)});
-        next_ms = (unit.time_ms / options.every_ms + 1) * options.every_ms;
-    }
-    if (thumbs.empty()) {
-        error = "no picture of the recording could be decoded";
-        return false;
-    }
+// The grid of small pictures with their captions.
+QImage Compose(const std::vector<QImage>& thumbs, const std::vector<SheetPicture>& pictures,
+               const SheetOptions& options) {
     const int tw = thumbs.front().width();
     const int th = thumbs.front().height();
     const int captionHeight = 16;
@@ -80,8 +22,8 @@ bool MakeContactSheet(const std::filesystem::path& path, const std::optional<std
     const int columns =
         std::max(1, std::min<int>(options.columns, static_cast<int>(thumbs.size())));
     const int rows = (static_cast<int>(thumbs.size()) + columns - 1) / columns;
-    sheet = QImage(gap + columns * (tw + gap), gap + rows * (th + captionHeight + gap),
-                   QImage::Format_RGB888);
+    QImage sheet(gap + columns * (tw + gap), gap + rows * (th + captionHeight + gap),
+                 QImage::Format_RGB888);
     sheet.fill(QColor(32, 32, 32));
     QPainter painter(&sheet);
     QFont font("DejaVu Sans Mono");
@@ -99,6 +41,65 @@ bool MakeContactSheet(const std::filesystem::path& path, const std::optional<std
             QString::fromStdString(caption.substr(std::min<std::size_t>(11, caption.size()))));
     }
     painter.end();
+    return sheet;
+}
+
+// The index's pictures due for the sheet: the first at or after every every_ms, as the picker
+// takes them while decoding.
+bool FromIndex(const FileIndex& index, const ssf::FileInfoChunk& info, const SheetOptions& options,
+               std::vector<QImage>& thumbs, std::vector<SheetPicture>& pictures) {
+    std::uint32_t next_ms = 0;
+    for (const IndexThumbnail& t : index.thumbnails) {
+        if (t.time_ms < next_ms) continue;
+        std::optional<QImage> image = DecodeThumbnail(t.jpeg);
+        if (!image) return false;
+        thumbs.push_back(std::move(*image));
+        pictures.push_back({t.time_ms, RecordedTimeText(info, t.time_ms)});
+        next_ms = (t.time_ms / options.every_ms + 1) * options.every_ms;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IndexServesSheet(const FileIndex& index, const SheetOptions& options) {
+    return index.thumbnailEvery_ms != 0 && options.every_ms % index.thumbnailEvery_ms == 0 &&
+           index.thumbnailWidth == options.thumbnailWidth && !index.thumbnails.empty();
+}
+
+bool MakeContactSheet(const std::filesystem::path& path, const std::optional<std::string>& password,
+                      const SheetOptions& options, QImage& sheet,
+                      std::vector<SheetPicture>& pictures, std::string& error,
+                      const FileIndex* index, bool* fromIndex) {
+    if (fromIndex != nullptr) *fromIndex = false;
+    ssf::RecordingReader reader;
+    if (!OpenRecording(path, password, reader, error)) return false;
+    const ssf::FileInfoChunk info = reader.Parser().FileInfo();
+    std::vector<QImage> thumbs;
+    pictures.clear();
+    const bool useIndex = index != nullptr && IndexServesSheet(*index, options) &&
+                          FromIndex(*index, info, options, thumbs, pictures);
+    if (fromIndex != nullptr) *fromIndex = useIndex;
+    if (!useIndex) {
+        thumbs.clear();
+        pictures.clear();
+        ThumbnailPicker picker(reader.Parser().VideoInfo().guid, options.every_ms,
+                               options.thumbnailWidth);
+        ssf::RecordUnit unit;
+        bool atEnd = false;
+        while (reader.Next(unit, atEnd) > 0) {
+            if (unit.stream != reader.VideoStream()) continue;
+            if (std::optional<QImage> small = picker.Offer(unit)) {
+                thumbs.push_back(std::move(*small));
+                pictures.push_back({unit.time_ms, RecordedTimeText(info, unit.time_ms)});
+            }
+        }
+    }
+    if (thumbs.empty()) {
+        error = "no picture of the recording could be decoded";
+        return false;
+    }
+    sheet = Compose(thumbs, pictures, options);
     return true;
 }
 

@@ -79,6 +79,12 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
     const bool decodeAll = decode.empty();
     PictureDecoder decoder(parser.VideoInfo().guid);
     out.motionAnalysed = decoder.Usable();
+    ThumbnailPicker thumbnails(parser.VideoInfo().guid, options.thumbnailEvery_ms,
+                               options.thumbnailWidth);
+    if (thumbnails.Usable()) {
+        out.thumbnailEvery_ms = options.thumbnailEvery_ms;
+        out.thumbnailWidth = static_cast<std::uint16_t>(options.thumbnailWidth);
+    }
     MotionAnalyser analyser;
     MotionPicture grid;
     const PictureFn onPicture = [&](const DecodedPicture& p) {
@@ -117,6 +123,10 @@ bool BuildFileIndex(const std::filesystem::path& path, const std::optional<std::
         }
         if (unit.stream != reader.VideoStream()) continue;
         ++out.videoFrames;
+        if (std::optional<QImage> small = thumbnails.Offer(unit)) {
+            std::vector<std::uint8_t> jpeg = EncodeThumbnail(*small);
+            if (!jpeg.empty()) out.thumbnails.push_back({unit.time_ms, std::move(jpeg)});
+        }
         if (options.progress && out.videoFrames % 256 == 0)
             options.progress(std::min(1.0, static_cast<double>(out.videoFrames) / totalVideo));
         if (unit.keyFrame && (!haveKey || unit.time_ms != keyTime)) {

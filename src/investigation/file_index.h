@@ -1,7 +1,8 @@
 #pragma once
 // The investigation index of one backup file: per second the bytes of video recorded, the motion
-// grid of every analysed picture, and the POS lines with their times. Built in one read of the
-// records after a walk over their heads.
+// grid of every analysed picture, the POS lines with their times, and small pictures of key
+// frames (thumbnails.h: at most one every N seconds, for contact sheets). Built in one read of
+// the records after a walk over their heads.
 //
 // What is decoded (the frame-size rule): the heads give every video record's size. A stretch
 // from one key frame to the next is decoded, every picture of it, when its largest predicted
@@ -28,11 +29,18 @@
 
 #include "investigation/motion_grid.h"
 #include "investigation/pos_lines.h"
+#include "investigation/thumbnails.h"
 
 namespace tarnwell::investigation {
 
 // Cell values below this are not kept in the index.
 constexpr std::uint8_t kKeptValue = kMovingValue / 2;
+
+// A key frame's small picture, as JPEG bytes (thumbnails.h).
+struct IndexThumbnail {
+    std::uint32_t time_ms = 0;
+    std::vector<std::uint8_t> jpeg;
+};
 
 struct FileIndex {
     int channel = 0;           // as shown, from 1
@@ -45,6 +53,11 @@ struct FileIndex {
     // Analysed pictures in which some cell reached kKeptValue, cells below it cleared; the
     // others had no motion.
     std::vector<MotionPicture> motion;
+    // The first key frame that decodes at or after every thumbnailEvery_ms, thumbnailWidth
+    // wide; none when the codec cannot be decoded here.
+    std::vector<IndexThumbnail> thumbnails;
+    std::uint32_t thumbnailEvery_ms = 0;
+    std::uint16_t thumbnailWidth = 0;
     std::uint32_t picturesDecoded = 0;
     std::uint32_t videoFrames = 0;
     bool motionAnalysed = false;  // false when the stream's codec cannot be analysed
@@ -55,6 +68,9 @@ struct BuildOptions {
     const std::atomic<bool>* cancel = nullptr;
     // Called now and then with the share of the file's records read, 0..1.
     std::function<void(double)> progress;
+    // The key frames' small pictures: at most one this often, this wide.
+    std::uint32_t thumbnailEvery_ms = kThumbnailEvery_ms;
+    int thumbnailWidth = kThumbnailWidth;
 };
 
 // The largest predicted frame a skipped stretch may hold: for the 25th percentile of the file's

@@ -102,6 +102,14 @@ std::vector<std::uint8_t> SerializeIndex(const BackupIdentity& identity, const F
             w.Put(p.cells[k]);
         }
     }
+    w.Put(index.thumbnailEvery_ms);
+    w.Put(index.thumbnailWidth);
+    w.Put(static_cast<std::uint32_t>(index.thumbnails.size()));
+    for (const IndexThumbnail& t : index.thumbnails) {
+        w.Put(t.time_ms);
+        w.Put(static_cast<std::uint32_t>(t.jpeg.size()));
+        w.Bytes(t.jpeg.data(), t.jpeg.size());
+    }
     std::vector<std::uint8_t> payload = std::move(w.Out());
     Writer head;
     head.Bytes(kMagic, sizeof kMagic);
@@ -172,6 +180,14 @@ bool DeserializeIndex(const std::vector<std::uint8_t>& bytes, BackupIdentity& id
             if (!r.Get(cell) || !r.Get(value) || value == 0) return false;
             p.cells[cell] = value;
         }
+    }
+    if (!r.Get(x.thumbnailEvery_ms) || !r.Get(x.thumbnailWidth) || !r.Count(n, 8)) return false;
+    x.thumbnails.resize(n);
+    for (IndexThumbnail& t : x.thumbnails) {
+        std::uint32_t size = 0;
+        if (!r.Get(t.time_ms) || !r.Count(size, 1)) return false;
+        t.jpeg.resize(size);
+        if (!r.Bytes(t.jpeg.data(), size)) return false;
     }
     if (!r.AtEnd()) return false;
     identity = std::move(id);

@@ -8,7 +8,8 @@
 // and the path's bytes, i64 size, i64 modification time in nanoseconds), the index's values,
 // the per-second levels, the POS lines (u32 time, u32 length, text) and the motion pictures
 // (u32 time, u8 count, then count pairs of u8 cell and u8 value; a count of 0, then all 256
-// values).
+// values), then the key frames' small pictures (u32 interval, u16 width, u32 count, then count
+// times u32 time, u32 length and the JPEG bytes). Version 1 had no pictures.
 //
 // Plain functions; any thread.
 
@@ -21,7 +22,7 @@
 
 namespace tarnwell::investigation {
 
-constexpr std::uint32_t kIndexFormatVersion = 1;
+constexpr std::uint32_t kIndexFormatVersion = 2;
 
 struct BackupIdentity {
     std::string path;  // absolute

@@ -33,13 +33,19 @@ bool SameIndex(const FileIndex& a, const FileIndex& b) {
     auto motionEqual = [](const auto& x, const auto& y) {
         return x.time_ms == y.time_ms && x.cells == y.cells;
     };
+    auto thumbnailEqual = [](const auto& x, const auto& y) {
+        return x.time_ms == y.time_ms && x.jpeg == y.jpeg;
+    };
     return a.channel == b.channel && a.start_s == b.start_s && a.width == b.width &&
            a.height == b.height && a.perSecond == b.perSecond && a.quietLevel == b.quietLevel &&
            a.picturesDecoded == b.picturesDecoded && a.videoFrames == b.videoFrames &&
            a.motionAnalysed == b.motionAnalysed && a.readError == b.readError &&
            std::equal(a.pos.begin(), a.pos.end(), b.pos.begin(), b.pos.end(), posEqual) &&
            std::equal(a.motion.begin(), a.motion.end(), b.motion.begin(), b.motion.end(),
-                      motionEqual);
+                      motionEqual) &&
+           a.thumbnailEvery_ms == b.thumbnailEvery_ms && a.thumbnailWidth == b.thumbnailWidth &&
+           std::equal(a.thumbnails.begin(), a.thumbnails.end(), b.thumbnails.begin(),
+                      b.thumbnails.end(), thumbnailEqual);
 }
 
 class IndexCacheTest : public ::testing::Test {
@@ -60,8 +66,14 @@ std::unique_ptr<TempDir> IndexCacheTest::s_dir;
 TEST_F(IndexCacheTest, AnEntryReadsBackAsTheIndexItWasMadeFrom) {
     FileIndex built;
     std::string error;
-    ASSERT_TRUE(tarnwell::investigation::BuildFileIndex(Backup(), std::nullopt, {}, built, error));
+    tarnwell::investigation::BuildOptions options;
+    options.thumbnailEvery_ms = 5000;
+    ASSERT_TRUE(
+        tarnwell::investigation::BuildFileIndex(Backup(), std::nullopt, options, built, error));
     ASSERT_FALSE(built.motion.empty());
+    // 15 seconds: the key frames at 0, 5 and 10 s.
+    ASSERT_EQ(built.thumbnails.size(), 3u);
+    EXPECT_EQ(built.thumbnails[2].time_ms, 10000u);
     // A picture with every cell set keeps them all.
     built.motion.back().cells.fill(200);
     const BackupIdentity id{"/some/where/10000000.ssf", 123, 456};
@@ -96,6 +108,9 @@ TEST_F(IndexCacheTest, DamagedTruncatedForeignAndStaleEntriesAreRebuilt) {
          [&](auto& entry, auto&) { rewrite(entry, [](auto& b) { b.resize(b.size() / 2); }); }},
         {"empty", [&](auto& entry, auto&) { rewrite(entry, [](auto& b) { b.clear(); }); }},
         {"other version", [&](auto& entry, auto&) { rewrite(entry, [](auto& b) { b[8] = 99; }); }},
+        // Made before the index kept pictures: rebuilt with them.
+        {"previous version",
+         [&](auto& entry, auto&) { rewrite(entry, [](auto& b) { b[8] = 1; }); }},
         {"foreign",
          [&](auto& entry, auto& copy) {
              std::filesystem::copy_file(copy, entry,
@@ -129,6 +144,7 @@ TEST_F(IndexCacheTest, DamagedTruncatedForeignAndStaleEntriesAreRebuilt) {
         ASSERT_TRUE(CachedFileIndex(copy, std::nullopt, &cache, {}, again, error, &hit));
         EXPECT_FALSE(hit);
         EXPECT_TRUE(SameIndex(again, first));
+        EXPECT_FALSE(again.thumbnails.empty());
         ASSERT_TRUE(CachedFileIndex(copy, std::nullopt, &cache, {}, again, error, &hit));
         EXPECT_TRUE(hit);
         EXPECT_TRUE(SameIndex(again, first));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -427,6 +428,81 @@ TEST_F(SceneRecording, ContactSheetShowsAPictureEveryNSecondsWithItsTime) {
     const auto script = tarnwell::ssfgen::MakeSceneScript(kFps);
     EXPECT_GT(change(script.events.front().region), 0.05);
     EXPECT_LT(change(script.quietRegion), 0.005);
+}
+
+// A sheet of an indexed file comes from the index's pictures when its interval is a multiple of
+// theirs (30 s), showing the same key frames with the same captions; every pixel within JPEG's
+// loss of the sheet decoded from the file (mean luma difference under 3.5 levels, none over 48).
+// Another interval, or a backup changed since it was indexed, decodes the file.
+TEST(InvestigationCli, ContactSheetOfAnIndexedFileComesFromTheIndex) {
+    TempDir dir;
+    const std::string file = SsfgenFile(SSFGEN_PATH, dir, "backup/10000000.ssf",
+                                        "--content scene --duration-ms 120000 --fps 15 --gop 15 "
+                                        "--start '2026-12-16 10:00:00'");
+    auto sheet = [&](const std::string& every, const std::string& out, const std::string& more) {
+        const CommandResult r = Cli("sheet " + ShellQuoted(file) + " --every " + every + " -o " +
+                                        ShellQuoted((dir / out).string()) + more,
+                                    dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The lines after the name of the sheet written.
+        return r.out.substr(std::min(r.out.size(), r.out.find(": ")));
+    };
+    auto luma = [&](const std::string& out) {
+        const std::vector<std::uint8_t> jpeg = tarnwell::test::ReadAll(dir / out);
+        tarnwell::media::JpegFrameDecoder decoder;
+        tarnwell::media::JpegPicture picture;
+        EXPECT_TRUE(decoder.Decode(jpeg.data(), jpeg.size(), picture)) << decoder.ErrorText();
+        std::vector<int> y;
+        for (int r = 0; r < picture.height; ++r)
+            for (int c = 0; c < picture.width; ++c)
+                y.push_back(
+                    picture.plane[0][static_cast<std::ptrdiff_t>(r) * picture.pitch[0] + c]);
+        return std::make_pair(std::make_pair(picture.width, picture.height), y);
+    };
+    struct Case {
+        const char* every;
+        bool fromIndex;
+    };
+    const Case cases[] = {{"30", true}, {"60", true}, {"45", false}};
+    std::map<std::string, std::string> decodedOut;
+    for (const Case& c : cases) {
+        decodedOut[c.every] =
+            sheet(c.every, std::string("decoded") + c.every + ".jpg", " --no-cache");
+        EXPECT_EQ(decodedOut[c.every].find("from the index"), std::string::npos);
+    }
+    const CommandResult built =
+        Cli("index " + ShellQuoted((dir / "backup").string()) + " --build", dir);
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.every);
+        const std::string name = std::string("indexed") + c.every + ".jpg";
+        std::string out = sheet(c.every, name, "");
+        const std::string mark = " (from the index)";
+        const std::size_t at = out.find(mark);
+        EXPECT_EQ(at != std::string::npos, c.fromIndex) << out;
+        if (at != std::string::npos) out.erase(at, mark.size());
+        EXPECT_EQ(out, decodedOut[c.every]);
+        const auto decoded = luma(std::string("decoded") + c.every + ".jpg");
+        const auto indexed = luma(name);
+        ASSERT_EQ(decoded.first, indexed.first);
+        long sum = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < decoded.second.size(); ++i) {
+            const int d = std::abs(decoded.second[i] - indexed.second[i]);
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        const double mean = static_cast<double>(sum) / static_cast<double>(decoded.second.size());
+        EXPECT_LT(mean, 3.5);
+        EXPECT_LE(worst, 48);
+        std::printf("every %s: mean luma difference %.3f, largest %d\n", c.every, mean, worst);
+    }
+    // Changed since it was indexed: the entry is not used.
+    std::filesystem::last_write_time(
+        file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_EQ(sheet("30", "stale.jpg", ""), decodedOut["30"]);
+    EXPECT_EQ(tarnwell::test::ReadAll(dir / "stale.jpg"),
+              tarnwell::test::ReadAll(dir / "decoded30.jpg"));
 }
 
 }  // namespace

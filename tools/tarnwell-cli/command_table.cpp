@@ -172,14 +172,17 @@ const Command kCommands[] = {
       kNoCache},
      MotionCommand},
     {"sheet",
-     "FILE --every SECONDS -o OUT.jpg [--password TEXT]",
+     "FILE --every SECONDS -o OUT.jpg [--password TEXT] [--no-cache]",
      "a contact sheet of the recording with recorded times",
      "Writes a contact sheet: the key frame at or after every SECONDS, six to a row, each "
-     "captioned with its recorded time.",
+     "captioned with its recorded time. When the file's index is cached and SECONDS is a "
+     "multiple of 30, the index's small pictures of the same key frames make the sheet and "
+     "nothing is decoded.",
      {{"FILE", "A backup file (.ssf)."},
       {"--every SECONDS", "The time between two pictures of the sheet."},
       {"-o OUT.jpg", "The JPEG file to write."},
-      kPassword},
+      kPassword,
+      kNoCache},
      SheetCommand},
 };
 

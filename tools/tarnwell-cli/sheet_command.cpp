@@ -1,6 +1,6 @@
 // tarnwell-cli sheet FILE --every SECONDS -o OUT.jpg [--password TEXT]
 // A contact sheet of the recording: a picture every SECONDS, each captioned with its recorded
-// time.
+// time; from the cached index's pictures when they serve (nothing decoded), else from the file.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +13,14 @@
 #include "commands.h"
 #include "investigation/contact_sheet.h"
 #include "investigation_args.h"
+#include "investigation_cache.h"
 
 namespace tarnwell::cli {
 
 int SheetCommand(const Args& args) {
     const char* const usage =
-        "usage: tarnwell-cli sheet FILE --every SECONDS -o OUT.jpg [--password TEXT]\n";
+        "usage: tarnwell-cli sheet FILE --every SECONDS -o OUT.jpg [--password TEXT] "
+        "[--no-cache]\n";
     InvestigationArgs a;
     if (!ParseInvestigationArgs(args, usage, a, {"--every", "-o"})) return 2;
     char* end = nullptr;
@@ -45,7 +47,17 @@ int SheetCommand(const Args& args) {
     QImage sheet;
     std::vector<investigation::SheetPicture> pictures;
     std::string error;
-    if (!investigation::MakeContactSheet(a.path, a.password, options, sheet, pictures, error)) {
+    bool failed = false;
+    const auto cache = CacheFor(a);
+    const std::optional<investigation::FileIndex> index =
+        investigation::CachedOnly(a.path, a.password, cache.get(), error, failed);
+    if (failed) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    bool fromIndex = false;
+    if (!investigation::MakeContactSheet(a.path, a.password, options, sheet, pictures, error,
+                                         index ? &*index : nullptr, &fromIndex)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -54,7 +66,8 @@ int SheetCommand(const Args& args) {
         std::fprintf(stderr, "cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s: %zu pictures\n", out.c_str(), pictures.size());
+    std::printf("%s: %zu pictures%s\n", out.c_str(), pictures.size(),
+                fromIndex ? " (from the index)" : "");
     for (const auto& p : pictures) std::printf("  %s\n", p.caption.c_str());
     return 0;
 }
