@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 constexpr int kFlowTimer_ms = 1000;
 constexpr int kEndTimer_ms = 500;
 constexpr int kPasswordNotice = 1085;
+// How soon a channel asks again whether another channel's password dialog has closed.
+constexpr int kPasswordRetry_ms = 50;
 constexpr int kStepResumeFrames = 5;
 constexpr int kPosBufferBytes = 1024;
 constexpr int kPosTextLimit = 257;
@@ -44,6 +46,8 @@ std::int64_t SteadyNow_ms() {
 }
 
 }  // namespace
+
+int ChannelSite::s_passwordDialogsUp = 0;
 
 ChannelSite::ChannelSite(int channelIndex, Kind kind, QObject* parent)
     : QObject(parent),
@@ -132,6 +136,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     m_record = record;
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
+    m_gateClosed = false;
     m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;
@@ -246,6 +251,7 @@ void ChannelSite::CloseChannel(bool reopening, bool clearTexts, bool keepPicture
     m_seekPending = false;
     m_resumeAfterStep = false;
     m_clockSetRequested = true;
+    m_gateClosed = false;
     ++m_openGeneration;
 }
 
@@ -268,6 +274,14 @@ int ChannelSite::OnPacket(std::uint8_t* bytes, std::int32_t length, int code) {
         m_demux.Parse(bytes, static_cast<std::size_t>(length), block, queued);
     if (result == ssf::DemuxResult::kHeadOnly || code == ssf::kDeliverHeader) {
         OnHeader();
+        return 1;
+    }
+    if (m_gateClosed) {
+        // Nothing of a protected stream goes on before its password: the source does not read
+        // while the gate is closed, and what it read before is not passed on.
+        m_video.Clear();
+        m_pos.Clear();
+        FlushAudio();
         return 1;
     }
     if (m_pos.Count() > posBefore) {
@@ -310,6 +324,9 @@ void ChannelSite::OnHeader() {
                                      QString::number(m_height));
     }
     if (protectedStream) {
+        // The gate closes before anything of the stream is read: the source stays still and
+        // nothing reaches the lists until the password is accepted.
+        m_gateClosed = true;
         platform::PostMessage(m_window.Handle(), platform::msg::kSitePasswordCheck, kPasswordNotice,
                               1);
     } else {
@@ -433,13 +450,14 @@ void ChannelSite::OnMessage(const platform::PostedMessage& m) {
 }
 
 void ChannelSite::ResumeSource() {
-    if (!m_source) return;
+    if (!m_source || m_gateClosed) return;
     const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
     m_source->SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
                           SourceDirectionArgument());
 }
 
 void ChannelSite::SendFlowControl(bool resume) {
+    if (resume && m_gateClosed) return;
     std::lock_guard lock(m_commandLock);
     m_flowRecord[12] = resume ? 1 : 0;
     if (m_source) {
@@ -1094,8 +1112,16 @@ void ChannelSite::MakeResumeReady() {
 }
 
 void ChannelSite::PasswordCheck(bool resumeAfter) {
-    if (!m_alive || m_passwordCheckRunning) return;
-    MakeResumeReady();
+    if (!m_alive || !m_gateClosed || m_passwordCheckRunning) return;
+    // One password dialog at a time: the channels of an hour ask one after another, and the
+    // ones after the first find the password remembered.
+    if (s_passwordDialogsUp > 0) {
+        const std::uint64_t generation = m_openGeneration;
+        QTimer::singleShot(kPasswordRetry_ms, this, [this, generation, resumeAfter] {
+            if (generation == m_openGeneration) PasswordCheck(resumeAfter);
+        });
+        return;
+    }
     const std::uint64_t generation = m_openGeneration;
     const std::string stored = ssf::StoredPasswordText(m_demux.Password().block);
     const ChannelOpenRecord record = m_record;
@@ -1104,26 +1130,27 @@ void ChannelSite::PasswordCheck(bool resumeAfter) {
         std::optional<std::string> local;
         std::optional<std::string>& remembered =
             m_hooks.rememberedPassword != nullptr ? *m_hooks.rememberedPassword : local;
-        // The dialog runs its own event loop: nothing of the site is held across it, and the
-        // answer is dropped when the site was closed or reopened meanwhile.
+        // The dialog runs its own event loop: nothing of the site is held across it, the gate
+        // keeps the channel still meanwhile, and the answer is dropped when the site was closed
+        // or reopened.
         m_passwordCheckRunning = true;
+        ++s_passwordDialogsUp;
         verdict = ssf::CheckFilePassword(stored, remembered, *m_hooks.passwordPrompt);
+        --s_passwordDialogsUp;
         m_passwordCheckRunning = false;
     }
     if (generation != m_openGeneration || !m_alive) return;
     if (verdict == ssf::PasswordVerdict::kAccepted) {
         m_passwordOpened = true;
+        m_gateClosed = false;
         Post([this, record] { emit channelOpened(m_index, record); });
-        if (resumeAfter && !m_stop) ResumeSource();
         MakeResumeReady();
+        if (resumeAfter && !m_stop) ResumeSource();
         return;
     }
-    if (m_display != nullptr) {
-        if (m_display->IsHolding()) m_display->ReleasePicture();
-        m_display->SetStatusText(Tr(kTextPasswordWrong));
-    }
-    m_closeStatus = Tr(kTextPasswordWrong);
-    platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
+    // Refused: the channel closes to its logo, and the window says why.
+    CloseChannel(false, false, false);
+    if (m_display != nullptr) m_display->SetStatusText(Tr(kTextPasswordWrong));
 }
 
 }  // namespace tarnwell::playback

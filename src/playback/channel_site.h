@@ -122,6 +122,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool AudioActive() const { return m_audioActive; }
     // Sound is being played out (started and not paused).
     bool AudioPlaying() const;
+    // Coded sound frames the demultiplexer handed to the channel's audio player so far.
+    std::uint64_t SoundFramesFed() const { return m_audio ? m_audio->FramesFed() : 0; }
     // Stream time of the sound last played out.
     std::uint32_t AudioHeard_ms() const;
     bool SourceDirectionForward() const;
@@ -251,6 +253,10 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool m_decodingStarted = false;
     bool m_passwordOpened = false;
     bool m_passwordCheckRunning = false;
+    // A protected stream's header was seen and its password is not accepted yet: the source must
+    // not read, and nothing it delivered is passed on.
+    bool m_gateClosed = false;
+    static int s_passwordDialogsUp;  // GUI thread
     bool m_readError = false;
     QString m_closeStatus;  // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
