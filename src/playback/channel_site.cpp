@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/message_ids.h"
 #include "playback/speed.h"
 #include "playback/texts.h"
 #include "ssf/crypto/stored_password.h"
@@ -21,7 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr int kFlowTimer_ms = 1000;
 constexpr int kEndTimer_ms = 500;
-constexpr int kPasswordNotice = 1085;
 // How soon a channel asks again whether another channel's password dialog has closed.
 constexpr int kPasswordRetry_ms = 50;
 constexpr int kStepResumeFrames = 5;
@@ -50,11 +48,7 @@ std::int64_t SteadyNow_ms() {
 int ChannelSite::s_passwordDialogsUp = 0;
 
 ChannelSite::ChannelSite(int channelIndex, Kind kind, QObject* parent)
-    : QObject(parent),
-      m_index(channelIndex),
-      m_kind(kind),
-      m_window([this](const platform::PostedMessage& m) { OnMessage(m); }) {
-    m_flowRecord = ssf::MakeSourceCommand(ssf::kCommandPause, {1});
+    : QObject(parent), m_index(channelIndex), m_kind(kind) {
     m_audio = std::make_unique<media::ChannelAudioPlayer>(&m_audioClockSync);
     m_flowTimer.setInterval(kFlowTimer_ms);
     m_endTimer.setInterval(kEndTimer_ms);
@@ -96,8 +90,26 @@ bool ChannelSite::Stepping() const {
     return c == kStepForward || c == kStepBackward;
 }
 
-int ChannelSite::SourceDirectionArgument() const {
-    return m_kind == Kind::kMulti ? 100 + m_sourceDirection : 0;
+ssf::PlayFrom ChannelSite::ResumeDirection() const {
+    // The single site keeps the source's mode.
+    if (m_kind == Kind::kSingle) return ssf::PlayFrom::kCurrent;
+    switch (m_sourceDirection) {
+        case kPlayFastForward:
+            return ssf::PlayFrom::kKeyFramesForward;
+        case kPlayBackward:
+            return ssf::PlayFrom::kKeyFramesBackward;
+        default:
+            return ssf::PlayFrom::kForward;
+    }
+}
+
+void ChannelSite::NextGeneration() {
+    ++m_generation;
+    // What was waiting for the old position goes with it.
+    m_endCheck = m_startCheck = false;
+    m_endTimer.stop();
+    m_startTimer.stop();
+    m_pos.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,6 +142,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
 
     if (!record.noteText.isEmpty()) return false;
     ++m_openGeneration;
+    NextGeneration();
     m_timing.command = kPlayForward;
     m_sourceDirection = kPlayForward;
     m_internalPause = false;
@@ -153,10 +166,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     }
     m_source = std::make_unique<ssf::FileFrameSource>();
     m_source->SetUnitsPerTick(kUnitsPerTickAtNormal);
-    if (!m_source->Attach(m_window.Handle())) {
-        m_source.reset();
-        return false;
-    }
+    m_source->SetEventHandler([this](ssf::SourceEvent event) { OnSourceEvent(event); });
     const auto fail = [this] {
         if (m_hooks.showError) {
             m_hooks.showError(QCoreApplication::translate("ssf", m_source->ErrorText().c_str()));
@@ -165,15 +175,14 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
         if (m_display != nullptr) m_display->SetStatusText(Tr(kTextFileOpenFailure));
         return false;
     };
-    if (!m_source->Open(record.filePath.toStdString(), record.secondText.toStdString().c_str(),
-                        record.title.toStdString().c_str())) {
+    if (!m_source->Open(record.filePath.toStdString())) {
         return fail();
     }
     m_endPosition = m_source->EndTime();
     m_firstPosition = m_source->Index().Empty() ? 0 : m_source->Index().Entries().front().time_ms;
     m_demux.Init(&m_video, &m_pos, m_audio.get(), nullptr, nullptr, nullptr);
     m_alive = true;  // the header's packet must be accepted
-    if (!m_source->Start(0, &ChannelSite::Deliver, this)) {
+    if (!m_source->Start(&ChannelSite::Deliver, this)) {
         m_alive = false;
         m_demux.Reset();
         return fail();
@@ -323,16 +332,19 @@ void ChannelSite::OnHeader() {
         m_display->SetResolutionText(QString::number(m_width) + QStringLiteral(" x ") +
                                      QString::number(m_height));
     }
+    const std::uint64_t opened = m_openGeneration;
     if (protectedStream) {
         // The gate closes before anything of the stream is read: the source stays still and
         // nothing reaches the lists until the password is accepted.
         m_gateClosed = true;
-        platform::PostMessage(m_window.Handle(), platform::msg::kSitePasswordCheck, kPasswordNotice,
-                              1);
+        Post([this, opened] {
+            if (opened == m_openGeneration) PasswordCheck(true);
+        });
     } else {
         // Not from inside the source's own delivery: the resume reads at once.
-        platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterHeader, 0,
-                              static_cast<std::intptr_t>(m_openGeneration.load()));
+        Post([this, opened] {
+            if (m_alive && opened == m_openGeneration) ResumeSource();
+        });
     }
 }
 
@@ -369,7 +381,10 @@ void ChannelSite::OnFrameQueued() {
             m_decodingStarted = false;
             m_display->SetStatusText(Tr(kTextStreamCorrupted));
             m_closeStatus = Tr(kTextStreamCorrupted);
-            platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
+            const std::uint64_t opened = m_openGeneration;
+            Post([this, opened] {
+                if (opened == m_openGeneration) CloseForFault();
+            });
         }
         return;
     }
@@ -392,78 +407,48 @@ void ChannelSite::StoreClock(std::uint32_t value) {
 // ---------------------------------------------------------------------------------------------
 // Messages and flow control (GUI thread)
 
-void ChannelSite::OnMessage(const platform::PostedMessage& m) {
-    switch (m.message) {
-        case platform::msg::kSourceEnded:
-            if (m_stop) return;
-            platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0,
-                                  (m.lParam & 1) != 0 ? m.lParam : 0);
-            m_readError = m.lParam == ssf::kReadErrorNotice;
-            return;
-        case platform::msg::kSiteCloseChannel: {
-            // Why the channel closes stays readable on the window: a read error's text, or the
-            // failure the site showed before asking for the close.
-            QString readError = m_closeStatus;
-            if (m_readError && m_source) {
-                readError = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
+void ChannelSite::OnSourceEvent(ssf::SourceEvent event) {
+    if (m_stop || !m_alive) return;
+    switch (event) {
+        case ssf::SourceEvent::kReadError:
+            // Why the channel closes stays readable on the window.
+            if (m_source) {
+                m_closeStatus = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
             }
-            m_readError = false;
-            m_closeStatus.clear();
-            if (m_source) m_source->Close();
-            CloseChannel(false, false, true);
-            // A read error stays readable on the window instead of the channel closing silently.
-            if (!readError.isEmpty() && m_display != nullptr) m_display->SetStatusText(readError);
+            CloseForFault();
             return;
-        }
-        case platform::msg::kSitePasswordCheck:
-            if (m.wParam == kPasswordNotice) PasswordCheck(m.lParam == 1);
-            return;
-        case platform::msg::kSourceEndForward:
-            if (!m_alive) return;
+        case ssf::SourceEvent::kEndForward:
             m_endCheck = true;
             m_suppressEnd = false;
             m_endTimer.start();
             return;
-        case platform::msg::kSourceEndBackward:
-            if (!m_alive) return;
+        case ssf::SourceEvent::kEndBackward:
             m_startCheck = true;
             m_suppressStart = false;
             m_startTimer.start();
             return;
-        case site_msg::kResumeAfterHeader:
-            if (m_alive && static_cast<std::uint64_t>(m.lParam) == m_openGeneration) ResumeSource();
-            return;
-        case site_msg::kResumeAfterFlush:
-            if (m_alive && static_cast<std::uint64_t>(m.lParam) == m_openGeneration) {
-                ResumeSource();
-            }
-            return;
-        case site_msg::kDecodeFailed:
-            if (!m_alive || static_cast<std::uint64_t>(m.lParam) != m_openGeneration) return;
-            CloseChannel(false, false, true);
-            // After the close, which clears the status: why the channel closed stays readable.
-            if (m_display != nullptr) m_display->SetStatusText(Tr(kTextStreamCorrupted));
-            return;
-        default:
-            return;
     }
+}
+
+void ChannelSite::CloseForFault() {
+    if (!m_alive) return;
+    // The failure the site showed (or the read error's text) stays readable after the close,
+    // which clears the status.
+    const QString status = m_closeStatus;
+    m_closeStatus.clear();
+    if (m_source) m_source->Close();
+    CloseChannel(false, false, true);
+    if (!status.isEmpty() && m_display != nullptr) m_display->SetStatusText(status);
 }
 
 void ChannelSite::ResumeSource() {
     if (!m_source || m_gateClosed) return;
-    const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
-    m_source->SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
-                          SourceDirectionArgument());
+    m_source->Play(ResumeDirection());
 }
 
 void ChannelSite::SendFlowControl(bool resume) {
     if (resume && m_gateClosed) return;
-    std::lock_guard lock(m_commandLock);
-    m_flowRecord[12] = resume ? 1 : 0;
-    if (m_source) {
-        m_source->SendCommand(m_flowRecord.data(), static_cast<std::int32_t>(m_flowRecord.size()),
-                              0);
-    }
+    if (m_source) m_source->SetFlowPaused(!resume);
 }
 
 void ChannelSite::FlowControlCheck() {
@@ -498,35 +483,34 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
             Seek(argument_ms);
             break;
         case kPlayForward:
-            ChangeDirection(kPlayForward, 1);
+            ChangeDirection(kPlayForward);
             break;
         case kForwardNoStreaming:
         case kPlayBackward:
             if (m_paused && command == code) {
                 TogglePause();
             } else {
-                ChangeDirection(code, 0);
+                ChangeDirection(code);
             }
             break;
         case kPlayFastForward:
             if (m_paused && command == kPlayFastForward) {
                 TogglePause();
             } else {
-                ChangeDirection(kPlayFastForward, 1);
+                ChangeDirection(kPlayFastForward);
             }
             break;
         case kStepForward:
             if (command != kPlayForward && command != kStepForward) {
                 m_stepForwardPending = true;
-                ChangeDirection(kPlayForward, 1);
+                ChangeDirection(kPlayForward);
             }
             Step(kStepForward);
             break;
         case kStepBackward:
             if (command != kPlayBackward && command != kStepBackward) {
                 m_stepBackwardPending = true;
-                ChangeDirection(kPlayBackward, 0);
-                m_pos.Clear();
+                ChangeDirection(kPlayBackward);
             }
             Step(kStepBackward);
             break;
@@ -553,7 +537,7 @@ void ChannelSite::ResumeIfNoDecoder() {
     ResumeSource();
 }
 
-void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
+void ChannelSite::ChangeDirection(int command) {
     m_paused = false;
     m_internalPause = false;
     // The picture being paced or held is of the old direction: it is dropped before it is released
@@ -570,25 +554,25 @@ void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
     if (m_display != nullptr) m_display->SetPlayCommand(command);
     m_resyncSuspended = true;
     if (command >= kPlayForward && command <= kPlayBackward) {
-        const std::uint32_t code = command == kPlayFastForward || command == kPlayBackward
-                                       ? ssf::kCommandSeekBackward
-                                       : ssf::kCommandSeekForward;
         m_sourceDirection = command;
+        // Until a picture of the sought position was taken, the seek's position is where the
+        // channel stands; after it, the picture is.
         std::uint32_t position = m_lastFrameTime;
-        if (m_seekPending) {
-            position = m_seekPosition;
-            m_seekPending = false;
-        }
-        // Faster speeds read more records per tick (see SetSpeed).
-        const auto record = ssf::MakeSourceCommand(code, ssf::SeekPayload(position, flag));
-        if (m_source) {
-            m_source->SendCommand(record.data(), static_cast<std::int32_t>(record.size()), 0);
-        }
+        if (m_seekPending && m_lastFrameGeneration < m_seekGeneration) position = m_seekPosition;
+        m_seekPending = false;
+        ssf::ReadMode mode = ssf::ReadMode::kForward;
+        if (command == kForwardNoStreaming) mode = ssf::ReadMode::kNoReading;
+        if (command == kPlayFastForward) mode = ssf::ReadMode::kKeyFramesForward;
+        if (command == kPlayBackward) mode = ssf::ReadMode::kKeyFramesBackward;
+        if (m_source) m_source->Reposition(position, mode);
     }
+    NextGeneration();
     m_flushPending = true;
     m_videoEvent.Set();
     m_restartEvent.Set();
     const bool stepPending = m_stepForwardPending || m_stepBackwardPending;
+    // The notices belong to the old direction.
+    ClearEndNotices();
     if (m_stepForwardPending) {
         StoreClock(m_lastFrameTime);
         m_stepForwardPending = false;
@@ -656,10 +640,9 @@ void ChannelSite::Seek(std::uint32_t position_ms) {
         m_display->SetStatusText({});
     }
     m_resyncSuspended = true;
-    std::vector<std::uint8_t> payload(4);
-    ssf::StoreBE32(payload.data(), position_ms);
-    const auto record = ssf::MakeSourceCommand(ssf::kCommandSeek, payload);
-    if (m_source) m_source->SendCommand(record.data(), static_cast<std::int32_t>(record.size()), 0);
+    if (m_source) m_source->Seek(position_ms);
+    NextGeneration();
+    ClearEndNotices();
     // Out of a forward step the direction change flushes through the decode thread as usual;
     // otherwise the flush is done here (below).
     const bool throughDirection = m_timing.command == kStepForward;
@@ -667,7 +650,8 @@ void ChannelSite::Seek(std::uint32_t position_ms) {
         m_flushPending = true;
         m_seekPending = true;
         m_seekPosition = position_ms;
-        ChangeDirection(kPlayForward, 1);
+        m_seekGeneration = m_generation;
+        ChangeDirection(kPlayForward);
         m_playingForward = true;
     }
     m_video.Clear();
@@ -703,11 +687,16 @@ void ChannelSite::SeekToTime(std::int64_t recordingSecond) {
     const std::int64_t offset = (recordingSecond - start) * 1000;
     const std::uint32_t position = offset > 0 ? static_cast<std::uint32_t>(offset) : 0;
     if (m_alive) Seek(position);
+    // Play, Pause and the speed go on from the sought position until its first picture is taken,
+    // and from the picture after it.
     m_seekPending = true;
     m_seekPosition = position;
+    m_seekGeneration = m_generation;
 }
 
 void ChannelSite::Step(int command) {
+    // The picture after the step is of a new generation; the lines and checks ahead stay.
+    ++m_generation;
     if (m_timing.command != command) {
         m_timing.command = command;
         if (m_display != nullptr) m_display->SetPlayCommand(command);
@@ -745,14 +734,14 @@ void ChannelSite::SetSpeed(int speedCode) {
             if (m_paused && command == kPlayFastForward) {
                 TogglePause();
             } else {
-                ChangeDirection(kPlayFastForward, 1);
+                ChangeDirection(kPlayFastForward);
             }
             HoldAudio();
             m_video.Clear();
             m_pos.Clear();
         }
     } else if (forwardPlay) {
-        ChangeDirection(kPlayForward, 1);
+        ChangeDirection(kPlayForward);
     }
     if (speedCode == kNormalSpeedCode) {
         m_audioHeld = false;
@@ -795,6 +784,13 @@ void ChannelSite::SetFileList(const QString& folder, const QStringList& names, i
     m_folder = folder;
     m_fileNames = names;
     m_fileIndex = index;
+}
+
+void ChannelSite::ClearEndNotices() {
+    if (!m_timing.endOfFile && !m_timing.firstOfFile) return;
+    m_timing.endOfFile = false;
+    m_timing.firstOfFile = false;
+    if (m_display != nullptr) m_display->SetNoticeText({}, true);
 }
 
 void ChannelSite::ClearNotice() {
@@ -916,6 +912,7 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                     (frameEnd != 0 ? kPieceFrameEnd : 0) | (m_pieceKey != 0 ? kPieceKeyFrame : 0);
                 if (frameEnd != 0) {
                     m_lastFrameTime = m_pieceTime;
+                    m_lastFrameGeneration = m_generation.load();
                     UpdateFrameTime(m_pieceTime);
                     if (m_muted && m_timing.command == kPlayForward &&
                         m_speedCode != kNormalSpeedCode) {
@@ -939,8 +936,10 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
         if (flush) m_video.Clear();
         m_video.Unlock();
         if (flush) {
-            platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterFlush, 0,
-                                  static_cast<std::intptr_t>(m_openGeneration.load()));
+            const std::uint64_t generation = m_generation;
+            Post([this, generation] {
+                if (m_alive && generation == m_generation) ResumeSource();
+            });
         }
     }
     return 0;
@@ -952,8 +951,13 @@ void ChannelSite::WakeFetch() {
 }
 
 void ChannelSite::DecodeFailedLate() {
-    platform::PostMessage(m_window.Handle(), site_msg::kDecodeFailed, 0,
-                          static_cast<std::intptr_t>(m_openGeneration.load()));
+    const std::uint64_t opened = m_openGeneration;
+    Post([this, opened] {
+        if (!m_alive || opened != m_openGeneration) return;
+        CloseChannel(false, false, true);
+        // After the close, which clears the status: why the channel closed stays readable.
+        if (m_display != nullptr) m_display->SetStatusText(Tr(kTextStreamCorrupted));
+    });
 }
 
 void ChannelSite::UpdateFrameTime(std::uint32_t position_ms) {
@@ -1016,13 +1020,17 @@ void ChannelSite::PosThreadMain() {
             continue;
         }
         if (n >= kPosTextLimit) continue;
+        // A line taken before a seek, step or direction change is not shown after it.
+        const std::uint64_t generation = m_generation;
         int waited = 0;
         while (m_timing.command == kPlayForward && !m_posStop && !m_stop &&
+               generation == m_generation &&
                static_cast<std::int64_t>(ts) - static_cast<std::int64_t>(m_lastFrameTime) > 19) {
-            if (++waited > kPosWaitSteps) break;
+            // A pause holds the line rather than counting towards dropping it.
+            if (!m_paused && ++waited > kPosWaitSteps) break;
             m_posEvent.Wait(std::chrono::milliseconds(kPosWaitStep_ms));
         }
-        if (waited > kPosWaitSteps || m_posStop || m_stop) continue;
+        if (waited > kPosWaitSteps || m_posStop || m_stop || generation != m_generation) continue;
         if (m_display == nullptr) continue;
         if (!m_posDisplayOn) {
             m_display->SetPosDisplayOff(true);

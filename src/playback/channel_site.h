@@ -15,6 +15,9 @@
 // Values shared between them are atomics; the frame lists have their own locks; texts handed to
 // the display go through its text lock. No lock is held across a dialog: after the password
 // dialog the site checks its open generation and drops the answer when the file changed.
+// The file source is driven by typed calls and its events arrive queued on the GUI thread; what
+// the site posts to itself carries the generation it was made under and is dropped when the
+// channel has moved on (opened, sought, stepped or turned) since.
 // Ownership: the site owns its source, demultiplexer, lists, audio player and POS thread; the
 // display and the hooks' targets are borrowed and must outlive the site (or be detached with
 // SetDisplay(nullptr) while closed).
@@ -31,7 +34,6 @@
 #include <thread>
 
 #include "media/audio_output/channel_audio_player.h"
-#include "platform/message_receiver.h"
 #include "playback/auto_reset_event.h"
 #include "playback/channel_display.h"
 #include "playback/channel_open_record.h"
@@ -47,14 +49,6 @@ namespace tarnwell::playback {
 constexpr int kPauseToggle = 10;
 constexpr int kSeek = 12;
 constexpr int kForwardNoStreaming = 14;
-
-// Site messages beyond the shared numbering: the decode thread asks the GUI thread to resume the
-// source after it emptied the list for a flush; the header asks for the resume after it is parsed.
-namespace site_msg {
-constexpr std::uint32_t kResumeAfterFlush = 0x434;
-constexpr std::uint32_t kResumeAfterHeader = 0x435;
-constexpr std::uint32_t kDecodeFailed = 0x436;
-}  // namespace site_msg
 
 class ChannelSite : public QObject, public VideoFrameFeed {
     Q_OBJECT
@@ -152,15 +146,20 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void openPreviousFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void seekFinished(int channelIndex);
 
-  protected:
-    void OnMessage(const platform::PostedMessage& message);
-
   private:
     static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
     int OnPacket(std::uint8_t* bytes, std::int32_t length, int code);
     void OnHeader();
     void OnFrameQueued();
-    void ChangeDirection(int command, std::uint8_t flag);
+    void ChangeDirection(int command);
+    // The source's events, on the GUI thread.
+    void OnSourceEvent(ssf::SourceEvent event);
+    // Closes after a read error or a failure the site showed, keeping the picture and the text.
+    void CloseForFault();
+    // A new channel generation (open, seek, direction change): what was in flight for the old one
+    // is dropped where it arrives.
+    void NextGeneration();
+    void ClearEndNotices();
     void TogglePause();
     void Seek(std::uint32_t position_ms);
     void Step(int command);
@@ -184,7 +183,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void SetClockFrom(std::uint32_t position_ms);
     void StoreClock(std::uint32_t value);
     bool Stepping() const;
-    int SourceDirectionArgument() const;
+    ssf::PlayFrom ResumeDirection() const;
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
     template <typename F>
     void Post(F&& call);
@@ -194,13 +193,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     ChannelDisplay* m_display = nullptr;
     SiteHooks m_hooks;
     const GlobalClock* m_global = nullptr;
-    platform::MessageReceiver m_window;
     QTimer m_flowTimer;   // 1000 ms
     QTimer m_endTimer;    // 500 ms, end of the data
     QTimer m_startTimer;  // 500 ms, start of the data
 
     std::recursive_mutex m_openLock;  // OpenChannel and CloseChannel as a whole
-    std::mutex m_commandLock;         // the flow-control byte and its send
     std::unique_ptr<ssf::FileFrameSource> m_source;
     ssf::Demuxer m_demux;
     ssf::FrameQueue m_video;
@@ -208,7 +205,6 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::unique_ptr<media::ChannelAudioPlayer> m_audio;
     media::ClockSyncRecord m_audioClockSync;  // kept disabled: the heartbeat keeps the clock
     ChannelOpenRecord m_record;
-    std::vector<std::uint8_t> m_flowRecord;
 
     ChannelTiming m_timing;
     std::atomic<bool> m_alive{false};
@@ -234,7 +230,12 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<std::int64_t> m_lastDrawTime{0};
     std::atomic<std::int64_t> m_startSecond{0};
     std::atomic<std::int64_t> m_lastFrameArrival_ms{0};  // steady clock, when a frame was queued
-    std::atomic<std::uint64_t> m_openGeneration{0};
+    std::atomic<std::uint64_t> m_openGeneration{0};      // every open and close
+    // The channel generation: every open, seek, step and direction change. Posted resumes, POS
+    // lines, end and start checks and the pending seek carry the one they were made under.
+    std::atomic<std::uint64_t> m_generation{0};
+    // The generation under which the decode thread last took a whole frame.
+    std::atomic<std::uint64_t> m_lastFrameGeneration{0};
     std::uint32_t m_clockFractionEighths = 0;  // heartbeat thread only
 
     // GUI-thread state.
@@ -248,6 +249,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool m_stepBackwardPending = false;
     bool m_seekPending = false;
     std::uint32_t m_seekPosition = 0;
+    std::uint64_t m_seekGeneration = 0;
     bool m_resumeAfterStep = false;
     bool m_clockSetRequested = true;
     bool m_decodingStarted = false;
@@ -257,8 +259,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // not read, and nothing it delivered is passed on.
     bool m_gateClosed = false;
     static int s_passwordDialogsUp;  // GUI thread
-    bool m_readError = false;
-    QString m_closeStatus;  // shown again after a close the site asked for itself
+    QString m_closeStatus;           // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     int m_framesReceived = 0;

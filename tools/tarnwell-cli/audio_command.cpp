@@ -124,7 +124,7 @@ int AudioCommand(const Args& args) {
     PcmCollector collector;
     DemuxSession session(&collector);
     const PlaybackOutcome outcome =
-        PlayThroughSource(path, ssf::kDirectionForward, &DemuxSession::Deliver, &session);
+        PlayThroughSource(path, ssf::PlayFrom::kForward, &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         std::fprintf(stderr, "%s\n", outcome.error.c_str());
         return 1;
