@@ -908,8 +908,9 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                     m_pieceKey = key;
                 }
                 time_ms = m_pieceTime;
-                flags =
-                    (frameEnd != 0 ? kPieceFrameEnd : 0) | (m_pieceKey != 0 ? kPieceKeyFrame : 0);
+                flags = (frameEnd != 0 ? kPieceFrameEnd : 0) |
+                        (m_pieceKey != 0 ? kPieceKeyFrame : 0) |
+                        (newFrame != 0 ? kPieceFrameStart : 0);
                 if (frameEnd != 0) {
                     m_lastFrameTime = m_pieceTime;
                     m_lastFrameGeneration = m_generation.load();

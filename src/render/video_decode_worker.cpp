@@ -191,6 +191,12 @@ int VideoDecodeWorker::FetchFrame(int& flags, std::uint32_t& time_ms) {
         const int n =
             m_start.feed->FetchVideoFrame(m_frame.data() + length, piece, pieceFlags, time_ms);
         if (n <= 0 || Stopping()) return 0;
+        if ((pieceFlags & playback::kPieceFrameStart) != 0 && length > 0) {
+            // A flush cut the frame being joined short: its pieces go, the new frame starts clean.
+            std::memmove(m_frame.data(), m_frame.data() + length, static_cast<std::size_t>(n));
+            length = 0;
+            flags = 0;
+        }
         length += static_cast<std::size_t>(n);
         flags |= pieceFlags & playback::kPieceKeyFrame;
         if (pieceFlags & playback::kPieceFrameEnd) return static_cast<int>(length);

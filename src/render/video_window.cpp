@@ -368,6 +368,7 @@ void VideoWindow::SetUseOpenGl(bool use) {
     }
     if (m_gl != nullptr) return;
     m_gl = new GlVideoRenderer(this, m_painter.get());
+    m_usesGl = true;
     m_gl->setGeometry(rect());
     m_gl->show();
     // A window that cannot set up OpenGL says so once it is shown; until then it draws nothing
@@ -383,6 +384,7 @@ void VideoWindow::FallBackToSoftware() {
     m_gl->hide();
     m_gl->deleteLater();
     m_gl = nullptr;
+    m_usesGl = false;
     UpdateDrawTarget();
     update();
 }
@@ -390,7 +392,7 @@ void VideoWindow::FallBackToSoftware() {
 void VideoWindow::OnPicture(const DeliveredPicture& picture) {
     m_metrics.AddDelivered();
     // The OpenGL path converts in its shader; hidden cells keep pacing but convert nothing.
-    m_painter->Accept(picture, m_shown.load() && m_gl == nullptr);
+    m_painter->Accept(picture, m_shown.load() && !m_usesGl.load());
     RequestRepaint();
 }
 

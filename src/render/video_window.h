@@ -188,7 +188,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     const playback::ChannelTiming* m_timing = nullptr;
     std::unique_ptr<VideoDecodeWorker> m_worker;
     std::unique_ptr<VideoPainter> m_painter;
-    GlVideoRenderer* m_gl = nullptr;
+    GlVideoRenderer* m_gl = nullptr;    // GUI thread
+    std::atomic<bool> m_usesGl{false};  // m_gl is set; the decode thread reads it
     WindowMetrics m_metrics;
 
     mutable QMutex m_textLock;  // guards the texts below
