@@ -5,6 +5,11 @@
 // channel clock, throttles the source between two water marks, notices the ends of the data and,
 // for a multi-channel site, asks for the neighbouring file of its channel.
 // SingleChannelSite (single_channel_site.h) is the same player with the single-channel rules.
+// Its implementation is split by the thread that runs it: channel_site.cpp (open, close),
+// site_source_flow.cpp (the source and its flow control), site_commands.cpp, site_audio.cpp,
+// site_end_checks.cpp and site_password_gate.cpp on the GUI thread; site_clock.cpp on the
+// heartbeat; site_decode_feed.cpp on the window's decode thread; site_pos_lines.cpp on the site's
+// POS thread.
 //
 // Threads:
 // - GUI thread: every public operation except those marked otherwise; the site's messages and
@@ -147,46 +152,63 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void seekFinished(int channelIndex);
 
   private:
-    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
-    int OnPacket(std::uint8_t* bytes, std::int32_t length, int code);
-    void OnHeader();
-    void OnFrameQueued();
-    void ChangeDirection(int command);
-    // The source's events, on the GUI thread.
-    void OnSourceEvent(ssf::SourceEvent event);
-    // Closes after a read error or a failure the site showed, keeping the picture and the text.
-    void CloseForFault();
+    // channel_site.cpp (GUI thread): open, close and the shared state.
+    void StopDecoding(bool keepPicture);
     // A new channel generation (open, seek, direction change): what was in flight for the old one
     // is dropped where it arrives.
     void NextGeneration();
     void ClearEndNotices();
+    bool Stepping() const;
+    // Queues `call` to the GUI thread (from any thread).
+    template <typename F>
+    void Post(F&& call) {
+        QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::QueuedConnection);
+    }
+
+    // site_source_flow.cpp (GUI thread): the source's packets and events, resume, flow control.
+    static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
+    int OnPacket(std::uint8_t* bytes, std::int32_t length, int code);
+    void OnHeader();
+    void OnFrameQueued();
+    void OnSourceEvent(ssf::SourceEvent event);
+    // Closes after a read error or a failure the site showed, keeping the picture and the text.
+    void CloseForFault();
+    void ResumeSource();
+    ssf::PlayFrom ResumeDirection() const;
+    void ResumeIfNoDecoder();
+    void SendFlowControl(bool resume);
+    void FlowControlCheck();
+    // Empties the video list and ends a pending flush, on the GUI thread.
+    void FlushHere();
+    void SetClockFrom(std::uint32_t position_ms);
+    void StoreClock(std::uint32_t value);
+
+    // site_commands.cpp (GUI thread).
+    void ChangeDirection(int command);
     void TogglePause();
     void Seek(std::uint32_t position_ms);
     void Step(int command);
-    void SendFlowControl(bool resume);
-    void FlowControlCheck();
-    void ResumeSource();
-    void ResumeIfNoDecoder();
-    // Empties the video list and ends a pending flush, on the GUI thread.
-    void FlushHere();
-    void EndCheck();
-    void StartCheck();
-    void PasswordCheck(bool resumeAfter);
-    void MakeResumeReady();
-    void StopPosThread();
-    void PosThreadMain();
+
+    // site_audio.cpp (GUI thread).
     void TryStartAudio();
     void HoldAudio();
     void FlushAudio();
-    void StopDecoding(bool keepPicture);
+
+    // site_decode_feed.cpp (decode thread).
     void UpdateFrameTime(std::uint32_t position_ms);
-    void SetClockFrom(std::uint32_t position_ms);
-    void StoreClock(std::uint32_t value);
-    bool Stepping() const;
-    ssf::PlayFrom ResumeDirection() const;
+
+    // site_pos_lines.cpp: the POS thread's loop, and its stop (GUI thread).
+    void StopPosThread();
+    void PosThreadMain();
+
+    // site_end_checks.cpp (GUI thread).
+    void EndCheck();
+    void StartCheck();
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
-    template <typename F>
-    void Post(F&& call);
+
+    // site_password_gate.cpp (GUI thread).
+    void PasswordCheck(bool resumeAfter);
+    void MakeResumeReady();
 
     const int m_index;
     const Kind m_kind;
