@@ -19,7 +19,7 @@ ChannelSite::ChannelSite(int channelIndex, Kind kind, QObject* parent)
     m_endTimer.setInterval(kEndTimer_ms);
     m_startTimer.setInterval(kEndTimer_ms);
     connect(&m_flowTimer, &QTimer::timeout, this, [this] {
-        if (m_alive && !m_paused) FlowControlCheck();
+        if (m_alive) FlowControlCheck();
     });
     connect(&m_endTimer, &QTimer::timeout, this, [this] { EndCheck(); });
     connect(&m_startTimer, &QTimer::timeout, this, [this] { StartCheck(); });
@@ -65,6 +65,10 @@ ssf::PlayFrom ChannelSite::ResumeDirection() const {
 
 void ChannelSite::NextGeneration() {
     ++m_generation;
+    if (m_readErrorShown) {
+        m_readErrorShown = false;
+        if (m_display != nullptr) m_display->SetStatusText({});
+    }
     // What was waiting for the old position goes with it.
     m_endCheck = m_startCheck = false;
     m_endTimer.stop();
@@ -211,6 +215,7 @@ void ChannelSite::CloseChannel(bool reopening, bool clearTexts, bool keepPicture
     m_resumeAfterStep = false;
     m_clockSetRequested = true;
     m_gateClosed = false;
+    m_readErrorShown = false;
     ++m_openGeneration;
 }
 

@@ -281,6 +281,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // not read, and nothing it delivered is passed on.
     bool m_gateClosed = false;
     static int s_passwordDialogsUp;  // GUI thread
+    bool m_readErrorShown = false;   // a read error's text is on the window
     QString m_closeStatus;           // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;

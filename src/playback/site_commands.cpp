@@ -182,13 +182,18 @@ void ChannelSite::Seek(std::uint32_t position_ms) {
     if (m_display != nullptr) {
         m_display->RequestDecoderReset();
         m_display->DrawNextAtOnce();
+        // One picture, the sought one, goes through the hold: while paused it stays, while
+        // playing the frames that follow release the hold.
         m_display->HoldPicture();
+        m_display->StepPicture();
     }
     m_demux.RearmTimeMarks(true);
     m_resyncSuspended = false;
     if (wasPaused) {
+        // Still paused, with the source reading to the sought picture: flow control stops it at
+        // the high-water mark.
         m_paused = true;
-        m_internalPause = true;
+        m_internalPause = false;
     }
     Post([this] { emit seekFinished(m_index); });
     if (throughDirection && m_display != nullptr && m_display->IsDecoding()) return;

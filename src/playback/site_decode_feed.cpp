@@ -40,11 +40,9 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                 if (frameEnd != 0) {
                     m_lastFrameTime = m_pieceTime;
                     m_lastFrameGeneration = m_generation.load();
+                    // No sleep per picture at the other speeds: the pacing waits for each
+                    // picture's time, and a sleep here starved 2x at 30 pictures a second.
                     UpdateFrameTime(m_pieceTime);
-                    if (m_muted && m_timing.command == kPlayForward &&
-                        m_speedCode != kNormalSpeedCode) {
-                        std::this_thread::sleep_for(15ms);
-                    }
                 }
                 return n;
             }

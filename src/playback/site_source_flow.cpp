@@ -153,12 +153,14 @@ void ChannelSite::OnSourceEvent(ssf::SourceEvent event) {
     if (m_stop || !m_alive) return;
     switch (event) {
         case ssf::SourceEvent::kReadError:
-            // Why the channel closes stays readable on the window.
-            if (m_source) {
-                m_closeStatus = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
+            // The text stays on the window and the channel stays open, so the user can seek
+            // back, play or open another hour; the data read so far ends the file.
+            if (m_source && m_display != nullptr) {
+                m_display->SetStatusText(
+                    QCoreApplication::translate("ssf", m_source->ErrorText().c_str()));
+                m_readErrorShown = true;
             }
-            CloseForFault();
-            return;
+            [[fallthrough]];
         case ssf::SourceEvent::kEndForward:
             m_endCheck = true;
             m_suppressEnd = false;
@@ -201,11 +203,14 @@ void ChannelSite::FlowControlCheck() {
         SendFlowControl(false);
         m_resumeAfterStep = false;
     }
-    if (m_flushPending || m_paused) return;
+    if (m_flushPending) return;
+    // Paused or not, the source stops above the high-water mark (a seek while paused reads on);
+    // only playing resumes it below the low one.
     if (!m_internalPause && (n > m_bufferLimit || bytes > kBufferByteCap)) {
         m_internalPause = true;
         SendFlowControl(false);
-    } else if (m_internalPause && n < m_bufferLimit / 2 && bytes <= kBufferByteCap / 2) {
+    } else if (!m_paused && m_internalPause && n < m_bufferLimit / 2 &&
+               bytes <= kBufferByteCap / 2) {
         m_internalPause = false;
         SendFlowControl(true);
     }

@@ -382,6 +382,15 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
         site.OpenChannel(
             RecordFor(QString::fromStdString(BackupPath(folder, names.front()).string()), c));
     }
+    // The time line starts where the earliest channel does, at once rather than when the first
+    // pictures re-anchor it.
+    std::int64_t earliest = 0;
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        const playback::ChannelSite& site = m_sites.Site(c);
+        if (!site.Alive() || site.StartSecond() <= 0) continue;
+        if (earliest == 0 || site.StartSecond() < earliest) earliest = site.StartSecond();
+    }
+    if (earliest > 0) m_sites.Group().Clock().SetSecond(earliest);
     m_view.ChannelsChanged();
     StartPlaying(true);
 }
@@ -401,6 +410,7 @@ bool PlayerSession::OpenSingleFile(const QString& path) {
     m_rememberedPassword.reset();
     playback::SingleChannelSite& site = m_sites.Group().Single();
     if (!site.OpenChannel(RecordFor(path, kSingle))) return false;
+    if (site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
     m_view.ChannelsChanged();
     StartPlaying(false);
     return true;
@@ -417,6 +427,12 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     m_sites.Group().SetMultiChannelMode(true);
     m_rememberedPassword.reset();
     if (!site.OpenChannel(RecordFor(info.absoluteFilePath(), cell))) return false;
+    // Alone, the cell sets the time line; beside playing cells it joins theirs.
+    bool others = false;
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        if (c != cell && m_sites.Site(c).Alive()) others = true;
+    }
+    if (!others && site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
     m_view.ChannelsChanged();
     StartPlaying(true);
     return true;

@@ -122,6 +122,9 @@ TEST_F(PlayerSessionTest, AnOpenedHourPlaysInFourCellsWithAnAdvancingTime) {
     Build();
     SearchAndWait(*m_session, m_dir / "set");
     OpenFirstHour(*m_session);
+    // The time line starts at the hour's first recorded second as the hour opens.
+    EXPECT_EQ(m_sites->Group().Clock().Second(), m_sites->Site(0).StartSecond());
+    EXPECT_GT(m_sites->Site(0).StartSecond(), 0);
 
     for (int cell = 0; cell < 4; ++cell) {
         render::VideoWindow& window = m_sites->VideoWindowAt(cell);
