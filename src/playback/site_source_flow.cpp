@@ -86,9 +86,11 @@ void ChannelSite::OnHeader() {
             if (opened == m_openGeneration) PasswordCheck(true);
         });
     } else {
-        // Not from inside the source's own delivery: the resume reads at once.
-        Post([this, opened] {
-            if (m_alive && opened == m_openGeneration) ResumeSource();
+        // Not from inside the source's own delivery: the resume reads at once. A seek or a
+        // direction change before it has resumed the source itself, from its own position.
+        const std::uint64_t generation = m_generation;
+        Post([this, generation] {
+            if (m_alive && generation == m_generation) ResumeSource();
         });
     }
 }

@@ -206,6 +206,33 @@ TEST_F(WindowClock, ASeekBackClearsEndOfFile) {
     EXPECT_TRUE(WaitUntil([&] { return Shown(0) == 10; }, 30s)) << Shown(0);
 }
 
+// Backward play across two files of a channel: at the start of the later file the earlier one
+// opens and plays backward from its end, with the time line at that end.
+TEST_F(WindowClock, BackwardIntoTheEarlierFileGoesOnFromItsEnd) {
+    SsfgenFile(SSFGEN_PATH, dir, "10000000.ssf",
+               "--size 176x144 --fps 10 --gop 10 --duration-ms 5000 "
+               "--start '2026-12-16 10:00:00' --channel 0");
+    const std::string later = SsfgenFile(SSFGEN_PATH, dir, "10000500.ssf",
+                                         "--size 176x144 --fps 10 --gop 10 --duration-ms 5000 "
+                                         "--start '2026-12-16 10:00:05' --channel 0");
+    playback::ChannelSite& site = group->Site(0);
+    QObject::connect(&site, &playback::ChannelSite::openPreviousFile,
+                     [this](int channel, const playback::ChannelOpenRecord& record) {
+                         group->OpenNeighbour(channel, record);
+                     });
+    site.SetFileList(QString::fromStdString(dir.Path().string()),
+                     {QStringLiteral("10000000"), QStringLiteral("10000500")}, 1);
+    ChannelOpen(0, later);
+    group->Clock().SetSecond(At(7));
+    ASSERT_TRUE(group->Start());
+    group->PlayBackward();
+    ASSERT_TRUE(WaitUntil([&] { return site.FileIndex() == 0 && site.Alive(); }, 30s));
+    // The time line stands at the earlier file's end, not its start, and its last pictures show.
+    EXPECT_GE(group->Clock().Second(), At(3));
+    EXPECT_TRUE(WaitUntil([&] { return Shown(0) >= 20 && Shown(0) <= 49; }, 30s)) << Shown(0);
+    EXPECT_GE(group->Clock().Second(), At(2));
+}
+
 // A file cut short in the middle: its read error is shown and the channel stays open, so a seek
 // back plays it again.
 TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {

@@ -391,6 +391,9 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
         if (earliest == 0 || site.StartSecond() < earliest) earliest = site.StartSecond();
     }
     if (earliest > 0) m_sites.Group().Clock().SetSecond(earliest);
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        if (m_sites.Site(c).Alive()) m_sites.Group().TakeSpeed(m_sites.Site(c));
+    }
     m_view.ChannelsChanged();
     StartPlaying(true);
 }
@@ -411,6 +414,7 @@ bool PlayerSession::OpenSingleFile(const QString& path) {
     playback::SingleChannelSite& site = m_sites.Group().Single();
     if (!site.OpenChannel(RecordFor(path, kSingle))) return false;
     if (site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
+    m_sites.Group().TakeSpeed(site);
     m_view.ChannelsChanged();
     StartPlaying(false);
     return true;
@@ -433,6 +437,7 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
         if (c != cell && m_sites.Site(c).Alive()) others = true;
     }
     if (!others && site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
+    m_sites.Group().TakeSpeed(site);
     m_view.ChannelsChanged();
     StartPlaying(true);
     return true;

@@ -230,6 +230,8 @@ void FileFrameSource::Seek(std::uint32_t time_ms) {
     m_beginningPosted = false;
     m_end = m_beginning = false;
     m_paused = true;
+    // A position asked for: the next Play reads from it, not from the first key frame.
+    m_atStart = false;
     SeekTo(time_ms);
 }
 

@@ -175,6 +175,20 @@ TEST_F(PlayerSessionTest, UnreadableFilesOfCellTwoAreToldOnceAndTheOtherCellsPla
     }
 }
 
+// An hour opened while the speed slider stands at 8x plays at 8x in every cell.
+TEST_F(PlayerSessionTest, AnHourOpenedAtEightTimesPlaysAtEightTimes) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    m_sites->Group().SetSpeedPosition(6);
+    OpenFirstHour(*m_session);
+    for (int cell = 0; cell < 4; ++cell) {
+        ASSERT_TRUE(m_sites->IsOpen(cell)) << "cell " << cell;
+        EXPECT_EQ(m_sites->Site(cell).SpeedCode(), 0) << "cell " << cell;
+        EXPECT_EQ(m_sites->Site(cell).Command(), playback::kPlayFastForward) << "cell " << cell;
+    }
+}
+
 TEST_F(PlayerSessionTest, AFileDroppedOnACellReplacesThatCellsList) {
     const std::filesystem::path folder = MakeSet();
     // A second file of channel 1 later in the hour: with the hour's list the cell would ask for
