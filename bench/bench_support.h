@@ -55,6 +55,35 @@ inline std::vector<ssfgen::EncodedFrame> RepeatedFrames(
     return frames;
 }
 
+// The file header of the generated recordings: 704x480 H.264 from 10:00:00, with G.711 sound
+// when `sound`.
+inline ssfgen::FileHeaderSpec RecordingHeader(int seconds, bool sound) {
+    ssfgen::FileHeaderSpec spec;
+    spec.start = {2026, 12, 16, 10, 0, 0};
+    spec.video =
+        ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
+    if (sound) spec.audio = ssfgen::AudioInfo{ssfgen::AudioGuidFor(ssfgen::AudioCodec::kUlaw)};
+    spec.duration_ms = static_cast<std::uint32_t>(seconds) * 1000 - 1000;
+    spec.index = ssfgen::IndexPlacement::kEmbedded;
+    return spec;
+}
+
+// `seconds` of 704x480 H.264 gradient pictures at 30 fps, a key frame each second, every picture
+// coded on its own: its frame-number band spells its own number from the start of the file
+// (RepeatedFrames' band repeats every two seconds, which hides a cell a whole period away).
+// Nothing is written when `path` exists.
+inline void WriteNumberedRecording(const std::filesystem::path& path, int seconds) {
+    if (std::filesystem::exists(path)) return;
+    ssfgen::VideoEncoderSpec v{ssfgen::VideoCodec::kH264, 704, 480, 30, 30, 5};
+    ssfgen::VideoEncoder encoder(v);
+    ssfgen::SsfWriter w(RecordingHeader(seconds, false));
+    for (int i = 0; i < 30 * seconds; ++i) {
+        const ssfgen::EncodedFrame f = encoder.Encode(i);
+        w.AddUnit(0, static_cast<std::uint32_t>(i * 1000LL / 30), f.keyFrame, f.data);
+    }
+    ssfgen::WriteFileBytes(path, w.Finish());
+}
+
 // RepeatedFrames of `content` repeated for `seconds`, with 40 ms G.711 blocks between frames
 // when `sound`: real frame sizes, key-frame spacing and record counts without encoding an hour.
 // Nothing is written when `path` exists.
@@ -63,14 +92,7 @@ inline void WriteRepeatedRecording(
     ssfgen::PictureContent content = ssfgen::PictureContent::kGradient) {
     if (std::filesystem::exists(path)) return;
     const std::vector<ssfgen::EncodedFrame> frames = RepeatedFrames(content);
-    ssfgen::FileHeaderSpec spec;
-    spec.start = {2026, 12, 16, 10, 0, 0};
-    spec.video =
-        ssfgen::VideoInfo{ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264), 0, 0, 704, 480, false};
-    if (sound) spec.audio = ssfgen::AudioInfo{ssfgen::AudioGuidFor(ssfgen::AudioCodec::kUlaw)};
-    spec.duration_ms = static_cast<std::uint32_t>(seconds) * 1000 - 1000;
-    spec.index = ssfgen::IndexPlacement::kEmbedded;
-    ssfgen::SsfWriter w(spec);
+    ssfgen::SsfWriter w(RecordingHeader(seconds, sound));
     const std::vector<std::uint8_t> block(320, 0x7F);
     std::uint32_t nextSound_ms = 0;
     for (int i = 0; i < 30 * seconds; ++i) {

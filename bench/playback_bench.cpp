@@ -11,7 +11,12 @@
 // decoded back to back at each tick, then a sleep), with and without the conversion to 16 cells,
 // on one thread and on two, and in 100 ms batches as a player decoding ahead would, against the
 // back-to-back baseline in alternating rounds. Nothing is
-// read, drawn or heard there, so the player cannot come below it.
+// read, drawn or heard there, so the player cannot come below it. After all cases a summary
+// relates the camera case's CPU ratio to that floor.
+//
+// Two more cases: the same 16 channels paused, after a seek, a step and a speed change made while
+// paused (playback_paused.cpp), and the spread of the pictures the cells show at one moment at
+// 1x, 8x and backward (playback_sync.cpp). Every goal prints PASS or FAIL beside its figure.
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -34,6 +39,8 @@
 #include "bench_support.h"
 #include "export/export_decoder.h"
 #include "playback/channel_group.h"
+#include "playback_cases.h"
+#include "playback_rig.h"
 #include "render/cell_converter.h"
 #include "render/video_window.h"
 #include "ssf/format/recording_time.h"
@@ -42,28 +49,19 @@
 namespace tarnwell {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Median;
+using bench::Ms;
+using bench::ProcessCpu;
+using bench::Verdict;
 constexpr int kChannels = playback::ChannelGroup::kChannels;
 
-double CpuSeconds(clockid_t id) {
-    timespec t{};
-    clock_gettime(id, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double ProcessCpu() {
-    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+// What the summary after all cases relates: the camera case's CPU ratio and the floor's.
+struct Figures {
+    double cameraCpuRatio = -1;
+    double floorCells = -1;  // paced_1_thread_decode_cells
+} g_figures;
 
 void Spin(std::chrono::milliseconds duration) {
     const auto end = Clock::now() + duration;
@@ -220,13 +218,15 @@ void PacedDecodeFloor(benchmark::State& state) {
     for (const auto& v : variants) {
         state.counters[v.name] = Median(v.ratios);
         std::printf(" %s %.2f", v.name, Median(v.ratios));
+        if (std::string(v.name) == "paced_1_thread_decode_cells") {
+            g_figures.floorCells = Median(v.ratios);
+        }
     }
     std::printf("\n");
 }
 
 void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content) {
-    const char* env = std::getenv("TARNWELL_BENCH_PLAYBACK_SECONDS");
-    const int seconds = env != nullptr ? std::max(5, std::atoi(env)) : 60;
+    const int seconds = bench::SecondsFromEnvironment("TARNWELL_BENCH_PLAYBACK_SECONDS", 60);
     const bool camera = content == ssfgen::PictureContent::kCamera;
     // Named by its content and length: a shorter one left by an earlier run would end before the
     // play time.
@@ -383,15 +383,33 @@ void PlaySixteenChannels(benchmark::State& state, ssfgen::PictureContent content
         state.counters["first_pictures_seen"] = static_cast<double>(firstPicture_ms.size());
         state.counters["seek_median_ms"] = Median(seek_ms);
         state.counters["close_all_ms"] = close_ms;
+        if (camera) g_figures.cameraCpuRatio = ratio;
+        // The summary after all cases also relates the ratio to the paced-decode floor.
         std::printf(
-            "%s content: decode-only %.3f CPU-s/s; goals: cpu ratio %.2f (<= 1.3), late %llu (0), "
-            "gui %.0f%% (< 50%%), heartbeat p99 "
-            "%.1f ms (< 5), drift %.0f ms (< 100), first pictures %.0f ms (< 500), seek %.0f ms "
-            "(< 150), close %.1f ms (< 100); time line moved by re-anchoring %.0f ms\n",
-            camera ? "camera" : "gradient", decodeCpuPerSecond, ratio,
-            static_cast<unsigned long long>(late), 100 * gui / real, p99_ms, drift_ms,
-            Median(firstPicture_ms), Median(seek_ms), close_ms, reanchored_ms);
+            "%s content: decode-only %.3f CPU-s/s; goals: cpu ratio %.2f (<= 1.3) %s, late "
+            "%llu (0) %s, gui %.0f%% (< 50%%) %s, heartbeat p99 %.1f ms (< 5) %s, drift %.0f ms "
+            "(< 100) %s, first pictures %.0f ms (< 500) %s, seek %.0f ms (< 150) %s, close "
+            "%.1f ms (< 100) %s; time line moved by re-anchoring %.0f ms\n",
+            camera ? "camera" : "gradient", decodeCpuPerSecond, ratio, Verdict(ratio <= 1.3),
+            static_cast<unsigned long long>(late), Verdict(late == 0), 100 * gui / real,
+            Verdict(gui / real < 0.5), p99_ms, Verdict(p99_ms < 5), drift_ms,
+            Verdict(drift_ms < 100), Median(firstPicture_ms),
+            Verdict(firstPicture_ms.size() == kChannels && Median(firstPicture_ms) < 500),
+            Median(seek_ms), Verdict(Median(seek_ms) < 150), close_ms, Verdict(close_ms < 100),
+            reanchored_ms);
     }
+}
+
+void PrintSummary() {
+    if (g_figures.cameraCpuRatio < 0 || g_figures.floorCells <= 0) {
+        std::printf("cpu ratio over the paced-decode floor: not measured (both cases must run)\n");
+        return;
+    }
+    std::printf(
+        "camera content's cpu ratio %.2f over the paced-decode floor (paced_1_thread_decode_cells) "
+        "%.2f: %.2f\n",
+        g_figures.cameraCpuRatio, g_figures.floorCells,
+        g_figures.cameraCpuRatio / g_figures.floorCells);
 }
 
 }  // namespace
@@ -415,8 +433,19 @@ int main(int argc, char** argv) {
                                  tarnwell::PacedDecodeFloor)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Playback/16x704x480/paused/camera",
+                                 tarnwell::bench::PausedSixteenChannels)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Playback/16x704x480/sync-spread/gradient",
+                                 tarnwell::bench::SyncSpread)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    tarnwell::PrintSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Checks the include layering of the source tree.
 
-Folders under src/ are layered platform < ssf < media < export < (playback, render, controls,
-app): a file includes headers of its own folder and of lower ones only. The engine folders
-(platform, ssf, media, export) also stay free of Qt Widgets: no header of QtWidgets,
-QtOpenGLWidgets, QtPrintSupport or QtMultimediaWidgets, by module path (<QtWidgets/...>) or by
-class name (<QWidget>, <QPrinter>, ...).
+Folders under src/ are layered platform < ssf < media < export < playback < base < render <
+controls < app: a file includes headers of its own folder and of lower ones only. Inside one
+folder, its subfolders (app/main_view, app/main_window, ...) include each other without a
+cycle: when main_window includes main_view, nothing in main_view includes main_window (an
+interface the upper one implements lives in the lower one). The engine folders (platform, ssf,
+media, export) also stay free of Qt Widgets: no header of QtWidgets, QtOpenGLWidgets,
+QtPrintSupport or QtMultimediaWidgets, by module path (<QtWidgets/...>) or by class name
+(<QWidget>, <QPrinter>, ...).
 
 Usage: check_layering.py [--root DIR] [FILE...]
   Checks every C/C++ file under the layered folders of DIR/src (DIR defaults to the checkout
-  this script lives in), or only the FILEs given. Prints file:line and the reason for each
+  this script lives in), or only the FILEs given (cycles are then looked for among those files
+  only). Prints file:line and the reason for each
   violation; exits 1 when there is any, 0 when there is none, 2 on a usage error.
 """
 
@@ -25,12 +29,13 @@ LAYERS = {
     "media": 2,
     "export": 3,
     "playback": 4,
-    "render": 4,
-    "controls": 4,
-    "app": 4,
+    "base": 5,
+    "render": 6,
+    "controls": 7,
+    "app": 8,
 }
 ENGINE = {"platform", "ssf", "media", "export"}
-ORDER = "platform < ssf < media < export < (playback, render, controls, app)"
+ORDER = "platform < ssf < media < export < playback < base < render < controls < app"
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".c", ".cc", ".cpp", ".cxx")
 
 WIDGET_MODULES = ("QtWidgets", "QtOpenGLWidgets", "QtPrintSupport", "QtMultimediaWidgets")
@@ -102,7 +107,15 @@ def layer_of(path, src):
     return rel.split(os.sep)[0] if os.sep in rel else None
 
 
-def check_file(path, root, widgets):
+def subfolder_of(path, src):
+    """(folder, subfolder) for a file two or more levels under src/, else None."""
+    parts = os.path.relpath(path, src).split(os.sep)
+    return (parts[0], parts[1]) if len(parts) > 2 else None
+
+
+def check_file(path, root, widgets, edges):
+    """Violations in one file; records its includes between subfolders of one folder in edges:
+    (folder, from, to) -> the first "file:line" that includes across."""
     src = os.path.join(root, "src")
     own = layer_of(path, src)
     if own not in LAYERS:
@@ -144,6 +157,9 @@ def check_file(path, root, widgets):
                     break
             continue
         theirs = layer_of(target, src)
+        mine, other = subfolder_of(path, src), subfolder_of(target, src)
+        if mine and other and mine[0] == other[0] and mine[1] != other[1]:
+            edges.setdefault((mine[0], mine[1], other[1]), f"{where}:{number}")
         if theirs is None:
             problems.append(f"{where}:{number}: includes {shown}, outside src/; "
                             f"src/{own} includes only headers under src/")
@@ -153,6 +169,33 @@ def check_file(path, root, widgets):
         elif LAYERS[theirs] > LAYERS[own]:
             problems.append(f"{where}:{number}: includes {shown} from src/{theirs}, "
                             f"which is above src/{own} ({ORDER})")
+    return problems
+
+
+def cycle_problems(edges):
+    """One line per include between subfolders of one folder that closes a cycle: the included
+    subfolder includes the including one back, directly or through others of that folder."""
+    graph = {}
+    for folder, a, b in edges:
+        graph.setdefault((folder, a), set()).add((folder, b))
+
+    def reaches(start, goal):
+        seen, todo = set(), [start]
+        while todo:
+            node = todo.pop()
+            if node == goal:
+                return True
+            if node not in seen:
+                seen.add(node)
+                todo.extend(graph.get(node, ()))
+        return False
+
+    problems = []
+    for (folder, a, b), where in sorted(edges.items()):
+        if reaches((folder, b), (folder, a)):
+            problems.append(f"{where}: src/{folder}/{a} includes src/{folder}/{b}, which "
+                            f"includes src/{folder}/{a} back; the subfolders of src/{folder} "
+                            "form no cycle")
     return problems
 
 
@@ -169,7 +212,8 @@ def all_files(root):
 def main():
     parser = argparse.ArgumentParser(
         description="Checks that src/ folders include only their own and lower layers "
-        f"({ORDER}) and that engine folders include no Qt Widgets header.")
+        f"({ORDER}), that the subfolders of one folder include each other without a cycle and "
+        "that engine folders include no Qt Widgets header.")
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(
         os.path.abspath(__file__))), help="checkout to check (default: this script's)")
     parser.add_argument("files", nargs="*", help="only these files (default: all under src/)")
@@ -181,9 +225,10 @@ def main():
 
     files = [os.path.abspath(f) for f in args.files] if args.files else list(all_files(root))
     widgets = widget_headers()
-    problems = []
+    problems, edges = [], {}
     for path in files:
-        problems.extend(check_file(path, root, widgets))
+        problems.extend(check_file(path, root, widgets, edges))
+    problems.extend(cycle_problems(edges))
     for p in problems:
         print(p)
     if problems:

@@ -23,10 +23,14 @@ packages=(
   fonts-liberation2
   # Japanese and Korean: a font with their glyphs, and Qt's own translations (standard buttons)
   fonts-noto-cjk qt6-translations-l10n
-  # a narrow sans close to Tahoma for the captions; the desktop entry's checker
-  fonts-dejavu-extra desktop-file-utils
+  # a narrow sans close to Tahoma for the captions; the desktop entry's and metainfo's checkers
+  fonts-dejavu-extra desktop-file-utils appstream
+  # the MIME database and shell completion the install tests run, the package's checker
+  shared-mime-info libglib2.0-bin bash-completion zsh lintian
   # headless display for GUI tests; printed pages rasterised back from PDF
   xvfb xauth poppler-utils
+  # the window list under Xvfb, for the window class the desktop entry names
+  x11-utils
 )
 
 missing=()

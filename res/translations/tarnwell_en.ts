@@ -199,7 +199,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>unknown option: %1</source>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -199,8 +199,16 @@
         <translation>ファイルまたはフォルダーを 1 つ指定してください</translation>
     </message>
     <message>
-        <source>unknown option: %1</source>
-        <translation>不明なオプション: %1</translation>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>不明なオプション &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>詳しくは &apos;%1 --help&apos; を実行してください。</translation>
+    </message>
+    <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
+        <translation>開くディスプレイがありません: DISPLAY も WAYLAND_DISPLAY も設定されていません (tarnwell-cli はディスプレイなしで動作します)</translation>
     </message>
     <message>
         <source>The hash manifest could not be written: %1</source>

@@ -199,8 +199,16 @@
         <translation>파일이나 폴더를 하나만 지정하십시오</translation>
     </message>
     <message>
-        <source>unknown option: %1</source>
-        <translation>알 수 없는 옵션: %1</translation>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>알 수 없는 옵션 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>자세한 내용은 &apos;%1 --help&apos;를 실행하십시오.</translation>
+    </message>
+    <message>
+        <source>no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set (tarnwell-cli works without one)</source>
+        <translation>열 디스플레이가 없습니다: DISPLAY와 WAYLAND_DISPLAY가 모두 설정되지 않았습니다 (tarnwell-cli는 디스플레이 없이 동작합니다)</translation>
     </message>
     <message>
         <source>The hash manifest could not be written: %1</source>

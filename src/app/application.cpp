@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "app/desktop/desktop_integration.h"
-#include "app/pictures/pictures.h"
-#include "app/prompts/prompter.h"
-#include "app/settings/settings_store.h"
-#include "app/settings/viewer_settings.h"
 #include "app/startup_window.h"
-#include "app/texts.h"
+#include "base/pictures/pictures.h"
+#include "base/prompts/prompter.h"
+#include "base/settings/settings_store.h"
+#include "base/settings/viewer_settings.h"
+#include "base/texts.h"
 
 namespace tarnwell::app {
 

@@ -19,7 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/display_info.h"
-#include "app/viewer_resources.h"
+#include "base/viewer_resources.h"
 
 class QMainWindow;
 

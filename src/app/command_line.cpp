@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "app/texts.h"
+#include "base/texts.h"
 
 #ifndef TARNWELL_VERSION
 #error "TARNWELL_VERSION must be defined by the build"
@@ -22,6 +22,56 @@ EarlyAction ReadEarlyAction(int argc, const char* const* argv) {
         if (std::strcmp(arg, "--version") == 0) return EarlyAction::kVersion;
     }
     return EarlyAction::kNone;
+}
+
+QStringList ProgramArguments(int argc, const char* const* argv) {
+    // Qt's options that take the next argument as their value, then those that take none.
+    static const char* const kWithValue[] = {"platform",        "platformpluginpath",
+                                             "platformtheme",   "plugin",
+                                             "qwindowgeometry", "geometry",
+                                             "qwindowtitle",    "title",
+                                             "qwindowicon",     "icon",
+                                             "display",         "name",
+                                             "style",           "stylesheet",
+                                             "session",         "visual",
+                                             "ncols",           "cmap"};
+    static const char* const kAlone[] = {"reverse", "testability", "widgetcount",
+                                         "nograb",  "dograb",      "sync"};
+    QStringList arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-'))) {
+            arguments.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) optionsEnded = true;
+        const QString bare = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        const QString name = bare.section(QLatin1Char('='), 0, 0);
+        bool qt = name == QLatin1String("qmljsdebugger");
+        for (const char* option : kAlone) qt = qt || bare == QLatin1String(option);
+        for (const char* option : kWithValue) {
+            if (name != QLatin1String(option)) continue;
+            qt = true;
+            if (!bare.contains(QLatin1Char('=')) && i + 1 < argc) ++i;
+        }
+        if (!qt) arguments.append(arg);
+    }
+    return arguments;
+}
+
+bool DisplayNamed(int argc, const char* const* argv) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0 ||
+            std::strncmp(argv[i], "-platform=", 10) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString HelpText() {

@@ -26,6 +26,15 @@ EarlyAction ReadEarlyAction(int argc, const char* const* argv);
 QString HelpText();
 QString VersionText();
 
+// The program's own arguments among the raw ones: without the program name and without Qt's
+// options (-platform NAME, -style=NAME, -reverse, ...; also with two dashes), which QApplication
+// would take out — read before it exists, so that a usage mistake needs no display.
+QStringList ProgramArguments(int argc, const char* const* argv);
+
+// Whether Qt has a display to open: a platform named (-platform NAME, QT_QPA_PLATFORM) or an X11
+// or Wayland display in the environment. Without one Qt would abort; the program says so.
+bool DisplayNamed(int argc, const char* const* argv);
+
 struct CommandLine {
     OpenRequest request;
     // A usage mistake (an unknown option, two paths): printed with the help, exit status 2.

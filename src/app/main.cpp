@@ -1,27 +1,49 @@
-// tarnwell: the player's GUI program. `tarnwell [FILE.ssf | FOLDER]`; --help and --version work
-// without a display.
+// tarnwell: the player's GUI program. `tarnwell [FILE.ssf | FOLDER]`; --help, --version and usage
+// mistakes work without a display: the command line is read before the GUI starts.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
-#include "app/languages/language.h"
 #include "app/main_window/player_window.h"
-#include "app/prompts/widget_prompter.h"
+#include "base/languages/language.h"
+#include "base/prompts/widget_prompter.h"
+#include "base/texts.h"
 
 int main(int argc, char** argv) {
     using namespace tarnwell::app;
-    switch (ReadEarlyAction(argc, argv)) {
-        case EarlyAction::kHelp:
+    // The help, the version, a usage mistake and a missing display are told before the GUI
+    // starts, in the user's language, with no display opened.
+    const EarlyAction early = ReadEarlyAction(argc, argv);
+    const bool mistake =
+        early == EarlyAction::kNone &&
+        !ParseCommandLine(ProgramArguments(argc, argv), QDir::currentPath()).usageError.isEmpty();
+    if (early != EarlyAction::kNone || mistake || !DisplayNamed(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        Translations translations;
+        translations.Install(SystemLanguage());
+        if (early == EarlyAction::kHelp) {
             std::fputs(qPrintable(HelpText()), stdout);
             return 0;
-        case EarlyAction::kVersion:
+        }
+        if (early == EarlyAction::kVersion) {
             std::fputs(qPrintable(VersionText()), stdout);
             return 0;
-        case EarlyAction::kNone:
-            break;
+        }
+        if (!mistake) {
+            std::fprintf(stderr, "tarnwell: %s\n",
+                         qPrintable(QCoreApplication::translate("app", kTextNoDisplay)));
+            return 1;
+        }
+        const CommandLine parsed = ParseCommandLine(ProgramArguments(argc, argv), QString());
+        std::fprintf(
+            stderr, "tarnwell: %s\n%s\n", qPrintable(parsed.usageError),
+            qPrintable(
+                QCoreApplication::translate("app", kTextTryHelp).arg(QStringLiteral("tarnwell"))));
+        return 2;
     }
 
     Application app(argc, argv);
@@ -30,11 +52,6 @@ int main(int argc, char** argv) {
     translations.Install(SystemLanguage());
     Application::StartOptions options;
     options.commandLine = ParseCommandLine(app.arguments().mid(1), app.StartDirectory());
-    if (!options.commandLine.usageError.isEmpty()) {
-        std::fprintf(stderr, "tarnwell: %s\n\n%s", qPrintable(options.commandLine.usageError),
-                     qPrintable(HelpText()));
-        return 2;
-    }
     options.desktopIntegration = DesktopIntegrationWanted(Application::applicationFilePath());
     options.dataHome = UserDataHome();
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-#include "app/texts.h"
+#include "base/texts.h"
 
 namespace tarnwell::app {
 

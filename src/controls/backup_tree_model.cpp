@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/pictures/pictures.h"
+#include "base/pictures/pictures.h"
 
 namespace tarnwell::controls {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-#include "app/pictures/pictures.h"
+#include "base/pictures/pictures.h"
 #include "controls/slider_geometry.h"
 #include "controls/texts.h"
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/viewer_resources.h"
+#include "base/viewer_resources.h"
 #include "controls/texts.h"
 
 namespace tarnwell::controls {

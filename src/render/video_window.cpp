@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/prompts/prompter.h"
-#include "app/viewer_resources.h"
+#include "base/prompts/prompter.h"
+#include "base/viewer_resources.h"
 #include "render/gl_video_renderer.h"
 #include "render/screen_saver_inhibitor.h"
 #include "render/texts.h"

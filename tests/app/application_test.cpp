@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/pictures/pictures.h"
-#include "app/prompts/scripted_prompter.h"
-#include "app/settings/setting_keys.h"
-#include "app/settings/settings_store.h"
 #include "app/startup_window.h"
+#include "base/pictures/pictures.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
 #include "support/bmp_files.h"
+#include "support/scripted_prompter.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 

@@ -66,8 +66,8 @@ TEST(CommandLine, UnknownOptionsAndTwoPathsAreUsageMistakes) {
         QStringList arguments;
         QString error;
     } cases[] = {
-        {{"--fullscreen"}, "unknown option: --fullscreen"},
-        {{"a.ssf", "-x"}, "unknown option: -x"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"a.ssf", "-x"}, "unknown option '-x'"},
         {{"a.ssf", "b.ssf"}, "give one file or folder"},
         {{"--", "-x", "b"}, "give one file or folder"},
     };
@@ -96,6 +96,25 @@ TEST(CommandLine, HelpAndVersionAreFoundBeforeAnythingElse) {
     }
     EXPECT_EQ(VersionText(), "Tarnwell v" TARNWELL_VERSION "\n");
     EXPECT_TRUE(HelpText().startsWith("Usage: tarnwell [FILE.ssf | FOLDER]"));
+}
+
+TEST(CommandLine, QtsOwnOptionsAreLeftToQtBeforeTheApplicationExists) {
+    const struct {
+        std::vector<const char*> argv;
+        QStringList expected;
+    } cases[] = {
+        {{"tarnwell"}, {}},
+        {{"tarnwell", "-platform", "offscreen", "a.ssf"}, {"a.ssf"}},
+        {{"tarnwell", "--platform", "xcb", "-style=fusion", "-reverse", "--x"}, {"--x"}},
+        {{"tarnwell", "-qwindowgeometry", "640x480", "-name", "cam", "dir"}, {"dir"}},
+        {{"tarnwell", "-qmljsdebugger=port:1234", "-stylesheet", "s.qss"}, {}},
+        {{"tarnwell", "-platformx", "a"}, {"-platformx", "a"}},
+        {{"tarnwell", "--", "-platform", "x"}, {"--", "-platform", "x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgramArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.expected)
+            << c.argv.back();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The tarnwell program as a user runs it: --help and --version with no display, usage mistakes,
-// and the desktop files a start installs — once, and never when switched off.
+// the window class its desktop entry names, and the desktop files a start installs — once, and
+// never when switched off.
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,46 @@ TEST(TarnwellProgram, HelpAndVersionWorkWithoutADisplay) {
     EXPECT_NE(help.out.find("--version"), std::string::npos);
 }
 
-TEST(TarnwellProgram, AUsageMistakeExitsWithTwoAndTheHelp) {
+TEST(TarnwellProgram, AUsageMistakeExitsWithTwoNamingItInTheUsersLanguage) {
     TempDir dir;
-    const CommandResult r =
+    CommandResult r =
         RunShell("QT_QPA_PLATFORM=offscreen " + ShellQuoted(TARNWELL_PATH) + " --fullscreen", dir);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("tarnwell: unknown option: --fullscreen"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: tarnwell"), std::string::npos);
+    EXPECT_EQ(r.err,
+              "tarnwell: unknown option '--fullscreen'\n"
+              "Try 'tarnwell --help' for more information.\n");
     EXPECT_EQ(r.out, "");
+    // Before any display is opened, yet translated.
+    r = RunWithoutDisplay("LANGUAGE=ko LANG=ko_KR.UTF-8", "--fullscreen", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("tarnwell: 알 수 없는 옵션 '--fullscreen'\n", 0), 0u) << r.err;
+}
+
+// The desktop matches a window to its entry by StartupWMClass on X11: it must be the class the
+// program's window carries there.
+TEST(TarnwellProgram, ItsWindowClassIsTheOneTheDesktopEntryNames) {
+    TempDir dir;
+    if (RunShell("command -v xvfb-run && command -v xwininfo", dir).status != 0) {
+        GTEST_SKIP() << "needs xvfb-run and xwininfo";
+    }
+    const std::string entry =
+        ReadText(std::filesystem::path(SOURCE_DIR) / "res/desktop/tarnwell.desktop.in");
+    const std::size_t at = entry.find("\nStartupWMClass=");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + std::string("\nStartupWMClass=").size();
+    const std::string wmClass = entry.substr(from, entry.find('\n', from) - from);
+    // Starts the player on a virtual X display and waits (up to 30 s) for its window.
+    const std::string script =
+        "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_CONFIG_HOME=\"$1\" \"$0\" & pid=$!; "
+        "i=0; while [ $i -lt 300 ]; do "
+        "c=$(xwininfo -root -tree | grep -o '(\"tarnwell\" \"[^\"]*\")' | head -1); "
+        "[ -n \"$c\" ] && break; sleep 0.1; i=$((i + 1)); done; "
+        "kill $pid; wait $pid; echo \"$c\"";
+    const CommandResult r =
+        RunShell("xvfb-run -a sh -c " + ShellQuoted(script) + " " + ShellQuoted(TARNWELL_PATH) +
+                     " " + ShellQuoted((dir / "config").string()),
+                 dir);
+    EXPECT_EQ(r.out, "(\"tarnwell\" \"" + wmClass + "\")\n") << r.err;
 }
 
 // Starts the program offscreen for a few seconds (it runs until it is told to stop) with its

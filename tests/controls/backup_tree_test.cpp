@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/pictures/pictures.h"
+#include "base/pictures/pictures.h"
 #include "controls/backup_tree_model.h"
 #include "controls/backup_tree_view.h"
 #include "render/tree_item_drop.h"

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "app/pictures/form_background.h"
-#include "app/pictures/pictures.h"
+#include "base/pictures/form_background.h"
+#include "base/pictures/pictures.h"
 #include "ssf/search/recording_index.h"
 #include "ssfgen/backup_set.h"
 #include "support/temp_dir.h"

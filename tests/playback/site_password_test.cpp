@@ -1,8 +1,8 @@
 // Protected files: the password asked through the scripted prompt, wrong, right and cancelled.
 
 #include "app/dialogs/password/password_prompt.h"
-#include "app/prompts/scripted_prompter.h"
 #include "playback_fixture.h"
+#include "support/scripted_prompter.h"
 
 namespace tarnwell::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/prompts/scripted_prompter.h"
+#include "support/scripted_prompter.h"
 
 namespace tarnwell::test {
 

@@ -72,12 +72,12 @@ TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
     TempDir dir;
     CommandResult r = RunTool(CLI_PATH, "info " + (dir / "none.ssf").string(), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File not found !\n");
+    EXPECT_EQ(r.err, "tarnwell-cli: " + (dir / "none.ssf").string() + ": File not found !\n");
 
     const auto junk = dir.Write("junk.ssf", std::vector<std::uint8_t>(100, 0x41));
     r = RunTool(CLI_PATH, "info " + junk.string(), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File header corrupted\n\n");
+    EXPECT_EQ(r.err, "tarnwell-cli: " + junk.string() + ": File header corrupted\n");
 
     // Cut inside the last record: what was read is still reported.
     const std::string path =
@@ -88,7 +88,7 @@ TEST(CliInfo, ErrorsExitWithOneAndTheSystemsText) {
     const auto cut = dir.Write("cut.ssf", bytes);
     r = RunTool(CLI_PATH, "info " + cut.string() + " --json", dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "File Reading Error 2\n");
+    EXPECT_EQ(r.err, "tarnwell-cli: " + cut.string() + ": File Reading Error 2\n");
     EXPECT_NE(r.out.find("\"records\": 3"), std::string::npos) << r.out;
 
     r = RunTool(CLI_PATH, "info", dir);

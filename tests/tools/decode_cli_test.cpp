@@ -193,7 +193,7 @@ TEST(DecodeCli, UsageAndFailures) {
     const CommandResult missing =
         RunTool(CLI_PATH, "decode " + (dir / "none.ssf").string() + " --framemd5", dir);
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "File not found !\n");
+    EXPECT_EQ(missing.err, "tarnwell-cli: " + (dir / "none.ssf").string() + ": File not found !\n");
     const std::string silent =
         SsfgenFile(SSFGEN_PATH, dir, "n.ssf", "--codec none --audio ulaw --duration-ms 500");
     const CommandResult none = RunTool(CLI_PATH, "decode " + silent + " --framemd5", dir);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "help_text.h"
 #include "media/audio/audio_decoder.h"
 #include "source_playback.h"
 #include "ssf/source/demuxer.h"
@@ -113,32 +114,30 @@ int AudioCommand(const Args& args) {
         } else if (path.empty() && !args[i].empty() && args[i][0] != '-') {
             path = args[i];
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            return UsageMistake(ArgumentProblem(args[i]), kUsage);
         }
     }
     if (path.empty() || output.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return UsageMistake(path.empty() ? "no FILE given" : "no -o OUT.wav given", kUsage);
     }
     PcmCollector collector;
     DemuxSession session(&collector);
     const PlaybackOutcome outcome =
         PlayThroughSource(path, ssf::PlayFrom::kForward, &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
-        std::fprintf(stderr, "%s\n", outcome.error.c_str());
+        ReportFileError(path, outcome.error);
         return 1;
     }
     if (!collector.Opened()) {
-        std::fprintf(stderr, "%s: no playable audio stream\n", path.c_str());
+        ReportFileError(path, "no playable audio stream");
         return 1;
     }
     if (!collector.Decodable()) {
-        std::fprintf(stderr, "%s: the audio stream's format has no decoder\n", path.c_str());
+        ReportFileError(path, "the audio stream's format has no decoder");
         return 1;
     }
     if (!WriteWav(output, collector.Rate_hz(), collector.Samples())) {
-        std::fprintf(stderr, "%s: cannot write\n", output.c_str());
+        ReportFileError(output, "cannot write");
         return 1;
     }
     std::printf("%s: %llu audio frames, %zu samples at %u Hz\n", output.c_str(),

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "commands.h"
+#include "help_text.h"
 #include "media/codecs/jpeg_decoder.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/still_image_writer.h"
@@ -225,25 +226,23 @@ int DecodeCommand(const Args& args) {
             char* end = nullptr;
             count = std::strtol(args[++i].c_str(), &end, 10);
             if (*end != '\0' || count < 0) {
-                std::fputs(kUsage, stderr);
-                return 2;
+                return UsageMistake("--count takes a number of pictures, not '" + args[i] + "'",
+                                    kUsage);
             }
         } else if (path.empty() && !a.empty() && a[0] != '-') {
             path = a;
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            return UsageMistake(ArgumentProblem(a), kUsage);
         }
     }
     if (path.empty() || output == Output::kNone) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return UsageMistake(path.empty() ? "no FILE given" : "no output given", kUsage);
     }
     if (output == Output::kPng) {
         std::error_code ec;
         std::filesystem::create_directories(target, ec);
         if (!std::filesystem::is_directory(target)) {
-            std::fprintf(stderr, "cannot write %s\n", target.c_str());
+            ReportFileError(target, "cannot write");
             return 1;
         }
     }
@@ -264,7 +263,7 @@ int DecodeCommand(const Args& args) {
         PlayThroughSource(path, ssf::PlayFrom::kForward, &DemuxSession::Deliver, &session,
                           [&] { return decoder.Done(); });
     if (!outcome.opened || (outcome.readError && !decoder.Done())) {
-        std::fprintf(stderr, "%s\n", outcome.error.c_str());
+        ReportFileError(path, outcome.error);
         return 1;
     }
     decoder.Finish();

@@ -29,6 +29,7 @@
 #include "export/texts.h"
 #include "export/watermark.h"
 #include "export_support.h"
+#include "help_text.h"
 #include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
@@ -45,11 +46,10 @@ void PrintFiles(const avi::ExportResult& result) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] "
-                 "[--realtime] [--part-mib N] [--subtitles] -o OUT.avi\n"
-                 "       tarnwell-cli export ... --lossless (see tarnwell-cli with no "
-                 "arguments)\n");
+    std::fputs(
+        "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] "
+        "[--part-mib N] [--subtitles] -o OUT.avi (and --lossless: tarnwell-cli export --help)\n",
+        stderr);
     return 2;
 }
 
@@ -77,6 +77,7 @@ int ExportCommand(const Args& args) {
     const bool usable = ParseExportOptions(args, o);
     if (o.lossless || std::find(args.begin(), args.end(), "--lossless") != args.end())
         return usable ? LosslessExport(o) : LosslessUsage();
+    if (usable && o.start.empty()) std::fputs("tarnwell-cli: no --start and --end given\n", stderr);
     if (!usable || o.start.empty()) return Usage();
     avi::ExportRequest request;
     request.source = o.path;
@@ -87,13 +88,13 @@ int ExportCommand(const Args& args) {
     ssf::BackupFile file;
     std::vector<std::uint8_t> header;
     if (!file.Open(request.source)) {
-        std::fprintf(stderr, "%s\n", file.ErrorText().c_str());
+        ReportFileError(o.path, file.ErrorText());
         return 1;
     }
     const std::uint32_t l = file.ReadHeader(header);
     const ssf::SsfHeader parsed = ssf::ParseHeader(header.data(), header.size());
     if (l == 0 || !parsed.fileInfo) {
-        std::fprintf(stderr, "%s", ssf::kTextHeaderCorrupted);
+        ReportFileError(o.path, ssf::kTextHeaderCorrupted);
         return 1;
     }
     file.Close();
@@ -163,8 +164,8 @@ int ExportCommand(const Args& args) {
 
 int VerifyCommand(const Args& args) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::fprintf(stderr, "usage: tarnwell-cli verify FILE.avi|FILE.mkv\n");
-        return 2;
+        return UsageMistake(args.empty() ? "no FILE given" : ArgumentProblem(args.back()),
+                            "usage: tarnwell-cli verify FILE.avi|FILE.mkv");
     }
     const std::filesystem::path path = args[0];
     std::string extension = path.extension().string();
@@ -180,18 +181,18 @@ int VerifyCommand(const Args& args) {
                 status = 1;
                 break;
             case avi::WatermarkResult::kUnreadable:
-                std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+                ReportFileError(args[0], "cannot read");
                 return 2;
         }
     } else if (!std::filesystem::is_regular_file(path)) {
-        std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
+        ReportFileError(args[0], "cannot read");
         return 2;
     }
     // The manifest an export leaves beside it, when there is one.
     const std::filesystem::path manifest = avi::FindManifest(path);
     if (manifest.empty()) {
         if (extension == ".avi") return status;
-        std::fprintf(stderr, "no manifest beside %s lists it\n", args[0].c_str());
+        ReportFileError(args[0], "no manifest beside it lists it");
         return 2;
     }
     const avi::ManifestReport report = avi::CheckManifest(path, manifest);

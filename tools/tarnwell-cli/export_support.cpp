@@ -20,10 +20,15 @@ void OnInterrupt(int) {
 
 bool ParseExportOptions(const Args& args, ExportOptions& o) {
     bool aviOnly = false, losslessOnly = false;
+    // Names the mistake; the caller prints the usage after it.
+    auto mistake = [](const std::string& problem) {
+        std::fprintf(stderr, "tarnwell-cli: %s\n", problem.c_str());
+        return false;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size()) return mistake(a + " needs a value");
             into = args[++i];
             return true;
         };
@@ -44,9 +49,10 @@ bool ParseExportOptions(const Args& args, ExportOptions& o) {
         } else if (a == "--part-mib") {
             std::string mib;
             char* end = nullptr;
-            if (!value(mib) || mib.empty() || mib[0] == '-') return false;
+            if (!value(mib)) return false;
             const unsigned long long n = std::strtoull(mib.c_str(), &end, 10);
-            if (*end != '\0' || n == 0 || n > 4096) return false;
+            if (mib.empty() || mib[0] == '-' || *end != '\0' || n == 0 || n > 4096)
+                return mistake("--part-mib takes 1 to 4096, not '" + mib + "'");
             o.partLimit_bytes = n * 1024 * 1024;  // the writer keeps it under 4 GiB
             aviOnly = true;
         } else if (a == "--password") {
@@ -55,25 +61,32 @@ bool ParseExportOptions(const Args& args, ExportOptions& o) {
         } else if (a == "--hour") {
             std::string h;
             char* end = nullptr;
-            if (!value(h) || h.empty()) return false;
+            if (!value(h)) return false;
             const long v = std::strtol(h.c_str(), &end, 10);
-            if (*end != '\0' || v < 0 || v > 23) return false;
+            if (h.empty() || *end != '\0' || v < 0 || v > 23)
+                return mistake("--hour takes 0 to 23, not '" + h + "'");
             o.hour = static_cast<int>(v);
             losslessOnly = true;
         } else if (o.path.empty() && !a.empty() && a[0] != '-') {
             o.path = a;
         } else {
-            return false;
+            return mistake(!a.empty() && a[0] == '-' ? "unknown option '" + a + "'"
+                                                     : "unexpected argument '" + a + "'");
         }
     }
-    if (o.lossless ? aviOnly : losslessOnly) return false;
+    if (o.lossless ? aviOnly : losslessOnly) {
+        return mistake(o.lossless ? "an option of the AVI export with --lossless"
+                                  : "an option of the lossless export without --lossless");
+    }
     // Times come as a pair (a folder takes none).
     std::uint32_t s = 0;
     if ((!o.start.empty() || !o.end.empty()) &&
         !(ParseTimeOfDay(o.start, s) && ParseTimeOfDay(o.end, s))) {
-        return false;
+        return mistake("--start and --end take a time of day HH:MM:SS, both");
     }
-    return !o.path.empty() && !o.out.empty();
+    if (o.path.empty()) return mistake("no FILE given");
+    if (o.out.empty()) return mistake("no -o given");
+    return true;
 }
 
 bool RangeInRecording(const ExportOptions& o, std::uint32_t recording_s,

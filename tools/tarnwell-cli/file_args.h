@@ -16,7 +16,8 @@ struct FileArgs {
     std::set<std::string> flags;  // those of `extraFlags` that were given
 };
 
-// False after printing `usage` to stderr when an argument is unknown or the path is missing.
+// False after naming the mistake and printing `usage` ("usage: tarnwell-cli NAME FILE ...") to
+// stderr when an argument is unknown or the path is missing.
 bool ParseFileArgs(const Args& args, const char* usage, FileArgs& out,
                    std::initializer_list<const char*> extraFlags = {});
 

@@ -9,6 +9,7 @@
 #include "crc32.h"
 #include "export/sha256.h"
 #include "file_args.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "source_playback.h"
 #include "ssf/source/demuxer.h"
@@ -99,7 +100,7 @@ int FramesCommand(const Args& args) {
         path, backward ? ssf::PlayFrom::kKeyFramesBackward : ssf::PlayFrom::kForward,
         &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
-        std::fprintf(stderr, "%s\n", outcome.error.c_str());
+        ReportFileError(path, outcome.error);
         return 1;
     }
     return 0;

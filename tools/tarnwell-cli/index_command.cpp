@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "file_args.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "ssf/source/frame_source.h"
 
@@ -18,7 +19,7 @@ int IndexCommand(const Args& args) {
     const bool json = parsed.json;
     ssf::FileFrameSource source;
     if (!source.Open(path)) {
-        std::fprintf(stderr, "%s\n", source.ErrorText().c_str());
+        ReportFileError(path, source.ErrorText());
         return 1;
     }
     const ssf::FrameIndex& index = source.Index();

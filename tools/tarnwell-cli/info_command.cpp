@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "file_args.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "password_flags.h"
 #include "ssf/format/codec_id.h"
@@ -142,7 +143,7 @@ int InfoCommand(const Args& args) {
     ssf::FileSummary summary;
     std::string error;
     if (!ssf::SummarizeFile(path, summary, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportFileError(path, error);
         return 1;
     }
     PasswordFlags password;
@@ -153,7 +154,7 @@ int InfoCommand(const Args& args) {
         PrintText(path, summary, password);
     }
     if (!summary.readError.empty()) {
-        std::fprintf(stderr, "%s\n", summary.readError.c_str());
+        ReportFileError(path, summary.readError);
         return 1;
     }
     return 0;

@@ -23,6 +23,7 @@
 #include "export/recording_span.h"
 #include "export/texts.h"
 #include "export_support.h"
+#include "help_text.h"
 
 namespace tarnwell::cli {
 namespace {
@@ -48,7 +49,7 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
     avi::SpanFile head;
     std::string error;
     if (!avi::ReadSpanFile(o.path, head, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ReportFileError(o.path, error);
         return 1;
     }
     const avi::AviDateTime& t = head.recordingStart;
@@ -102,7 +103,7 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
     if (!std::filesystem::is_directory(o.out)) {
-        std::fprintf(stderr, "cannot write %s\n", o.out.c_str());
+        ReportFileError(o.out, "cannot write");
         return 1;
     }
     const bool tty = ::isatty(STDERR_FILENO) != 0;
@@ -183,9 +184,8 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
 
 int LosslessUsage() {
     std::fputs(
-        "usage: tarnwell-cli export FILE --start HH:MM:SS --end HH:MM:SS --lossless "
-        "[--password TEXT] -o OUT.mkv\n"
-        "       tarnwell-cli export FOLDER --lossless [--hour HH] [--password TEXT] -o OUTDIR\n",
+        "usage: tarnwell-cli export (FILE --start HH:MM:SS --end HH:MM:SS | FOLDER [--hour HH]) "
+        "--lossless [--password TEXT] -o OUT\n",
         stderr);
     return 2;
 }
@@ -193,10 +193,18 @@ int LosslessUsage() {
 int LosslessExport(const ExportOptions& o) {
     std::atomic<bool>& cancel = InterruptFlag();
     if (std::filesystem::is_directory(o.path)) {
-        if (!o.start.empty() || !o.end.empty()) return LosslessUsage();
+        if (!o.start.empty() || !o.end.empty()) {
+            std::fputs("tarnwell-cli: a folder takes --hour, not --start and --end\n", stderr);
+            return LosslessUsage();
+        }
         return ExportFolder(o, cancel);
     }
-    if (o.hour >= 0 || o.start.empty()) return LosslessUsage();
+    if (o.hour >= 0 || o.start.empty()) {
+        std::fputs(o.hour >= 0 ? "tarnwell-cli: a file takes --start and --end, not --hour\n"
+                               : "tarnwell-cli: no --start and --end given\n",
+                   stderr);
+        return LosslessUsage();
+    }
     return ExportOne(o, cancel);
 }
 

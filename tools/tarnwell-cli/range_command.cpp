@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "file_args.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "ssf/search/file_time_range.h"
 
@@ -19,7 +20,7 @@ int RangeCommand(const Args& args) {
     const bool json = parsed.json;
     ssf::FileTimeRange range;
     if (ssf::ReadFileTimeRange(path, range) != ssf::TimeRangeResult::kRead) {
-        std::fprintf(stderr, "cannot read the time range of %s\n", path.c_str());
+        ReportFileError(path, "cannot read the time range");
         return 1;
     }
     if (json) {

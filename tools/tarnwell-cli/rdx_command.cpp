@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "file_args.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "ssf/search/recording_index.h"
 
@@ -66,7 +67,7 @@ int RdxCommand(const Args& args) {
     const std::string path = ssf::RecordingIndexPath(folder, number).string();
     auto table = std::make_unique<ssf::RecordingIndex>();
     if (!ssf::ReadRecordingIndex(folder, number, *table)) {
-        std::fprintf(stderr, "no readable recording index: %s\n", path.c_str());
+        ReportFileError(path, "no readable recording index");
         return 1;
     }
     if (json) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands.h"
+#include "help_text.h"
 #include "json_writer.h"
 #include "ssf/search/search_trees.h"
 
@@ -111,17 +112,17 @@ int SearchCommand(const Args& args) {
                    i + 1 < args.size()) {
             where = a == "--folder" ? Where::kFolder : Where::kDrive;
             place = args[++i];
+        } else if ((a == "--folder" || a == "--drive") && i + 1 >= args.size()) {
+            return UsageMistake(a + " needs a value", kUsage);
         } else if (a == "--all-drives" && where == Where::kNone) {
             where = Where::kAllDrives;
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            return UsageMistake(ArgumentProblem(a), kUsage);
         }
     }
     if (where == Where::kNone ||
         ((where == Where::kFolder || where == Where::kDrive) && place.empty())) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return UsageMistake("no place to search given", kUsage);
     }
 
     ssf::SearchTrees trees;
@@ -131,8 +132,7 @@ int SearchCommand(const Args& args) {
             break;
         case Where::kDrive:
             if (!trees.SearchDriveIntoTree(place)) {
-                std::fprintf(stderr, "%s is not the mount point of a usable drive\n",
-                             place.c_str());
+                ReportFileError(place, "not the mount point of a usable drive");
                 return 1;
             }
             break;

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the application's pictures (app/pictures/picture_catalog.h) with QPainter: shapes and
+// Draws the application's pictures (base/pictures/picture_catalog.h) with QPainter: shapes and
 // gradients only, no text, so the result depends on nothing but Qt's raster engine. The PNG
 // files in res/pictures are this painter's output; tarnwell-draw-pictures writes them again.
 //
@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QString>
 
-#include "app/pictures/picture_catalog.h"
+#include "base/pictures/picture_catalog.h"
 
 namespace tarnwell::pictures {
 

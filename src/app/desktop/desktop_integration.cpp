@@ -72,6 +72,10 @@ QString DesktopExecArgument(const QString& argument) {
 QByteArray DesktopEntry(const QString& executable) {
     QString entry = QString::fromUtf8(kDesktopEntryTemplate);
     entry.replace(QLatin1String("{EXEC}"), DesktopExecArgument(executable));
+    // TryExec is a plain string value: only its backslashes are escaped.
+    QString tryExec = executable;
+    tryExec.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    entry.replace(QLatin1String("{TRYEXEC}"), tryExec);
     return entry.toUtf8();
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/main_view/player_sites.h"
-#include "app/settings/viewer_settings.h"
+#include "base/settings/viewer_settings.h"
 #include "render/video_painter.h"
 
 namespace tarnwell::app {

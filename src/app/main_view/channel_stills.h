@@ -14,7 +14,7 @@
 #include "app/snapshot/channel_picture.h"
 #include "app/snapshot/picture_printer.h"
 #include "app/snapshot/snapshot_saver.h"
-#include "app/viewer_resources.h"
+#include "base/viewer_resources.h"
 
 class QPrinter;
 class QWidget;

@@ -10,11 +10,11 @@
 #include <array>
 #include <vector>
 
-#include "app/pictures/form_background.h"
-#include "app/pictures/picture_catalog.h"
-#include "app/pictures/pictures.h"
-#include "app/strings/string_table.h"
-#include "app/viewer_resources.h"
+#include "base/pictures/form_background.h"
+#include "base/pictures/picture_catalog.h"
+#include "base/pictures/pictures.h"
+#include "base/strings/string_table.h"
+#include "base/viewer_resources.h"
 #include "controls/backup_tree_view.h"
 #include "controls/search_slider.h"
 #include "controls/texts.h"

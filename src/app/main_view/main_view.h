@@ -13,10 +13,10 @@
 #include <map>
 #include <vector>
 
+#include "app/main_view/frame_view.h"
 #include "app/main_view/main_view_audio.h"
 #include "app/main_view/main_view_layout.h"
 #include "app/main_view/view_sites.h"
-#include "app/main_window/frame_view.h"
 #include "ssf/search/search_trees.h"
 
 class QAbstractButton;

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/main_window/frame_view.h"
-#include "app/settings/viewer_settings.h"
-#include "app/texts.h"
+#include "app/main_view/frame_view.h"
+#include "base/settings/viewer_settings.h"
+#include "base/texts.h"
 
 namespace tarnwell::app {
 

@@ -6,7 +6,7 @@
 #include "app/main_view/player_debug_source.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
-#include "app/settings/viewer_settings.h"
+#include "base/settings/viewer_settings.h"
 
 namespace tarnwell::app {
 namespace {

@@ -7,11 +7,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/prompts/prompter.h"
 #include "app/snapshot/snapshot_image.h"
-#include "app/strings/string_table.h"
-#include "app/texts.h"
-#include "app/viewer_resources.h"
+#include "base/prompts/prompter.h"
+#include "base/strings/string_table.h"
+#include "base/texts.h"
+#include "base/viewer_resources.h"
 #include "media/image/bitmap_painter.h"
 #include "media/image/bitmap_picture.h"
 

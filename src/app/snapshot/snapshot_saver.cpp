@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/prompts/prompter.h"
-#include "app/settings/setting_keys.h"
-#include "app/settings/settings_store.h"
 #include "app/snapshot/snapshot_image.h"
-#include "app/strings/string_table.h"
-#include "app/texts.h"
+#include "base/prompts/prompter.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
+#include "base/strings/string_table.h"
+#include "base/texts.h"
 #include "media/image/still_image_writer.h"
 
 namespace tarnwell::app {

@@ -54,6 +54,11 @@ TEST(DesktopIntegration, TheEntryOpensSsfFilesWithTheProgramAndOffersNoDefault) 
     EXPECT_TRUE(entry.contains("\nExec=/usr/local/bin/tarnwell %f\n"));
     EXPECT_TRUE(entry.contains("\nMimeType=application/x-tarnwell-ssf;\n"));
     EXPECT_TRUE(entry.contains("\nIcon=tarnwell\n"));
+    // TryExec is a plain value, not quoted as Exec is.
+    const QByteArray spaced = DesktopEntry("/opt/my tools/tarnwell");
+    EXPECT_TRUE(spaced.contains("\nTryExec=/opt/my tools/tarnwell\n")) << spaced.toStdString();
+    EXPECT_TRUE(spaced.contains("\nExec=\"/opt/my tools/tarnwell\" %f\n"));
+    EXPECT_FALSE(spaced.contains("{"));
     const QByteArray mime = MimePackage();
     EXPECT_TRUE(mime.contains("<mime-type type=\"application/x-tarnwell-ssf\">"));
     EXPECT_TRUE(mime.contains("<glob pattern=\"*.ssf\"/>"));

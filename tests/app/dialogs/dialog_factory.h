@@ -15,7 +15,7 @@
 #include "app/dialogs/export_range/export_range_dialog.h"
 #include "app/dialogs/play_options/play_options_dialog.h"
 #include "app/dialogs/search_options/search_options_dialog.h"
-#include "app/prompts/scripted_prompter.h"
+#include "support/scripted_prompter.h"
 
 namespace tarnwell::test {
 

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <map>
 
-#include "app/languages/language.h"
+#include "base/languages/language.h"
 #include "dialogs/dialog_factory.h"
 #include "dialogs/dialog_test_support.h"
 #include "support/qstring_printer.h"

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
-#include "app/languages/language.h"
+#include "base/languages/language.h"
 #include "dialogs/dialog_factory.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/pictures/form_background.h"
-#include "app/pictures/pictures.h"
+#include "base/pictures/form_background.h"
+#include "base/pictures/pictures.h"
 
 namespace tarnwell::app {
 namespace {

@@ -14,10 +14,10 @@
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
-#include "app/prompts/scripted_prompter.h"
 #include "render/window_test_support.h"
 #include "ssf/search/search_trees.h"
 #include "support/cli_runner.h"
+#include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 

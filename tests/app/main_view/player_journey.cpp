@@ -26,11 +26,11 @@
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
 #include "app/main_window/player_window.h"
-#include "app/prompts/scripted_prompter.h"
-#include "app/settings/settings_store.h"
-#include "app/viewer_resources.h"
+#include "base/settings/settings_store.h"
+#include "base/viewer_resources.h"
 #include "controls/search_slider.h"
 #include "ssf/search/search_trees.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 

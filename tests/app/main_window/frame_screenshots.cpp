@@ -13,15 +13,15 @@
 
 #include "app/dialogs/export_progress/export_job.h"
 #include "app/dialogs/export_progress/export_progress_dialog.h"
-#include "app/languages/language.h"
 #include "app/main_window/main_window.h"
-#include "app/main_window/placeholder_view.h"
-#include "app/prompts/scripted_prompter.h"
-#include "app/settings/settings_store.h"
 #include "app/snapshot/picture_printer.h"
 #include "app/snapshot/snapshot_image.h"
-#include "app/viewer_resources.h"
+#include "base/languages/language.h"
+#include "base/settings/settings_store.h"
+#include "base/viewer_resources.h"
 #include "export/texts.h"
+#include "support/placeholder_view.h"
+#include "support/scripted_prompter.h"
 
 namespace {
 

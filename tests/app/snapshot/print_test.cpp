@@ -7,11 +7,11 @@
 #include <QImage>
 #include <QPrinter>
 
-#include "app/prompts/scripted_prompter.h"
 #include "app/snapshot/picture_printer.h"
-#include "app/viewer_resources.h"
+#include "base/viewer_resources.h"
 #include "support/qstring_printer.h"
 #include "support/run_command.h"
+#include "support/scripted_prompter.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 

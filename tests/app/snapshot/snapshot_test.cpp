@@ -7,13 +7,13 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "app/prompts/scripted_prompter.h"
-#include "app/settings/settings_store.h"
 #include "app/snapshot/snapshot_image.h"
 #include "app/snapshot/snapshot_saver.h"
+#include "base/settings/settings_store.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/picture_ops.h"
 #include "support/qstring_printer.h"
+#include "support/scripted_prompter.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "app/dialogs/about/about_dialog.h"
 
-#include "app/pictures/pictures.h"
+#include "base/pictures/pictures.h"
 #include "ui_about_dialog.h"
 
 namespace tarnwell::app {

@@ -10,8 +10,8 @@
 
 #include "app/dialogs/export_progress/export_progress_dialog.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
-#include "app/prompts/prompter.h"
-#include "app/texts.h"
+#include "base/prompts/prompter.h"
+#include "base/texts.h"
 #include "export/frame_manifest.h"
 #include "export/texts.h"
 #include "ssf/search/file_time_range.h"

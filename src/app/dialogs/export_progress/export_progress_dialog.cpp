@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/dialogs/export_progress/export_job.h"
-#include "app/texts.h"
+#include "base/texts.h"
 #include "export/texts.h"
 
 namespace tarnwell::app {

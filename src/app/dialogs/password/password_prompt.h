@@ -6,7 +6,7 @@
 //
 // Threads: GUI thread. Ownership: borrows the prompter and the parent widget.
 
-#include "app/prompts/prompter.h"
+#include "base/prompts/prompter.h"
 #include "ssf/crypto/password_check.h"
 
 namespace tarnwell::app {

@@ -1,6 +1,6 @@
 #include "app/dialogs/play_options/play_options.h"
 
-#include "app/settings/setting_keys.h"
+#include "base/settings/setting_keys.h"
 
 namespace tarnwell::app {
 

@@ -4,7 +4,7 @@
 //
 // Functions over a store; GUI thread (where the store lives).
 
-#include "app/settings/settings_store.h"
+#include "base/settings/settings_store.h"
 
 namespace tarnwell::app {
 

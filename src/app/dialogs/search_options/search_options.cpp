@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/settings/setting_keys.h"
+#include "base/settings/setting_keys.h"
 
 namespace tarnwell::app {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/settings/settings_store.h"
+#include "base/settings/settings_store.h"
 #include "ssf/search/volumes.h"
 
 namespace tarnwell::app {

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-#include "app/settings/setting_keys.h"
-#include "app/strings/string_table.h"
+#include "base/settings/setting_keys.h"
+#include "base/strings/string_table.h"
 #include "ui_search_options_dialog.h"
 
 namespace tarnwell::app {

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "app/dialogs/search_options/search_options.h"
-#include "app/prompts/prompter.h"
+#include "base/prompts/prompter.h"
 
 namespace Ui {
 class SearchOptionsDialog;

@@ -6,7 +6,7 @@
 
 #include <QLabel>
 
-#include "app/pictures/pictures.h"
+#include "base/pictures/pictures.h"
 #include "dialogs/dialog_test_support.h"
 #include "support/qstring_printer.h"
 

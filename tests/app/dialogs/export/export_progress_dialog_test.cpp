@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/dialogs/export_progress/export_job.h"
-#include "app/languages/language.h"
+#include "base/languages/language.h"
 #include "support/qstring_printer.h"
 #include "support/wait_until.h"
 

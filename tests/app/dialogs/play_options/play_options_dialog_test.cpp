@@ -9,7 +9,7 @@
 #include <QGroupBox>
 #include <QSettings>
 
-#include "app/settings/setting_keys.h"
+#include "base/settings/setting_keys.h"
 #include "dialogs/dialog_test_support.h"
 #include "support/qstring_printer.h"
 #include "support/temp_dir.h"

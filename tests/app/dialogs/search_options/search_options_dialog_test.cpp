@@ -12,7 +12,7 @@
 #include <QSettings>
 #include <fstream>
 
-#include "app/settings/setting_keys.h"
+#include "base/settings/setting_keys.h"
 #include "dialogs/dialog_test_support.h"
 #include "support/qstring_printer.h"
 #include "support/scripted_prompts.h"
