@@ -19,7 +19,13 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
             Seek(argument_ms);
             break;
         case kPlayForward:
-            ChangeDirection(kPlayForward);
+            // Paused in forward play, Play resumes where the pictures are instead of starting
+            // again from a key frame.
+            if (m_paused && command == kPlayForward) {
+                TogglePause();
+            } else {
+                ChangeDirection(kPlayForward);
+            }
             break;
         case kForwardNoStreaming:
         case kPlayBackward:
@@ -77,6 +83,10 @@ void ChannelSite::ChangeDirection(int command) {
         // Until a picture of the sought position was taken, the seek's position is where the
         // channel stands; after it, the picture is.
         std::uint32_t position = m_lastFrameTime;
+        // Forward play reads ahead of the picture shown; the clock stands at the picture, so a
+        // turn backward goes back from there rather than from what was read ahead.
+        const std::uint32_t clock = m_timing.clock_ms;
+        if (command == kPlayBackward && clock > 0 && clock < position) position = clock;
         if (m_seekPending && m_lastFrameGeneration < m_seekGeneration) position = m_seekPosition;
         m_seekPending = false;
         ssf::ReadMode mode = ssf::ReadMode::kForward;

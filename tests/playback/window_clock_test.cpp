@@ -195,11 +195,13 @@ TEST_F(WindowClock, PlayAfterASeekGoesOnFromThePictureShown) {
     EXPECT_GE(lowest, std::min(paused[0], paused[1]));
 }
 
-// "End of File" goes when the user seeks back into the file.
+// "End of File" goes when the user seeks back into the file (paused, so that the sought picture
+// stays to be read).
 TEST_F(WindowClock, ASeekBackClearsEndOfFile) {
     OpenAndPlay(3000);
     render::VideoWindow& w = *windows[0];
     ASSERT_TRUE(WaitUntil([&] { return w.NoticeText() == QStringLiteral("End of File"); }, 30s));
+    group->Pause();
     group->SeekToTime(At(1));
     EXPECT_TRUE(w.NoticeText().isEmpty()) << w.NoticeText().toStdString();
     EXPECT_FALSE(group->Site(0).EndOfFile());
@@ -233,6 +235,66 @@ TEST_F(WindowClock, BackwardIntoTheEarlierFileGoesOnFromItsEnd) {
     EXPECT_GE(group->Clock().Second(), At(2));
 }
 
+// Backward play from a picture of forward play goes back from it: nothing ahead of it shows on
+// the way (a turn from the frames read ahead showed the second key frame ahead first).
+TEST_F(WindowClock, BackwardFromForwardPlayNeverShowsAPictureAhead) {
+    ChannelOpen(0, SsfgenFile(SSFGEN_PATH, dir, "g.ssf",
+                              "--size 176x144 --fps 30 --gop 60 --duration-ms 20000 "
+                              "--start '2026-12-16 10:00:00' --channel 0"));
+    group->Clock().SetSecond(At(0));
+    ASSERT_TRUE(group->Start());
+    group->Play();
+    // Past the middle of a two-second group: the key frame nearest to the pictures read ahead is
+    // the next one.
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 155; }, 30s));
+    const int turnedAt = Shown(0);
+    group->PlayBackward();
+    int highest = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const int now = Shown(0);
+            highest = std::max(highest, now);
+            return now >= 0 && now <= turnedAt - 60;
+        },
+        30s))
+        << Shown(0);
+    // One picture more may have fallen due while the turn was made.
+    EXPECT_LE(highest, turnedAt + 1);
+}
+
+// Pause, then Play: the pictures go on from where they stood, not from a key frame before or
+// after them (a ten-second group makes either visible).
+TEST_F(WindowClock, PlayAfterPauseGoesOnFromThePicture) {
+    ChannelOpen(0, SsfgenFile(SSFGEN_PATH, dir, "long-gop.ssf",
+                              "--size 176x144 --fps 30 --gop 300 --duration-ms 20000 "
+                              "--start '2026-12-16 10:00:00' --channel 0"));
+    group->Clock().SetSecond(At(0));
+    ASSERT_TRUE(group->Start());
+    group->Play();
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 180; }, 30s));
+    group->Pause();
+    int paused = Shown(0);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Beats(40);
+        if (Shown(0) == paused) break;
+        paused = Shown(0);
+    }
+    group->Play();
+    int lowest = 1 << 30, highest = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const int now = Shown(0);
+            if (now >= 0) {
+                lowest = std::min(lowest, now);
+                highest = std::max(highest, now);
+            }
+            return now >= paused + 10;
+        },
+        30s));
+    EXPECT_GE(lowest, paused);
+    EXPECT_LE(highest, paused + 20);
+}
+
 // A file cut short in the middle: its read error is shown and the channel stays open, so a seek
 // back plays it again.
 TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {
@@ -248,9 +310,12 @@ TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {
         << w.StatusText().toStdString();
     playback::ChannelSite& site = group->Site(0);
     EXPECT_TRUE(site.Alive());
+    group->Pause();
     group->SeekToTime(At(1));
     EXPECT_TRUE(WaitUntil([&] { return Shown(0) == 10; }, 30s)) << Shown(0);
     EXPECT_FALSE(w.StatusText().startsWith("File Reading Error"));
+    group->Play();
+    EXPECT_TRUE(WaitUntil([&] { return Shown(0) >= 15; }, 30s)) << Shown(0);
 }
 
 }  // namespace

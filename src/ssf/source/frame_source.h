@@ -73,7 +73,8 @@ class FileFrameSource : public platform::EventLoopTimer {
     bool Play(PlayFrom from);
     // Goes to the key frame nearest `time_ms` and stops reading until the next Play.
     void Seek(std::uint32_t time_ms);
-    // Seek, and the mode the next Play reads in.
+    // Seek, and the mode the next Play reads in; backward from the key frame at or before
+    // `time_ms`.
     void Reposition(std::uint32_t time_ms, ReadMode mode);
     // Flow control: stops or resumes the reading. False, and nothing changes, at an end.
     bool SetFlowPaused(bool paused);
