@@ -21,7 +21,9 @@
 #include <QMutex>
 #include <QWidget>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <utility>
 
 #include "playback/channel_display.h"
 #include "render/captions.h"
@@ -198,6 +200,9 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     QString m_status;
     QString m_notice;
     QString m_time;
+    // Time texts of frames taken but not yet shown, oldest first.
+    static constexpr std::size_t kPendingTimes = 64;
+    std::deque<std::pair<std::uint32_t, QString>> m_pendingTimes;
     QString m_resolution;
     QStringList m_posLines;
     bool m_posOff = false;

@@ -295,6 +295,33 @@ TEST_F(WindowClock, PlayAfterPauseGoesOnFromThePicture) {
     EXPECT_LE(highest, paused + 20);
 }
 
+// The caption's clock is the second of the picture shown, not of the frame taken ahead of it:
+// paused on the last picture of a second forward, and on a key frame backward.
+TEST_F(WindowClock, TheCaptionSaysThePicturesOwnSecond) {
+    OpenAndPlay(30000);
+    ASSERT_TRUE(AllReach(12));
+    group->Pause();
+    Settled();
+    for (int step = 0; step < 10 && Shown(0) % 10 != 9; ++step) {
+        const int before = Shown(0);
+        group->StepForward();
+        ASSERT_TRUE(WaitUntil([&] { return Shown(0) == before + 1; }, 30s));
+    }
+    const auto CaptionSecond = [&] {
+        // "HH:mm:ss ( date )"
+        return windows[0]->TimeText().mid(6, 2).toInt();
+    };
+    const auto forward = Settled();
+    ASSERT_EQ(forward[0] % 10, 9);
+    EXPECT_EQ(CaptionSecond(), forward[0] / 10) << windows[0]->TimeText().toStdString();
+    group->PlayBackward();
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 0 && Shown(0) < forward[0] - 10; }, 30s));
+    group->Pause();
+    const auto backward = Settled();
+    EXPECT_EQ(CaptionSecond(), backward[0] / 10)
+        << windows[0]->TimeText().toStdString() << " on picture " << backward[0];
+}
+
 // A file cut short in the middle: its read error is shown and the channel stays open, so a seek
 // back plays it again.
 TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {
