@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "export/export_decoder.h"
+#include "media/video/export_decoder.h"
 #include "playback/channel_group.h"
 #include "playback_cases.h"
 #include "playback_rig.h"
@@ -84,11 +84,11 @@ bool SpinUntil(Condition condition, std::chrono::milliseconds limit) {
 
 // `count` of the decoding context the windows' decode threads use, opened on the first frame. A
 // decoder that does not open loses every picture, which the callers' counts show.
-std::vector<std::unique_ptr<avi::ExportDecoder>> OpenDecoders(
+std::vector<std::unique_ptr<media::ExportDecoder>> OpenDecoders(
     const std::vector<ssfgen::EncodedFrame>& frames, int count) {
-    std::vector<std::unique_ptr<avi::ExportDecoder>> decoders;
+    std::vector<std::unique_ptr<media::ExportDecoder>> decoders;
     for (int c = 0; c < count; ++c) {
-        auto d = std::make_unique<avi::ExportDecoder>(avi::ExportDecoder::kOutputI420);
+        auto d = std::make_unique<media::ExportDecoder>(media::ExportDecoder::kOutputI420);
         if (d->Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), 704, 480,
                     ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264)) != 1) {
             std::fprintf(stderr, "a decoder does not open\n");
@@ -109,7 +109,7 @@ double DecodeOnlyCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, i
     for (int i = 0; i < 30 * seconds; ++i) {
         const auto& f = frames[static_cast<std::size_t>(i % static_cast<int>(frames.size()))];
         for (auto& d : decoders) {
-            avi::ExportPicture picture;
+            media::ExportPicture picture;
             if (d->DecodePicture(f.data.data(), static_cast<int>(f.data.size()), nullptr, 0,
                                  f.keyFrame ? 1 : 0, static_cast<std::uint32_t>(i * 33),
                                  picture) == 1) {
@@ -148,7 +148,7 @@ double PacedDecodeCpuPerSecond(const std::vector<ssfgen::EncodedFrame>& frames, 
                 const auto& f =
                     frames[static_cast<std::size_t>(next % static_cast<int>(frames.size()))];
                 for (std::size_t c = 0; c < decoders.size(); ++c) {
-                    avi::ExportPicture picture;
+                    media::ExportPicture picture;
                     if (decoders[c]->DecodePicture(f.data.data(), static_cast<int>(f.data.size()),
                                                    nullptr, 0, f.keyFrame ? 1 : 0,
                                                    static_cast<std::uint32_t>(next * 33),

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_decoder.h"
+#include "media/video/export_decoder.h"
 #include "render/video_decode_worker.h"
 #include "render/video_painter.h"
 #include "ssf/format/stream_types.h"
@@ -46,7 +46,7 @@ struct Pictures {
 
 Pictures DecodeOnce(const std::vector<ssfgen::EncodedFrame>& frames, int width, int height) {
     Pictures out{width, height, {}};
-    avi::ExportDecoder decoder(avi::ExportDecoder::kOutputI420);
+    media::ExportDecoder decoder(media::ExportDecoder::kOutputI420);
     const ssf::Guid guid = ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264);
     decoder.Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), width, height,
                  guid);
@@ -65,7 +65,7 @@ Pictures DecodeOnce(const std::vector<ssfgen::EncodedFrame>& frames, int width, 
 
 void Decode(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& frames, int width,
             int height) {
-    avi::ExportDecoder decoder(avi::ExportDecoder::kOutputI420);
+    media::ExportDecoder decoder(media::ExportDecoder::kOutputI420);
     const ssf::Guid guid = ssfgen::VideoGuidFor(ssfgen::VideoCodec::kH264);
     decoder.Open(frames[0].data.data(), static_cast<int>(frames[0].data.size()), width, height,
                  guid);
@@ -73,7 +73,7 @@ void Decode(benchmark::State& state, const std::vector<ssfgen::EncodedFrame>& fr
     std::vector<double> each_us;
     for (auto _ : state) {
         for (const auto& f : frames) {
-            avi::ExportPicture picture;
+            media::ExportPicture picture;
             const auto start = Clock::now();
             const int decoded =
                 decoder.DecodePicture(f.data.data(), static_cast<int>(f.data.size()), nullptr, 0,

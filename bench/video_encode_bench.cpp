@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_encoder.h"
+#include "export/avi/export_encoder.h"
 #include "ssfgen/video_encoder.h"
 #include "video_ratio.h"
 

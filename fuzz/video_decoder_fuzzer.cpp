@@ -16,8 +16,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "export/export_decoder.h"
 #include "media/codecs/jpeg_decoder.h"
+#include "media/video/export_decoder.h"
 #include "media/video/video_decoder.h"
 #include "ssf/format/stream_types.h"
 
@@ -106,7 +106,7 @@ void RunMember(CodecId codec, const std::vector<std::uint8_t>& first,
 
 void RunContext(const tarnwell::ssf::Guid& type, const std::vector<std::uint8_t>& first,
                 int heightHint, const std::vector<Frame>& frames) {
-    tarnwell::avi::ExportDecoder ctx;
+    tarnwell::media::ExportDecoder ctx;
     if (ctx.Open(first.data(), static_cast<int>(first.size()), 64, heightHint, type) != 1) return;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Frame& f = frames[i];

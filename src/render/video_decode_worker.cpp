@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/export_decoder.h"
+#include "media/video/export_decoder.h"
 #include "ssf/format/codec_id.h"
 #include "ssf/format/stream_types.h"
 
@@ -212,7 +212,7 @@ int VideoDecodeWorker::FetchFrame(int& flags, std::uint32_t& time_ms) {
 }
 
 void VideoDecodeWorker::RunFrameDecoder() {
-    avi::ExportDecoder decoder;
+    media::ExportDecoder decoder;
     const auto& first = m_start.firstFrame;
     // libavcodec and the JPEG decoder open safely on several threads at once: no shared lock.
     const int opened = decoder.Open(first.data(), static_cast<int>(first.size()), m_start.width,
@@ -270,7 +270,7 @@ void VideoDecodeWorker::RunFrameDecoder() {
             secondLength = length;
             havePending = false;
         }
-        avi::ExportPicture picture;
+        media::ExportPicture picture;
         if (decoder.DecodePicture(firstField, firstLength, secondField, secondLength, key ? 1 : 0,
                                   time_ms, picture) != 1) {
             continue;

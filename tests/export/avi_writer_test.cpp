@@ -1,10 +1,10 @@
-#include "export/avi_writer.h"
+#include "export/avi/avi_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "export/watermark.h"
+#include "export/avi/watermark.h"
 #include "ssf/format/bytes.h"
 #include "support/temp_dir.h"
 

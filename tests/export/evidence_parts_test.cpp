@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "export/frame_manifest.h"
-#include "export/nal_units.h"
-#include "export/sha256.h"
-#include "export/subtitle_cues.h"
+#include "export/manifest/frame_manifest.h"
+#include "export/manifest/sha256.h"
+#include "export/manifest/source_hashing.h"
+#include "export/matroska/nal_units.h"
+#include "export/overlay/subtitle_cues.h"
 #include "ssf/search/file_time_range.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -210,10 +211,17 @@ TEST(Manifest, Sha256sumChecksItAndBothFilesReadBackAsWritten) {
     const std::filesystem::path out2 = dir / "export" / oddName.filename();
 
     std::vector<ExportedFrame> frames(2);
-    frames[0] = {"2026-12-16 10:00:00.000", source, 0, true, 4, Sha256::Of("abcd", 4), out1, 1000,
+    frames[0] = {"2026-12-16 10:00:00.000",
+                 SharedPath(source),
+                 0,
+                 true,
+                 4,
+                 Sha256::Of("abcd", 4),
+                 SharedPath(out1),
+                 1000,
                  Sha256::Of("efgh", 4)};
-    frames[1] = {"2026-12-16 10:00:00.066", source, 66, false, 2,
-                 Sha256::Of("xy", 2),       out2,   -1, ""};
+    frames[1] = {"2026-12-16 10:00:00.066", SharedPath(source), 66, false, 2,
+                 Sha256::Of("xy", 2),       SharedPath(out2),   -1, ""};
     std::string error;
     ASSERT_TRUE(WriteManifest(base, {out1, out2}, {source}, frames, error)) << error;
 
@@ -268,3 +276,55 @@ TEST(Sha256, KnownDigests) {
 }
 
 }  // namespace
+
+namespace tarnwell::avi {
+namespace {
+
+// The hash of a backup file made from the runs its reader reads is the hash of the whole file,
+// however the reads go: runs read again, a run that overlaps what was hashed, a gap (the rest
+// then read by the hashing thread), the reader stopping early, two files one after the other.
+TEST(SourceHashing, TheRunsAReaderReadsGiveTheWholeFilesHash) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> a(700 * 1024 + 17), b(3000);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    const auto pathA = dir.Write("a.ssf", a);
+    const auto pathB = dir.Write("b.ssf", b);
+    struct Run {
+        std::size_t offset, size;
+    };
+    const struct {
+        const char* what;
+        std::vector<Run> runs;  // of a.ssf, as read
+    } cases[] = {
+        {"read whole, in runs", {{0, 262144}, {262144, 262144}, {524288, a.size() - 524288}}},
+        {"runs read again and overlapping", {{0, 1000}, {0, 1000}, {500, 300000}, {100, 50}}},
+        {"the reader stops early", {{0, 40}, {40, 70000}}},
+        {"a gap", {{0, 4096}, {9000, 10000}, {19000, 500}}},
+        {"nothing read", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> stop{false};
+        SourceHashing hashing(stop);
+        hashing.Begin(pathA);
+        for (const Run& r : c.runs)
+            hashing.Observe(std::int64_t(r.offset), a.data() + r.offset, r.size);
+        hashing.Begin(pathB);
+        hashing.Observe(0, b.data(), 1000);
+        const KnownHashes hashes = hashing.Wait();
+        ASSERT_EQ(hashes.size(), 2u);
+        EXPECT_EQ(hashes.at(pathA), Sha256::Of(a.data(), a.size()));
+        EXPECT_EQ(hashes.at(pathB), Sha256::Of(b.data(), b.size()));
+    }
+    // A stop leaves no hash that could be taken for a whole file's.
+    std::atomic<bool> stop{false};
+    SourceHashing hashing(stop);
+    hashing.Begin(pathA);
+    hashing.Observe(0, a.data(), 4096);
+    stop.store(true);
+    EXPECT_TRUE(hashing.Wait().empty());
+}
+
+}  // namespace
+}  // namespace tarnwell::avi

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "export/export_worker.h"
-#include "export/overlay.h"
+#include "export/avi/export_worker.h"
+#include "export/overlay/overlay.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/record_reader.h"
 #include "ssfgen/content.h"

@@ -1,7 +1,7 @@
 // The export's decoding context: field pairs, deinterlacing, resynchronisation, outputs and
 // close semantics, checked against libavcodec's decoding of the same streams.
 
-#include "export/export_decoder.h"
+#include "media/video/export_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +46,9 @@ int Size(const CodedFrame& f) {
 
 // Decodes one frame in the context's I420 mode and returns the picture (empty when none);
 // the frame is stamped `time_ms` and the picture's own time goes to *pictureTime_ms.
-Picture DecodeI420(ExportDecoder& ctx, const CodedFrame& f, const CodedFrame* second = nullptr,
-                   std::uint32_t time_ms = 0, std::uint32_t* pictureTime_ms = nullptr) {
+Picture DecodeI420(media::ExportDecoder& ctx, const CodedFrame& f,
+                   const CodedFrame* second = nullptr, std::uint32_t time_ms = 0,
+                   std::uint32_t* pictureTime_ms = nullptr) {
     std::uint8_t* out = nullptr;
     int size = -1;
     std::uint8_t* y = nullptr;
@@ -89,7 +90,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     const auto bottom = H264(720, 240, 4, 2);
     const auto topRef = test::ReferenceDecode(top, "h264");
 
-    ExportDecoder ctx(ExportDecoder::kOutputI420);
+    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(top[0].bytes.data(), Size(top[0]), 720, 480, ssf::kGuidH264FieldPair), 1);
     EXPECT_FALSE(ctx.SingleDecoder());
     EXPECT_EQ(ctx.Width(), 720);
@@ -122,7 +123,7 @@ TEST(StreamDecoderEx, FieldPairOpensWithTwoDecodersAtDoubleHeight) {
     EXPECT_TRUE(ctx.WaitingForKeyFrame());
 
     // Below a hinted height of 480 the same stream type is a single stream.
-    ExportDecoder single(ExportDecoder::kOutputI420);
+    media::ExportDecoder single(media::ExportDecoder::kOutputI420);
     ASSERT_EQ(single.Open(top[0].bytes.data(), Size(top[0]), 720, 240, ssf::kGuidH264FieldPair), 1);
     EXPECT_TRUE(single.SingleDecoder());
     EXPECT_EQ(single.Height(), 240);
@@ -164,7 +165,7 @@ TEST(StreamDecoderEx, DeinterlacesTallPicturesOfOrdinaryStreamTypes) {
         SCOPED_TRACE(c.name);
         const auto& frames = *c.frames;
         const Picture& ref = c.ref->at(1);
-        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), ref.width, ref.height, c.type),
                   1);
         DecodeI420(ctx, frames[0]);
@@ -182,7 +183,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
     const auto ref = test::ReferenceDecode(frames, "h264");
     const CodedFrame damaged{kDamaged, false};
     {
-        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(DecodeI420(ctx, frames[i]).bytes.empty());
         EXPECT_TRUE(DecodeI420(ctx, damaged).bytes.empty());
@@ -193,7 +194,7 @@ TEST(StreamDecoderEx, WaitsForAKeyFrameAfterAFailure) {
         EXPECT_EQ(test::Md5(atKey.bytes), test::Md5(ref[5].bytes));
     }
     {
-        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144,
                            ssf::kGuidH264NoWaitOnEmpty),
                   1);
@@ -218,7 +219,7 @@ TEST(StreamDecoderEx, BFramesGiveEveryPictureInDisplayOrderWithItsTime) {
     const auto frames = test::EncodeStream(spec);
     const auto ref = test::ReferenceDecode(frames, "h264");
     ASSERT_EQ(ref.size(), 12u);
-    ExportDecoder ctx(ExportDecoder::kOutputI420);
+    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
     std::vector<std::string> md5s;
     std::vector<std::uint32_t> times;
@@ -267,7 +268,7 @@ TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
         spec.height = height;
         spec.frames = 3;
         const auto frames = test::EncodeStream(spec);
-        ExportDecoder ctx(ExportDecoder::kOutputI420);
+        media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
         ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, height, kMjpeg), 1);
         EXPECT_EQ(ctx.Width(), 176);
         EXPECT_EQ(ctx.Height(), height);
@@ -295,7 +296,7 @@ TEST(StreamDecoderEx, MotionJpegDecodesWithThePlayersJpegDecoder) {
 TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
     const auto frames = H264(352, 288, 1);
     const Picture ref = test::ReferenceDecode(frames, "h264").at(0);
-    ExportDecoder ctx;
+    media::ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 352, 288, kOrdinaryH264), 1);
     std::uint8_t* out = nullptr;
     std::uint8_t* y = nullptr;
@@ -324,7 +325,7 @@ TEST(StreamDecoderEx, Rgb24OutputAndAbsentPicture) {
 // After close, Decode still feeds the decoder and returns 1, leaving the outputs untouched.
 TEST(StreamDecoderEx, ClosedContextReportsSuccessWithoutOutput) {
     const auto frames = H264(176, 144, 3);
-    ExportDecoder ctx;
+    media::ExportDecoder ctx;
     ASSERT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kOrdinaryH264), 1);
     ctx.Close();
     ctx.Close();  // a second close does nothing
@@ -351,7 +352,7 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
     // An unknown stream type has no decoder; a motion JPEG stream whose first frame is no JPEG
     // image gives no picture size.
     for (const ssf::Guid& type : {kMjpeg, kUnknown}) {
-        ExportDecoder ctx;
+        media::ExportDecoder ctx;
         EXPECT_EQ(ctx.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, type), 0);
         std::uint8_t* out = nullptr;
         int size = 0;
@@ -359,11 +360,11 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
                              nullptr, nullptr, 1),
                   0);
     }
-    ExportDecoder h264;
+    media::ExportDecoder h264;
     EXPECT_EQ(
         h264.Open(kDamaged.data(), static_cast<int>(kDamaged.size()), 176, 144, kOrdinaryH264), 0);
     // A JPEG stream opens on the pictureless member and never yields a picture.
-    ExportDecoder jpeg;
+    media::ExportDecoder jpeg;
     EXPECT_EQ(jpeg.Open(frames[0].bytes.data(), Size(frames[0]), 176, 144, kJpeg), 1);
     std::uint8_t* out = nullptr;
     int size = 0;
@@ -378,7 +379,7 @@ TEST(StreamDecoderEx, OpenFailsWithoutAUsableDecoder) {
 TEST(StreamDecoderEx, SkipsPicturesOfAnotherSize) {
     const auto small = H264(176, 144, 1);
     const auto large = H264(352, 288, 1);
-    ExportDecoder ctx(ExportDecoder::kOutputI420);
+    media::ExportDecoder ctx(media::ExportDecoder::kOutputI420);
     ASSERT_EQ(ctx.Open(small[0].bytes.data(), Size(small[0]), 176, 144, kOrdinaryH264), 1);
     EXPECT_FALSE(DecodeI420(ctx, small[0]).bytes.empty());
     EXPECT_TRUE(DecodeI420(ctx, large[0]).bytes.empty());

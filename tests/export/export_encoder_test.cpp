@@ -1,7 +1,7 @@
 // The export's encoding context around the MPEG-4 library's encoder, against libavcodec and the
 // ffmpeg command.
 
-#include "export/export_encoder.h"
+#include "export/avi/export_encoder.h"
 
 #include <gtest/gtest.h>
 

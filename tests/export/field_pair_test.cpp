@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "export/export_worker.h"
+#include "export/avi/export_worker.h"
 #include "ssf/format/stream_types.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"

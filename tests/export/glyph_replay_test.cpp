@@ -1,6 +1,6 @@
 // Text replayed from tables against Qt's own drawing of it.
 
-#include "export/glyph_replay.h"
+#include "export/overlay/glyph_replay.h"
 
 #include <gtest/gtest.h>
 

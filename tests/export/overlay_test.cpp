@@ -1,4 +1,4 @@
-#include "export/overlay.h"
+#include "export/overlay/overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // rows the texts change must come out identical; every other row within the rounding of that
 // round trip (PSNR of at least 48 dB per picture; in fact they are equal too).
 
-#include "export/picture_composer.h"
+#include "export/avi/picture_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "export/avi_frame_pipeline.h"
-#include "export/overlay.h"
+#include "export/avi/avi_frame_pipeline.h"
+#include "export/overlay/overlay.h"
 #include "media/colour/colour_converter.h"
 #include "media/image/picture_ops.h"
 #include "ssf/format/stream_types.h"
@@ -32,7 +32,8 @@ struct Reference {
 };
 
 // The export's RGB path for one decoded picture, with and without the texts.
-Reference RgbPath(const ExportPicture& p, int aviWidth, int aviHeight, const AviFrame& frame) {
+Reference RgbPath(const media::ExportPicture& p, int aviWidth, int aviHeight,
+                  const AviFrame& frame) {
     const int w = p.width, h = p.height;
     media::ConstYuvPlanes source = p.planes;
     std::vector<std::uint8_t> doubled[3];
@@ -155,7 +156,7 @@ TEST(PictureComposer, TextRowsIdenticalAndOtherRowsWithinTheRoundTripOfTheRgbPat
         // Saturated colours, so that the RGB round trip clips somewhere.
         spec.seed = 5;
         const auto frames = test::EncodeStream(spec);
-        ExportDecoder decoder;
+        media::ExportDecoder decoder;
         ASSERT_EQ(decoder.Open(frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
                                c.width, c.height, c.type),
                   1);
@@ -174,7 +175,7 @@ TEST(PictureComposer, TextRowsIdenticalAndOtherRowsWithinTheRoundTripOfTheRgbPat
             frame.captions[3] = "POS 0043 WATER 1.20";
         }
         int pictures = 0;
-        auto check = [&](const ExportPicture& picture) {
+        auto check = [&](const media::ExportPicture& picture) {
             ++pictures;
             // The clock changes from one picture to the next: 10:00:58, 10:00:59, 10:01:00, ...
             frame.time_ms = static_cast<std::uint32_t>(1000 * pictures);
@@ -193,13 +194,13 @@ TEST(PictureComposer, TextRowsIdenticalAndOtherRowsWithinTheRoundTripOfTheRgbPat
             EXPECT_TRUE(gotRest == wantRest) << "picture " << pictures;
         };
         for (const auto& f : frames) {
-            ExportPicture picture;
+            media::ExportPicture picture;
             if (decoder.DecodePicture(f.bytes.data(), static_cast<int>(f.bytes.size()), nullptr, 0,
                                       f.key ? 1 : 0, 0, picture) == 1) {
                 check(picture);
             }
         }
-        ExportPicture picture;
+        media::ExportPicture picture;
         while (decoder.DrainPicture(picture) == 1) check(picture);
         EXPECT_EQ(pictures, 4);
     }
@@ -212,11 +213,11 @@ TEST(PictureComposer, RefusesPicturesOfAnotherSize) {
     spec.height = 144;
     spec.frames = 1;
     const auto frames = test::EncodeStream(spec);
-    ExportDecoder decoder;
+    media::ExportDecoder decoder;
     ASSERT_EQ(decoder.Open(frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()), 176,
                            144, kOrdinaryH264),
               1);
-    ExportPicture picture;
+    media::ExportPicture picture;
     ASSERT_EQ(
         decoder.DecodePicture(frames[0].bytes.data(), static_cast<int>(frames[0].bytes.size()),
                               nullptr, 0, 1, 0, picture),

@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "export/recording_reader.h"
+#include "ssf/source/recording_reader.h"
 
 namespace tarnwell::test {
 
 RecordedVideo ReadRecordedVideo(const std::string& path) {
     RecordedVideo video;
-    avi::RecordingReader reader;
+    ssf::RecordingReader reader;
     std::string error;
     EXPECT_TRUE(reader.Open(path, error)) << error;
     const auto& info = reader.Parser().VideoInfo();
     video.guid = info.guid;
     video.width = info.width;
     video.height = info.height;
-    avi::RecordUnit unit;
+    ssf::RecordUnit unit;
     bool atEnd = false;
     while (reader.Next(unit, atEnd) == 1) {
         if (unit.stream != reader.VideoStream()) continue;

@@ -17,28 +17,15 @@
 #include "render/frame_feed.h"
 #include "render/video_window.h"
 #include "support/cli_runner.h"
+#include "support/frame_band.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 namespace tarnwell::render {
 
 using test::FrameFeed;
+using test::ReadBand;
 using test::RecordedVideo;
-
-// The frame number the band at the bottom of a grabbed cell spells; -1 when a cell is neither
-// clearly black nor clearly white (a picture between two, or no picture).
-inline int ReadBand(const QImage& cell) {
-    if (cell.isNull()) return -1;
-    const int y = cell.height() - 2;
-    int number = 0;
-    for (int k = 0; k < 16; ++k) {
-        const int x = (2 * k + 1) * cell.width() / 32;
-        const int grey = qGray(cell.pixel(x, y));
-        if (grey > 60 && grey < 190) return -1;
-        number = number * 2 + (grey >= 190 ? 1 : 0);
-    }
-    return number;
-}
 
 // The pictures' times in display order (frames with B-frames come in coding order).
 inline std::vector<std::uint32_t> PictureTimes(const RecordedVideo& video) {

@@ -23,9 +23,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "export/nal_units.h"
-#include "export/recording_reader.h"
-#include "export/sha256.h"
+#include "export/manifest/sha256.h"
+#include "export/matroska/nal_units.h"
+#include "ssf/source/recording_reader.h"
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 #include "ssfgen/video_encoder.h"
@@ -109,11 +109,11 @@ std::vector<Routed> ExpectedVideo(const std::vector<Routed>& units, std::uint32_
 
 // The deciphered video frames of a file, in stored order.
 std::vector<Bytes> StoredFrames(const std::string& path) {
-    tarnwell::avi::RecordingReader reader;
+    tarnwell::ssf::RecordingReader reader;
     std::string error;
     EXPECT_TRUE(reader.Open(path, error)) << error;
     std::vector<Bytes> frames;
-    tarnwell::avi::RecordUnit unit;
+    tarnwell::ssf::RecordUnit unit;
     bool atEnd = false;
     while (reader.Next(unit, atEnd) > 0) {
         if (unit.stream == reader.VideoStream())

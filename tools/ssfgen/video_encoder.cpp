@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ssfgen/scene.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
@@ -150,6 +152,7 @@ void DrawCameraScene(int w, int h, std::uint32_t seed, int index, std::uint8_t* 
 PictureContent ParsePictureContent(const std::string& name) {
     if (name == "gradient") return PictureContent::kGradient;
     if (name == "camera") return PictureContent::kCamera;
+    if (name == "scene") return PictureContent::kScene;
     throw std::runtime_error("unknown picture content: " + name);
 }
 
@@ -159,6 +162,10 @@ int FrameNumberBand::Height(int pictureHeight) {
 
 void VideoEncoder::DrawPicture(const VideoEncoderSpec& spec, int index,
                                std::vector<std::uint8_t>& i420) {
+    if (spec.content == PictureContent::kScene) {
+        DrawScene(spec.width, spec.height, spec.seed, spec.fps, index, i420);
+        return;
+    }
     const int w = spec.width;
     const int h = spec.height;
     const int cw = (w + 1) / 2;

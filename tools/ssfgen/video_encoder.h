@@ -16,7 +16,9 @@ enum class VideoCodec { kH264, kMpeg4, kMjpeg };
 // What the pictures show. A gradient codes into very few bits and decodes almost for free; a
 // camera-like scene (fixed detailed background, moving shapes, sensor noise) codes and decodes
 // at the cost of real recordings, which is what speed measurements need.
-enum class PictureContent { kGradient, kCamera };
+// A scripted scene (ssfgen/scene.h) has objects moving at known times and places through a quiet
+// noisy view, a brightness ramp and a scene cut; it carries no frame-number band.
+enum class PictureContent { kGradient, kCamera, kScene };
 
 struct VideoEncoderSpec {
     VideoCodec codec = VideoCodec::kH264;
@@ -82,6 +84,6 @@ class VideoEncoder {
 };
 
 VideoCodec ParseVideoCodec(const std::string& name);          // "h264", "mpeg4", "mjpeg"
-PictureContent ParsePictureContent(const std::string& name);  // "gradient", "camera"
+PictureContent ParsePictureContent(const std::string& name);  // "gradient", "camera", "scene"
 
 }  // namespace tarnwell::ssfgen

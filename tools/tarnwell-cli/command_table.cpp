@@ -9,6 +9,11 @@ namespace tarnwell::cli {
 namespace {
 
 const OptionHelp kJson = {"--json", "Print JSON instead of text."};
+const OptionHelp kFileOrFolder = {"FILE|FOLDER",
+                                  "A backup file, or every backup file below a folder."};
+const OptionHelp kPassword = {"--password TEXT", "The password of a recording that asks for one."};
+const OptionHelp kNoCache = {"--no-cache",
+                             "Build the investigation index in memory only; read no cache."};
 
 const Command kCommands[] = {
     {"info",
@@ -33,11 +38,21 @@ const Command kCommands[] = {
       {"--sha256", "Also print each payload's SHA-256, the hash an export's frames table lists."}},
      FramesCommand},
     {"index",
-     "FILE [--json]",
-     "where the key-frame index comes from, and its entries",
-     "Prints where the key-frame index of FILE comes from (embedded, inx, idx or built) and "
-     "its entries, as [offset, time] pairs.",
-     {{"FILE", "A backup file (.ssf)."}, kJson},
+     "FILE [--json]\n"
+     "FOLDER --build [--threads N] [--password TEXT] [--no-cache]",
+     "where the key-frame index comes from, and its entries; or the investigation index",
+     "The first form prints where the key-frame index of FILE comes from (embedded, inx, idx "
+     "or built) and its entries, as [offset, time] pairs.\n\n"
+     "The second form builds the investigation index (activity, motion grid, POS lines) of "
+     "every backup file below FOLDER into the user's cache, with a progress line on a "
+     "terminal; Ctrl-C keeps the files already done and exits with 130.",
+     {{"FILE", "A backup file (.ssf)."},
+      {"FOLDER", "A folder searched for backup files."},
+      kJson,
+      {"--build", "Build the investigation index of every file below FOLDER."},
+      {"--threads N", "Build N files at a time (default: one per core)."},
+      kPassword,
+      kNoCache},
      IndexCommand},
     {"export",
      "FILE --start HH:MM:SS --end HH:MM:SS [--audio] [--realtime] [--part-mib N] "
@@ -125,6 +140,47 @@ const Command kCommands[] = {
      "16-bit PCM WAV file.",
      {{"FILE", "A backup file (.ssf)."}, {"-o OUT.wav", "The WAV file to write."}},
      AudioCommand},
+    {"activity",
+     "FILE|FOLDER [--json] [--password TEXT] [--no-cache]",
+     "seconds of video above the quiet level, per channel",
+     "Lists, per channel, the seconds whose video bytes stand out from the quiet level, as "
+     "intervals (channel, file, start, end, level), in recorded time. From the investigation "
+     "index when one is cached, else from the record heads alone: nothing is decoded.",
+     {kFileOrFolder, kJson, kPassword, kNoCache},
+     ActivityCommand},
+    {"pos",
+     "FILE|FOLDER [--grep TEXT] [--json] [--password TEXT] [--no-cache]",
+     "the POS lines with their recorded times",
+     "Lists the point-of-sale lines (channel, file, time, text) of the recordings.",
+     {kFileOrFolder,
+      {"--grep TEXT", "Only the lines holding TEXT, ignoring case."},
+      kJson,
+      kPassword,
+      kNoCache},
+     PosCommand},
+    {"motion",
+     "FILE|FOLDER --region X,Y,W,H [--min-seconds S] [--json] [--password TEXT] [--no-cache]",
+     "when a region of the picture moved",
+     "Lists every interval in which the region moved (channel, file, start, end, peak), sorted "
+     "by time. Motion comes from a 16 x 16 grid per decoded picture; brightness drift, sensor "
+     "noise and scene cuts do not count.",
+     {kFileOrFolder,
+      {"--region X,Y,W,H", "The region in fractions of the picture (0..1)."},
+      {"--min-seconds S", "Leave out intervals shorter than S seconds."},
+      kJson,
+      kPassword,
+      kNoCache},
+     MotionCommand},
+    {"sheet",
+     "FILE --every SECONDS -o OUT.jpg [--password TEXT]",
+     "a contact sheet of the recording with recorded times",
+     "Writes a contact sheet: the key frame at or after every SECONDS, six to a row, each "
+     "captioned with its recorded time.",
+     {{"FILE", "A backup file (.ssf)."},
+      {"--every SECONDS", "The time between two pictures of the sheet."},
+      {"-o OUT.jpg", "The JPEG file to write."},
+      kPassword},
+     SheetCommand},
 };
 
 const OptionHelp kGlobalOptions[] = {

@@ -25,6 +25,12 @@ int RangeCommand(const Args& args);
 int RdxCommand(const Args& args);
 int DecodeCommand(const Args& args);
 int AudioCommand(const Args& args);
+// The investigation commands.
+int ActivityCommand(const Args& args);
+int PosCommand(const Args& args);
+int MotionCommand(const Args& args);
+int IndexBuildCommand(const Args& args);  // index FOLDER --build
+int SheetCommand(const Args& args);
 
 // An option or argument of a command, as its help and the manual list it.
 struct OptionHelp {

@@ -22,19 +22,16 @@
 #include <thread>
 
 #include "commands.h"
-#include "export/avi_evidence.h"
-#include "export/export_worker.h"
-#include "export/frame_manifest.h"
-#include "export/manifest_check.h"
+#include "export/avi/export_worker.h"
+#include "export/avi/watermark.h"
+#include "export/export_runs.h"
+#include "export/manifest/manifest_check.h"
 #include "export/texts.h"
-#include "export/watermark.h"
 #include "export_support.h"
 #include "help_text.h"
 #include "platform/text_format.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/header_chunks.h"
-#include "ssf/format/stream_types.h"
-#include "ssf/search/file_time_range.h"
 #include "ssf/texts.h"
 
 namespace tarnwell::cli {
@@ -51,23 +48,6 @@ int Usage() {
         "[--part-mib N] [--subtitles] -o OUT.avi (and --lossless: tarnwell-cli export --help)\n",
         stderr);
     return 2;
-}
-
-// The manifest beside the AVI files (and, when asked, their subtitles). The AVI files stay
-// whatever happens here; a failure is reported and makes the export fail.
-bool WriteEvidence(const avi::ExportRequest& request, const avi::ExportResult& result,
-                   avi::AviEvidence& evidence, bool subtitles) {
-    std::string error;
-    const std::filesystem::path base = request.target.parent_path() / request.target.stem();
-    bool ok = evidence.Match(result.files, error) &&
-              avi::WriteManifest(base, result.files, {request.source}, evidence.Frames(), error);
-    std::vector<std::filesystem::path> srt;
-    if (ok && subtitles) ok = evidence.WriteSubtitles(srt, error);
-    if (!ok) {
-        PrintFiles(result);
-        std::fprintf(stderr, "%s\n", error.c_str());
-    }
-    return ok;
 }
 
 }  // namespace
@@ -102,16 +82,6 @@ int ExportCommand(const Args& args) {
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
     if (!RangeInRecording(o, recording_s, request.rangeStart_ms, request.rangeEnd_ms)) return 1;
     request.target = o.out;
-    // What the manifest and the subtitles are made of, seen as the worker hands it on.
-    const ssf::CodecId codec =
-        ssf::VideoCodecFromGuid(parsed.videoInfo ? parsed.videoInfo->guid : ssf::Guid{});
-    const bool jpeg =
-        ssf::CodecFamily(codec) == ssf::kVideoJpeg || ssf::CodecFamily(codec) == ssf::kVideoMjpeg;
-    avi::AviEvidence evidence(
-        request.source, {fi.year, fi.month, 0, fi.day, fi.hour, fi.minute, fi.second, 0},
-        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second), !jpeg);
-    request.observe = [&](const avi::RecordUnit& unit) { evidence.Observe(unit); };
-
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // What Qt would pick itself, without its warning on every run.
@@ -129,12 +99,14 @@ int ExportCommand(const Args& args) {
     const bool tty = ::isatty(STDERR_FILENO) != 0;
     avi::ExportResult result;
     std::thread worker([&] {
-        result = avi::RunExport(request, cancel,
-                                tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
+        // The manifest beside the AVI files (and, when asked, their subtitles): a failure there
+        // makes the export fail; the files stay.
+        result = avi::RunAviExportWithManifest(
+            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(),
+            o.subtitles);
     });
     worker.join();
     if (tty) std::fputs("\n", stderr);
-    if (!result.files.empty() && !WriteEvidence(request, result, evidence, o.subtitles)) return 1;
     switch (result.outcome) {
         case avi::ExportOutcome::kComplete:
             if (result.files.size() > 1) {

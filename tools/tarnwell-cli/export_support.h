@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands.h"
-#include "export/export_worker.h"
+#include "export/avi/export_worker.h"
 
 namespace tarnwell::cli {
 

@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "crc32.h"
-#include "export/sha256.h"
+#include "export/manifest/sha256.h"
 #include "file_args.h"
 #include "help_text.h"
 #include "json_writer.h"

@@ -13,6 +13,9 @@
 namespace tarnwell::cli {
 
 int IndexCommand(const Args& args) {
+    // The investigation index of a folder's backups has a command of its own.
+    for (const std::string& a : args)
+        if (a == "--build") return IndexBuildCommand(args);
     FileArgs parsed;
     if (!ParseFileArgs(args, "usage: tarnwell-cli index FILE [--json]\n", parsed)) return 2;
     const std::string& path = parsed.path;

@@ -12,15 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <optional>
 #include <string>
 
 #include "commands.h"
-#include "export/batch_plan.h"
-#include "export/export_worker.h"
-#include "export/frame_manifest.h"
-#include "export/lossless_export.h"
-#include "export/recording_span.h"
+#include "export/avi/export_worker.h"
+#include "export/export_runs.h"
+#include "export/manifest/frame_manifest.h"
+#include "export/matroska/batch_plan.h"
+#include "export/matroska/lossless_export.h"
+#include "export/matroska/recording_span.h"
 #include "export/texts.h"
 #include "export_support.h"
 #include "help_text.h"
@@ -28,17 +29,15 @@
 namespace tarnwell::cli {
 namespace {
 
-std::filesystem::path WithoutExtension(const std::filesystem::path& p) {
-    return p.has_extension() ? p.parent_path() / p.stem() : p;
-}
-
 std::string Summary(const avi::LosslessResult& r) {
     std::string s = std::to_string(r.frames.size()) + " video frames";
     if (!r.frames.empty()) {
         s.append(" from ").append(r.frames.front().recorded).append(" to ");
-        std::string last = r.frames.front().recorded;
-        for (const avi::ExportedFrame& f : r.frames) last = std::max(last, f.recorded);
-        s.append(last);
+        const std::string* last = &r.frames.front().recorded;
+        for (const avi::ExportedFrame& f : r.frames) {
+            if (*last < f.recorded) last = &f.recorded;
+        }
+        s.append(*last);
     }
     s.append(", ").append(std::to_string(r.audioBlocks)).append(" audio blocks, ");
     s.append(std::to_string(r.subtitleCues)).append(" subtitle cues");
@@ -62,20 +61,19 @@ int ExportOne(const ExportOptions& o, std::atomic<bool>& cancel) {
     request.target = o.out;
     if (o.havePassword) request.password = o.password;
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    const avi::LosslessResult result = avi::RunLosslessExport(
+    const avi::LosslessResult result = avi::RunLosslessExportWithManifest(
         request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
     if (tty) std::fputs("\n", stderr);
     if (result.file.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return ExitStatusOf(result.outcome) == 0 ? 1 : ExitStatusOf(result.outcome);
     }
-    const std::filesystem::path base = WithoutExtension(request.target);
-    if (!avi::WriteManifest(base, {result.file}, result.sources, result.frames, error,
-                            result.sourceHashes)) {
+    if (!result.manifestError.empty()) {
         std::printf("%s\n", result.file.c_str());
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", result.manifestError.c_str());
         return 1;
     }
+    const std::filesystem::path base = avi::ManifestBase(result.file);
     std::printf("%s\n%s\n%s\n", result.file.c_str(), avi::ManifestPath(base).c_str(),
                 avi::FramesCsvPath(base).c_str());
     std::printf("%s\n", Summary(result).c_str());
@@ -107,10 +105,6 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         return 1;
     }
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    std::vector<std::filesystem::path> outputs, sources;
-    std::set<std::filesystem::path> seen;
-    std::vector<avi::ExportedFrame> frames;
-    avi::KnownHashes known;
     int status = 0;
     auto worse = [&](int s) {
         // Cancelled outranks failed, failed outranks partial.
@@ -119,19 +113,10 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         };
         if (rank(s) > rank(status)) status = s;
     };
-    for (const avi::BatchChannel& c : plan.channels) {
-        if (cancel.load()) break;
-        avi::LosslessRequest request;
-        request.source = c.first;
-        request.target = std::filesystem::path(o.out) / avi::BatchOutputName(plan, c.channel);
-        request.rangeStart_ms = c.rangeStart_ms;
-        request.rangeEnd_ms = c.rangeEnd_ms;
-        if (o.havePassword) request.password = o.password;
+    auto channelDone = [&](const avi::BatchChannel& c, const avi::LosslessResult& r) {
+        if (tty) std::fputs("\r", stderr);
         char label[16];
         std::snprintf(label, sizeof label, "CH%02d", c.channel + 1);
-        const avi::LosslessResult r = avi::RunLosslessExport(
-            request, cancel, tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn());
-        if (tty) std::fputs("\r", stderr);
         std::string state;
         switch (r.outcome) {
             case avi::ExportOutcome::kComplete:
@@ -154,26 +139,23 @@ int ExportFolder(const ExportOptions& o, std::atomic<bool>& cancel) {
         if (!r.file.empty()) {
             std::printf("%s %s: %s; %s\n", label, r.file.c_str(), Summary(r).c_str(),
                         state.c_str());
-            outputs.push_back(r.file);
-            for (const auto& s : r.sources) {
-                if (seen.insert(s).second) sources.push_back(s);
-            }
-            frames.insert(frames.end(), r.frames.begin(), r.frames.end());
-            known.insert(r.sourceHashes.begin(), r.sourceHashes.end());
         } else {
             std::printf("%s %s\n", label, state.c_str());
         }
         std::fflush(stdout);
-    }
-    if (outputs.empty()) {
+    };
+    const avi::BatchResult batch = avi::RunBatchExportWithManifest(
+        plan, o.out, o.havePassword ? std::optional<std::string>(o.password) : std::nullopt, cancel,
+        tty ? avi::ExportProgressFn(DrawBar) : avi::ExportProgressFn(), channelDone);
+    if (batch.outputs.empty()) {
         std::fprintf(stderr, "%s\n", avi::kTextNoKeyFrameInRange);
         return status == 0 ? 1 : status;
     }
-    const std::filesystem::path base = std::filesystem::path(o.out) / plan.name;
-    if (!avi::WriteManifest(base, outputs, sources, frames, error, known)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!batch.manifestError.empty()) {
+        std::fprintf(stderr, "%s\n", batch.manifestError.c_str());
         return 1;
     }
+    const std::filesystem::path& base = batch.manifestBase;
     std::printf("%s\n%s\n", avi::ManifestPath(base).c_str(), avi::FramesCsvPath(base).c_str());
     if (status == 0) std::printf("%s\n", avi::kTextConvertComplete);
     if (status == kExitCancelled) std::printf("%s\n", avi::kTextExportCanceled);

@@ -52,6 +52,11 @@ class BackupFile {
     // anything is allocated.
     ReadResult ReadRecord(std::vector<std::uint8_t>& buffer, int version, std::uint32_t& length);
 
+    // See PosixFile::SetReadObserver; set before Open to see the header's reads too.
+    void SetReadObserver(PosixFile::ReadObserver observer) {
+        m_file.SetReadObserver(std::move(observer));
+    }
+
     std::uint32_t HeaderLength() const { return m_headerLength; }
     std::uint32_t DataLength() const { return m_dataLength; }
     // The errno of the last failed open or read, and the text of the last failure.

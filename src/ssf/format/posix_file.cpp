@@ -58,6 +58,7 @@ std::size_t PosixFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
+    if (m_observer && got > 0) m_observer(offset, out, got);
     return got;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ class PosixFile {
     // True when the file is at least `end` bytes long. Asks the system only when the size last
     // seen is shorter: a check per record costs no system call, and growth is still seen.
     bool Reaches(std::int64_t end);
+    // Sees every run of bytes read from the file, as it is read: each fill of the read-ahead
+    // buffer and each read that bypasses it, at its file offset. Runs on the reading thread; the
+    // bytes are valid only during the call. Kept across Close and Open.
+    using ReadObserver =
+        std::function<void(std::int64_t offset, const std::uint8_t* data, std::size_t n)>;
+    void SetReadObserver(ReadObserver observer) { m_observer = std::move(observer); }
     // The errno of the last failed open or read.
     int SystemError() const { return m_error; }
     // The text of the last failed open; empty after a successful one.
@@ -52,6 +59,7 @@ class PosixFile {
     std::int64_t m_sizeSeen = -1;
     int m_error = 0;
     std::string m_errorText;
+    ReadObserver m_observer;
 };
 
 }  // namespace tarnwell::ssf

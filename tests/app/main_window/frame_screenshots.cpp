@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
                      const avi::ExportProgressFn& progress) {
         progress({r.rangeStart_ms, r.rangeEnd_ms, r.rangeStart_ms + 24000, "", 2});
         while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0};
+        return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
     });
     avi::ExportRequest request;
     request.target = "/media/user/USB/case-2026-117.avi";

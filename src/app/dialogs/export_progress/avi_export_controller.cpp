@@ -12,7 +12,7 @@
 #include "app/dialogs/export_range/export_range_dialog.h"
 #include "base/prompts/prompter.h"
 #include "base/texts.h"
-#include "export/frame_manifest.h"
+#include "export/manifest/frame_manifest.h"
 #include "export/texts.h"
 #include "ssf/search/file_time_range.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/dialogs/export_progress/export_runs.h"
-#include "export/export_worker.h"
+#include "export/avi/export_worker.h"
 
 namespace tarnwell::app {
 

@@ -13,7 +13,7 @@
 
 #include <QDialog>
 
-#include "export/export_worker.h"
+#include "export/avi/export_worker.h"
 
 class QLabel;
 class QProgressBar;

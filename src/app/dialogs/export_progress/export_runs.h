@@ -1,21 +1,20 @@
 #pragma once
-// What the export job runs on its worker for each kind of export the user may choose, each
-// leaving beside its output the same hash manifest as the command-line export: NAME.sha256 (for
-// `sha256sum -c`) and NAME.frames.csv, where NAME is the target without its extension.
+// What the export job runs on its worker for each kind of export the user may choose: the
+// engine's runs with their manifests (export/export_runs.h), a manifest failure told in the
+// user's language.
 //   AVI       the engine's re-encoding export (or a stand-in the tests give), its frames matched
 //             to the pictures of the finished files;
 //   evidence  the recording's own frames in Matroska, never decoded or re-encoded.
 // Either way the result is told as an AVI export's result is: the outcome, the reason and the
-// files written. A manifest that cannot be written turns the outcome into a failure that names
-// the reason; the exported files stay.
+// files written.
 //
 // Threads: run on the export's worker; `cancel` may be set from any thread; the progress
 // callback runs on the worker.
 
 #include <atomic>
-#include <functional>
 
-#include "export/export_worker.h"
+#include "export/avi/export_worker.h"
+#include "export/export_runs.h"
 
 namespace tarnwell::app {
 
@@ -26,16 +25,13 @@ enum class ExportFormat {
 };
 
 // The engine loop an AVI export runs (avi::RunExport unless a test puts another in).
-using AviEngine = std::function<avi::ExportResult(
-    const avi::ExportRequest&, const std::atomic<bool>& cancel, const avi::ExportProgressFn&)>;
+using AviEngine = avi::AviEngine;
 
 avi::ExportResult RunAviWithManifest(const avi::ExportRequest& request,
                                      const std::atomic<bool>& cancel,
                                      const avi::ExportProgressFn& progress,
                                      const AviEngine& engine);
 
-// The evidence export of the request's source and range into the request's target (which gets
-// ".mkv"). Audio is always included; the real-time and part-size options do not apply.
 avi::ExportResult RunEvidenceWithManifest(const avi::ExportRequest& request,
                                           const std::atomic<bool>& cancel,
                                           const avi::ExportProgressFn& progress);

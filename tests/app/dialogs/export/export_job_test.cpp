@@ -84,7 +84,7 @@ TEST(ExportJob, CancelAndWaitEndsTheWorkerAndReportsTheEndBeforeReturning) {
     job.SetRunner(
         [&](const avi::ExportRequest&, const std::atomic<bool>&, const avi::ExportProgressFn&) {
             while (!secondRelease.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return avi::ExportResult{avi::ExportOutcome::kComplete, {}, {}, 0, 0, 0};
+            return avi::ExportResult{avi::ExportOutcome::kComplete, {}, {}, 0, 0, 0, {}};
         });
     ASSERT_TRUE(job.Start({}));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();

@@ -45,7 +45,7 @@ TEST(ExportProgressDialog, ShowsTheFileTheBarAndTheStatusTheWorkerReports) {
                       steps[i].part});
             shown.store(i);
         }
-        return avi::ExportResult{avi::ExportOutcome::kComplete, {}, {}, 0, 0, 0};
+        return avi::ExportResult{avi::ExportOutcome::kComplete, {}, {}, 0, 0, 0, {}};
     });
     avi::ExportRequest request;
     request.target = "/cases/c17.avi";
@@ -88,7 +88,7 @@ TEST(ExportProgressDialog, TheLowerLineIsInTheUsersLanguage) {
                           const avi::ExportProgressFn& progress) {
             progress({r.rangeStart_ms, r.rangeEnd_ms, 1000, "Water Marking...", 2});
             while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0};
+            return avi::ExportResult{avi::ExportOutcome::kCancelled, {}, {}, 0, 0, 0, {}};
         });
         avi::ExportRequest request;
         request.target = "/cases/c17.avi";

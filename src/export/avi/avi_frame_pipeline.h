@@ -1,0 +1,128 @@
+#pragma once
+// AviFramePipeline: the per-frame video pipeline of the export (decode, make the encoder's picture
+// with the clock drawn in, encode to MPEG-4) in front of the AVI writer.
+//
+// Threads: called on the export's worker thread, which decodes and composes each picture; the
+// lock serialises start and the writes. After the first frame, encoding and writing run on a
+// second thread of the converter's own, fed through a short queue in call order, so decoding the
+// next frame overlaps encoding this one. Picture buffers go round between the two threads (a
+// pool under the queue's lock), so no picture is allocated or copied on the way.
+// Ownership: owns the decoding and encoding contexts, the picture composer, the buffers, the
+// writer and the encoding thread (joined by Finish or destruction).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "export/avi/avi_frame.h"
+#include "export/avi/avi_writer.h"
+#include "export/avi/export_encoder.h"
+#include "export/avi/picture_composer.h"
+#include "media/video/export_decoder.h"
+
+namespace tarnwell::avi {
+
+// Pictures that hold one field of a frame: they are shown and exported at double height.
+bool IsFieldSized(int width, int height);
+
+class AviFramePipeline {
+  public:
+    AviFramePipeline();
+    ~AviFramePipeline();
+
+    // The size no part of the AVI file may grow past (AviWriter::SetPartLimit). Before Start.
+    void SetPartLimit(std::uint64_t bytes) { m_writer.SetPartLimit(bytes); }
+    // Pictures later than this are decoded but not exported: frames after a range still go to
+    // the decoder when pictures of the range refer to them (B-frames). Before Start.
+    void SetLastPictureTime(std::uint32_t time_ms) { m_lastPicture_ms = time_ms; }
+    // A picture later than the last picture time has come out of the decoder, so every picture
+    // up to it is out (pictures leave the decoder in display order). Worker thread.
+    bool PastLastPicture() const { return m_pastLastPicture; }
+    // Opens the contexts for the stream of `frame`, then writes it as the file's first chunk
+    // into temporary files beside `target`. 1 or 0.
+    int Start(const std::filesystem::path& target, const AviFrame& record, const std::uint8_t* data,
+              int length);
+    int WriteVideo(const AviFrame& record, const std::uint8_t* data, int length);
+    int WriteAudio(const AviFrame& record, const std::uint8_t* pcm, int length,
+                   std::uint16_t sampleRate);
+    // Completes the AVI file. False with the writer's reason, or when nothing was ever written.
+    bool Finish(const std::filesystem::path& target);
+
+    bool Started() const { return m_started; }
+    // True once the export cannot go on: the contexts could not be opened, or the writer could
+    // not create or write its files (ErrorText() says why). Read on the worker thread while the
+    // encoding thread writes.
+    bool Failed() const { return m_failedStart || m_writeFailed.load(); }
+    int AviWidth() const { return m_aviWidth; }
+    int AviHeight() const { return m_aviHeight; }
+    const AviWriter& Writer() const { return m_writer; }
+    std::string ErrorText() const;
+
+  private:
+    struct Task {
+        bool video = true;
+        AviFrame record;
+        std::vector<std::uint8_t> bytes;  // the encoder's I420 picture, or PCM
+        std::uint16_t sampleRate = 0;
+    };
+
+    // Decodes one frame and prepares the picture that comes out: true with the encoder's I420
+    // picture, clock drawn in, in `i420`, and `record` set to the picture's time.
+    bool Prepare(AviFrame& record, const std::uint8_t* data, int length,
+                 std::vector<std::uint8_t>& i420);
+    // Makes the encoder's picture of a decoded picture, drawn and placed at its own time.
+    bool Compose(AviFrame& record, const media::ExportPicture& picture,
+                 std::vector<std::uint8_t>& i420);
+    // Queues the pictures the decoder still holds back (the end of the export).
+    void DrainDecoder();
+    // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
+    // runs).
+    bool EncodeAndEmit(const AviFrame& record, const std::uint8_t* i420);
+    void Enqueue(Task task);
+    // A picture buffer from the pool (a new one when the pool is empty), and back.
+    std::vector<std::uint8_t> TakePictureBuffer();
+    void ReturnPictureBuffer(std::vector<std::uint8_t> buffer);
+    void EncodingLoop();
+    void StopEncoding();
+
+    std::mutex m_lock;
+    std::filesystem::path m_target;
+    media::ExportDecoder m_decoder{media::ExportDecoder::kOutputRgb24};
+    ExportEncoder m_encoder;
+    PictureComposer m_composer;
+    AviWriter m_writer;
+    bool m_started = false;
+    bool m_failedStart = false;
+    int m_aviWidth = 0;
+    int m_aviHeight = 0;
+    ssf::Guid m_videoGuid;
+    AviFrame m_lastRecord;  // what the pictures drained at the end are drawn with
+    std::uint32_t m_lastPicture_ms = UINT32_MAX;
+    bool m_pastLastPicture = false;
+    std::size_t m_pictureBytes = 0;  // of the encoder's I420 picture
+    std::vector<std::uint8_t> m_pending;
+    int m_pendingLength = 0;
+    bool m_havePending = false;
+    std::vector<std::uint8_t> m_coded;
+    int m_codedLength = 0;
+    std::string m_error;
+
+    std::thread m_encoding;
+    std::mutex m_queueLock;
+    // Each side is woken only when it has work again: the encoding side when the queue stops being
+    // empty, the decoding side when a full queue is down to half, so that the two threads do not
+    // wake each other for every picture.
+    std::condition_variable m_queueNotEmpty;
+    std::condition_variable m_queueHasRoom;
+    std::deque<Task> m_queue;
+    std::vector<std::vector<std::uint8_t>> m_spare;  // picture buffers not in use
+    bool m_stopEncoding = false;
+    std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
+};
+
+}  // namespace tarnwell::avi
