@@ -65,6 +65,8 @@ ssf::PlayFrom ChannelSite::ResumeDirection() const {
 
 void ChannelSite::NextGeneration() {
     ++m_generation;
+    // The lines shown belong to the old position.
+    if (m_display != nullptr) m_display->ClearPosLines();
     if (m_readErrorShown) {
         m_readErrorShown = false;
         if (m_display != nullptr) m_display->SetStatusText({});

@@ -155,7 +155,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // channel_site.cpp (GUI thread): open, close and the shared state.
     void StopDecoding(bool keepPicture);
     // A new channel generation (open, seek, direction change): what was in flight for the old one
-    // is dropped where it arrives.
+    // is dropped where it arrives, and the POS lines shown go.
     void NextGeneration();
     void ClearEndNotices();
     bool Stepping() const;
@@ -253,8 +253,10 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<std::int64_t> m_startSecond{0};
     std::atomic<std::int64_t> m_lastFrameArrival_ms{0};  // steady clock, when a frame was queued
     std::atomic<std::uint64_t> m_openGeneration{0};      // every open and close
-    // The channel generation: every open, seek, step and direction change. Posted resumes, POS
-    // lines, end and start checks and the pending seek carry the one they were made under.
+    // The channel generation: every open, seek and direction change (a step that turns the
+    // direction changes it through the direction change; a step on goes on in the same one).
+    // Posted resumes, POS lines, end and start checks and the pending seek carry the one they
+    // were made under.
     std::atomic<std::uint64_t> m_generation{0};
     // The generation under which the decode thread last took a whole frame.
     std::atomic<std::uint64_t> m_lastFrameGeneration{0};

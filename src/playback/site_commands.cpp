@@ -229,8 +229,6 @@ void ChannelSite::SeekToTime(std::int64_t recordingSecond) {
 }
 
 void ChannelSite::Step(int command) {
-    // The picture after the step is of a new generation; the lines and checks ahead stay.
-    ++m_generation;
     if (m_timing.command != command) {
         m_timing.command = command;
         if (m_display != nullptr) m_display->SetPlayCommand(command);

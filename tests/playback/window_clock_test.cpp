@@ -322,6 +322,33 @@ TEST_F(WindowClock, TheCaptionSaysThePicturesOwnSecond) {
         << windows[0]->TimeText().toStdString() << " on picture " << backward[0];
 }
 
+// POS lines after a seek back: those of the new position only, in time order, each once, none
+// missing (a line taken before the seek must not show after it).
+TEST_F(WindowClock, PosLinesAfterASeekBackComeInOrderOnce) {
+    ChannelOpen(0, SsfgenFile(SSFGEN_PATH, dir, "pos.ssf",
+                              "--size 176x144 --fps 10 --gop 10 --duration-ms 30000 --pos-ms 1000 "
+                              "--start '2026-12-16 10:00:00' --channel 0 --seed 0"));
+    group->Clock().SetSecond(At(0));
+    ASSERT_TRUE(group->Start());
+    group->Play();
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 100; }, 30s));
+    group->SeekToTime(At(3));
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 75 && Shown(0) < 100; }, 30s)) << Shown(0);
+    group->Pause();
+    const auto paused = Settled();
+    // "0005 ...": the number is the record's second (its first four bytes are the flag word).
+    std::vector<int> seconds;
+    for (const QString& line : windows[0]->PosLines()) seconds.push_back(line.left(4).toInt());
+    ASSERT_FALSE(seconds.empty());
+    EXPECT_EQ(seconds.front(), 3) << windows[0]->PosLines().join(" | ").toStdString();
+    for (std::size_t k = 1; k < seconds.size(); ++k) {
+        EXPECT_EQ(seconds[k], seconds[k - 1] + 1)
+            << windows[0]->PosLines().join(" | ").toStdString();
+    }
+    EXPECT_LE(seconds.back(), paused[0] / 10);
+    EXPECT_GE(seconds.back(), paused[0] / 10 - 1);
+}
+
 // A file cut short in the middle: its read error is shown and the channel stays open, so a seek
 // back plays it again.
 TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {
