@@ -284,6 +284,10 @@ QString VideoWindow::StatusText() const {
     return m_status;
 }
 
+std::uint32_t VideoWindow::ShownPictureTime_ms() const {
+    return m_painter->HasPicture() ? m_painter->PictureTime_ms() : 0;
+}
+
 QString VideoWindow::TimeText() const {
     QMutexLocker lock(&m_textLock);
     return m_time;

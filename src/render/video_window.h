@@ -113,6 +113,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     QString TimeText() const;
     QStringList PosLines() const;
     std::uint32_t PictureTime_ms() const { return m_pictureTime_ms.load(); }
+    // File position of the picture on screen (0 without one).
+    std::uint32_t ShownPictureTime_ms() const;
     bool HasPicture() const;
     QSize PictureSize() const;
     bool PictureDeinterlaced() const;

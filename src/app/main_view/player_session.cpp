@@ -478,16 +478,26 @@ void PlayerSession::StartPlaying(bool multi) {
 void PlayerSession::OnTimer100() {
     const bool multi = m_view.Layout().State().multiChannel;
     if (multi) {
-        const std::int64_t second = m_sites.Group().Clock().Second();
+        // The thumb follows the pictures on screen (the earliest of the open cells), not the
+        // time line, which a step back puts a second before the first picture.
+        std::int64_t second = 0;
+        for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+            const playback::ChannelSite& site = m_sites.Site(c);
+            render::VideoWindow& window = m_sites.VideoWindowAt(c);
+            if (!site.Alive() || site.StartSecond() <= 0 || !window.HasPicture()) continue;
+            const std::int64_t shown = site.StartSecond() + window.ShownPictureTime_ms() / 1000;
+            if (second == 0 || shown < second) second = shown;
+        }
+        if (second == 0) second = m_sites.Group().Clock().Second();
         if (second > 0) m_view.FollowPlayPosition(static_cast<int>((second % 3600) / 60));
     } else {
         playback::SingleChannelSite& single = m_sites.Group().Single();
         if (single.Alive() && single.EndPosition() > 0) {
             m_view.SetSearchRange(static_cast<int>(single.EndPosition()));
         }
-        if (single.Alive() && single.StartSecond() > 0 && single.CurrentFrameSecond() > 0) {
-            const std::int64_t ms = (single.CurrentFrameSecond() - single.StartSecond()) * 1000;
-            m_view.FollowPlayPosition(static_cast<int>(std::max<std::int64_t>(ms, 0)));
+        render::VideoWindow& window = m_sites.VideoWindowAt(kSingle);
+        if (single.Alive() && window.HasPicture()) {
+            m_view.FollowPlayPosition(static_cast<int>(window.ShownPictureTime_ms()));
         }
     }
     m_view.update();
