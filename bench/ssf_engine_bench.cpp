@@ -16,7 +16,6 @@
 #include <random>
 
 #include "bench_support.h"
-#include "platform/message_receiver.h"
 #include "ssf/index/frame_index.h"
 #include "ssf/source/demuxer.h"
 #include "ssf/source/frame_source.h"
@@ -88,20 +87,16 @@ struct Sink {
 };
 
 void BM_SourceAndDemuxForward(benchmark::State& state) {
-    platform::MessageReceiver window;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         Sink sink;
         sink.demux.Init(&sink.video, &sink.pos, nullptr, nullptr, nullptr, nullptr);
         ssf::FileFrameSource source;
-        source.Attach(window.Handle());
-        if (!source.Open(g_file) || !source.Start(0, &Sink::Deliver, &sink)) {
+        if (!source.Open(g_file) || !source.Start(&Sink::Deliver, &sink)) {
             state.SkipWithError("cannot open the generated file");
             break;
         }
-        const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
-        source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
-                           ssf::kDirectionForward);
+        source.Play(ssf::PlayFrom::kForward);
         source.EventLoopTimer::Stop();
         // The tick driven as fast as it will go.
         while (!source.IsAtEnd()) source.OnTimer();

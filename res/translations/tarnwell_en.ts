@@ -457,13 +457,6 @@
     </message>
 </context>
 <context>
-    <name>platform</name>
-    <message>
-        <source>Invalid Window Handle</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>playback</name>
     <message>
         <source>End of File</source>

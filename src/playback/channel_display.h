@@ -47,8 +47,10 @@ struct ChannelTiming {
 };
 
 // Flags of one fetched piece (FetchVideoFrame's `flags`).
-constexpr int kPieceFrameEnd = 1;  // the piece completes its frame
-constexpr int kPieceKeyFrame = 2;  // the frame is a key frame
+constexpr int kPieceFrameEnd = 1;    // the piece completes its frame
+constexpr int kPieceKeyFrame = 2;    // the frame is a key frame
+constexpr int kPieceFrameStart = 4;  // the piece begins its frame: pieces before it that did not
+                                     // complete a frame were cut off by a flush
 
 // Where a window's decode thread takes its frames from (the site).
 class VideoFrameFeed {

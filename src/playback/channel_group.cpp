@@ -148,6 +148,11 @@ void ChannelGroup::SetSpeedPosition(int position) {
     }
 }
 
+void ChannelGroup::TakeSpeed(ChannelSite& site) {
+    const int speed = m_heartbeat->SpeedPosition();
+    if (speed != kNormalSpeedPosition) site.SetSpeed(SpeedCodeOfPosition(speed));
+}
+
 void ChannelGroup::SeekToTime(std::int64_t recordingSecond) {
     m_clock.SetSecond(recordingSecond);
     m_heartbeat->SkipOnce();
@@ -165,24 +170,30 @@ bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& reco
     const PlayState state = m_heartbeat->GetPlayState();
     const int speed = m_heartbeat->SpeedPosition();
     if (!site.OpenChannel(record)) return false;
-    if (speed != kNormalSpeedPosition) site.SetSpeed(SpeedCodeOfPosition(speed));
+    TakeSpeed(site);
     std::int64_t earliestOther = kNone;
+    std::int64_t latestOther = kNone;
     for (auto& other : m_sites) {
         if (other.get() == &site || !other->Alive() || other->CurrentFrameSecond() == 0) continue;
         if (other->EndOfFile() && other->BufferedFrames() == 0) continue;
-        if (earliestOther == kNone || other->CurrentFrameSecond() < earliestOther) {
-            earliestOther = other->CurrentFrameSecond();
-        }
+        if (other->FirstOfFile() && other->BufferedFrames() == 0) continue;
+        const std::int64_t second = other->CurrentFrameSecond();
+        if (earliestOther == kNone || second < earliestOther) earliestOther = second;
+        if (latestOther == kNone || second > latestOther) latestOther = second;
     }
     const std::int64_t start = site.StartSecond();
+    if (state == PlayState::kBackward) {
+        // Backward play goes on from the end of the earlier file.
+        const std::int64_t end = start + site.EndPosition() / 1000;
+        if (latestOther == kNone || end > latestOther) m_clock.SetSecond(end);
+        site.SeekToTime(end);
+        site.PlayCommand(kPlayBackward);
+        return true;
+    }
     if (earliestOther == kNone || start < earliestOther) m_clock.SetSecond(start);
     if (state == PlayState::kForward) {
         site.PlayCommand(speed >= 5 ? kPlayFastForward : kPlayForward);
         site.SetVolume(VolumeFor(channelIndex));
-    } else if (state == PlayState::kBackward) {
-        site.SeekToTime(start + site.EndPosition() / 1000);
-        site.PlayCommand(kPlayBackward);
-        if (earliestOther == kNone) m_clock.SetSecond(start + site.EndPosition() / 1000);
     }
     return true;
 }

@@ -58,8 +58,11 @@ class ChannelGroup : public QObject {
     // The search slider: every site seeks to the recording second.
     void SeekToTime(std::int64_t recordingSecond);
 
+    // A site just opened takes the speed the slider shows.
+    void TakeSpeed(ChannelSite& site);
     // Opens a neighbouring file a site asked for (the view's answer to openNextFile and
-    // openPreviousFile) and moves the global time as the other channels allow.
+    // openPreviousFile) and moves the global time as the other channels allow: forward to the new
+    // file's start when no other channel is earlier, backward to its end when none is later.
     bool OpenNeighbour(int channelIndex, const ChannelOpenRecord& record);
 
     // The once-a-second re-anchoring (the timer calls it; tests may too).

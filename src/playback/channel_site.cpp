@@ -1,62 +1,25 @@
+// Opening and closing a channel and the site's shared state. GUI thread.
+
 #include "playback/channel_site.h"
 
-#include <QCoreApplication>
-#include <QDate>
-#include <QLocale>
-#include <QTime>
-#include <cstring>
 #include <filesystem>
 
-#include "platform/message_ids.h"
+#include "playback/site_internal.h"
 #include "playback/speed.h"
 #include "playback/texts.h"
-#include "ssf/crypto/stored_password.h"
-#include "ssf/format/bytes.h"
-#include "ssf/format/recording_time.h"
 
 namespace tarnwell::playback {
-namespace {
 
-using namespace std::chrono_literals;
-
-constexpr int kFlowTimer_ms = 1000;
-constexpr int kEndTimer_ms = 500;
-constexpr int kPasswordNotice = 1085;
-constexpr int kStepResumeFrames = 5;
-constexpr int kPosBufferBytes = 1024;
-constexpr int kPosTextLimit = 257;
-constexpr int kPosWaitStep_ms = 15;
-constexpr int kPosWaitSteps = 200;
-constexpr std::uint32_t kClockSetMargin_ms = 200;
-constexpr std::uint32_t kClockWrap = 4200000000u;
-constexpr int kSeekFinishedEvent = 54;
-// The source reads this many records per tick at normal speed; faster speeds read more.
-constexpr int kUnitsPerTickAtNormal = 3;
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("playback", text);
-}
-
-std::int64_t SteadyNow_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
+using namespace site_detail;
 
 ChannelSite::ChannelSite(int channelIndex, Kind kind, QObject* parent)
-    : QObject(parent),
-      m_index(channelIndex),
-      m_kind(kind),
-      m_window([this](const platform::PostedMessage& m) { OnMessage(m); }) {
-    m_flowRecord = ssf::MakeSourceCommand(ssf::kCommandPause, {1});
+    : QObject(parent), m_index(channelIndex), m_kind(kind) {
     m_audio = std::make_unique<media::ChannelAudioPlayer>(&m_audioClockSync);
     m_flowTimer.setInterval(kFlowTimer_ms);
     m_endTimer.setInterval(kEndTimer_ms);
     m_startTimer.setInterval(kEndTimer_ms);
     connect(&m_flowTimer, &QTimer::timeout, this, [this] {
-        if (m_alive && !m_paused) FlowControlCheck();
+        if (m_alive) FlowControlCheck();
     });
     connect(&m_endTimer, &QTimer::timeout, this, [this] { EndCheck(); });
     connect(&m_startTimer, &QTimer::timeout, this, [this] { StartCheck(); });
@@ -77,11 +40,6 @@ void ChannelSite::SetSoundSystem(media::SoundSystem* system) {
     if (!m_alive) m_audio = std::make_unique<media::ChannelAudioPlayer>(&m_audioClockSync, system);
 }
 
-template <typename F>
-void ChannelSite::Post(F&& call) {
-    QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::QueuedConnection);
-}
-
 bool ChannelSite::SourceDirectionForward() const {
     const int c = m_timing.command;
     return c == kPlayForward || c == kPlayFastForward || c == kStepForward;
@@ -92,12 +50,33 @@ bool ChannelSite::Stepping() const {
     return c == kStepForward || c == kStepBackward;
 }
 
-int ChannelSite::SourceDirectionArgument() const {
-    return m_kind == Kind::kMulti ? 100 + m_sourceDirection : 0;
+ssf::PlayFrom ChannelSite::ResumeDirection() const {
+    // The single site keeps the source's mode.
+    if (m_kind == Kind::kSingle) return ssf::PlayFrom::kCurrent;
+    switch (m_sourceDirection) {
+        case kPlayFastForward:
+            return ssf::PlayFrom::kKeyFramesForward;
+        case kPlayBackward:
+            return ssf::PlayFrom::kKeyFramesBackward;
+        default:
+            return ssf::PlayFrom::kForward;
+    }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Open and close
+void ChannelSite::NextGeneration() {
+    ++m_generation;
+    // The lines shown belong to the old position.
+    if (m_display != nullptr) m_display->ClearPosLines();
+    if (m_readErrorShown) {
+        m_readErrorShown = false;
+        if (m_display != nullptr) m_display->SetStatusText({});
+    }
+    // What was waiting for the old position goes with it.
+    m_endCheck = m_startCheck = false;
+    m_endTimer.stop();
+    m_startTimer.stop();
+    m_pos.Clear();
+}
 
 bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     std::lock_guard lock(m_openLock);
@@ -126,12 +105,14 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
 
     if (!record.noteText.isEmpty()) return false;
     ++m_openGeneration;
+    NextGeneration();
     m_timing.command = kPlayForward;
     m_sourceDirection = kPlayForward;
     m_internalPause = false;
     m_record = record;
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
+    m_gateClosed = false;
     m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;
@@ -148,10 +129,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     }
     m_source = std::make_unique<ssf::FileFrameSource>();
     m_source->SetUnitsPerTick(kUnitsPerTickAtNormal);
-    if (!m_source->Attach(m_window.Handle())) {
-        m_source.reset();
-        return false;
-    }
+    m_source->SetEventHandler([this](ssf::SourceEvent event) { OnSourceEvent(event); });
     const auto fail = [this] {
         if (m_hooks.showError) {
             m_hooks.showError(QCoreApplication::translate("ssf", m_source->ErrorText().c_str()));
@@ -160,15 +138,14 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
         if (m_display != nullptr) m_display->SetStatusText(Tr(kTextFileOpenFailure));
         return false;
     };
-    if (!m_source->Open(record.filePath.toStdString(), record.secondText.toStdString().c_str(),
-                        record.title.toStdString().c_str())) {
+    if (!m_source->Open(record.filePath.toStdString())) {
         return fail();
     }
     m_endPosition = m_source->EndTime();
     m_firstPosition = m_source->Index().Empty() ? 0 : m_source->Index().Entries().front().time_ms;
     m_demux.Init(&m_video, &m_pos, m_audio.get(), nullptr, nullptr, nullptr);
     m_alive = true;  // the header's packet must be accepted
-    if (!m_source->Start(0, &ChannelSite::Deliver, this)) {
+    if (!m_source->Start(&ChannelSite::Deliver, this)) {
         m_alive = false;
         m_demux.Reset();
         return fail();
@@ -177,13 +154,6 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     Post([this, opened] { emit channelOpened(m_index, opened); });
     SetVolume(GetVolume());
     return true;
-}
-
-void ChannelSite::StopPosThread() {
-    m_posStop = true;
-    m_posEvent.Set();
-    if (m_posThread.joinable()) m_posThread.join();
-    m_posStop = false;
 }
 
 void ChannelSite::StopDecoding(bool keepPicture) {
@@ -246,531 +216,9 @@ void ChannelSite::CloseChannel(bool reopening, bool clearTexts, bool keepPicture
     m_seekPending = false;
     m_resumeAfterStep = false;
     m_clockSetRequested = true;
+    m_gateClosed = false;
+    m_readErrorShown = false;
     ++m_openGeneration;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Packets from the file source (GUI thread, inside the source's tick)
-
-int ChannelSite::Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
-    return static_cast<ChannelSite*>(user)->OnPacket(bytes, length, code);
-}
-
-int ChannelSite::OnPacket(std::uint8_t* bytes, std::int32_t length, int code) {
-    std::uint8_t* block = code == ssf::kDeliverRecord ? bytes : nullptr;
-    if (m_stop || !m_alive) {
-        delete[] block;
-        return 0;
-    }
-    const int posBefore = m_pos.Count();
-    int queued = 0;
-    const ssf::DemuxResult result =
-        m_demux.Parse(bytes, static_cast<std::size_t>(length), block, queued);
-    if (result == ssf::DemuxResult::kHeadOnly || code == ssf::kDeliverHeader) {
-        OnHeader();
-        return 1;
-    }
-    if (m_pos.Count() > posBefore) {
-        if (!m_posThread.joinable() && !m_paused) {
-            m_posStop = false;
-            m_posThread = std::thread([this] { PosThreadMain(); });
-        }
-        m_posEvent.Set();
-    }
-    if (result != ssf::DemuxResult::kRecordSeen) return 1;
-    if (m_clockSetRequested) {
-        m_clockSetRequested = false;
-        SetClockFrom(m_demux.FirstTime());
-    }
-    if (queued != 0) OnFrameQueued();
-    TryStartAudio();
-    FlowControlCheck();
-    return 1;
-}
-
-void ChannelSite::OnHeader() {
-    const ssf::VideoInfoChunk& v = m_demux.VideoInfo();
-    const bool protectedStream = m_demux.PasswordRequired() != 0 && !m_passwordOpened;
-    if (v.width != m_width || v.height != m_height || protectedStream) {
-        StopDecoding(true);
-        m_framesReceived = 0;
-    }
-    m_width = v.width;
-    m_height = v.height;
-    const ssf::FileInfoChunk& info = m_demux.FileInfo();
-    m_startSecond = ssf::RecordingStartSeconds(info);
-    {
-        std::lock_guard lock(m_frameInfoLock);
-        m_namePrefix = QString::fromStdString(m_demux.CompactDate());
-        m_streamChannel = info.channel;
-    }
-    if (m_display != nullptr) {
-        m_display->SetCameraName(QString::fromStdString(m_demux.Title()));
-        m_display->SetResolutionText(QString::number(m_width) + QStringLiteral(" x ") +
-                                     QString::number(m_height));
-    }
-    if (protectedStream) {
-        platform::PostMessage(m_window.Handle(), platform::msg::kSitePasswordCheck, kPasswordNotice,
-                              1);
-    } else {
-        // Not from inside the source's own delivery: the resume reads at once.
-        platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterHeader, 0,
-                              static_cast<std::intptr_t>(m_openGeneration.load()));
-    }
-}
-
-void ChannelSite::OnFrameQueued() {
-    m_lastFrameArrival_ms = SteadyNow_ms();
-    const int count = m_video.Count();
-    if (m_decodingStarted && !m_paused && (count < 2 || m_internalPause)) m_videoEvent.Set();
-    ++m_framesReceived;
-    if (!m_decodingStarted) {
-        if (m_display == nullptr) return;
-        DecodeStart start;
-        const ssf::VideoInfoChunk& v = m_demux.VideoInfo();
-        std::memcpy(start.streamId.data(), &v.guid, std::min(sizeof v.guid, start.streamId.size()));
-        start.width = v.width;
-        start.height = v.height;
-        start.streamFlag = v.flags & 0x20;
-        std::uint8_t* payload = nullptr;
-        std::int32_t size = 0;
-        m_video.Lock();
-        m_video.PeekHead(payload, size);
-        if (payload != nullptr && size > 0) start.firstFrame.assign(payload, payload + size);
-        start.firstTime_ms = m_video.CachedTimeStamp();
-        m_video.Unlock();
-        start.feed = this;
-        // The GUI thread goes on reading the other channels while the decoder opens; a decoder
-        // that cannot start reports back through DecodeFailedLate.
-        start.waitForDecoder = false;
-        SetClockFrom(start.firstTime_ms);
-        m_decodingStarted = true;
-        if (!m_paused && !Stepping() && m_display->IsHolding()) m_display->ReleasePicture();
-        // The first picture of a file is shown as soon as it is decoded.
-        m_display->DrawNextAtOnce();
-        if (!m_display->StartDecode(start)) {
-            m_decodingStarted = false;
-            m_display->SetStatusText(Tr(kTextStreamCorrupted));
-            m_closeStatus = Tr(kTextStreamCorrupted);
-            platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
-        }
-        return;
-    }
-    if (m_paused) return;
-    if (m_display != nullptr && m_display->IsHolding() && !Stepping()) {
-        m_display->ReleasePicture();
-    }
-}
-
-void ChannelSite::SetClockFrom(std::uint32_t position_ms) {
-    const std::uint32_t clock = m_timing.clock_ms;
-    StoreClock(clock <= kClockSetMargin_ms ? position_ms : position_ms + kClockSetMargin_ms);
-}
-
-void ChannelSite::StoreClock(std::uint32_t value) {
-    m_timing.clock_ms.store(value);
-    m_timing.clockMoved.Announce(value);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Messages and flow control (GUI thread)
-
-void ChannelSite::OnMessage(const platform::PostedMessage& m) {
-    switch (m.message) {
-        case platform::msg::kSourceEnded:
-            if (m_stop) return;
-            platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0,
-                                  (m.lParam & 1) != 0 ? m.lParam : 0);
-            m_readError = m.lParam == ssf::kReadErrorNotice;
-            return;
-        case platform::msg::kSiteCloseChannel: {
-            // Why the channel closes stays readable on the window: a read error's text, or the
-            // failure the site showed before asking for the close.
-            QString readError = m_closeStatus;
-            if (m_readError && m_source) {
-                readError = QCoreApplication::translate("ssf", m_source->ErrorText().c_str());
-            }
-            m_readError = false;
-            m_closeStatus.clear();
-            if (m_source) m_source->Close();
-            CloseChannel(false, false, true);
-            // A read error stays readable on the window instead of the channel closing silently.
-            if (!readError.isEmpty() && m_display != nullptr) m_display->SetStatusText(readError);
-            return;
-        }
-        case platform::msg::kSitePasswordCheck:
-            if (m.wParam == kPasswordNotice) PasswordCheck(m.lParam == 1);
-            return;
-        case platform::msg::kSourceEndForward:
-            if (!m_alive) return;
-            m_endCheck = true;
-            m_suppressEnd = false;
-            m_endTimer.start();
-            return;
-        case platform::msg::kSourceEndBackward:
-            if (!m_alive) return;
-            m_startCheck = true;
-            m_suppressStart = false;
-            m_startTimer.start();
-            return;
-        case site_msg::kResumeAfterHeader:
-            if (m_alive && static_cast<std::uint64_t>(m.lParam) == m_openGeneration) ResumeSource();
-            return;
-        case site_msg::kResumeAfterFlush:
-            if (m_alive && static_cast<std::uint64_t>(m.lParam) == m_openGeneration) {
-                ResumeSource();
-            }
-            return;
-        case site_msg::kDecodeFailed:
-            if (!m_alive || static_cast<std::uint64_t>(m.lParam) != m_openGeneration) return;
-            CloseChannel(false, false, true);
-            // After the close, which clears the status: why the channel closed stays readable.
-            if (m_display != nullptr) m_display->SetStatusText(Tr(kTextStreamCorrupted));
-            return;
-        default:
-            return;
-    }
-}
-
-void ChannelSite::ResumeSource() {
-    if (!m_source) return;
-    const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
-    m_source->SendCommand(play.data(), static_cast<std::int32_t>(play.size()),
-                          SourceDirectionArgument());
-}
-
-void ChannelSite::SendFlowControl(bool resume) {
-    std::lock_guard lock(m_commandLock);
-    m_flowRecord[12] = resume ? 1 : 0;
-    if (m_source) {
-        m_source->SendCommand(m_flowRecord.data(), static_cast<std::int32_t>(m_flowRecord.size()),
-                              0);
-    }
-}
-
-void ChannelSite::FlowControlCheck() {
-    if (!m_alive) return;
-    const int n = m_video.Count();
-    const std::int64_t bytes = m_video.Bytes();
-    if (m_resumeAfterStep && n > m_bufferLimit) {
-        SendFlowControl(false);
-        m_resumeAfterStep = false;
-    }
-    if (m_flushPending || m_paused) return;
-    if (!m_internalPause && (n > m_bufferLimit || bytes > kBufferByteCap)) {
-        m_internalPause = true;
-        SendFlowControl(false);
-    } else if (m_internalPause && n < m_bufferLimit / 2 && bytes <= kBufferByteCap / 2) {
-        m_internalPause = false;
-        SendFlowControl(true);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands (GUI thread)
-
-int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
-    if (!m_alive) return 0;
-    const int command = m_timing.command;
-    switch (code) {
-        case kPauseToggle:
-            TogglePause();
-            break;
-        case kSeek:
-            Seek(argument_ms);
-            break;
-        case kPlayForward:
-            ChangeDirection(kPlayForward, 1);
-            break;
-        case kForwardNoStreaming:
-        case kPlayBackward:
-            if (m_paused && command == code) {
-                TogglePause();
-            } else {
-                ChangeDirection(code, 0);
-            }
-            break;
-        case kPlayFastForward:
-            if (m_paused && command == kPlayFastForward) {
-                TogglePause();
-            } else {
-                ChangeDirection(kPlayFastForward, 1);
-            }
-            break;
-        case kStepForward:
-            if (command != kPlayForward && command != kStepForward) {
-                m_stepForwardPending = true;
-                ChangeDirection(kPlayForward, 1);
-            }
-            Step(kStepForward);
-            break;
-        case kStepBackward:
-            if (command != kPlayBackward && command != kStepBackward) {
-                m_stepBackwardPending = true;
-                ChangeDirection(kPlayBackward, 0);
-                m_pos.Clear();
-            }
-            Step(kStepBackward);
-            break;
-        default:
-            break;
-    }
-    return 1;
-}
-
-void ChannelSite::FlushHere() {
-    // Under the list's lock, as the decode thread's flush: a decode thread still flushing for an
-    // earlier command must not empty the list after the resume that follows has queued new
-    // frames.
-    m_video.Lock();
-    m_video.Clear();
-    m_flushPending = false;
-    m_video.Unlock();
-}
-
-void ChannelSite::ResumeIfNoDecoder() {
-    // With no decode thread to empty the list and ask for the resume, the site does both.
-    if (m_display != nullptr && m_display->IsDecoding()) return;
-    FlushHere();
-    ResumeSource();
-}
-
-void ChannelSite::ChangeDirection(int command, std::uint8_t flag) {
-    m_paused = false;
-    m_internalPause = false;
-    // The picture being paced or held is of the old direction: it is dropped before it is released
-    // and before the new direction is published, or the decode thread could show it under the new
-    // one. The reset after the list is emptied (below) drops any frame taken in between.
-    if (m_display != nullptr) m_display->RequestDecoderReset();
-    if (m_display != nullptr && m_display->IsHolding()) {
-        FlushAudio();
-        m_display->SetStatusText({});
-        m_display->ReleasePicture();
-    }
-    const int old = m_timing.command;
-    m_timing.command = command;
-    if (m_display != nullptr) m_display->SetPlayCommand(command);
-    m_resyncSuspended = true;
-    if (command >= kPlayForward && command <= kPlayBackward) {
-        const std::uint32_t code = command == kPlayFastForward || command == kPlayBackward
-                                       ? ssf::kCommandSeekBackward
-                                       : ssf::kCommandSeekForward;
-        m_sourceDirection = command;
-        std::uint32_t position = m_lastFrameTime;
-        if (m_seekPending) {
-            position = m_seekPosition;
-            m_seekPending = false;
-        }
-        // Faster speeds read more records per tick (see SetSpeed).
-        const auto record = ssf::MakeSourceCommand(code, ssf::SeekPayload(position, flag));
-        if (m_source) {
-            m_source->SendCommand(record.data(), static_cast<std::int32_t>(record.size()), 0);
-        }
-    }
-    m_flushPending = true;
-    m_videoEvent.Set();
-    m_restartEvent.Set();
-    const bool stepPending = m_stepForwardPending || m_stepBackwardPending;
-    if (m_stepForwardPending) {
-        StoreClock(m_lastFrameTime);
-        m_stepForwardPending = false;
-    } else if (m_stepBackwardPending) {
-        m_stepBackwardPending = false;
-    }
-    m_demux.RearmTimeMarks(true);
-    if (command == kPlayForward) {
-        if (old != kPlayForward) {
-            if (!m_muted) m_audioHeld = m_speedCode != kNormalSpeedCode;
-            FlushAudio();
-            m_video.Clear();
-        }
-        m_playingForward = true;
-    } else {
-        HoldAudio();
-        m_video.Clear();
-        m_playingForward = false;
-    }
-    if (m_display != nullptr) m_display->RequestDecoderReset();
-    if (!stepPending) m_clockSetRequested = true;
-    m_resyncSuspended = false;
-    ResumeIfNoDecoder();
-}
-
-void ChannelSite::TogglePause() {
-    bool resume;
-    if (m_paused) {
-        m_paused = false;
-        m_internalPause = false;
-        if (m_audioActive) m_audio->Resume();
-        resume = true;
-    } else {
-        if (m_audioActive) m_audio->Stop();
-        if (m_display != nullptr) {
-            m_display->ReleasePicture();
-            m_display->SetStatusText({});
-        }
-        m_paused = true;
-        m_internalPause = true;
-        resume = false;
-        m_clockSetRequested = false;
-    }
-    SendFlowControl(resume);
-    if (m_paused) return;
-    if (m_display != nullptr && m_display->IsHolding() && !Stepping()) {
-        m_display->ReleasePicture();
-    }
-    m_videoEvent.Set();
-}
-
-void ChannelSite::Seek(std::uint32_t position_ms) {
-    if (m_kind == Kind::kSingle) {
-        const std::int64_t distance =
-            static_cast<std::int64_t>(position_ms) - static_cast<std::int64_t>(m_lastFrameTime);
-        if (m_flushPending || m_framesReceived == 0 || (distance < 1001 && distance > -1001)) {
-            return;
-        }
-    }
-    const bool wasPaused = m_paused;
-    m_paused = false;
-    m_internalPause = false;
-    if (m_display != nullptr && m_display->IsHolding()) {
-        m_display->RequestDecoderReset();
-        m_display->SetStatusText({});
-    }
-    m_resyncSuspended = true;
-    std::vector<std::uint8_t> payload(4);
-    ssf::StoreBE32(payload.data(), position_ms);
-    const auto record = ssf::MakeSourceCommand(ssf::kCommandSeek, payload);
-    if (m_source) m_source->SendCommand(record.data(), static_cast<std::int32_t>(record.size()), 0);
-    // Out of a forward step the direction change flushes through the decode thread as usual;
-    // otherwise the flush is done here (below).
-    const bool throughDirection = m_timing.command == kStepForward;
-    if (throughDirection) {
-        m_flushPending = true;
-        m_seekPending = true;
-        m_seekPosition = position_ms;
-        ChangeDirection(kPlayForward, 1);
-        m_playingForward = true;
-    }
-    m_video.Clear();
-    if (m_audioActive) m_audio->Stop();
-    FlushAudio();
-    m_clockSetRequested = true;
-    m_restartEvent.Set();
-    m_videoEvent.Set();
-    if (m_display != nullptr) {
-        m_display->RequestDecoderReset();
-        m_display->DrawNextAtOnce();
-        m_display->HoldPicture();
-    }
-    m_demux.RearmTimeMarks(true);
-    m_resyncSuspended = false;
-    if (wasPaused) {
-        m_paused = true;
-        m_internalPause = true;
-    }
-    Post([this] { emit seekFinished(m_index); });
-    if (throughDirection && m_display != nullptr && m_display->IsDecoding()) return;
-    // The flush is done here rather than by the decode thread: the list is emptied before the
-    // source reads on, so every frame queued from now on is from the new position, and the first
-    // of them arrives without waiting for the decode thread to come back to its feed (it may be
-    // decoding or pacing a picture, which the reset above makes stale). A seek leaves the source
-    // paused: the resume restarts it in the current direction.
-    FlushHere();
-    ResumeSource();
-}
-
-void ChannelSite::SeekToTime(std::int64_t recordingSecond) {
-    const std::int64_t start = m_startSecond;
-    const std::int64_t offset = (recordingSecond - start) * 1000;
-    const std::uint32_t position = offset > 0 ? static_cast<std::uint32_t>(offset) : 0;
-    if (m_alive) Seek(position);
-    m_seekPending = true;
-    m_seekPosition = position;
-}
-
-void ChannelSite::Step(int command) {
-    if (m_timing.command != command) {
-        m_timing.command = command;
-        if (m_display != nullptr) m_display->SetPlayCommand(command);
-        if (m_audioActive) m_audio->Stop();
-        m_audioHeld = true;
-    }
-    if (m_video.Count() <= kStepResumeFrames) {
-        SendFlowControl(true);
-        m_resumeAfterStep = true;
-        m_internalPause = false;
-    }
-    if (m_display != nullptr) {
-        // Exactly one picture per step, whether the window was running or already holding.
-        if (!m_display->IsHolding()) m_display->HoldPicture();
-        m_display->StepPicture();
-    }
-    m_demux.RearmTimeMarks(false);
-    m_videoEvent.Set();
-}
-
-void ChannelSite::SetSpeed(int speedCode) {
-    if (!m_alive || speedCode < 0 || speedCode >= kSpeedCodeCount) return;
-    m_speedCode = speedCode;
-    const std::uint32_t last = m_lastFrameTime;
-    StoreClock(m_timing.clock_ms > kClockSetMargin_ms ? last + kClockSetMargin_ms : last);
-    // Enough records per tick for the speed; the queues' flow control bounds what is read.
-    if (m_source) {
-        const auto times = std::max<std::uint32_t>(RateEighths(speedCode) / 8, 1);
-        m_source->SetUnitsPerTick(kUnitsPerTickAtNormal * static_cast<int>(times));
-    }
-    const int command = m_timing.command;
-    const bool forwardPlay = command == kPlayForward || command == kPlayFastForward;
-    if (speedCode <= kFastestKeyFramesOnlyCode) {
-        if (forwardPlay) {
-            if (m_paused && command == kPlayFastForward) {
-                TogglePause();
-            } else {
-                ChangeDirection(kPlayFastForward, 1);
-            }
-            HoldAudio();
-            m_video.Clear();
-            m_pos.Clear();
-        }
-    } else if (forwardPlay) {
-        ChangeDirection(kPlayForward, 1);
-    }
-    if (speedCode == kNormalSpeedCode) {
-        m_audioHeld = false;
-    } else {
-        HoldAudio();
-    }
-}
-
-void ChannelSite::SetVolume(int position) {
-    if (!m_audio) return;
-    if (position == -1) {
-        m_muted = true;
-        if (m_audioActive) {
-            m_audio->SetVolume(-1);
-            m_audio->Stop();
-        }
-        m_volume = -1;
-        return;
-    }
-    // Sound only at normal speed: the other speeds keep the channel as it is.
-    if (m_speedCode != kNormalSpeedCode) return;
-    m_muted = false;
-    if (!m_hooks.disableAudio) {
-        if (m_audioActive) {
-            m_audio->SetVolume(position - 10000);
-            if (m_audio->IsStopped() && m_timing.command == kPlayForward && !m_paused &&
-                !m_audioHeld) {
-                m_audio->Resume();
-            }
-        }
-        m_volume = position;
-    }
-}
-
-int ChannelSite::GetVolume() const {
-    return m_audio ? m_audio->Volume() + 10000 : 0;
 }
 
 void ChannelSite::SetFileList(const QString& folder, const QStringList& names, int index) {
@@ -779,351 +227,18 @@ void ChannelSite::SetFileList(const QString& folder, const QStringList& names, i
     m_fileIndex = index;
 }
 
+void ChannelSite::ClearEndNotices() {
+    if (!m_timing.endOfFile && !m_timing.firstOfFile) return;
+    m_timing.endOfFile = false;
+    m_timing.firstOfFile = false;
+    if (m_display != nullptr) m_display->SetNoticeText({}, true);
+}
+
 void ChannelSite::ClearNotice() {
     m_timing.endOfFile = false;
     m_timing.firstOfFile = false;
     m_suppressEnd = m_suppressStart = true;
     if (m_display != nullptr) m_display->SetNoticeText({}, true);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Audio (GUI thread, PumpAudio on the heartbeat)
-
-void ChannelSite::HoldAudio() {
-    if (m_audioActive) m_audio->Stop();
-    m_audioHeld = true;
-    FlushAudio();
-}
-
-void ChannelSite::FlushAudio() {
-    if (m_audio) m_audio->Output().ClearQueue();
-}
-
-void ChannelSite::TryStartAudio() {
-    if (m_hooks.disableAudio || !m_audio || !m_audio->IsOpen()) return;
-    const bool allowed = m_speedCode == kNormalSpeedCode && m_timing.command == kPlayForward &&
-                         !m_paused && !m_audioHeld;
-    if (!m_audioActive) {
-        if (!allowed) return;
-        if (m_audio->Start() != 1) return;
-        m_audioActive = true;
-        m_audio->SetVolume(m_muted || m_volume < 0 ? -1 : m_volume - 10000);
-        if (m_muted) m_audio->Stop();
-        return;
-    }
-    if (allowed && !m_muted && m_audio->IsStopped()) m_audio->Resume();
-    if ((!allowed || m_muted) && !m_audio->IsStopped()) m_audio->Stop();
-}
-
-bool ChannelSite::AudioPlaying() const {
-    return m_alive && m_audioActive && m_audio && !m_audio->IsStopped();
-}
-
-std::uint32_t ChannelSite::AudioHeard_ms() const {
-    return m_audio ? m_audio->Output().LastTimeStamp() : 0;
-}
-
-void ChannelSite::PumpAudio() {
-    if (m_alive && m_audioActive && m_audio && !m_audio->IsStopped()) m_audio->Pump();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The channel clock (heartbeat thread)
-
-void ChannelSite::StepClock(int periods) {
-    if (!m_alive || m_paused || periods <= 0) return;
-    const int command = m_timing.command;
-    const bool forward = command == kPlayForward || command == kPlayFastForward;
-    const bool backward = command == kPlayBackward;
-    if (forward || backward) {
-        // 25 ms at the site's rate, in eighths of a millisecond, fractions carried.
-        const std::uint32_t eighths = m_clockFractionEighths + static_cast<std::uint32_t>(periods) *
-                                                                   kHeartbeatPeriod_ms *
-                                                                   RateEighths(m_speedCode);
-        const std::uint32_t step = eighths / 8;
-        m_clockFractionEighths = eighths % 8;
-        if (forward) {
-            m_timing.clock_ms.fetch_add(step);
-        } else {
-            std::uint32_t old = m_timing.clock_ms.load();
-            while (!m_timing.clock_ms.compare_exchange_weak(old, old > step ? old - step : 0)) {
-            }
-        }
-    }
-    if (m_global != nullptr && !m_resyncSuspended && m_startSecond != 0) {
-        const GlobalClock::Time g = m_global->Now();
-        const std::int64_t target = g.MillisecondsSince(m_startSecond);
-        std::uint32_t old = m_timing.clock_ms.load();
-        const std::int64_t drift = target - static_cast<std::int64_t>(old);
-        if (drift > kResyncThreshold_ms || drift < -kResyncThreshold_ms) {
-            const std::uint32_t value = target > 0 ? static_cast<std::uint32_t>(target) : 0;
-            if (m_timing.clock_ms.compare_exchange_strong(old, value)) ++m_resyncs;
-        }
-    }
-    std::uint32_t old = m_timing.clock_ms.load();
-    if (old > kClockWrap) m_timing.clock_ms.compare_exchange_strong(old, 0);
-    m_timing.clockMoved.Announce(m_timing.clock_ms.load());
-}
-
-bool ChannelSite::WaitingForData() const {
-    if (!m_alive || m_global == nullptr || m_startSecond == 0) return false;
-    const std::int64_t target = m_global->Now().MillisecondsSince(m_startSecond);
-    const std::int64_t picture = m_lastFrameTime;
-    const int command = m_timing.command;
-    const bool forward = command != kPlayBackward && command != kStepBackward;
-    const std::int64_t ahead = forward ? picture - target : target - picture;
-    return ahead > kNoDataGap_ms;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The decode thread's feed
-
-int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
-                                 std::uint32_t& time_ms) {
-    flags = 0;
-    while (!m_stop && !m_decodeStopping) {
-        if (!m_flushPending) {
-            m_video.Lock();
-            std::int32_t newFrame = 0, frameEnd = 0, key = 0;
-            std::uint32_t ts = 0;
-            const std::int32_t n = m_video.Read(buffer, size, newFrame, frameEnd, ts, key);
-            m_video.Unlock();
-            if (n > 0) {
-                if (newFrame != 0) {
-                    m_pieceTime = ts;
-                    m_pieceKey = key;
-                }
-                time_ms = m_pieceTime;
-                flags =
-                    (frameEnd != 0 ? kPieceFrameEnd : 0) | (m_pieceKey != 0 ? kPieceKeyFrame : 0);
-                if (frameEnd != 0) {
-                    m_lastFrameTime = m_pieceTime;
-                    UpdateFrameTime(m_pieceTime);
-                    if (m_muted && m_timing.command == kPlayForward &&
-                        m_speedCode != kNormalSpeedCode) {
-                        std::this_thread::sleep_for(15ms);
-                    }
-                }
-                return n;
-            }
-            if (frameEnd != 0) continue;  // an empty record was dropped
-            // Nothing there: wait for the next frame (or a flush, or the stop).
-            m_videoEvent.Wait(100ms);
-            continue;
-        }
-        // Flush: the list is emptied here, where the frames are taken, and the GUI thread is
-        // asked to resume the source (which lives on it).
-        m_videoEvent.Reset();
-        if (!m_restartEvent.Wait(100ms)) continue;
-        if (m_stop || m_decodeStopping) break;
-        m_video.Lock();
-        const bool flush = m_flushPending.exchange(false);
-        if (flush) m_video.Clear();
-        m_video.Unlock();
-        if (flush) {
-            platform::PostMessage(m_window.Handle(), site_msg::kResumeAfterFlush, 0,
-                                  static_cast<std::intptr_t>(m_openGeneration.load()));
-        }
-    }
-    return 0;
-}
-
-void ChannelSite::WakeFetch() {
-    m_videoEvent.Set();
-    m_restartEvent.Set();
-}
-
-void ChannelSite::DecodeFailedLate() {
-    platform::PostMessage(m_window.Handle(), site_msg::kDecodeFailed, 0,
-                          static_cast<std::intptr_t>(m_openGeneration.load()));
-}
-
-void ChannelSite::UpdateFrameTime(std::uint32_t position_ms) {
-    const std::int64_t start = m_startSecond;
-    const std::int64_t second = ssf::FrameSeconds(start, position_ms);
-    m_frameSecond = second;
-    m_lastDrawTime = second;
-    // The text carries into minutes and hours only and stays at 23 past midnight, as the
-    // recorders show it; the second itself carries through the calendar.
-    const ssf::CivilTime begin = ssf::CivilFromSeconds(start);
-    std::int64_t daySeconds =
-        begin.hour * 3600 + begin.minute * 60 + begin.second + position_ms / 1000;
-    int hour = static_cast<int>(daySeconds / 3600);
-    if (hour > 23) hour = 23;
-    const QTime time(hour, static_cast<int>(daySeconds / 60 % 60),
-                     static_cast<int>(daySeconds % 60));
-    const QDate date(static_cast<int>(begin.year), begin.month, begin.day);
-    const QString text = time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" ( ") +
-                         QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" )");
-    QString base;
-    {
-        std::lock_guard lock(m_frameInfoLock);
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.2d%.2d%.2d_CH%02d", hour, time.minute(),
-                      time.second(), m_streamChannel + 1);
-        m_snapshotBase = m_namePrefix + QString::fromLatin1(digits);
-    }
-    if (m_display != nullptr) m_display->SetTimeText(text, position_ms);
-}
-
-QString ChannelSite::SnapshotBaseName() const {
-    std::lock_guard lock(m_frameInfoLock);
-    return m_snapshotBase;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The POS thread
-
-void ChannelSite::PosThreadMain() {
-    std::vector<std::uint8_t> buffer(kPosBufferBytes);
-    while (!m_posStop && !m_stop) {
-        m_pos.Lock();
-        std::int32_t newFrame = 0, frameEnd = 0, key = 0;
-        std::uint32_t ts = 0;
-        const std::int32_t n =
-            m_pos.Read(buffer.data(), kPosBufferBytes, newFrame, frameEnd, ts, key);
-        m_pos.Unlock();
-        if (n <= 0 && frameEnd == 0) {
-            m_posEvent.Wait(200ms);
-            continue;
-        }
-        if (frameEnd == 0) {
-            // Longer than the buffer: drop the rest of it.
-            std::int32_t more = 0;
-            do {
-                m_pos.Lock();
-                more = m_pos.Read(buffer.data(), kPosBufferBytes, newFrame, frameEnd, ts, key);
-                m_pos.Unlock();
-            } while (more > 0 && frameEnd == 0);
-            continue;
-        }
-        if (n >= kPosTextLimit) continue;
-        int waited = 0;
-        while (m_timing.command == kPlayForward && !m_posStop && !m_stop &&
-               static_cast<std::int64_t>(ts) - static_cast<std::int64_t>(m_lastFrameTime) > 19) {
-            if (++waited > kPosWaitSteps) break;
-            m_posEvent.Wait(std::chrono::milliseconds(kPosWaitStep_ms));
-        }
-        if (waited > kPosWaitSteps || m_posStop || m_stop) continue;
-        if (m_display == nullptr) continue;
-        if (!m_posDisplayOn) {
-            m_display->SetPosDisplayOff(true);
-            continue;
-        }
-        // The text record: a flag word, then the text.
-        const bool clearFirst = n >= 4 && ssf::LoadU32(buffer.data()) == 1;
-        const int textAt = n >= 4 ? 4 : 0;
-        const QString line = QString::fromLocal8Bit(
-            reinterpret_cast<const char*>(buffer.data()) + textAt,
-            static_cast<qsizetype>(strnlen(reinterpret_cast<const char*>(buffer.data()) + textAt,
-                                           static_cast<std::size_t>(n - textAt))));
-        m_display->SetPosDisplayOff(false);
-        m_display->AddPosLine(line, clearFirst);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// End and start of the data, next and previous files (GUI thread)
-
-ChannelOpenRecord ChannelSite::NeighbourRecord(int fileIndex) const {
-    ChannelOpenRecord next = m_record;
-    next.filePath =
-        m_folder + QStringLiteral("/") + m_fileNames[fileIndex] + QStringLiteral(".ssf");
-    return next;
-}
-
-void ChannelSite::EndCheck() {
-    if (!m_alive || !m_endCheck) {
-        m_endTimer.stop();
-        return;
-    }
-    const int margin = m_kind == Kind::kMulti ? kMultiEndMargin_ms : kSingleEndMargin_ms;
-    const bool empty = m_video.Count() == 0;
-    const std::int64_t toEnd = static_cast<std::int64_t>(m_endPosition) - m_lastFrameTime;
-    const bool quiet = SteadyNow_ms() - m_lastFrameArrival_ms > margin;
-    if (!empty || (toEnd >= margin && !quiet)) return;
-    m_endTimer.stop();
-    m_endCheck = false;
-    const int next = m_fileIndex + 1;
-    if (m_kind == Kind::kMulti && next < m_fileNames.size()) {
-        m_fileIndex = next;
-        const ChannelOpenRecord record = NeighbourRecord(next);
-        Post([this, record] { emit openNextFile(m_index, record); });
-        return;
-    }
-    m_timing.endOfFile = true;
-    if (!m_suppressEnd && m_display != nullptr) m_display->SetNoticeText(Tr(kTextEndOfFile), true);
-    m_suppressEnd = true;
-}
-
-void ChannelSite::StartCheck() {
-    if (!m_alive || !m_startCheck) {
-        m_startTimer.stop();
-        return;
-    }
-    const int margin = m_kind == Kind::kMulti ? kMultiEndMargin_ms : kSingleEndMargin_ms;
-    const bool empty = m_video.Count() == 0;
-    const bool atFirst = m_timing.clock_ms <= m_firstPosition + 10;
-    const bool quiet = SteadyNow_ms() - m_lastFrameArrival_ms > margin;
-    if (!empty || (!atFirst && !quiet)) return;
-    m_startTimer.stop();
-    m_startCheck = false;
-    const int previous = m_fileIndex - 1;
-    if (m_kind == Kind::kMulti && previous >= 0 && previous < m_fileNames.size()) {
-        m_fileIndex = previous;
-        const ChannelOpenRecord record = NeighbourRecord(previous);
-        Post([this, record] { emit openPreviousFile(m_index, record); });
-        return;
-    }
-    m_timing.firstOfFile = true;
-    if (!m_suppressStart && m_display != nullptr) {
-        m_display->SetNoticeText(Tr(kTextFirstOfFile), true);
-    }
-    m_suppressStart = true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Protected files (GUI thread)
-
-void ChannelSite::MakeResumeReady() {
-    m_paused = false;
-    m_internalPause = false;
-    if (m_audioActive) m_audio->Resume();
-    SendFlowControl(true);
-    if (m_display != nullptr && m_display->IsHolding()) m_display->ReleasePicture();
-}
-
-void ChannelSite::PasswordCheck(bool resumeAfter) {
-    if (!m_alive || m_passwordCheckRunning) return;
-    MakeResumeReady();
-    const std::uint64_t generation = m_openGeneration;
-    const std::string stored = ssf::StoredPasswordText(m_demux.Password().block);
-    const ChannelOpenRecord record = m_record;
-    ssf::PasswordVerdict verdict = ssf::PasswordVerdict::kRejected;
-    if (m_hooks.passwordPrompt != nullptr) {
-        std::optional<std::string> local;
-        std::optional<std::string>& remembered =
-            m_hooks.rememberedPassword != nullptr ? *m_hooks.rememberedPassword : local;
-        // The dialog runs its own event loop: nothing of the site is held across it, and the
-        // answer is dropped when the site was closed or reopened meanwhile.
-        m_passwordCheckRunning = true;
-        verdict = ssf::CheckFilePassword(stored, remembered, *m_hooks.passwordPrompt);
-        m_passwordCheckRunning = false;
-    }
-    if (generation != m_openGeneration || !m_alive) return;
-    if (verdict == ssf::PasswordVerdict::kAccepted) {
-        m_passwordOpened = true;
-        Post([this, record] { emit channelOpened(m_index, record); });
-        if (resumeAfter && !m_stop) ResumeSource();
-        MakeResumeReady();
-        return;
-    }
-    if (m_display != nullptr) {
-        if (m_display->IsHolding()) m_display->ReleasePicture();
-        m_display->SetStatusText(Tr(kTextPasswordWrong));
-    }
-    m_closeStatus = Tr(kTextPasswordWrong);
-    platform::PostMessage(m_window.Handle(), platform::msg::kSiteCloseChannel, 0, 1);
 }
 
 }  // namespace tarnwell::playback

@@ -5,6 +5,11 @@
 // channel clock, throttles the source between two water marks, notices the ends of the data and,
 // for a multi-channel site, asks for the neighbouring file of its channel.
 // SingleChannelSite (single_channel_site.h) is the same player with the single-channel rules.
+// Its implementation is split by the thread that runs it: channel_site.cpp (open, close),
+// site_source_flow.cpp (the source and its flow control), site_commands.cpp, site_audio.cpp,
+// site_end_checks.cpp and site_password_gate.cpp on the GUI thread; site_clock.cpp on the
+// heartbeat; site_decode_feed.cpp on the window's decode thread; site_pos_lines.cpp on the site's
+// POS thread.
 //
 // Threads:
 // - GUI thread: every public operation except those marked otherwise; the site's messages and
@@ -15,6 +20,9 @@
 // Values shared between them are atomics; the frame lists have their own locks; texts handed to
 // the display go through its text lock. No lock is held across a dialog: after the password
 // dialog the site checks its open generation and drops the answer when the file changed.
+// The file source is driven by typed calls and its events arrive queued on the GUI thread; what
+// the site posts to itself carries the generation it was made under and is dropped when the
+// channel has moved on (opened, sought, stepped or turned) since.
 // Ownership: the site owns its source, demultiplexer, lists, audio player and POS thread; the
 // display and the hooks' targets are borrowed and must outlive the site (or be detached with
 // SetDisplay(nullptr) while closed).
@@ -31,7 +39,6 @@
 #include <thread>
 
 #include "media/audio_output/channel_audio_player.h"
-#include "platform/message_receiver.h"
 #include "playback/auto_reset_event.h"
 #include "playback/channel_display.h"
 #include "playback/channel_open_record.h"
@@ -47,14 +54,6 @@ namespace tarnwell::playback {
 constexpr int kPauseToggle = 10;
 constexpr int kSeek = 12;
 constexpr int kForwardNoStreaming = 14;
-
-// Site messages beyond the shared numbering: the decode thread asks the GUI thread to resume the
-// source after it emptied the list for a flush; the header asks for the resume after it is parsed.
-namespace site_msg {
-constexpr std::uint32_t kResumeAfterFlush = 0x434;
-constexpr std::uint32_t kResumeAfterHeader = 0x435;
-constexpr std::uint32_t kDecodeFailed = 0x436;
-}  // namespace site_msg
 
 class ChannelSite : public QObject, public VideoFrameFeed {
     Q_OBJECT
@@ -122,6 +121,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool AudioActive() const { return m_audioActive; }
     // Sound is being played out (started and not paused).
     bool AudioPlaying() const;
+    // Coded sound frames the demultiplexer handed to the channel's audio player so far.
+    std::uint64_t SoundFramesFed() const { return m_audio ? m_audio->FramesFed() : 0; }
     // Stream time of the sound last played out.
     std::uint32_t AudioHeard_ms() const;
     bool SourceDirectionForward() const;
@@ -150,55 +151,75 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void openPreviousFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void seekFinished(int channelIndex);
 
-  protected:
-    void OnMessage(const platform::PostedMessage& message);
-
   private:
+    // channel_site.cpp (GUI thread): open, close and the shared state.
+    void StopDecoding(bool keepPicture);
+    // A new channel generation (open, seek, direction change): what was in flight for the old one
+    // is dropped where it arrives, and the POS lines shown go.
+    void NextGeneration();
+    void ClearEndNotices();
+    bool Stepping() const;
+    // Queues `call` to the GUI thread (from any thread).
+    template <typename F>
+    void Post(F&& call) {
+        QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::QueuedConnection);
+    }
+
+    // site_source_flow.cpp (GUI thread): the source's packets and events, resume, flow control.
     static int Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user);
     int OnPacket(std::uint8_t* bytes, std::int32_t length, int code);
     void OnHeader();
     void OnFrameQueued();
-    void ChangeDirection(int command, std::uint8_t flag);
+    void OnSourceEvent(ssf::SourceEvent event);
+    // Closes after a read error or a failure the site showed, keeping the picture and the text.
+    void CloseForFault();
+    void ResumeSource();
+    ssf::PlayFrom ResumeDirection() const;
+    void ResumeIfNoDecoder();
+    void SendFlowControl(bool resume);
+    void FlowControlCheck();
+    // Empties the video list and ends a pending flush, on the GUI thread.
+    void FlushHere();
+    void SetClockFrom(std::uint32_t position_ms);
+    void StoreClock(std::uint32_t value);
+
+    // site_commands.cpp (GUI thread).
+    void ChangeDirection(int command);
     void TogglePause();
     void Seek(std::uint32_t position_ms);
     void Step(int command);
-    void SendFlowControl(bool resume);
-    void FlowControlCheck();
-    void ResumeSource();
-    void ResumeIfNoDecoder();
-    // Empties the video list and ends a pending flush, on the GUI thread.
-    void FlushHere();
-    void EndCheck();
-    void StartCheck();
-    void PasswordCheck(bool resumeAfter);
-    void MakeResumeReady();
-    void StopPosThread();
-    void PosThreadMain();
+
+    // site_audio.cpp (GUI thread).
     void TryStartAudio();
     void HoldAudio();
     void FlushAudio();
-    void StopDecoding(bool keepPicture);
+
+    // site_decode_feed.cpp (decode thread).
     void UpdateFrameTime(std::uint32_t position_ms);
-    void SetClockFrom(std::uint32_t position_ms);
-    void StoreClock(std::uint32_t value);
-    bool Stepping() const;
-    int SourceDirectionArgument() const;
+
+    // site_pos_lines.cpp: the POS thread's loop, and its stop (GUI thread).
+    void StopPosThread();
+    void PosThreadMain();
+
+    // site_end_checks.cpp (GUI thread).
+    void EndCheck();
+    void StartCheck();
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
-    template <typename F>
-    void Post(F&& call);
+
+    // site_password_gate.cpp (GUI thread).
+    void PasswordCheck(bool resumeAfter);
+    void MakeResumeReady();
 
     const int m_index;
     const Kind m_kind;
     ChannelDisplay* m_display = nullptr;
     SiteHooks m_hooks;
     const GlobalClock* m_global = nullptr;
-    platform::MessageReceiver m_window;
     QTimer m_flowTimer;   // 1000 ms
     QTimer m_endTimer;    // 500 ms, end of the data
     QTimer m_startTimer;  // 500 ms, start of the data
 
     std::recursive_mutex m_openLock;  // OpenChannel and CloseChannel as a whole
-    std::mutex m_commandLock;         // the flow-control byte and its send
     std::unique_ptr<ssf::FileFrameSource> m_source;
     ssf::Demuxer m_demux;
     ssf::FrameQueue m_video;
@@ -206,7 +227,6 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::unique_ptr<media::ChannelAudioPlayer> m_audio;
     media::ClockSyncRecord m_audioClockSync;  // kept disabled: the heartbeat keeps the clock
     ChannelOpenRecord m_record;
-    std::vector<std::uint8_t> m_flowRecord;
 
     ChannelTiming m_timing;
     std::atomic<bool> m_alive{false};
@@ -232,7 +252,14 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<std::int64_t> m_lastDrawTime{0};
     std::atomic<std::int64_t> m_startSecond{0};
     std::atomic<std::int64_t> m_lastFrameArrival_ms{0};  // steady clock, when a frame was queued
-    std::atomic<std::uint64_t> m_openGeneration{0};
+    std::atomic<std::uint64_t> m_openGeneration{0};      // every open and close
+    // The channel generation: every open, seek and direction change (a step that turns the
+    // direction changes it through the direction change; a step on goes on in the same one).
+    // Posted resumes, POS lines, end and start checks and the pending seek carry the one they
+    // were made under.
+    std::atomic<std::uint64_t> m_generation{0};
+    // The generation under which the decode thread last took a whole frame.
+    std::atomic<std::uint64_t> m_lastFrameGeneration{0};
     std::uint32_t m_clockFractionEighths = 0;  // heartbeat thread only
 
     // GUI-thread state.
@@ -246,13 +273,18 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     bool m_stepBackwardPending = false;
     bool m_seekPending = false;
     std::uint32_t m_seekPosition = 0;
+    std::uint64_t m_seekGeneration = 0;
     bool m_resumeAfterStep = false;
     bool m_clockSetRequested = true;
     bool m_decodingStarted = false;
     bool m_passwordOpened = false;
     bool m_passwordCheckRunning = false;
-    bool m_readError = false;
-    QString m_closeStatus;  // shown again after a close the site asked for itself
+    // A protected stream's header was seen and its password is not accepted yet: the source must
+    // not read, and nothing it delivered is passed on.
+    bool m_gateClosed = false;
+    static int s_passwordDialogsUp;  // GUI thread
+    bool m_readErrorShown = false;   // a read error's text is on the window
+    QString m_closeStatus;           // shown again after a close the site asked for itself
     std::uint16_t m_width = 0;
     std::uint16_t m_height = 0;
     int m_framesReceived = 0;

@@ -30,8 +30,10 @@ bool IsSecondField(const std::uint8_t* d, int n) {
     return n >= 20 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 1 && (d[11] & 0x10) != 0;
 }
 
+// Pacing direction: a forward step waits for the clock as forward play does.
 bool IsForward(int command) {
-    return command == playback::kPlayForward || command == playback::kPlayFastForward;
+    return command == playback::kPlayForward || command == playback::kPlayFastForward ||
+           command == playback::kStepForward;
 }
 
 bool SkipsFrames(int command) {
@@ -124,6 +126,11 @@ void VideoDecodeWorker::PokePacing() {
 void VideoDecodeWorker::Hold() {
     int running = static_cast<int>(DecodeState::kRunning);
     if (m_state.compare_exchange_strong(running, static_cast<int>(DecodeState::kHolding))) {
+        {
+            // A new hold lets nothing through that a release before it left unclaimed.
+            std::lock_guard lock(m_mutex);
+            m_holdSignal = false;
+        }
         // A picture waiting to fall due is held instead.
         PokePacing();
     }
@@ -191,6 +198,12 @@ int VideoDecodeWorker::FetchFrame(int& flags, std::uint32_t& time_ms) {
         const int n =
             m_start.feed->FetchVideoFrame(m_frame.data() + length, piece, pieceFlags, time_ms);
         if (n <= 0 || Stopping()) return 0;
+        if ((pieceFlags & playback::kPieceFrameStart) != 0 && length > 0) {
+            // A flush cut the frame being joined short: its pieces go, the new frame starts clean.
+            std::memmove(m_frame.data(), m_frame.data() + length, static_cast<std::size_t>(n));
+            length = 0;
+            flags = 0;
+        }
         length += static_cast<std::size_t>(n);
         flags |= pieceFlags & playback::kPieceKeyFrame;
         if (pieceFlags & playback::kPieceFrameEnd) return static_cast<int>(length);
@@ -371,8 +384,19 @@ void VideoDecodeWorker::ReleasePlanes(bool ending) {
 
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
     if (State() == DecodeState::kIdle || Stopping() || m_resetRequested.load()) return;
-    if (State() == DecodeState::kHolding && !WaitForHoldSignal()) return;
-    if (!WaitUntilDue(time_ms) || m_resetRequested.load()) return;
+    for (;;) {
+        if (State() == DecodeState::kHolding) {
+            if (!WaitForHoldSignal()) return;
+            // Let through by a step: drawn at once. Released: paced as usual.
+            if (State() == DecodeState::kHolding) break;
+        }
+        const Wait wait = WaitUntilDue(time_ms);
+        if (wait == Wait::kStopped) return;
+        if (wait == Wait::kDue) break;
+        // A hold came while the picture waited for its time: the hold keeps it, so a step after
+        // a pause shows this picture, not the one after it.
+    }
+    if (Stopping() || m_resetRequested.load()) return;
     DeliveredPicture picture;
     picture.view = view;
     picture.time_ms = time_ms;
@@ -394,8 +418,8 @@ bool VideoDecodeWorker::SleepUntilDue(std::uint32_t time_ms) {
     return false;
 }
 
-bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
-    if (m_drawAtOnce.exchange(false)) return !Stopping();
+VideoDecodeWorker::Wait VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
+    if (m_drawAtOnce.exchange(false)) return Stopping() ? Wait::kStopped : Wait::kDue;
     const auto start = std::chrono::steady_clock::now();
     int waits = 0;
     bool marked = false;
@@ -407,7 +431,7 @@ bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
             if (m_noRecordedData.exchange(false) && m_hooks.noRecordedData)
                 m_hooks.noRecordedData(false);
             m_waitCount.store(0);
-            return true;
+            return Wait::kDue;
         }
         const bool stepped = SleepUntilDue(time_ms);
         // Counted in 15 ms steps (the debug panel's column), slept or not.
@@ -420,7 +444,8 @@ bool VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
             if (m_hooks.noRecordedData) m_hooks.noRecordedData(true);
         }
     }
-    return !Stopping();
+    if (Stopping() || m_resetRequested.load()) return Wait::kStopped;
+    return Wait::kHeld;
 }
 
 }  // namespace tarnwell::render

@@ -112,7 +112,10 @@ class VideoDecodeWorker {
     int FetchFrame(int& flags, std::uint32_t& time_ms);
     // Hold, pacing and hand-over of one decoded picture.
     void DeliverPicture(const I420View& view, std::uint32_t time_ms);
-    bool WaitUntilDue(std::uint32_t time_ms);
+    // How the wait for a picture's time ended: it is due, a hold came first (the picture then
+    // waits to be let through like any held picture), or the thread stops or resets.
+    enum class Wait { kDue, kHeld, kStopped };
+    Wait WaitUntilDue(std::uint32_t time_ms);
     bool WaitForHoldSignal();
     int DeinterlaceFor(int width, int height) const;
     void SleepStep(std::chrono::milliseconds step);

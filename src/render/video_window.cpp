@@ -112,6 +112,7 @@ bool VideoWindow::StartDecode(const playback::DecodeStart& start) {
     {
         QMutexLocker lock(&m_textLock);
         m_time = QStringLiteral("00 : 00 : 00");
+        m_pendingTimes.clear();
     }
     if (m_timing != nullptr) m_worker->SetCommand(m_timing->command.load());
     const bool decodes = start.waitForDecoder
@@ -132,6 +133,7 @@ void VideoWindow::StopDecode(bool keepPicture) {
         QMutexLocker lock(&m_textLock);
         m_notice.clear();
         m_time.clear();
+        m_pendingTimes.clear();
     }
     if (!keepPicture) m_painter->Clear();
     UpdateDrawTarget();
@@ -204,7 +206,15 @@ QString VideoWindow::NoticeText() const {
 void VideoWindow::SetTimeText(const QString& text, std::uint32_t pictureTime_ms) {
     {
         QMutexLocker lock(&m_textLock);
-        m_time = text;
+        if (text.isEmpty() || !IsDecoding()) {
+            m_time = text;
+            m_pendingTimes.clear();
+        } else {
+            // The decode thread takes frames ahead of the picture shown: the text waits for its
+            // picture (OnPicture), so the caption is the shown picture's own second.
+            if (m_pendingTimes.size() >= kPendingTimes) m_pendingTimes.pop_front();
+            m_pendingTimes.push_back({pictureTime_ms, text});
+        }
     }
     m_pictureTime_ms.store(pictureTime_ms);
 }
@@ -272,6 +282,10 @@ QString VideoWindow::ChannelLabel() const {
 QString VideoWindow::StatusText() const {
     QMutexLocker lock(&m_textLock);
     return m_status;
+}
+
+std::uint32_t VideoWindow::ShownPictureTime_ms() const {
+    return m_painter->HasPicture() ? m_painter->PictureTime_ms() : 0;
 }
 
 QString VideoWindow::TimeText() const {
@@ -368,6 +382,7 @@ void VideoWindow::SetUseOpenGl(bool use) {
     }
     if (m_gl != nullptr) return;
     m_gl = new GlVideoRenderer(this, m_painter.get());
+    m_usesGl = true;
     m_gl->setGeometry(rect());
     m_gl->show();
     // A window that cannot set up OpenGL says so once it is shown; until then it draws nothing
@@ -383,14 +398,25 @@ void VideoWindow::FallBackToSoftware() {
     m_gl->hide();
     m_gl->deleteLater();
     m_gl = nullptr;
+    m_usesGl = false;
     UpdateDrawTarget();
     update();
 }
 
 void VideoWindow::OnPicture(const DeliveredPicture& picture) {
     m_metrics.AddDelivered();
+    {
+        QMutexLocker lock(&m_textLock);
+        for (auto it = m_pendingTimes.begin(); it != m_pendingTimes.end(); ++it) {
+            if (it->first != picture.time_ms) continue;
+            // Pictures leave in display order, not always in the order they were taken.
+            m_time = it->second;
+            m_pendingTimes.erase(it);
+            break;
+        }
+    }
     // The OpenGL path converts in its shader; hidden cells keep pacing but convert nothing.
-    m_painter->Accept(picture, m_shown.load() && m_gl == nullptr);
+    m_painter->Accept(picture, m_shown.load() && !m_usesGl.load());
     RequestRepaint();
 }
 

@@ -21,7 +21,9 @@
 #include <QMutex>
 #include <QWidget>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <utility>
 
 #include "playback/channel_display.h"
 #include "render/captions.h"
@@ -111,6 +113,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     QString TimeText() const;
     QStringList PosLines() const;
     std::uint32_t PictureTime_ms() const { return m_pictureTime_ms.load(); }
+    // File position of the picture on screen (0 without one).
+    std::uint32_t ShownPictureTime_ms() const;
     bool HasPicture() const;
     QSize PictureSize() const;
     bool PictureDeinterlaced() const;
@@ -188,7 +192,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     const playback::ChannelTiming* m_timing = nullptr;
     std::unique_ptr<VideoDecodeWorker> m_worker;
     std::unique_ptr<VideoPainter> m_painter;
-    GlVideoRenderer* m_gl = nullptr;
+    GlVideoRenderer* m_gl = nullptr;    // GUI thread
+    std::atomic<bool> m_usesGl{false};  // m_gl is set; the decode thread reads it
     WindowMetrics m_metrics;
 
     mutable QMutex m_textLock;  // guards the texts below
@@ -197,6 +202,9 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     QString m_status;
     QString m_notice;
     QString m_time;
+    // Time texts of frames taken but not yet shown, oldest first.
+    static constexpr std::size_t kPendingTimes = 64;
+    std::deque<std::pair<std::uint32_t, QString>> m_pendingTimes;
     QString m_resolution;
     QStringList m_posLines;
     bool m_posOff = false;

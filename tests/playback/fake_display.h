@@ -56,7 +56,12 @@ class FakeDisplay : public playback::ChannelDisplay {
         m_holding = false;
     }
     bool IsDecoding() const override { return m_decoding; }
-    void HoldPicture() override { m_holding = true; }
+    // As the real window: a hold that starts carries no step left over from before it.
+    void HoldPicture() override {
+        std::lock_guard lock(m_lock);
+        if (!m_holding) m_permits = 0;
+        m_holding = true;
+    }
     void ReleasePicture() override {
         std::lock_guard lock(m_lock);
         m_holding = false;

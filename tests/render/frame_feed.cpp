@@ -38,6 +38,11 @@ void FrameFeed::ReleaseUpTo(std::size_t count) {
     m_changed.notify_all();
 }
 
+void FrameFeed::CutAfterFirstPiece(std::size_t index) {
+    std::lock_guard lock(m_mutex);
+    m_cut = index;
+}
+
 void FrameFeed::SetPieceLimit(int bytes) {
     std::lock_guard lock(m_mutex);
     m_pieceLimit = bytes;
@@ -68,10 +73,14 @@ int FrameFeed::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags, std::
     const std::size_t left = frame.data.size() - m_offset;
     const std::size_t n = std::min(left, static_cast<std::size_t>(limit));
     std::memcpy(buffer, frame.data.data() + m_offset, n);
-    flags = frame.key ? playback::kPieceKeyFrame : 0;
+    flags = (frame.key ? playback::kPieceKeyFrame : 0) |
+            (m_offset == 0 ? playback::kPieceFrameStart : 0);
     time_ms = frame.time_ms;
     m_offset += n;
-    if (m_offset == frame.data.size()) {
+    if (m_next == m_cut && m_offset < frame.data.size()) {
+        m_offset = 0;  // the rest of it is flushed
+        ++m_next;
+    } else if (m_offset == frame.data.size()) {
         flags |= playback::kPieceFrameEnd;
         m_offset = 0;
         ++m_next;

@@ -42,6 +42,9 @@ class FrameFeed : public playback::VideoFrameFeed {
     void ReleaseAll() { ReleaseUpTo(m_frames.size()); }
     // Pieces no larger than this (0: as large as the window asks).
     void SetPieceLimit(int bytes);
+    // Frame `index` is cut off after its first piece, as a site's flush in the middle of it does:
+    // the next piece is the start of the frame after it.
+    void CutAfterFirstPiece(std::size_t index);
     std::size_t Fetched() const;
     int LateFailures() const;
     // Serving starts again (a new StartDecode).
@@ -60,6 +63,7 @@ class FrameFeed : public playback::VideoFrameFeed {
     std::size_t m_next = 0;
     std::size_t m_offset = 0;  // into frame m_next, for pieces
     int m_pieceLimit = 0;
+    std::size_t m_cut = SIZE_MAX;
     bool m_stopped = false;
     int m_lateFailures = 0;
 };

@@ -237,6 +237,35 @@ TEST_F(VideoWindowTest, BelowFourHundredEightyLinesAFieldPairTypeIsOneOrdinarySt
         0);
 }
 
+// A flush in the middle of a frame that comes in pieces: the pieces already taken are dropped,
+// and the frame after it is decoded from its own bytes alone.
+TEST_F(VideoWindowTest, AFrameCutShortByAFlushIsDroppedAndTheNextStartsClean) {
+    struct Case {
+        const char* codec;
+        std::size_t cut;  // a frame whose successor decodes on its own
+    };
+    for (const Case c : {Case{"mjpeg", 2}, Case{"h264", 4}}) {
+        SCOPED_TRACE(c.codec);
+        const RecordedVideo video =
+            Generate(std::string(c.codec) + "-cut.ssf",
+                     std::string("--codec ") + c.codec +
+                         " --size 176x144 --fps 10 --gop 5 --duration-ms 1000");
+        ASSERT_GT(video.frames.size(), c.cut + 2);
+        ASSERT_GT(video.frames[c.cut].data.size(), 128u);
+        FrameFeed feed(video.frames);
+        feed.SetPieceLimit(64);
+        feed.CutAfterFirstPiece(c.cut);
+        feed.ReleaseAll();
+        m_timing.clock_ms = video.frames[c.cut + 1].time_ms;
+        auto window = MakeWindow(QSize(176, 144));
+        ASSERT_TRUE(window->StartDecode(test::MakeDecodeStart(video, &feed)));
+        EXPECT_TRUE(Shows(*window, static_cast<int>(c.cut + 1)));
+        m_timing.clock_ms = video.frames[c.cut + 2].time_ms;
+        EXPECT_TRUE(Shows(*window, static_cast<int>(c.cut + 2)));
+        window->StopDecode(false);
+    }
+}
+
 // A shown cell converts from the decoder's planes without keeping them. A picture that stays on
 // screen — held, or left when decoding stops — keeps a copy, so a changed cell is drawn from the
 // picture itself, exactly; a picture only passing by is scaled from its last image until the

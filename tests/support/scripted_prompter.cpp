@@ -1,5 +1,8 @@
 #include "support/scripted_prompter.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -119,6 +122,20 @@ std::optional<SaveFileAnswer> ScriptedPrompter::SaveFile(QWidget*, const FilePro
 }
 
 std::optional<QString> ScriptedPrompter::Password(QWidget*, const PasswordPrompt& prompt) {
+    if (m_spinUntil) {
+        // As a modal dialog does: the caller's thread goes on handling events meanwhile.
+        constexpr int kPoll_ms = 5;
+        constexpr qint64 kLimit_ms = 30000;
+        QEventLoop loop;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (m_spinUntil() || elapsed.elapsed() > kLimit_ms) loop.quit();
+        });
+        poll.start(kPoll_ms);
+        loop.exec();
+    }
     Queued answer;
     if (!Take({Kind::kPassword, prompt.title, prompt.text, PromptIcon::kInformation, 0, {}},
               &answer)) {

@@ -4,7 +4,9 @@
 // answer of its kind is next in the queue is a failure: the failure handler is told what was
 // asked, the prompt is answered as if cancelled (kNone, nullopt), and the code under test goes
 // on, so a test never blocks. Answers still queued when the prompter is destroyed are a failure
-// too (a prompt the test expected never came).
+// too (a prompt the test expected never came). A password prompt can be made to run a nested
+// event loop before it answers, as the real dialog does, so that what goes on behind a dialog is
+// seen by the test.
 //
 // Threads: the GUI thread, like every Prompter. Ownership: owns its queue and records.
 
@@ -42,6 +44,10 @@ class ScriptedPrompter : public Prompter {
     ScriptedPrompter& AnswerSaveFile(std::optional<SaveFileAnswer> answer);
     ScriptedPrompter& AnswerPassword(std::optional<QString> password);
 
+    // While answering a password prompt, run a nested event loop until `done` returns true
+    // (checked every few milliseconds; at most 30 s). Empty: answer at once.
+    void SpinWhileAskingPassword(std::function<bool()> done) { m_spinUntil = std::move(done); }
+
     const std::vector<Asked>& AskedPrompts() const { return m_asked; }
     std::size_t PendingAnswers() const { return m_answers.size(); }
 
@@ -66,6 +72,7 @@ class ScriptedPrompter : public Prompter {
     bool Take(const Asked& asked, Queued* answer);
 
     FailureHandler m_onFailure;
+    std::function<bool()> m_spinUntil;
     std::deque<Queued> m_answers;
     std::vector<Asked> m_asked;
 };

@@ -123,7 +123,7 @@ int AudioCommand(const Args& args) {
     PcmCollector collector;
     DemuxSession session(&collector);
     const PlaybackOutcome outcome =
-        PlayThroughSource(path, ssf::kDirectionForward, &DemuxSession::Deliver, &session);
+        PlayThroughSource(path, ssf::PlayFrom::kForward, &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         ReportFileError(path, outcome.error);
         return 1;

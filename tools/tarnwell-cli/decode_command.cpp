@@ -260,7 +260,7 @@ int DecodeCommand(const Args& args) {
     };
     // Stops early once enough pictures are out.
     const PlaybackOutcome outcome =
-        PlayThroughSource(path, ssf::kDirectionForward, &DemuxSession::Deliver, &session,
+        PlayThroughSource(path, ssf::PlayFrom::kForward, &DemuxSession::Deliver, &session,
                           [&] { return decoder.Done(); });
     if (!outcome.opened || (outcome.readError && !decoder.Done())) {
         ReportFileError(path, outcome.error);

@@ -97,7 +97,7 @@ int FramesCommand(const Args& args) {
         listing.Drain(d.pos, "pos");
     };
     const PlaybackOutcome outcome = PlayThroughSource(
-        path, backward ? ssf::kDirectionKeyFramesBackward : ssf::kDirectionForward,
+        path, backward ? ssf::PlayFrom::kKeyFramesBackward : ssf::PlayFrom::kForward,
         &DemuxSession::Deliver, &session);
     if (!outcome.opened || outcome.readError) {
         ReportFileError(path, outcome.error);

@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "platform/message_ids.h"
-#include "platform/message_receiver.h"
-
 namespace tarnwell::cli {
 
 int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
@@ -19,7 +16,7 @@ int DemuxSession::Deliver(std::uint8_t* bytes, std::int32_t length, int code, vo
     return 1;
 }
 
-PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
+PlaybackOutcome PlayThroughSource(const std::string& path, ssf::PlayFrom direction,
                                   ssf::SourceCallback deliver, void* user,
                                   const std::function<bool()>& stop) {
     int argc = 1;
@@ -29,17 +26,12 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
 
     PlaybackOutcome outcome;
     bool finished = false;
-    platform::MessageReceiver window([&](const platform::PostedMessage& m) {
-        if (m.message == platform::msg::kSourceEnded) outcome.readError = true;
-        if (m.message == platform::msg::kSourceEnded ||
-            m.message == platform::msg::kSourceEndForward ||
-            m.message == platform::msg::kSourceEndBackward) {
-            finished = true;
-        }
-    });
     ssf::FileFrameSource source;
-    source.Attach(window.Handle());
-    if (!source.Open(path) || !source.Start(0, deliver, user)) {
+    source.SetEventHandler([&](ssf::SourceEvent event) {
+        if (event == ssf::SourceEvent::kReadError) outcome.readError = true;
+        finished = true;
+    });
+    if (!source.Open(path) || !source.Start(deliver, user)) {
         outcome.error = source.ErrorText();
         return outcome;
     }
@@ -47,11 +39,10 @@ PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
     // A batch read runs as fast as the machine allows: the source's own 20 ms tick paces
     // playback, so the tick is stopped and driven in a loop instead, with the source's notices
     // handled between ticks as the event loop would.
-    const auto play = ssf::MakeSourceCommand(ssf::kCommandPlay);
-    source.SendCommand(play.data(), static_cast<std::int32_t>(play.size()), direction);
+    source.Play(direction);
     source.platform::EventLoopTimer::Stop();
     QCoreApplication::processEvents();
-    // A paused source would never move again. The source posts only its end notices, on the
+    // A paused source would never move again. The source raises only its end events, on the
     // tick that reaches an end or the one after, so events are handled around those ticks (and
     // now and then regardless) rather than after every tick.
     const auto atAnEnd = [&] { return source.IsAtEnd() || source.AtBeginning(); };

@@ -20,7 +20,7 @@ struct PlaybackOutcome {
 // as the file can be read, until the source reports the end or the beginning, or `stop` (checked
 // before every tick) says enough.
 // Every delivery goes to `deliver` with `user`, on this thread.
-PlaybackOutcome PlayThroughSource(const std::string& path, int direction,
+PlaybackOutcome PlayThroughSource(const std::string& path, ssf::PlayFrom direction,
                                   ssf::SourceCallback deliver, void* user,
                                   const std::function<bool()>& stop = {});
 

@@ -407,6 +407,18 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
         NameFile(c, first);
         site.OpenChannel(RecordFor(first, c));
     }
+    // The time line starts where the earliest channel does, at once rather than when the first
+    // pictures re-anchor it.
+    std::int64_t earliest = 0;
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        const playback::ChannelSite& site = m_sites.Site(c);
+        if (!site.Alive() || site.StartSecond() <= 0) continue;
+        if (earliest == 0 || site.StartSecond() < earliest) earliest = site.StartSecond();
+    }
+    if (earliest > 0) m_sites.Group().Clock().SetSecond(earliest);
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        if (m_sites.Site(c).Alive()) m_sites.Group().TakeSpeed(m_sites.Site(c));
+    }
     m_view.ChannelsChanged();
     StartPlaying(true);
 }
@@ -427,6 +439,8 @@ bool PlayerSession::OpenSingleFile(const QString& path) {
     playback::SingleChannelSite& site = m_sites.Group().Single();
     NameFile(kSingle, path);
     if (!site.OpenChannel(RecordFor(path, kSingle))) return false;
+    if (site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
+    m_sites.Group().TakeSpeed(site);
     m_view.ChannelsChanged();
     StartPlaying(false);
     return true;
@@ -444,6 +458,13 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     m_rememberedPassword.reset();
     NameFile(cell, info.absoluteFilePath());
     if (!site.OpenChannel(RecordFor(info.absoluteFilePath(), cell))) return false;
+    // Alone, the cell sets the time line; beside playing cells it joins theirs.
+    bool others = false;
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        if (c != cell && m_sites.Site(c).Alive()) others = true;
+    }
+    if (!others && site.StartSecond() > 0) m_sites.Group().Clock().SetSecond(site.StartSecond());
+    m_sites.Group().TakeSpeed(site);
     m_view.ChannelsChanged();
     StartPlaying(true);
     return true;
@@ -484,16 +505,26 @@ void PlayerSession::StartPlaying(bool multi) {
 void PlayerSession::OnTimer100() {
     const bool multi = m_view.Layout().State().multiChannel;
     if (multi) {
-        const std::int64_t second = m_sites.Group().Clock().Second();
+        // The thumb follows the pictures on screen (the earliest of the open cells), not the
+        // time line, which a step back puts a second before the first picture.
+        std::int64_t second = 0;
+        for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+            const playback::ChannelSite& site = m_sites.Site(c);
+            render::VideoWindow& window = m_sites.VideoWindowAt(c);
+            if (!site.Alive() || site.StartSecond() <= 0 || !window.HasPicture()) continue;
+            const std::int64_t shown = site.StartSecond() + window.ShownPictureTime_ms() / 1000;
+            if (second == 0 || shown < second) second = shown;
+        }
+        if (second == 0) second = m_sites.Group().Clock().Second();
         if (second > 0) m_view.FollowPlayPosition(static_cast<int>((second % 3600) / 60));
     } else {
         playback::SingleChannelSite& single = m_sites.Group().Single();
         if (single.Alive() && single.EndPosition() > 0) {
             m_view.SetSearchRange(static_cast<int>(single.EndPosition()));
         }
-        if (single.Alive() && single.StartSecond() > 0 && single.CurrentFrameSecond() > 0) {
-            const std::int64_t ms = (single.CurrentFrameSecond() - single.StartSecond()) * 1000;
-            m_view.FollowPlayPosition(static_cast<int>(std::max<std::int64_t>(ms, 0)));
+        render::VideoWindow& window = m_sites.VideoWindowAt(kSingle);
+        if (single.Alive() && window.HasPicture()) {
+            m_view.FollowPlayPosition(static_cast<int>(window.ShownPictureTime_ms()));
         }
     }
     m_view.update();

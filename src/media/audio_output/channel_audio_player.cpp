@@ -61,6 +61,7 @@ void ChannelAudioPlayer::Feed(std::uint8_t* block, const std::uint8_t* frame, st
                               std::uint32_t time_ms) {
     // Owns the block from here on, whatever happens below.
     std::unique_ptr<std::uint8_t[]> owned(block);
+    ++m_framesFed;
     if (!m_decoder || !m_pcm || frame == nullptr) return;
     const std::uint8_t* input = frame;
     std::int32_t inputLength = length;

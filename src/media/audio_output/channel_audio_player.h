@@ -65,6 +65,8 @@ class ChannelAudioPlayer final : public ssf::AudioSink {
 
     AudioOutput& Output() { return m_output; }
     int IsStopped() const { return m_stopped; }
+    // Coded sound frames handed to Feed since the player was made (any thread).
+    std::uint64_t FramesFed() const { return m_framesFed.load(); }
     int IsAudible() const { return m_audible; }
     std::int32_t Volume() const { return m_volume; }
     int StreamMode() const { return m_mode; }
@@ -76,6 +78,7 @@ class ChannelAudioPlayer final : public ssf::AudioSink {
     std::atomic<int> m_audible{1};
     AudioOutput m_output;
     std::atomic<int> m_stopped{0};  // the heartbeat reads it
+    std::atomic<std::uint64_t> m_framesFed{0};
     std::unique_ptr<std::uint8_t[]> m_pcm;
     std::uint32_t m_pcmBytes = 0;  // size of m_pcm
     std::uint32_t m_capacity = 0;  // PCM bytes per second of the stream

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/message_ids.h"
-#include "platform/texts.h"
 #include "ssf/format/backup_file.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
@@ -25,46 +23,21 @@ constexpr std::int64_t kDurationFieldOffset = 78;  // file information at 40, du
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
-                                            const std::vector<std::uint8_t>& payload) {
-    std::vector<std::uint8_t> out(12 + payload.size());
-    StoreBE32(out.data(), code);
-    StoreBE32(out.data() + 4, 0);
-    StoreBE32(out.data() + 8, static_cast<std::uint32_t>(payload.size()));
-    std::copy(payload.begin(), payload.end(), out.begin() + 12);
-    return out;
-}
-
-std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag) {
-    std::vector<std::uint8_t> out(5);
-    StoreBE32(out.data(), time_ms);
-    out[4] = flag;
-    return out;
-}
-
-FileFrameSource::FileFrameSource() {
-    m_kind = 1;
-}
+FileFrameSource::FileFrameSource() : m_eventContext(std::make_unique<QObject>()) {}
 
 FileFrameSource::~FileFrameSource() {
-    Close(0);
+    Close();
 }
 
-void FileFrameSource::Post(std::uint32_t message, std::intptr_t lParam) {
-    platform::PostMessage(m_window, message, 0, lParam);
-}
-
-bool FileFrameSource::Attach(platform::WindowHandle window, int, int, int, int) {
-    if (!platform::IsWindow(window)) {
-        m_errorText = platform::kInvalidWindowHandleText;
-        return false;
-    }
-    m_stop = false;
-    m_end = false;
-    m_beginning = false;
-    m_window = window;
-    m_atStart = true;
-    return true;
+void FileFrameSource::Post(SourceEvent event) {
+    if (!m_onEvent) return;
+    // An event a later command has made stale (a seek after the end was reached) is dropped.
+    QMetaObject::invokeMethod(
+        m_eventContext.get(),
+        [this, event, serial = m_commandSerial] {
+            if (serial == m_commandSerial && m_onEvent) m_onEvent(event);
+        },
+        Qt::QueuedConnection);
 }
 
 bool FileFrameSource::ReadDuration(std::uint32_t& duration_ms) {
@@ -93,8 +66,7 @@ std::uint32_t FileFrameSource::FindRealEnd() {
     return m_stop ? 0 : end;
 }
 
-bool FileFrameSource::Open(const std::filesystem::path& path, const char*, const char*, const char*,
-                           int, int) {
+bool FileFrameSource::Open(const std::filesystem::path& path) {
     m_path = path;
     if (!m_file.Open(path)) {
         m_errorText = m_file.ErrorText();
@@ -152,7 +124,7 @@ bool FileFrameSource::ReadHeaderBlock(std::uint32_t& length) {
     return false;
 }
 
-bool FileFrameSource::Start(int, SourceCallback callback, void* user) {
+bool FileFrameSource::Start(SourceCallback callback, void* user) {
     m_callback = callback;
     m_user = user;
     std::uint32_t l = 0;
@@ -174,7 +146,7 @@ const std::uint8_t* FileFrameSource::GetHeader(std::int32_t& length) {
     return m_header.data() + ssf::kContainerHeadOffset;
 }
 
-void FileFrameSource::Close(int) {
+void FileFrameSource::Close() {
     m_stop = true;
     m_end = true;
     m_beginning = true;
@@ -219,74 +191,68 @@ void FileFrameSource::SeekTo(std::uint32_t t) {
     m_file.Seek(chosen);
 }
 
-bool FileFrameSource::SendCommand(const std::uint8_t* record, std::int32_t length, int direction) {
+bool FileFrameSource::Play(PlayFrom from) {
+    ++m_commandSerial;
     m_endPosted = false;
     m_beginningPosted = false;
-    if (record == nullptr || length < 12) return false;
-    const std::uint32_t code = LoadBE32(record);
-    const std::uint32_t payloadLength = LoadBE32(record + 8);
-    const std::uint8_t* payload = record + 12;
-    const std::size_t available = static_cast<std::size_t>(length) - 12;
-    auto payloadU32 = [&](std::size_t at) -> std::uint32_t {
-        return at + 4 <= available && at + 4 <= payloadLength ? LoadBE32(payload + at) : 0;
-    };
-    auto payloadByte = [&](std::size_t at) -> std::uint8_t {
-        return at < available && at < payloadLength ? payload[at] : 0;
-    };
-    switch (code) {
-        case kCommandPlay: {
-            const bool open = m_file.IsOpen();
-            if (direction == kDirectionKeyFramesBackward) {
-                if (open && m_atStart && !m_index.Empty()) {
-                    m_indexCursor = static_cast<int>(m_index.Count()) - 1;
-                    const std::uint32_t offset = m_index.Entries().back().offset;
-                    if (m_file.Size() < offset) return false;
-                    m_file.Seek(offset);
-                    m_atStart = false;
-                }
-                m_mode = kModeKeyFramesBackward;
-            } else if (direction == 0 || direction == kDirectionForward ||
-                       direction == kDirectionKeyFramesForward) {
-                if (open && m_atStart && !m_index.Empty()) {
-                    const std::uint32_t offset = m_index.Entries().front().offset;
-                    if (m_file.Size() < offset) return false;
-                    m_file.Seek(offset);
-                    m_indexCursor = 0;
-                    m_atStart = false;
-                }
-                if (direction != 0) m_mode = direction - 100;
-            }
-            // Unpaused before the first read, which happens now rather than a tick later (a seek
-            // leaves the source paused).
-            m_paused = false;
-            OnTimer();
-            platform::EventLoopTimer::Start(kTick_ms);
-            return true;
+    const bool open = m_file.IsOpen();
+    if (from == PlayFrom::kKeyFramesBackward) {
+        if (open && m_atStart && !m_index.Empty()) {
+            m_indexCursor = static_cast<int>(m_index.Count()) - 1;
+            const std::uint32_t offset = m_index.Entries().back().offset;
+            if (m_file.Size() < offset) return false;
+            m_file.Seek(offset);
+            m_atStart = false;
         }
-        case kCommandSeek:
-            m_end = m_beginning = false;
-            m_paused = true;
-            SeekTo(payloadU32(0));
-            return true;
-        case kCommandPause:
-            if (m_end || m_beginning) return false;
-            m_paused = payloadByte(0) == 0;
-            return true;
-        case kCommandSeekBackward:
-            m_end = m_beginning = false;
-            m_paused = true;
-            m_mode = payloadByte(4) == 0 ? kModeKeyFramesBackward : kModeKeyFramesForward;
-            SeekTo(payloadU32(0));
-            return true;
-        case kCommandSeekForward:
-            m_end = m_beginning = false;
-            m_paused = true;
-            m_mode = payloadByte(4) == 0 ? kModeNoReading : kModeForward;
-            SeekTo(payloadU32(0));
-            return true;
-        default:
-            return true;
+        m_mode = ReadMode::kKeyFramesBackward;
+    } else {
+        if (open && m_atStart && !m_index.Empty()) {
+            const std::uint32_t offset = m_index.Entries().front().offset;
+            if (m_file.Size() < offset) return false;
+            m_file.Seek(offset);
+            m_indexCursor = 0;
+            m_atStart = false;
+        }
+        if (from == PlayFrom::kForward) m_mode = ReadMode::kForward;
+        if (from == PlayFrom::kKeyFramesForward) m_mode = ReadMode::kKeyFramesForward;
     }
+    // Unpaused before the first read, which happens now rather than a tick later (a seek leaves
+    // the source paused).
+    m_paused = false;
+    OnTimer();
+    platform::EventLoopTimer::Start(kTick_ms);
+    return true;
+}
+
+void FileFrameSource::Seek(std::uint32_t time_ms) {
+    ++m_commandSerial;
+    m_endPosted = false;
+    m_beginningPosted = false;
+    m_end = m_beginning = false;
+    m_paused = true;
+    // A position asked for: the next Play reads from it, not from the first key frame.
+    m_atStart = false;
+    SeekTo(time_ms);
+}
+
+void FileFrameSource::Reposition(std::uint32_t time_ms, ReadMode mode) {
+    Seek(time_ms);
+    m_mode = mode;
+    // Backward starts at the key frame at or before the time, never at the one after it.
+    if (mode == ReadMode::kKeyFramesBackward && !m_index.Empty() && m_indexCursor > 0 &&
+        m_indexCursor < static_cast<int>(m_index.Count()) &&
+        m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].time_ms > time_ms) {
+        --m_indexCursor;
+        m_file.Seek(m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].offset);
+    }
+}
+
+bool FileFrameSource::SetFlowPaused(bool paused) {
+    m_endPosted = false;
+    m_beginningPosted = false;
+    if (m_end || m_beginning) return false;
+    m_paused = paused;
+    return true;
 }
 
 bool FileFrameSource::DeliverRecord(std::uint32_t length, const std::uint8_t first[8],
@@ -408,35 +374,35 @@ void FileFrameSource::OnTimer() {
     if (!m_paused && !m_end && !m_beginning) {
         bool read = true;
         switch (m_mode) {
-            case kModeForward:
+            case ReadMode::kForward:
                 read = ReadForward(m_unitsPerTick);
                 break;
-            case kModeKeyFramesForward:
+            case ReadMode::kKeyFramesForward:
                 read = ReadKeyFrames(+1);
                 break;
-            case kModeKeyFramesBackward:
+            case ReadMode::kKeyFramesBackward:
                 read = ReadKeyFrames(-1);
                 break;
-            default:
+            case ReadMode::kNoReading:
                 return;
         }
         if (read) return;
         Stop();
-        if (m_mode == kModeKeyFramesBackward) {
+        if (m_mode == ReadMode::kKeyFramesBackward) {
             m_beginning = true;
         } else {
             m_end = true;
         }
-        Post(platform::msg::kSourceEnded, kReadErrorNotice);
+        Post(SourceEvent::kReadError);
         return;
     }
     if (m_end && !m_endPosted) {
-        Post(platform::msg::kSourceEndForward, 0);
+        Post(SourceEvent::kEndForward);
         m_endPosted = true;
         return;
     }
     if (m_beginning && !m_beginningPosted) {
-        Post(platform::msg::kSourceEndBackward, 0);
+        Post(SourceEvent::kEndBackward);
         m_beginningPosted = true;
         m_beginning = false;
     }

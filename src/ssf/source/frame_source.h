@@ -1,22 +1,26 @@
 #pragma once
-// Frame sources: what a playback site reads a recording through. FileFrameSource plays a backup
-// file from disk on a 20 ms tick: every record forward (mode 13), key frames forward (15) or
-// backward (16), steered by big-endian command records, and reports the end or the beginning of
-// the data by posting messages to the attached window.
+// FileFrameSource: what a playback site reads a recording through. It plays a backup file from
+// disk on a 20 ms tick: every record forward, key frames forward or key frames backward, steered
+// by typed calls (Play, Seek, Reposition, SetFlowPaused), and reports the end or the beginning of
+// the data as a SourceEvent.
 //
-// Threads: every operation, the tick included, runs on the thread that sends the play command;
-// that thread must run a Qt event loop for the tick to come. The callback runs synchronously
-// inside Start and the tick. Ownership: a frame record's block (new std::uint8_t[]) passes to
-// the callback, which must free it; the header bytes stay the source's.
+// Threads: every operation, the tick included, runs on the thread that created the source; that
+// thread must run a Qt event loop for the tick to come. The callback runs synchronously inside
+// Start and the tick. Events are queued to the same thread and arrive after the call or tick that
+// raised them returns; an event is dropped when a Play or seek came after it, or when the source is
+// destroyed first.
+// Ownership: a frame record's block (new std::uint8_t[]) passes to the callback, which must free
+// it; the header bytes stay the source's. The event handler is the caller's and is kept until the
+// source is destroyed.
 
+#include <QObject>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/event_loop_timer.h"
-#include "platform/message_receiver.h"
 #include "ssf/format/posix_file.h"
 #include "ssf/index/frame_index.h"
 
@@ -26,86 +30,61 @@ namespace tarnwell::ssf {
 constexpr int kDeliverHeader = 10001;
 constexpr int kDeliverRecord = 10000;
 
-// Command codes of the site's command records.
-constexpr std::uint32_t kCommandPlay = 0x00020006;
-constexpr std::uint32_t kCommandSeek = 0x00020007;
-constexpr std::uint32_t kCommandPause = 0x00020008;
-constexpr std::uint32_t kCommandSeekBackward = 0x00060005;
-constexpr std::uint32_t kCommandSeekForward = 0x00060007;
+// What the tick reads.
+enum class ReadMode {
+    kForward,            // every record
+    kNoReading,          // positioned, reads nothing
+    kKeyFramesForward,   // the key frames, first to last
+    kKeyFramesBackward,  // the key frames, last to first
+};
 
-// Reading modes.
-constexpr int kModeForward = 13;
-constexpr int kModeNoReading = 14;
-constexpr int kModeKeyFramesForward = 15;
-constexpr int kModeKeyFramesBackward = 16;
+// Where Play starts: the current mode from the current position, or a mode; the first play after
+// the open starts at the first key frame (the last one backward).
+enum class PlayFrom { kCurrent, kForward, kKeyFramesForward, kKeyFramesBackward };
 
-// Play directions of the play command.
-constexpr int kDirectionForward = 113;
-constexpr int kDirectionKeyFramesForward = 115;
-constexpr int kDirectionKeyFramesBackward = 116;
-
-// lParam of message 0x402 after a read error.
-constexpr std::intptr_t kReadErrorNotice = 5;
+// What the source reports on its own.
+enum class SourceEvent {
+    kEndForward,   // no more data forward
+    kEndBackward,  // no more data backward
+    kReadError,    // the reading stopped on a read error (ErrorText says which)
+};
 
 using SourceCallback = int (*)(std::uint8_t* bytes, std::int32_t length, int code, void* user);
 
-// Builds a command record: code, reserved, payload length, payload, in network byte order.
-std::vector<std::uint8_t> MakeSourceCommand(std::uint32_t code,
-                                            const std::vector<std::uint8_t>& payload = {});
-// Payload of the seek commands: the time, and for the 0x6000x commands the speed byte.
-std::vector<std::uint8_t> SeekPayload(std::uint32_t time_ms, std::uint8_t flag);
-
-class FrameSource {
-  public:
-    virtual ~FrameSource() = default;
-
-    // False when `window` is not a window; the error text says so.
-    virtual bool Attach(platform::WindowHandle window, int r0, int r1, int r2, int r3) = 0;
-    // False with the error text set when the file cannot be opened or its header is unusable.
-    [[nodiscard]] virtual bool Open(const std::filesystem::path& path, const char* user,
-                                    const char* password, const char* extra, int r0, int r1) = 0;
-    // Delivers the header to `callback`. True when it was read and the callback took it
-    // (returned 1); false with the error text set when it could not be read.
-    [[nodiscard]] virtual bool Start(int reserved, SourceCallback callback, void* user) = 0;
-    virtual int Reserved3(const char*, int, int) { return 1; }
-    // False when the command record is too short or the command cannot be carried out.
-    virtual bool SendCommand(const std::uint8_t* record, std::int32_t length, int direction) = 0;
-    virtual void Close(int reserved) = 0;
-    virtual void Reserved6() {}
-    virtual const std::string& ErrorText() const { return m_errorText; }
-    virtual int GetKind() const { return m_kind; }
-    virtual void SetPaused(int flag) = 0;
-    virtual int Reserved10() { return 0; }
-    virtual void Reserved11(const char*, int) {}
-    virtual void Reserved12(int) {}
-    virtual const std::uint8_t* GetHeader(std::int32_t& length) = 0;
-    virtual bool IsAtEnd() { return true; }
-
-  protected:
-    int m_kind = 0;
-    platform::WindowHandle m_window = platform::kNoWindow;
-    std::string m_errorText;
-    bool m_stop = false;
-    std::filesystem::path m_path;
-};
-
-class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
+class FileFrameSource : public platform::EventLoopTimer {
   public:
     FileFrameSource();
     ~FileFrameSource() override;
 
-    bool Attach(platform::WindowHandle window, int r0 = 0, int r1 = 0, int r2 = 0,
-                int r3 = 0) override;
-    [[nodiscard]] bool Open(const std::filesystem::path& path, const char* user = "",
-                            const char* password = "", const char* extra = "", int r0 = 0,
-                            int r1 = 0) override;
-    [[nodiscard]] bool Start(int reserved, SourceCallback callback, void* user) override;
+    using EventHandler = std::function<void(SourceEvent)>;
+    // Where the source's events go (queued, see above); empty: nowhere.
+    void SetEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
+
+    // False with the error text set when the file cannot be opened or its header is unusable.
+    [[nodiscard]] bool Open(const std::filesystem::path& path);
+    // Delivers the header to `callback`. True when it was read and the callback took it
+    // (returned 1); false with the error text set when it could not be read.
+    [[nodiscard]] bool Start(SourceCallback callback, void* user);
     using platform::EventLoopTimer::Start;  // the tick's own start, by period
-    bool SendCommand(const std::uint8_t* record, std::int32_t length, int direction) override;
-    void Close(int reserved = 0) override;
-    void SetPaused(int flag) override { m_paused = flag != 0; }
-    const std::uint8_t* GetHeader(std::int32_t& length) override;
-    bool IsAtEnd() override { return m_end; }
+
+    // The commands. Each lets the end and beginning be reported again.
+    // Reads on from the position (see PlayFrom), one tick at once and then on the tick. False
+    // when the first key frame lies beyond the file's end.
+    bool Play(PlayFrom from);
+    // Goes to the key frame nearest `time_ms` and stops reading until the next Play.
+    void Seek(std::uint32_t time_ms);
+    // Seek, and the mode the next Play reads in; backward from the key frame at or before
+    // `time_ms`.
+    void Reposition(std::uint32_t time_ms, ReadMode mode);
+    // Flow control: stops or resumes the reading. False, and nothing changes, at an end.
+    bool SetFlowPaused(bool paused);
+    void Close();
+
+    const std::string& ErrorText() const { return m_errorText; }
+    // The container head (at file offset 32) and its length, read again from the file; null when
+    // it cannot be read.
+    const std::uint8_t* GetHeader(std::int32_t& length);
+    bool IsAtEnd() const { return m_end; }
 
     // The reading tick.
     void OnTimer() override;
@@ -120,7 +99,7 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     std::uint32_t EndTime() const { return m_endTime_ms; }
     bool IsLive() const { return m_live; }
     int Version() const { return m_version; }
-    int Mode() const { return m_mode; }
+    ReadMode Mode() const { return m_mode; }
     bool IsPaused() const { return m_paused; }
     bool AtBeginning() const { return m_beginning; }
     std::uint32_t FirstRecordOffset() const { return m_firstRecordOffset; }
@@ -149,8 +128,15 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     bool DeliverRecord(std::uint32_t length, const std::uint8_t first[8], bool forwardReader,
                        bool furtherPart);
     void SeekTo(std::uint32_t time_ms);
-    void Post(std::uint32_t message, std::intptr_t lParam);
+    void Post(SourceEvent event);
 
+    std::string m_errorText;
+    bool m_stop = false;
+    std::filesystem::path m_path;
+    EventHandler m_onEvent;
+    std::uint64_t m_commandSerial = 0;  // counts the commands
+    // Queued events are delivered through it, and die with it.
+    std::unique_ptr<QObject> m_eventContext;
     PosixFile m_file;
     std::vector<std::uint8_t> m_header;  // 4096 bytes
     bool m_end = false;
@@ -158,7 +144,7 @@ class FileFrameSource : public platform::EventLoopTimer, public FrameSource {
     bool m_endPosted = false;
     bool m_beginningPosted = false;
     bool m_paused = false;
-    int m_mode = kModeForward;
+    ReadMode m_mode = ReadMode::kForward;
     bool m_atStart = true;
     std::uint32_t m_firstRecordOffset = 0;
     std::int64_t m_fileLength = 0;

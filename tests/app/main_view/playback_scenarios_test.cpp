@@ -63,7 +63,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing at 1x", 2);
      },
-     "at 1x every cell runs about a second behind the global time"},
+     nullptr},
 
     {"PauseHoldsEveryCellOnThePausedTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -141,7 +141,7 @@ const Row kRows[] = {
          });
          s.WaitAtGlobalTime("paused after the seek", 1);
      },
-     "a seek while paused leaves the old pictures"},
+     nullptr},
 
     {"SeekWhilePlayingThenPauseAndPlayContinueFromThePicture", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -171,7 +171,7 @@ const Row kRows[] = {
          }
          s.WaitAtGlobalTime("playing after pause and play", 2, 170000);
      },
-     "a seek stays pending: Play after Pause jumps back to the sought minute"},
+     nullptr},
 
     {"SpeedChangeAfterSeekContinuesFromThePicture", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -199,7 +199,7 @@ const Row kRows[] = {
              }
          }
      },
-     "a seek stays pending: a speed change jumps back to the sought minute"},
+     nullptr},
 
     {"BackwardAfterSeekStartsFromThePicture", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -251,7 +251,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(4);
          s.WaitAtGlobalTime("playing at 2x", 3);
      },
-     "2x does not keep up at 30 pictures a second"},
+     nullptr},
 
     {"SpeedAt8xKeepsEveryCellAtTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -261,7 +261,7 @@ const Row kRows[] = {
          // The files end at 10:03:00.
          s.WaitAtGlobalTime("playing at 8x", 8, 170000);
      },
-     "8x does not keep up: cells run behind the global time"},
+     nullptr},
 
     {"BackwardPlayFollowsTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -400,7 +400,7 @@ const Row kRows[] = {
              if (f < 1500) s.Fail("the previous file started far from its end: " + back.Describe());
          }
      },
-     "backward into the previous file goes to its start"},
+     nullptr},
 
     {"StepBackAcrossTheHourShowsThePreviousHoursLastPicture", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -451,7 +451,7 @@ const Row kRows[] = {
          s.StepForward();
          s.ExpectStepped("step after the reopen", paused, 1);
      },
-     "after a reopen cells lag the global time and a step shows two pictures"},
+     nullptr},
 
     {"TruncatedFileSeekedPastItsDataLeavesTheControlsWorking", SetUp::kTruncated,
      [](Scenario& s) {

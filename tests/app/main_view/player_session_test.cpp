@@ -122,6 +122,9 @@ TEST_F(PlayerSessionTest, AnOpenedHourPlaysInFourCellsWithAnAdvancingTime) {
     Build();
     SearchAndWait(*m_session, m_dir / "set");
     OpenFirstHour(*m_session);
+    // The time line starts at the hour's first recorded second as the hour opens.
+    EXPECT_EQ(m_sites->Group().Clock().Second(), m_sites->Site(0).StartSecond());
+    EXPECT_GT(m_sites->Site(0).StartSecond(), 0);
 
     for (int cell = 0; cell < 4; ++cell) {
         render::VideoWindow& window = m_sites->VideoWindowAt(cell);
@@ -169,6 +172,44 @@ TEST_F(PlayerSessionTest, UnreadableFilesOfCellTwoAreToldOnceAndTheOtherCellsPla
     for (int cell = 0; cell < 4; ++cell) {
         render::VideoWindow& window = m_sites->VideoWindowAt(cell);
         EXPECT_TRUE(test::WaitUntil([&] { return window.HasPicture(); }, 20s)) << "cell " << cell;
+    }
+}
+
+// The search slider's thumb follows the pictures shown: a step back on the hour's first picture
+// leaves it at minute 0 (the time line then stands a second before the hour).
+TEST_F(PlayerSessionTest, TheSearchSliderFollowsThePicturesShown) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    OpenFirstHour(*m_session);
+    for (int cell = 0; cell < 4; ++cell) {
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return m_sites->VideoWindowAt(cell).HasPicture(); }, 20s));
+    }
+    ASSERT_TRUE(m_view->Trigger(kIdPause));
+    auto* slider = static_cast<controls::SearchSlider*>(m_view->Control(kIdSearchSlider));
+    ASSERT_NE(slider, nullptr);
+    const std::int64_t hourStart = m_sites->Site(0).StartSecond();
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(m_view->Trigger(kIdBackStep));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return m_sites->Group().Clock().Second() < hourStart; }, 20s));
+    const std::uint64_t ticks = m_sites->Group().Beat().TickCount();
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return m_sites->Group().Beat().TickCount() > ticks + 40; }, 20s));
+    EXPECT_EQ(slider->value(), 0);
+}
+
+// An hour opened while the speed slider stands at 8x plays at 8x in every cell.
+TEST_F(PlayerSessionTest, AnHourOpenedAtEightTimesPlaysAtEightTimes) {
+    MakeSet();
+    Build();
+    SearchAndWait(*m_session, m_dir / "set");
+    m_sites->Group().SetSpeedPosition(6);
+    OpenFirstHour(*m_session);
+    for (int cell = 0; cell < 4; ++cell) {
+        ASSERT_TRUE(m_sites->IsOpen(cell)) << "cell " << cell;
+        EXPECT_EQ(m_sites->Site(cell).SpeedCode(), 0) << "cell " << cell;
+        EXPECT_EQ(m_sites->Site(cell).Command(), playback::kPlayFastForward) << "cell " << cell;
     }
 }
 

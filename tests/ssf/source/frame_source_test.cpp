@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <fstream>
 
-#include "platform/message_ids.h"
 #include "ssf/format/bytes.h"
 #include "ssf/format/container_layout.h"
 #include "ssfgen/ssf_writer.h"
@@ -23,10 +22,12 @@ struct Unit {
     std::vector<std::uint8_t> bytes;
 };
 
-// A window that collects what it is posted, and a source attached to it.
+// A source whose events are collected.
 class Harness {
   public:
-    Harness() : receiver([this](const platform::PostedMessage& m) { messages.push_back(m); }) {}
+    Harness() {
+        source.SetEventHandler([this](SourceEvent e) { messages.push_back(e); });
+    }
 
     static int Callback(std::uint8_t* bytes, std::int32_t length, int code, void* user) {
         auto* self = static_cast<Harness*>(user);
@@ -36,14 +37,8 @@ class Harness {
     }
 
     bool OpenAndStart(const std::filesystem::path& p) {
-        if (!source.Attach(receiver.Handle())) return false;
         if (!source.Open(p)) return false;
-        return source.Start(0, &Callback, this);
-    }
-    bool Command(std::uint32_t code, const std::vector<std::uint8_t>& payload = {},
-                 int direction = 0) {
-        const auto rec = MakeSourceCommand(code, payload);
-        return source.SendCommand(rec.data(), static_cast<std::int32_t>(rec.size()), direction);
+        return source.Start(&Callback, this);
     }
     // Ticks by hand (the source's own timer is stopped so nothing runs in between) until a
     // notice is posted and delivered.
@@ -68,9 +63,8 @@ class Harness {
         return out;
     }
 
-    platform::MessageReceiver receiver;
     FileFrameSource source;
-    std::vector<platform::PostedMessage> messages;
+    std::vector<SourceEvent> messages;
     std::vector<Unit> units;
 };
 
@@ -123,18 +117,18 @@ TEST(FileSource, ForwardPlayDeliversTheHeaderThenEveryRecordThenTheEndOnce) {
     ASSERT_EQ(h.units.size(), 1u);
     EXPECT_EQ(h.units[0].code, kDeliverHeader);
     EXPECT_EQ(h.units[0].bytes.size(), ssf::kFirstChunkOffset + LoadU32(bytes.data() + 36));
-    EXPECT_TRUE(h.Command(kCommandPlay, {}, kDirectionForward));
-    EXPECT_EQ(h.source.Mode(), kModeForward);
+    EXPECT_TRUE(h.source.Play(PlayFrom::kForward));
+    EXPECT_EQ(h.source.Mode(), ReadMode::kForward);
     h.RunUntilNotice();
     h.MoreTicks(5);
     std::vector<std::vector<std::uint8_t>> got;
     for (const Unit& u : h.Records()) got.push_back(u.bytes);
     EXPECT_EQ(got, RecordsOf(bytes, 30));
     ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndForward);
+    EXPECT_EQ(h.messages[0], SourceEvent::kEndForward);
     EXPECT_EQ(h.source.EndTime(), 4040u);  // no stored duration: the last record's time
     // A pause after the end changes nothing.
-    EXPECT_FALSE(h.Command(kCommandPause, {1}));
+    EXPECT_FALSE(h.source.SetFlowPaused(false));
 }
 
 TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
@@ -144,7 +138,7 @@ TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
         const auto p = dir.Write("b.ssf", KeyFrameFile(Spec(version), 7, 1000));
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
-        EXPECT_TRUE(h.Command(kCommandPlay, {}, kDirectionKeyFramesBackward));
+        EXPECT_TRUE(h.source.Play(PlayFrom::kKeyFramesBackward));
         h.RunUntilNotice();
         h.MoreTicks(10);
         const auto records = h.Records();
@@ -154,7 +148,7 @@ TEST(FileSource, BackwardPlayGoesFromTheLastKeyFrameToTheFirstAndSaysSoOnce) {
         }
         std::size_t notices = 0;
         for (const auto& m : h.messages) {
-            EXPECT_EQ(m.message, platform::msg::kSourceEndBackward);
+            EXPECT_EQ(m, SourceEvent::kEndBackward);
             ++notices;
         }
         EXPECT_EQ(notices, 1u);
@@ -187,14 +181,14 @@ TEST(FileSource, SeekLandsOnTheNearerKeyFrameWithOrWithoutAnIndex) {
         ASSERT_TRUE(h.OpenAndStart(p));
         EXPECT_EQ(h.source.Index().Empty(), !withIndex);
         for (const Case& c : cases) {
-            EXPECT_TRUE(h.Command(kCommandSeek, SeekPayload(c.time, 0)));
+            h.source.Seek(c.time);
             EXPECT_TRUE(h.source.IsPaused());
             EXPECT_EQ(h.source.Position(), keyOffsets[static_cast<std::size_t>(c.key)])
                 << (withIndex ? "index " : "scan ") << c.time;
         }
         // Past the last key frame: the index gives the last one; a scan that runs off the end
         // starts again from the first record.
-        h.Command(kCommandSeek, SeekPayload(9000, 0));
+        h.source.Seek(9000);
         EXPECT_EQ(h.source.Position(),
                   withIndex ? keyOffsets[2] : static_cast<std::int64_t>(first));
     }
@@ -208,11 +202,11 @@ TEST(FileSource, TheResumeAfterASeekReadsAtOnce) {
     const auto p = dir.Write("r.ssf", bytes);
     Harness h;
     ASSERT_TRUE(h.OpenAndStart(p));
-    ASSERT_TRUE(h.Command(kCommandPlay, {}, kDirectionForward));
-    ASSERT_TRUE(h.Command(kCommandSeek, SeekPayload(3000, 0)));
+    ASSERT_TRUE(h.source.Play(PlayFrom::kForward));
+    h.source.Seek(3000);
     ASSERT_TRUE(h.source.IsPaused());
     h.units.clear();
-    ASSERT_TRUE(h.Command(kCommandPlay));
+    ASSERT_TRUE(h.source.Play(PlayFrom::kCurrent));
     h.source.EventLoopTimer::Stop();  // nothing more than what the resume itself read
     const std::vector<Unit> read = h.Records();
     ASSERT_EQ(read.size(), static_cast<std::size_t>(FileFrameSource::kDefaultUnitsPerTick));
@@ -229,11 +223,10 @@ TEST(FileSource, CutShortLastRecordIsAReadError) {
     const auto p = dir.Write("cut.ssf", bytes);
     Harness h;
     ASSERT_TRUE(h.OpenAndStart(p));
-    h.Command(kCommandPlay, {}, kDirectionForward);
+    h.source.Play(PlayFrom::kForward);
     h.RunUntilNotice();
     ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEnded);
-    EXPECT_EQ(h.messages[0].lParam, kReadErrorNotice);
+    EXPECT_EQ(h.messages[0], SourceEvent::kReadError);
     EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
     EXPECT_EQ(h.Records().size(), 5u);
 }
@@ -249,7 +242,7 @@ TEST(FileSource, FragmentedKeyFramesArriveWholeInOneTick) {
         ASSERT_TRUE(h.OpenAndStart(p));
         h.source.EventLoopTimer::Stop();
         // The play command runs one tick at once: three key frames of three parts each.
-        h.Command(kCommandPlay, {}, kDirectionKeyFramesForward);
+        h.source.Play(PlayFrom::kKeyFramesForward);
         const auto records = h.Records();
         ASSERT_EQ(records.size(), 9u);
         for (std::size_t i = 0; i < 9; ++i) {
@@ -272,22 +265,20 @@ TEST(FileSource, AFileCutInsideAFragmentedFrameEndsDifferentlyByMode) {
     bytes.resize(bytes.size() - 5);  // inside the last part of the second frame
     const auto p = dir.Write("c.ssf", bytes);
     struct Case {
-        int direction;
-        std::uint32_t message;
-        std::intptr_t lParam;
+        PlayFrom from;
+        SourceEvent event;
     };
-    for (const Case c :
-         {Case{kDirectionForward, platform::msg::kSourceEndForward, 0},
-          Case{kDirectionKeyFramesForward, platform::msg::kSourceEnded, kReadErrorNotice}}) {
+    for (const Case c : {Case{PlayFrom::kForward, SourceEvent::kEndForward},
+                         Case{PlayFrom::kKeyFramesForward, SourceEvent::kReadError}}) {
         std::filesystem::remove(dir / "c.inx");
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
-        h.Command(kCommandPlay, {}, c.direction);
+        h.source.Play(c.from);
         h.RunUntilNotice();
-        ASSERT_FALSE(h.messages.empty()) << c.direction;
-        EXPECT_EQ(h.messages[0].message, c.message) << c.direction;
-        EXPECT_EQ(h.messages[0].lParam, c.lParam) << c.direction;
-        if (c.lParam == kReadErrorNotice) {
+        const int mode = static_cast<int>(c.from);
+        ASSERT_FALSE(h.messages.empty()) << mode;
+        EXPECT_EQ(h.messages[0], c.event) << mode;
+        if (c.event == SourceEvent::kReadError) {
             EXPECT_EQ(h.source.ErrorText(), "File Reading Error 2");
         }
     }
@@ -328,7 +319,7 @@ TEST(FileSource, EndTimeFromTheDurationOrTheRealEnd) {
     }
 }
 
-TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
+TEST(FileSource, OpenFailuresCarryTheirTexts) {
     TempDir dir;
     {
         Harness h;
@@ -340,14 +331,6 @@ TEST(FileSource, OpenAndAttachFailuresCarryTheirTexts) {
         EXPECT_FALSE(h.source.Open(dir.Write("junk.ssf", std::vector<std::uint8_t>(64, 7))));
         EXPECT_EQ(h.source.ErrorText(), "File header corrupted\n");
     }
-    FileFrameSource source;
-    platform::WindowHandle gone;
-    {
-        platform::MessageReceiver window;
-        gone = window.Handle();
-    }
-    EXPECT_FALSE(source.Attach(gone));
-    EXPECT_EQ(source.ErrorText(), "Invalid Window Handle");
 }
 
 TEST(FileSource, KeyFrameModesWithoutAnIndex) {
@@ -361,19 +344,19 @@ TEST(FileSource, KeyFrameModesWithoutAnIndex) {
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
         ASSERT_TRUE(h.source.Index().Empty());
-        h.Command(kCommandPlay, {}, kDirectionKeyFramesBackward);
+        h.source.Play(PlayFrom::kKeyFramesBackward);
         h.RunUntilNotice();
         ASSERT_EQ(h.messages.size(), 1u);
-        EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndBackward);
+        EXPECT_EQ(h.messages[0], SourceEvent::kEndBackward);
         EXPECT_TRUE(h.Records().empty());
     }
     {
         Harness h;
         ASSERT_TRUE(h.OpenAndStart(p));
-        h.Command(kCommandPlay, {}, kDirectionKeyFramesForward);
+        h.source.Play(PlayFrom::kKeyFramesForward);
         h.RunUntilNotice();
         EXPECT_EQ(h.Records().size(), RecordsOf(bytes, 30).size());
-        EXPECT_EQ(h.messages[0].message, platform::msg::kSourceEndForward);
+        EXPECT_EQ(h.messages[0], SourceEvent::kEndForward);
     }
 }
 

@@ -1,0 +1,57 @@
+// The channel clock: the heartbeat's step at the site's speed and the resynchronisation with
+// the global time. Heartbeat thread (WaitingForData: any thread).
+
+#include "playback/channel_site.h"
+#include "playback/site_internal.h"
+#include "playback/speed.h"
+
+namespace tarnwell::playback {
+
+using namespace site_detail;
+
+void ChannelSite::StepClock(int periods) {
+    if (!m_alive || m_paused || periods <= 0) return;
+    const int command = m_timing.command;
+    const bool forward = command == kPlayForward || command == kPlayFastForward;
+    const bool backward = command == kPlayBackward;
+    if (forward || backward) {
+        // 25 ms at the site's rate, in eighths of a millisecond, fractions carried.
+        const std::uint32_t eighths = m_clockFractionEighths + static_cast<std::uint32_t>(periods) *
+                                                                   kHeartbeatPeriod_ms *
+                                                                   RateEighths(m_speedCode);
+        const std::uint32_t step = eighths / 8;
+        m_clockFractionEighths = eighths % 8;
+        if (forward) {
+            m_timing.clock_ms.fetch_add(step);
+        } else {
+            std::uint32_t old = m_timing.clock_ms.load();
+            while (!m_timing.clock_ms.compare_exchange_weak(old, old > step ? old - step : 0)) {
+            }
+        }
+    }
+    if (m_global != nullptr && !m_resyncSuspended && m_startSecond != 0) {
+        const GlobalClock::Time g = m_global->Now();
+        const std::int64_t target = g.MillisecondsSince(m_startSecond);
+        std::uint32_t old = m_timing.clock_ms.load();
+        const std::int64_t drift = target - static_cast<std::int64_t>(old);
+        if (drift > kResyncThreshold_ms || drift < -kResyncThreshold_ms) {
+            const std::uint32_t value = target > 0 ? static_cast<std::uint32_t>(target) : 0;
+            if (m_timing.clock_ms.compare_exchange_strong(old, value)) ++m_resyncs;
+        }
+    }
+    std::uint32_t old = m_timing.clock_ms.load();
+    if (old > kClockWrap) m_timing.clock_ms.compare_exchange_strong(old, 0);
+    m_timing.clockMoved.Announce(m_timing.clock_ms.load());
+}
+
+bool ChannelSite::WaitingForData() const {
+    if (!m_alive || m_global == nullptr || m_startSecond == 0) return false;
+    const std::int64_t target = m_global->Now().MillisecondsSince(m_startSecond);
+    const std::int64_t picture = m_lastFrameTime;
+    const int command = m_timing.command;
+    const bool forward = command != kPlayBackward && command != kStepBackward;
+    const std::int64_t ahead = forward ? picture - target : target - picture;
+    return ahead > kNoDataGap_ms;
+}
+
+}  // namespace tarnwell::playback
