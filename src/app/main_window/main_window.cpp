@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/main_view/frame_view.h"
+#include "base/prompts/prompter.h"
 #include "base/settings/viewer_settings.h"
 #include "base/texts.h"
 
@@ -44,7 +45,8 @@ MainWindow::MainWindow(QWidget* central, FrameView& view, SettingsStore& store, 
     // widgets of this window.
     qApp->installEventFilter(this);
     // A logout ends the program the same way as Power: settings are written, files finished.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Power(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { PowerWithoutAsking(); });
 }
 
 MainWindow::~MainWindow() {
@@ -52,7 +54,26 @@ MainWindow::~MainWindow() {
     delete m_debugPanel.data();
 }
 
+bool MainWindow::CancelExportAsked() {
+    if (m_prompter == nullptr || !m_view.LongTaskRunning()) return true;
+    m_asking = true;
+    const MessagePrompt prompt{
+        PromptIcon::kQuestion, QCoreApplication::translate("app", kTextProgramTitle),
+        tr("An export is running.\nCancel it and close, keeping the part written so far?\n"
+           "(No: the export goes on.)"),
+        PromptButton::kYes | PromptButton::kNo, PromptButton::kNo};
+    const bool cancel = m_prompter->Message(this, prompt) == PromptButton::kYes;
+    m_asking = false;
+    return cancel;
+}
+
 void MainWindow::Power() {
+    if (m_closing || m_asking) return;
+    if (!CancelExportAsked()) return;
+    PowerWithoutAsking();
+}
+
+void MainWindow::PowerWithoutAsking() {
     if (m_closing) return;
     m_closing = true;
     if (m_view.LongTaskRunning()) m_view.CancelLongTaskAndWait();
