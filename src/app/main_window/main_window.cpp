@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -76,6 +77,11 @@ void MainWindow::Power() {
 void MainWindow::PowerWithoutAsking() {
     if (m_closing) return;
     m_closing = true;
+    // A signal to end while the question is open: the box goes (answered as closed, which
+    // Power then ignores), or the program would wait for the user.
+    if (m_asking) {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    }
     if (m_view.LongTaskRunning()) m_view.CancelLongTaskAndWait();
     m_view.CloseAllChannels();
     ViewerSettings settings;
