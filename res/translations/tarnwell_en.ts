@@ -709,6 +709,10 @@ Do you want to replace it?</source>
 <context>
     <name>tarnwell::app::AviExportController</name>
     <message>
+        <source>The part written until then is kept:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation type="unfinished"></translation>
@@ -739,6 +743,13 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>The export failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportProgressDialog</name>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -822,6 +833,12 @@ Do you want to replace it?</source>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>An export is running.
+Cancel it and close, keeping the part written so far?
+(No: the export goes on.)</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Full Screen</source>
         <translation type="unfinished"></translation>

@@ -712,6 +712,10 @@ Do you want to replace it?</source>
 <context>
     <name>tarnwell::app::AviExportController</name>
     <message>
+        <source>The part written until then is kept:</source>
+        <translation>それまでに書き込んだ部分は残してあります:</translation>
+    </message>
+    <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation>%1 は既に存在します。
@@ -744,6 +748,13 @@ Do you want to replace it?</source>
     <message>
         <source>The export failed: %1</source>
         <translation>エクスポートに失敗しました: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 <context>
@@ -826,6 +837,14 @@ Do you want to replace it?</source>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>An export is running.
+Cancel it and close, keeping the part written so far?
+(No: the export goes on.)</source>
+        <translation>エクスポート中です。
+中止して終了しますか? それまでに書き込んだ部分は残ります。
+(いいえ: エクスポートを続けます。)</translation>
+    </message>
     <message>
         <source>Full Screen</source>
         <translation>全画面表示</translation>

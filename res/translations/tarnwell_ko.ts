@@ -712,6 +712,10 @@ Do you want to replace it?</source>
 <context>
     <name>tarnwell::app::AviExportController</name>
     <message>
+        <source>The part written until then is kept:</source>
+        <translation>그때까지 기록된 부분은 남겨 두었습니다:</translation>
+    </message>
+    <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation>%1 이(가) 이미 있습니다.
@@ -744,6 +748,13 @@ Do you want to replace it?</source>
     <message>
         <source>The export failed: %1</source>
         <translation>내보내기에 실패했습니다: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwell::app::ExportProgressDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -826,6 +837,14 @@ Do you want to replace it?</source>
 </context>
 <context>
     <name>tarnwell::app::MainWindow</name>
+    <message>
+        <source>An export is running.
+Cancel it and close, keeping the part written so far?
+(No: the export goes on.)</source>
+        <translation>내보내기가 진행 중입니다.
+중지하고 종료하시겠습니까? 그때까지 기록된 부분은 남습니다.
+(아니요: 내보내기를 계속합니다.)</translation>
+    </message>
     <message>
         <source>Full Screen</source>
         <translation>전체 화면</translation>

@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
     // Made before the window, so that a signal during start-up is not lost either.
     ShutdownSignals endSignals;
     if (!app.Start(prompter, std::move(options))) return 1;
-    // A signal to end closes the program as Power does; a second one while closing is ignored.
+    // A signal to end closes the program as Power does, asking nothing (an export running is
+    // cancelled, keeping what it wrote); a second one while closing is ignored.
     QObject::connect(&endSignals, &ShutdownSignals::shutdownRequested, &app, [&app] {
         if (auto* window = dynamic_cast<MainWindow*>(app.MainWindow())) {
-            window->Power();
+            window->PowerWithoutAsking();
         } else if (app.MainWindow() != nullptr) {
             app.MainWindow()->close();
         }

@@ -21,6 +21,31 @@ void ManifestFailed(Result& result, const std::string& error) {
     result.manifestError = error;
 }
 
+// How the manifest names the reason an export with this outcome kept less than it was asked for;
+// null when it kept all of it.
+const char* CutShortReason(ExportOutcome outcome) {
+    switch (outcome) {
+        case ExportOutcome::kCancelled:
+            return "cancelled";
+        case ExportOutcome::kPartial:
+            return "read error";
+        case ExportOutcome::kFailed:
+            return "failed";
+        case ExportOutcome::kComplete:
+        case ExportOutcome::kNothing:
+            break;
+    }
+    return nullptr;
+}
+
+std::vector<manifest::CutShort> LosslessNotes(const matroska::LosslessRequest& request,
+                                              const matroska::LosslessResult& result) {
+    const char* reason = CutShortReason(result.outcome);
+    if (reason == nullptr || result.file.empty()) return {};
+    return manifest::CutShortNotes(reason, result.timeLineStart_s, request.rangeStart_ms,
+                                   request.rangeEnd_ms, {result.file}, result.frames);
+}
+
 }  // namespace
 
 std::filesystem::path ManifestBase(const std::filesystem::path& file) {
@@ -46,9 +71,9 @@ avi::ExportResult RunAviExportWithManifest(const avi::ExportRequest& request,
     const ssf::FileInfoChunk& fi = header.FileInfo();
     const std::uint16_t family = ssf::CodecFamily(ssf::VideoCodecFromGuid(header.VideoInfo().guid));
     const bool jpeg = family == ssf::kVideoJpeg || family == ssf::kVideoMjpeg;
-    avi::AviEvidence evidence(
-        request.source, RecordingStartOf(fi),
-        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second), !jpeg);
+    const std::int64_t recordingStart_s =
+        ssf::WallClockSeconds(fi.year, fi.month, fi.day, fi.hour, fi.minute, fi.second);
+    avi::AviEvidence evidence(request.source, RecordingStartOf(fi), recordingStart_s, !jpeg);
     observed.observe = [&evidence, chained = request.observe](const ssf::RecordUnit& unit) {
         evidence.Observe(unit);
         if (chained) chained(unit);
@@ -56,9 +81,16 @@ avi::ExportResult RunAviExportWithManifest(const avi::ExportRequest& request,
     avi::ExportResult result = engine(observed, cancel, progress);
     if (result.files.empty()) return result;
     std::vector<std::filesystem::path> srt;
-    if (!evidence.Match(result.files, error) ||
+    // The written range is that of the frames matched to the files' pictures.
+    const bool matched = evidence.Match(result.files, error);
+    std::vector<manifest::CutShort> notes;
+    if (const char* reason = CutShortReason(result.outcome); matched && reason != nullptr) {
+        notes = manifest::CutShortNotes(reason, recordingStart_s, request.rangeStart_ms,
+                                        request.rangeEnd_ms, result.files, evidence.Frames());
+    }
+    if (!matched ||
         !manifest::WriteManifest(ManifestBase(result.files.front()), result.files, {request.source},
-                                 evidence.Frames(), error) ||
+                                 evidence.Frames(), error, {}, notes) ||
         (subtitles && !evidence.WriteSubtitles(srt, error))) {
         ManifestFailed(result, error);
     }
@@ -72,7 +104,8 @@ matroska::LosslessResult RunLosslessExportWithManifest(const matroska::LosslessR
     if (result.file.empty()) return result;
     std::string error;
     if (!manifest::WriteManifest(ManifestBase(result.file), {result.file}, result.sources,
-                                 result.frames, error, result.sourceHashes)) {
+                                 result.frames, error, result.sourceHashes,
+                                 LosslessNotes(request, result))) {
         ManifestFailed(result, error);
     }
     return result;
@@ -112,6 +145,7 @@ BatchResult RunBatchExportWithManifest(
     std::set<std::filesystem::path> seen;
     std::vector<manifest::ExportedFrame> frames;
     manifest::KnownHashes known;
+    std::vector<manifest::CutShort> notes;
     for (const matroska::BatchChannel& c : plan.channels) {
         if (cancel.load()) break;
         matroska::LosslessRequest request;
@@ -123,6 +157,8 @@ BatchResult RunBatchExportWithManifest(
         matroska::LosslessResult r = matroska::RunLosslessExport(request, cancel, progress);
         if (channelDone) channelDone(c, r);
         if (r.file.empty()) continue;
+        const std::vector<manifest::CutShort> cut = LosslessNotes(request, r);
+        notes.insert(notes.end(), cut.begin(), cut.end());
         batch.outputs.push_back(r.file);
         for (const auto& s : r.sources) {
             if (seen.insert(s).second) sources.push_back(s);
@@ -134,7 +170,7 @@ BatchResult RunBatchExportWithManifest(
     if (batch.outputs.empty()) return batch;
     const std::filesystem::path base = folder / plan.name;
     std::string error;
-    if (manifest::WriteManifest(base, batch.outputs, sources, frames, error, known)) {
+    if (manifest::WriteManifest(base, batch.outputs, sources, frames, error, known, notes)) {
         batch.manifestBase = base;
     } else {
         batch.manifestError = error;

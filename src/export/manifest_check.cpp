@@ -250,11 +250,23 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
     ManifestReport report;
     report.lines.push_back("manifest " + manifest.string());
     std::vector<manifest::ManifestEntry> entries;
+    std::vector<manifest::CutShort> notes;
     std::string error;
-    if (!manifest::ReadManifest(manifest, entries, error)) {
+    if (!manifest::ReadManifest(manifest, entries, error, &notes)) {
         report.lines.push_back(error);
         report.passed = false;
         return report;
+    }
+    const std::filesystem::path self = Canonical(output);
+    for (const manifest::CutShort& note : notes) {
+        if (Canonical(note.file) != self) continue;
+        std::string line = "partial export: " + note.reason + "; requested " + note.requestedStart +
+                           " ~ " + note.requestedEnd + "; written ";
+        line += note.writtenStart.empty() ? std::string("nothing")
+                                          : note.writtenStart + " ~ " + note.writtenEnd;
+        report.lines.push_back(line);
+        report.partial = true;
+        break;
     }
     const std::filesystem::path base =
         manifest.parent_path() /
@@ -290,7 +302,6 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         report.passed = false;
         return report;
     }
-    const std::filesystem::path self = Canonical(output);
     std::vector<const manifest::ExportedFrame*> own;
     std::map<std::filesystem::path, std::vector<const manifest::ExportedFrame*>> bySource;
     std::map<std::filesystem::path, bool> isOwn;  // one look-up per file named

@@ -21,6 +21,7 @@
 #include "ssfgen/content.h"
 #include "ssfgen/ssf_writer.h"
 #include "support/cli_runner.h"
+#include "support/partial_manifest.h"
 
 namespace {
 
@@ -392,7 +393,30 @@ TEST(ExportCli, AFileCutShortKeepsTheExportUpToTheCut) {
         EXPECT_EQ(check.status, 0);
         EXPECT_EQ(check.err, "");
         EXPECT_EQ(VideoFrames(dir, target), c.frames);
-        EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+        // A file cut short says so in its manifest, which `sha256sum -c` still reads; `verify`
+        // reports it as partial and still original. A complete one carries no such line.
+        const std::string stem = "cut" + name;
+        const std::vector<std::string> notes =
+            tarnwell::test::CommentLines(dir / (stem + ".sha256"));
+        const std::string ranges = tarnwell::test::RangesOf(
+            "2026-03-01 08:00:00.000", std::string("2026-03-01 ").append(c.end).append(".999"),
+            dir / (stem + ".frames.csv"));
+        if (c.status == 3) {
+            EXPECT_EQ(notes, std::vector<std::string>{"# partial export: read error; " + ranges +
+                                                      "; file " + stem + ".avi"});
+        } else {
+            EXPECT_TRUE(notes.empty()) << notes.front();
+        }
+        const auto sums = RunShell(
+            "cd " + dir.Path().string() + " && sha256sum -c --strict " + stem + ".sha256", dir);
+        EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+        const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_NE(verify.out.find("This file is original AVI File"), std::string::npos);
+        EXPECT_EQ(
+            verify.out.find("partial export: read error; " + ranges + "\n") != std::string::npos,
+            c.status == 3)
+            << verify.out;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().string().find("_TMP_"), std::string::npos) << e.path();
@@ -540,7 +564,15 @@ TEST(ExportCli, InterruptedExportLeavesAPlayableFile) {
     const int frames = std::stoi(probe.substr(at + 15));
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, 1200);  // cut short
-    EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+    const std::string ranges = tarnwell::test::RangesOf(
+        "2026-03-01 08:00:00.000", "2026-03-01 08:00:39.999", dir / "cut.frames.csv");
+    EXPECT_EQ(
+        tarnwell::test::CommentLines(dir / "cut.sha256"),
+        std::vector<std::string>{"# partial export: cancelled; " + ranges + "; file cut.avi"});
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("partial export: cancelled; " + ranges + "\n"), std::string::npos)
+        << verify.out;
 }
 
 }  // namespace

@@ -31,13 +31,16 @@ extern "C" {
 #include "ssfgen/video_encoder.h"
 #include "support/cli_runner.h"
 #include "support/matroska_read.h"
+#include "support/partial_manifest.h"
 
 namespace {
 
 using tarnwell::test::CommandResult;
+using tarnwell::test::CommentLines;
 using tarnwell::test::FfmpegDecodeAll;
 using tarnwell::test::MkvFile;
 using tarnwell::test::MkvPacket;
+using tarnwell::test::RangesOf;
 using tarnwell::test::ReadAll;
 using tarnwell::test::ReadMkv;
 using tarnwell::test::ReadText;
@@ -815,7 +818,21 @@ TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
     ASSERT_TRUE(mkv.ok);
     EXPECT_EQ(mkv.Track("video")->packets.size(), 14u);
     EXPECT_EQ(mkv.Track("video")->packets.back().pts_ms, 1300);
-    EXPECT_EQ(RunTool(CLI_PATH, "verify " + target, dir).status, 0);
+    // The manifest says what was asked for and what the file holds; `verify` calls it partial.
+    const std::string ranges =
+        RangesOf("2026-12-16 10:00:00.000", "2026-12-16 10:00:02.999", dir / "cut.frames.csv");
+    EXPECT_EQ(ranges,
+              "requested 2026-12-16 10:00:00.000 ~ 2026-12-16 10:00:02.999; written "
+              "2026-12-16 10:00:00.000 ~ 2026-12-16 10:00:01.300");
+    EXPECT_EQ(
+        CommentLines(dir / "cut.sha256"),
+        std::vector<std::string>{"# partial export: read error; " + ranges + "; file cut.mkv"});
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("partial export: read error; " + ranges + "\n"), std::string::npos)
+        << verify.out;
+    // A complete export's manifest has no such line.
+    EXPECT_TRUE(CommentLines(dir / "from0.sha256").empty());
 }
 
 // Ctrl-C keeps what was written as a finished, playable file with its manifest.
@@ -862,6 +879,16 @@ TEST(LosslessCli, ACancelKeepsAFinishedFileAndItsManifest) {
                               " frames match the frames table"),
               std::string::npos)
         << verify.out;
+    const std::string ranges =
+        RangesOf("2026-12-16 10:00:00.000", "2026-12-16 10:01:59.999", dir / "long.frames.csv");
+    EXPECT_EQ(
+        CommentLines(dir / "long.sha256"),
+        std::vector<std::string>{"# partial export: cancelled; " + ranges + "; file long.mkv"});
+    EXPECT_NE(verify.out.find("partial export: cancelled; " + ranges + "\n"), std::string::npos)
+        << verify.out;
+    const auto sums =
+        RunShell("cd " + dir.Path().string() + " && sha256sum -c --strict long.sha256", dir);
+    EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
 }
 
 // A date folder and an hour: every channel into one folder, one file each, one manifest for all,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QWindow>
 
 #include "app/main_view/frame_view.h"
+#include "base/prompts/prompter.h"
 #include "base/settings/viewer_settings.h"
 #include "base/texts.h"
 
@@ -44,7 +46,8 @@ MainWindow::MainWindow(QWidget* central, FrameView& view, SettingsStore& store, 
     // widgets of this window.
     qApp->installEventFilter(this);
     // A logout ends the program the same way as Power: settings are written, files finished.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Power(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { PowerWithoutAsking(); });
 }
 
 MainWindow::~MainWindow() {
@@ -52,9 +55,33 @@ MainWindow::~MainWindow() {
     delete m_debugPanel.data();
 }
 
+bool MainWindow::CancelExportAsked() {
+    if (m_prompter == nullptr || !m_view.LongTaskRunning()) return true;
+    m_asking = true;
+    const MessagePrompt prompt{
+        PromptIcon::kQuestion, QCoreApplication::translate("app", kTextProgramTitle),
+        tr("An export is running.\nCancel it and close, keeping the part written so far?\n"
+           "(No: the export goes on.)"),
+        PromptButton::kYes | PromptButton::kNo, PromptButton::kNo};
+    const bool cancel = m_prompter->Message(this, prompt) == PromptButton::kYes;
+    m_asking = false;
+    return cancel;
+}
+
 void MainWindow::Power() {
+    if (m_closing || m_asking) return;
+    if (!CancelExportAsked()) return;
+    PowerWithoutAsking();
+}
+
+void MainWindow::PowerWithoutAsking() {
     if (m_closing) return;
     m_closing = true;
+    // A signal to end while the question is open: the box goes (answered as closed, which
+    // Power then ignores), or the program would wait for the user.
+    if (m_asking) {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    }
     if (m_view.LongTaskRunning()) m_view.CancelLongTaskAndWait();
     m_view.CloseAllChannels();
     ViewerSettings settings;

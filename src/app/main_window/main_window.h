@@ -7,7 +7,10 @@
 // Closing goes through Power only: the view's Power button, the window manager's close (Alt+F4)
 // and the session's logout all take the same path — a running export or search is cancelled
 // and allowed to finish its file, every channel is closed, the screen mode and real-time values
-// are written — and a second Power while closing is ignored.
+// are written — and a second Power while closing is ignored. While an export runs, Power (the
+// button, the window manager's close) first asks through the prompter whether to cancel it and
+// keep the part written, or to keep exporting (and not close); a logout or a signal to end
+// (PowerWithoutAsking) cancels it keeping the part, asking nothing.
 //
 // Left, right, left, right double-clicks in the knock area (4, 4)-(74, 24) open the debug panel
 // when "Use Debug Panel" is on; any other double-click there starts the count again.
@@ -30,6 +33,7 @@ class QScreen;
 namespace tarnwell::app {
 
 class FrameView;
+class Prompter;
 class SettingsStore;
 
 class MainWindow : public QMainWindow {
@@ -52,6 +56,9 @@ class MainWindow : public QMainWindow {
 
     void SetPanelFactory(PanelFactory factory) { m_panelFactory = std::move(factory); }
     void SetMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+    // Who asks before an export running is cancelled by Power; null (the default): nobody, the
+    // export is cancelled. Borrowed; it must outlive the window.
+    void SetPrompter(Prompter* prompter) { m_prompter = prompter; }
     // Tests: whether the window system's own move and resize may be asked for.
     void SetSystemMoveAllowed(bool allowed) { m_systemMoveAllowed = allowed; }
 
@@ -62,7 +69,10 @@ class MainWindow : public QMainWindow {
     int KnockCount() const { return m_knock; }
 
   public slots:
+    // The Power button and the window manager's close: asks first while an export runs.
     void Power();
+    // A logout or a signal to end: closes as Power does, asking nothing.
+    void PowerWithoutAsking();
     void Minimize();
     void ToggleMaximize();
     void ToggleFullScreen();
@@ -88,6 +98,8 @@ class MainWindow : public QMainWindow {
     void LeaveFullScreen();
     // Ends the program once Power has done its part.
     void FinishClose();
+    // Whether the user lets Power cancel the export running (true when none runs).
+    bool CancelExportAsked();
 
     QWidget* m_central;
     FrameView& m_view;
@@ -97,7 +109,9 @@ class MainWindow : public QMainWindow {
     MenuRunner m_menuRunner;
     bool m_systemMoveAllowed = true;
 
+    Prompter* m_prompter = nullptr;
     bool m_closing = false;
+    bool m_asking = false;  // the question before cancelling an export is open
     bool m_closeAccepted = false;
     bool m_fullScreen = false;
     bool m_maximized = false;

@@ -42,6 +42,7 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
       m_store(store),
       m_prompter(prompter),
       m_runDialog([](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }) {
+    SetPrompter(&prompter);
     m_session = new PlayerSession(*view, *sites, prompter, this);
     m_session->SetSettingsStore(&store);
     m_debugSource = std::make_unique<PlayerDebugSource>(*sites, *view);

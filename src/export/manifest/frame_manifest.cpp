@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "export/manifest/sha256.h"
@@ -107,6 +108,64 @@ std::filesystem::path Resolve(const std::filesystem::path& folder, const std::st
     return p.is_absolute() ? p : folder / p;
 }
 
+constexpr std::string_view kCutShortPrefix = "# partial export: ";
+
+std::string Escaped(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            out.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// "FROM ~ TO" into its two times; false when the text is not such a range.
+bool SplitRange(const std::string& text, std::string& from, std::string& to) {
+    const std::size_t tilde = text.find(" ~ ");
+    if (tilde == std::string::npos) return false;
+    from = text.substr(0, tilde);
+    to = text.substr(tilde + 3);
+    return true;
+}
+
+// A note's line after its prefix: "REASON; requested A ~ B; written C ~ D; file NAME".
+bool ParseCutShort(const std::string& rest, CutShort& note) {
+    const std::size_t a = rest.find("; requested ");
+    const std::size_t b = rest.find("; written", a == std::string::npos ? 0 : a);
+    const std::size_t c = rest.find("; file ", b == std::string::npos ? 0 : b);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) return false;
+    note.reason = rest.substr(0, a);
+    if (!SplitRange(rest.substr(a + 12, b - a - 12), note.requestedStart, note.requestedEnd))
+        return false;
+    const std::string written = rest.substr(b + 9, c - b - 9);
+    if (written != " nothing" &&
+        (written.empty() || written[0] != ' ' ||
+         !SplitRange(written.substr(1), note.writtenStart, note.writtenEnd)))
+        return false;
+    note.name = Unescaped(rest.substr(c + 7));
+    return !note.name.empty();
+}
+
 }  // namespace
 
 std::filesystem::path ManifestPath(const std::filesystem::path& base) {
@@ -115,6 +174,40 @@ std::filesystem::path ManifestPath(const std::filesystem::path& base) {
 
 std::filesystem::path FramesCsvPath(const std::filesystem::path& base) {
     return std::filesystem::path(base.string() + ".frames.csv");
+}
+
+std::vector<CutShort> CutShortNotes(const std::string& reason, std::int64_t timeLineStart_s,
+                                    std::int64_t start_ms, std::int64_t end_ms,
+                                    const std::vector<std::filesystem::path>& files,
+                                    const std::vector<ExportedFrame>& frames) {
+    CutShort note;
+    note.reason = reason;
+    note.requestedStart = RecordedTimeText(timeLineStart_s, start_ms);
+    note.requestedEnd = RecordedTimeText(timeLineStart_s, end_ms);
+    // The texts sort as the times do.
+    for (const ExportedFrame& f : frames) {
+        if (note.writtenStart.empty() || f.recorded < note.writtenStart)
+            note.writtenStart = f.recorded;
+        if (note.writtenEnd.empty() || note.writtenEnd < f.recorded) note.writtenEnd = f.recorded;
+    }
+    std::vector<CutShort> notes;
+    for (const auto& file : files) {
+        note.file = file;
+        notes.push_back(note);
+    }
+    return notes;
+}
+
+std::string CutShortLine(const CutShort& note, const std::string& name) {
+    std::string line(kCutShortPrefix);
+    line.append(note.reason).append("; requested ").append(note.requestedStart).append(" ~ ");
+    line.append(note.requestedEnd).append("; written");
+    if (note.writtenStart.empty()) {
+        line.append(" nothing");
+    } else {
+        line.append(" ").append(note.writtenStart).append(" ~ ").append(note.writtenEnd);
+    }
+    return line.append("; file ").append(Escaped(name));
 }
 
 std::string ManifestName(const std::filesystem::path& base, const std::filesystem::path& file) {
@@ -132,7 +225,7 @@ bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
                    const std::vector<ExportedFrame>& frames, std::string& error,
-                   const KnownHashes& known) {
+                   const KnownHashes& known, const std::vector<CutShort>& cutShort) {
     std::vector<std::filesystem::path> files = outputs;
     files.insert(files.end(), sources.begin(), sources.end());
     std::vector<std::string> hashes(files.size()), errors(files.size());
@@ -177,6 +270,8 @@ bool WriteManifest(const std::filesystem::path& base,
     first.join();
     second.join();
     std::string sums;
+    for (const CutShort& note : cutShort)
+        sums.append(CutShortLine(note, ManifestName(base, note.file))).append("\n");
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!ok[i]) {
             error = "cannot read " + files[i].string() + ": " + errors[i];
@@ -189,10 +284,11 @@ bool WriteManifest(const std::filesystem::path& base,
 }
 
 bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>& entries,
-                  std::string& error) {
+                  std::string& error, std::vector<CutShort>* cutShort) {
     std::string text;
     if (!ReadWhole(path, text, error)) return false;
     entries.clear();
+    if (cutShort != nullptr) cutShort->clear();
     const std::filesystem::path folder = path.parent_path();
     std::istringstream lines(text);
     int number = 0;
@@ -200,6 +296,15 @@ bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>&
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
+        if (line[0] == '#') {
+            CutShort note;
+            if (cutShort != nullptr && line.starts_with(kCutShortPrefix) &&
+                ParseCutShort(line.substr(kCutShortPrefix.size()), note)) {
+                note.file = Resolve(folder, note.name);
+                cutShort->push_back(std::move(note));
+            }
+            continue;
+        }
         const bool escaped = line[0] == '\\';
         if (escaped) line.erase(0, 1);
         ManifestEntry e;

@@ -9,6 +9,15 @@
 // Output files are named relative to the manifest's folder, so a copied export folder still
 // checks; source files by their absolute paths.
 //
+// An export cut short (cancelled, the program closed, a read error, a failure after parts were
+// finished) says so at the top of NAME.sha256, one comment line for each file it left, which
+// `sha256sum -c` passes over:
+//   # partial export: cancelled; requested FROM ~ TO; written FROM ~ TO; file NAME
+// the reason being "cancelled", "read error" or "failed"; the times as the frames table writes
+// them ("written nothing" when no frame was); NAME as the manifest names the file, a backslash,
+// line feed or carriage return in it written as \\, \n, \r. A complete export's manifest has
+// no such line.
+//
 // Threads: plain functions; any thread. WriteManifest hashes the files on two threads.
 
 #include <cstdint>
@@ -64,6 +73,25 @@ struct ManifestEntry {
     std::filesystem::path path;  // resolved against the manifest's folder
 };
 
+// What a cut-short export requested and wrote, for each file it left.
+struct CutShort {
+    std::string reason;          // "cancelled", "read error" or "failed"
+    std::string requestedStart;  // "YYYY-MM-DD HH:MM:SS.mmm", as the frames table writes times
+    std::string requestedEnd;
+    std::string writtenStart;  // empty when no frame was written
+    std::string writtenEnd;
+    std::filesystem::path file;  // the output file (resolved, when read back)
+    std::string name;            // as the manifest names it (set when read back)
+};
+
+// The note for the cut-short export that left `files` after requesting [start_ms, end_ms] on a
+// time line starting at `timeLineStart_s` (whole seconds since 1970, local); the written range is
+// the earliest and latest recorded time among `frames`.
+std::vector<CutShort> CutShortNotes(const std::string& reason, std::int64_t timeLineStart_s,
+                                    std::int64_t start_ms, std::int64_t end_ms,
+                                    const std::vector<std::filesystem::path>& files,
+                                    const std::vector<ExportedFrame>& frames);
+
 // NAME.sha256 and NAME.frames.csv for the manifest base `base` (a path without extension).
 std::filesystem::path ManifestPath(const std::filesystem::path& base);
 std::filesystem::path FramesCsvPath(const std::filesystem::path& base);
@@ -81,12 +109,16 @@ bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
                    const std::vector<ExportedFrame>& frames, std::string& error,
-                   const KnownHashes& known = {});
+                   const KnownHashes& known = {}, const std::vector<CutShort>& cutShort = {});
 
-// Reads a file in `sha256sum` format. False with the reason when it cannot be read or a line is
-// not a hash and a name.
+// Reads a file in `sha256sum` format (comment lines, from "#", passed over; the cut-short notes
+// among them into `cutShort` when given). False with the reason when it cannot be read or a line
+// is not a hash and a name.
 bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>& entries,
-                  std::string& error);
+                  std::string& error, std::vector<CutShort>* cutShort = nullptr);
+
+// The note's line as NAME.sha256 holds it (without its line feed).
+std::string CutShortLine(const CutShort& note, const std::string& name);
 
 // Reads a frames table; `source` and `output` are resolved against the table's folder.
 bool ReadFramesCsv(const std::filesystem::path& path, std::vector<ExportedFrame>& frames,

@@ -207,6 +207,7 @@ LosslessResult LosslessExport::Run() {
     const ssf::HeaderChunkParser& header = m_sourceReader->Parser();
     PlanRecordingSpan(SpanFileOf(m_request.source, header.FileInfo(), header.VideoInfo()),
                       m_request.rangeEnd_ms, m_request.followNextFiles, m_span);
+    m_result.timeLineStart_s = m_span.files.front().start_s;
     const ssf::Guid& guid = m_span.files.front().videoGuid;
     const ssf::CodecId codec =
         guid == ssf::kGuidMpeg4Playback ? ssf::kCodecMpeg4 : ssf::VideoCodecFromGuid(guid);

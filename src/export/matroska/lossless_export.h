@@ -62,6 +62,9 @@ struct LosslessResult {
     std::uint64_t subtitleCues = 0;
     std::int64_t firstFrame_ms = -1;  // the first and last video time written, on the time line
     std::int64_t lastFrame_ms = -1;
+    // Where that time line starts: the first file's recording start (whole seconds since 1970,
+    // local, as recorded); 0 until the file's header has been read.
+    std::int64_t timeLineStart_s = 0;
     // The SHA-256 of the backup files read, worked out while the export ran (for the manifest).
     manifest::KnownHashes sourceHashes;
     // As ExportResult::manifestError (export_runs.h).

@@ -12,6 +12,8 @@
 
 #include "app/dialogs/about/about_dialog.h"
 #include "app/dialogs/debug_panel/debug_panel.h"
+#include "app/dialogs/export_progress/export_job.h"
+#include "app/dialogs/export_progress/export_progress_dialog.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
 #include "app/dialogs/play_options/play_options_dialog.h"
 #include "app/dialogs/search_options/search_options_dialog.h"
@@ -26,7 +28,8 @@ class DialogFactory {
         : m_store(settingsFile), m_prompter(std::move(onFailure)) {}
 
     static std::vector<std::string> Names() {
-        return {"about", "play_options", "search_options", "export_range", "debug_panel"};
+        return {"about",        "play_options", "search_options",
+                "export_range", "debug_panel",  "export_progress"};
     }
 
     std::unique_ptr<QDialog> Make(const std::string& name) {
@@ -37,6 +40,8 @@ class DialogFactory {
                                  "2026-03-01 00:00:00 ~ 2026-03-01 00:59:59");
             return dialog;
         }
+        // The progress window of an export that has not started: its frame, bar and Cancel.
+        if (name == "export_progress") return std::make_unique<app::ExportProgressDialog>(m_job);
         if (name == "debug_panel") return std::make_unique<app::DebugPanel>(m_debugSource);
         if (name == "play_options") return std::make_unique<app::PlayOptionsDialog>(m_store);
         return std::make_unique<app::SearchOptionsDialog>(
@@ -61,6 +66,7 @@ class DialogFactory {
     app::SettingsStore m_store;
     IdleSource m_debugSource;
     app::ScriptedPrompter m_prompter;
+    app::ExportJob m_job;
 };
 
 }  // namespace tarnwell::test

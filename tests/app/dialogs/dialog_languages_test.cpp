@@ -21,6 +21,8 @@ namespace {
 // which Japanese writes as English does (Qt's own catalogue keeps it so).
 bool SameInEveryLanguage(Language language, const QString& where, const QString& text) {
     if (where == QLatin1String("version")) return true;  // "Tarnwell v2.0.0.7"
+    // The program's name as a caption, and a line with nothing to say yet.
+    if (text == QLatin1String("Tarnwell") || text.trimmed().isEmpty()) return true;
     if (language == Language::kJapanese && text == QLatin1String("OK")) return true;
     // Drive entries after "All Drive" are paths.
     return where.startsWith(QLatin1String("c1465#")) && where != QLatin1String("c1465#0") &&

@@ -11,14 +11,18 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <thread>
 
 #include "app/dialogs/export_progress/export_progress_dialog.h"
 #include "app/dialogs/export_range/export_range_dialog.h"
+#include "base/languages/language.h"
+#include "base/prompts/widget_prompter.h"
 #include "base/settings/settings_store.h"
 #include "support/cli_runner.h"
 #include "support/placeholder_view.h"
@@ -27,6 +31,7 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
+#include "support/watchdog.h"
 
 namespace tarnwell::app {
 namespace {
@@ -275,41 +280,150 @@ TEST(MainWindow, TheKnockGestureOpensTheDebugPanelOnlyWhenAllowed) {
     }
 }
 
-// Power while an export runs: it is cancelled, its file finished, and then the program ends.
-TEST(MainWindow, PowerDuringAnExportLeavesAValidFile) {
-    Frame f;
-    const std::string src =
-        test::SsfgenFile(SSFGEN_PATH, f.dir, "ch01.ssf",
-                         "--size 352x288 --duration-ms 4000 --start '2026-03-01 08:00:00'");
-    AviExportController& exporter = f.view->Export();
+// An AVI export of 4 s from the placeholder view into power.avi, held past its first second
+// until released or cancelled; `answer`, when given, is queued for the close question.
+struct HeldExport {
     std::atomic<bool> held{false};
-    exporter.Job().SetRunner([&](const avi::ExportRequest& request, const std::atomic<bool>& cancel,
-                                 const exporting::ExportProgressFn& progress) {
-        return avi::RunExport(request, cancel, [&](const exporting::ExportProgress& p) {
-            progress(p);
-            if (p.position_ms < request.rangeStart_ms + 1000) return;
-            held.store(true);
-            while (!cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> release{false};
+
+    void Start(Frame& f, PromptButton answer = PromptButton::kNone) {
+        const std::string src =
+            test::SsfgenFile(SSFGEN_PATH, f.dir, "ch01.ssf",
+                             "--size 352x288 --duration-ms 4000 --start '2026-03-01 08:00:00'");
+        AviExportController& exporter = f.view->Export();
+        exporter.Job().SetRunner([this](const avi::ExportRequest& request,
+                                        const std::atomic<bool>& cancel,
+                                        const exporting::ExportProgressFn& progress) {
+            bool once = false;
+            return avi::RunExport(request, cancel, [&](const exporting::ExportProgress& p) {
+                progress(p);
+                if (once || p.position_ms < request.rangeStart_ms + 1000) return;
+                once = true;
+                held.store(true);
+                while (!cancel.load() && !release.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
         });
+        exporter.SetRangeDialogRunner([](ExportRangeDialog& dialog) {
+            ExportRangeDialog::SetPickerSeconds(
+                *dialog.findChild<QDateTimeEdit*>(QStringLiteral("c1456")),
+                dialog.ChosenStart_s() + 3);
+            return true;
+        });
+        f.prompter.AnswerSaveFile(SaveFileAnswer{Q(f.dir / "power"), {}});
+        if (answer != PromptButton::kNone) f.prompter.AnswerMessage(answer);
+        exporter.Convert({QString::fromStdString(src), 1});
+    }
+};
+
+// Power while an export runs asks first: "Yes" cancels it, keeping a playable part whose
+// manifest says it is partial, and the program ends; "No" lets the export go on to its end and
+// the program stays. A signal to end or a logout (PowerWithoutAsking) asks nothing and cancels.
+TEST(MainWindow, ClosingDuringAnExportAsksAndKeepsThePart) {
+    struct Case {
+        const char* what;
+        bool powerButton;     // Power; otherwise PowerWithoutAsking
+        PromptButton answer;  // to the question (kNone: none asked)
+        bool closes;
+        Language language = Language::kEnglish;
+        const char* asks = "An export is running.";
+    };
+    const Case cases[] = {
+        {"Power, Yes: cancel and keep the part", true, PromptButton::kYes, true},
+        {"Power, No: keep exporting", true, PromptButton::kNo, false},
+        {"a signal to end", false, PromptButton::kNone, true},
+        {"Power, Yes, in Korean", true, PromptButton::kYes, true, Language::kKorean,
+         "내보내기가 진행 중입니다."},
+        {"Power, No, in Japanese", true, PromptButton::kNo, false, Language::kJapanese,
+         "エクスポート中です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Translations translations;
+        ASSERT_TRUE(translations.Install(c.language));
+        Frame f;
+        f.window.SetPrompter(&f.prompter);
+        AviExportController& exporter = f.view->Export();
+        HeldExport hold;
+        hold.Start(f, c.answer);
+        ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+        if (c.powerButton) {
+            f.window.Power();
+        } else {
+            f.window.PowerWithoutAsking();
+        }
+        const auto& asked = f.prompter.AskedPrompts();
+        ASSERT_EQ(asked.size(), c.answer == PromptButton::kNone ? 1u : 2u);
+        if (c.answer != PromptButton::kNone) {
+            EXPECT_EQ(asked[1].icon, PromptIcon::kQuestion);
+            EXPECT_EQ(asked[1].buttons, PromptButton::kYes | PromptButton::kNo);
+            EXPECT_TRUE(asked[1].text.startsWith(QString::fromUtf8(c.asks)))
+                << asked[1].text.toStdString();
+        }
+        EXPECT_EQ(f.window.IsClosing(), c.closes);
+        if (!c.closes) {
+            // The export goes on to its end, told as usual; the window stays open.
+            EXPECT_TRUE(exporter.Running());
+            f.prompter.AnswerMessage(PromptButton::kNo);  // "Convert Complete!": open the folder?
+            hold.release.store(true);
+            ASSERT_TRUE(WaitUntil([&] { return !exporter.Running(); }));
+            EXPECT_EQ(exporter.Job().Result().outcome, exporting::ExportOutcome::kComplete);
+            ASSERT_EQ(asked.size(), 3u);
+            EXPECT_EQ(asked[2].buttons,
+                      PromptButton::kYes |
+                          PromptButton::kNo);  // open the folder? << asked[2].text.toStdString();
+            EXPECT_TRUE(f.window.isVisible());
+            EXPECT_EQ(f.view->ChannelsClosed(), 0);
+        } else {
+            EXPECT_FALSE(exporter.Running());
+            EXPECT_EQ(exporter.Job().Result().outcome, exporting::ExportOutcome::kCancelled);
+            ASSERT_TRUE(WaitUntil([&] { return !f.window.isVisible(); }));
+        }
+        const auto decoded = test::FfmpegDecodeAll((f.dir / "power.avi").string(), f.dir);
+        EXPECT_EQ(decoded.status, 0);
+        EXPECT_EQ(decoded.err, "");
+        const auto verify =
+            test::RunTool(CLI_PATH, "verify " + (f.dir / "power.avi").string(), f.dir);
+        EXPECT_EQ(verify.status, 0) << verify.out;
+        EXPECT_EQ(verify.out.find("partial export: cancelled; requested 2026-03-01 08:00:00.000 ~ "
+                                  "2026-03-01 08:00:03.999; written 2026-03-01 08:00:00.000 ~ ") !=
+                      std::string::npos,
+                  c.closes)
+            << verify.out;
+        for (const auto& e : std::filesystem::directory_iterator(f.dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find("_TMP_"), std::string::npos) << e.path();
+    }
+}
+
+// A signal to end while the close question is open on the screen: the question goes, the
+// export is cancelled keeping its part, and the program ends without waiting for an answer.
+TEST(MainWindow, ASignalToEndWhileTheCloseQuestionIsOpenEndsTheProgram) {
+    Frame f;
+    WidgetPrompter boxes;
+    HeldExport hold;
+    hold.Start(f);
+    ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+    f.window.SetPrompter(&boxes);
+    QString asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !asked.isEmpty()) return;
+        asked = box->text();
+        f.window.PowerWithoutAsking();
     });
-    exporter.SetRangeDialogRunner([](ExportRangeDialog& dialog) {
-        ExportRangeDialog::SetPickerSeconds(
-            *dialog.findChild<QDateTimeEdit*>(QStringLiteral("c1456")), dialog.ChosenStart_s() + 3);
-        return true;
-    });
-    f.prompter.AnswerSaveFile(SaveFileAnswer{Q(f.dir / "power"), {}});
-    exporter.Convert({QString::fromStdString(src), 1});
-    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
-    f.window.Power();
-    EXPECT_FALSE(exporter.Running());
+    poll.start(10);
+    test::Watchdog watchdog(std::chrono::seconds(60));
+    watchdog.Run("Power with the close question open",
+                 [&] { f.window.Power(); });  // returns once the box has gone
+    poll.stop();
+    EXPECT_TRUE(asked.startsWith("An export is running.")) << asked.toStdString();
+    EXPECT_TRUE(f.window.IsClosing());
+    EXPECT_FALSE(f.view->Export().Running());
+    EXPECT_EQ(f.view->Export().Job().Result().outcome, exporting::ExportOutcome::kCancelled);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !f.window.isVisible(); }));
-    const auto decoded = test::FfmpegDecodeAll((f.dir / "power.avi").string(), f.dir);
-    EXPECT_EQ(decoded.status, 0);
-    EXPECT_EQ(decoded.err, "");
-    const auto verify = test::RunTool(CLI_PATH, "verify " + (f.dir / "power.avi").string(), f.dir);
-    EXPECT_EQ(verify.status, 0) << verify.out;
-    for (const auto& e : std::filesystem::directory_iterator(f.dir.Path()))
-        EXPECT_EQ(e.path().filename().string().find("_TMP_"), std::string::npos) << e.path();
+    EXPECT_EQ(f.view->ChannelsClosed(), 1);
 }
 
 }  // namespace

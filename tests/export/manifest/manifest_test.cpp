@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,75 @@ TEST(Manifest, Sha256sumChecksItAndBothFilesReadBackAsWritten) {
     std::ofstream(FramesCsvPath(base), std::ios::app) << "2026,a.ssf,notanumber,1,2,x,,,\n";
     EXPECT_FALSE(ReadFramesCsv(FramesCsvPath(base), back, error));
     EXPECT_NE(error.find("row 4"), std::string::npos) << error;
+}
+
+// A cut-short export's notes: one comment line per file, which `sha256sum -c --strict` passes
+// over, read back with every field, whatever the file's name holds (a backslash, a line feed,
+// "; file "); an export that wrote no frame says "written nothing".
+TEST(Manifest, CutShortNotesReadBackAndSha256sumPassesThemOver) {
+    TempDir dir;
+    const auto plain = dir.Write("cut.avi", Bytes(2000, 1));
+    const auto odd = dir.Write("a\\b\nc; file d.avi", Bytes(100, 2));
+    const auto source = dir.Write("10000000.ssf", Bytes(500, 3));
+    const std::int64_t start = tarnwell::ssf::WallClockSeconds(2026, 12, 31, 23, 59, 59);
+    std::vector<ExportedFrame> frames(2);
+    frames[0].recorded = "2027-01-01 00:00:00.500";
+    frames[1].recorded = "2026-12-31 23:59:59.900";
+    for (auto& f : frames) {
+        f.source = SharedPath(source);
+        f.sha256 = Sha256::Of("ab", 2);
+        f.output = SharedPath(plain);
+    }
+    std::vector<CutShort> notes = CutShortNotes("cancelled", start, 0, 10999, {plain, odd}, frames);
+    const std::vector<CutShort> none = CutShortNotes("read error", start, 1000, 1999, {odd}, {});
+    notes.insert(notes.end(), none.begin(), none.end());
+    std::string error;
+    const auto base = dir / "cut";
+    ASSERT_TRUE(WriteManifest(base, {plain, odd}, {source}, frames, error, {}, notes)) << error;
+
+    const auto check = tarnwell::test::RunShell(
+        "cd " + dir.Path().string() + " && sha256sum -c --strict cut.sha256", dir);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+
+    std::vector<ManifestEntry> entries;
+    std::vector<CutShort> back;
+    ASSERT_TRUE(ReadManifest(ManifestPath(base), entries, error, &back)) << error;
+    EXPECT_EQ(entries.size(), 3u);
+    struct Want {
+        const char* reason;
+        const char* requestedStart;
+        const char* requestedEnd;
+        const char* writtenStart;
+        const char* writtenEnd;
+        std::filesystem::path file;
+    };
+    const Want want[] = {
+        {"cancelled", "2026-12-31 23:59:59.000", "2027-01-01 00:00:09.999",
+         "2026-12-31 23:59:59.900", "2027-01-01 00:00:00.500", plain},
+        {"cancelled", "2026-12-31 23:59:59.000", "2027-01-01 00:00:09.999",
+         "2026-12-31 23:59:59.900", "2027-01-01 00:00:00.500", odd},
+        {"read error", "2027-01-01 00:00:00.000", "2027-01-01 00:00:00.999", "", "", odd},
+    };
+    ASSERT_EQ(back.size(), std::size(want));
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].reason, want[i].reason);
+        EXPECT_EQ(back[i].requestedStart, want[i].requestedStart);
+        EXPECT_EQ(back[i].requestedEnd, want[i].requestedEnd);
+        EXPECT_EQ(back[i].writtenStart, want[i].writtenStart);
+        EXPECT_EQ(back[i].writtenEnd, want[i].writtenEnd);
+        EXPECT_EQ(back[i].file, want[i].file);
+    }
+    EXPECT_EQ(CutShortLine(back[2], "x.mkv"),
+              "# partial export: read error; requested 2027-01-01 00:00:00.000 ~ "
+              "2027-01-01 00:00:00.999; written nothing; file x.mkv");
+
+    // Without notes the manifest is what it always was: no comment line.
+    ASSERT_TRUE(WriteManifest(base, {plain}, {source}, frames, error)) << error;
+    ASSERT_TRUE(ReadManifest(ManifestPath(base), entries, error, &back)) << error;
+    EXPECT_TRUE(back.empty());
+    std::ifstream in(ManifestPath(base));
+    EXPECT_NE(in.get(), '#');
 }
 
 TEST(Sha256, KnownDigests) {

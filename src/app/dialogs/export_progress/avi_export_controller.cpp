@@ -148,12 +148,24 @@ void AviExportController::OnFinished(const avi::ExportResult& result) {
     }
     if (!m_quiet) {
         if (userCancelled && result.outcome == exporting::ExportOutcome::kCancelled) {
-            m_prompter.Inform(m_view, Caption(), Avi(exporting::kTextConvertCanceled));
+            TellCancelled(result);
         } else {
             Tell(result);
         }
     }
     emit exportEnded(result);
+}
+
+void AviExportController::TellCancelled(const avi::ExportResult& result) {
+    QString text = Avi(m_job.Format() == ExportFormat::kEvidence ? exporting::kTextExportCanceled
+                                                                 : exporting::kTextConvertCanceled);
+    if (!result.files.empty()) {
+        text.append("\n\n")
+            .append(tr("The part written until then is kept:"))
+            .append('\n')
+            .append(FileLines(result));
+    }
+    m_prompter.Inform(m_view, Caption(), text);
 }
 
 void AviExportController::Tell(const avi::ExportResult& result) {
@@ -177,7 +189,7 @@ void AviExportController::Tell(const avi::ExportResult& result) {
             m_prompter.Warn(m_view, Caption(), Avi(result.error) + "\n\n" + FileLines(result));
             return;
         case exporting::ExportOutcome::kCancelled:
-            m_prompter.Inform(m_view, Caption(), Avi(exporting::kTextConvertCanceled));
+            TellCancelled(result);
             return;
         case exporting::ExportOutcome::kFailed:
         case exporting::ExportOutcome::kNothing: {

@@ -7,14 +7,16 @@
 //   complete   "Convert Complete!" with every file written, offering to open their folder;
 //   partial    a warning: where reading stopped, and the file that holds the export up to there;
 //   failed     the reason (and the files completed before the failure, if any);
-//   cancelled  "AVI conversion was canceled." when the user closed the progress window.
+//   cancelled  "AVI conversion was canceled." ("The export was canceled." for the evidence
+//              export) when the user cancelled in the progress window, with the files that keep
+//              what was written until then (their manifest marks them as partial).
 // A channel whose span cannot be read gives "Cannot AVI Converting!" and starts nothing. The
 // typed name always gets ".avi" (".mkv" for the evidence export), and the overwrite question is
 // asked for that real target.
 //
 // While an export runs (Running(), true until its worker has really ended), "AVI Convert" only
-// brings the progress window back; Power (CancelAndWait) cancels it and waits until the worker has
-// finished its file, saying nothing.
+// brings the progress window back; Power (CancelAndWait, once the user has agreed, or a signal to
+// end) cancels it and waits until the worker has finished its file, saying nothing.
 //
 // Threads: GUI thread; the export itself runs on the job's worker. Ownership: the view owns the
 // controller; the controller owns the job and the progress window; the prompter is borrowed.
@@ -80,6 +82,7 @@ class AviExportController : public QObject {
     QString AskTarget(const QString& suggestedBase, ExportFormat format);
     void OnFinished(const avi::ExportResult& result);
     void Tell(const avi::ExportResult& result);
+    void TellCancelled(const avi::ExportResult& result);
 
     Prompter& m_prompter;
     QWidget* m_view;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -53,6 +54,11 @@ ExportProgressDialog::ExportProgressDialog(ExportJob& job, QWidget* parent)
     inner->addWidget(m_upper);
     inner->addWidget(m_bar);
     inner->addWidget(m_lower);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
+    connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
 
     connect(&m_job, &ExportJob::progressChanged, this, &ExportProgressDialog::ShowProgress);
     ShowProgress(m_job.LastProgress());
@@ -86,9 +92,9 @@ void ExportProgressDialog::ShowProgress(const exporting::ExportProgress& p) {
 
 void ExportProgressDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        // The export is not stopped: it runs to its end and its owner reports that end.
-        hide();
-        emit hiddenByEscape();
+        // As the close button: the export stops, keeping what it wrote (a dialog's own Escape
+        // would only hide the window).
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

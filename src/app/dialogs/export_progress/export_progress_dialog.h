@@ -4,9 +4,10 @@
 // 0..1000 of the range) and the status on the lower line ("c1231": "Water Marking...", or the
 // number of the file being written once the export has gone on into a second file).
 //
-// It only shows and asks: closing it (the caption's close button) asks the job to cancel and
-// hides the window until the job ends; Escape hides it and lets the export run to its own end.
-// What the end means for the user is said by the owner when the job's `finished` comes.
+// It only shows and asks: its Cancel button ("cancel"), Escape and closing it (the caption's
+// close button) all ask the job to cancel and hide the window until the job ends; the job
+// finishes the file with what it wrote. What the end means for the user is said by the owner
+// when the job's `finished` comes.
 //
 // Threads: GUI thread. Ownership: a child of `parent`; the job is borrowed and must outlive the
 // dialog.
@@ -17,6 +18,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace tarnwell::app {
 
@@ -30,16 +32,13 @@ class ExportProgressDialog : public QDialog {
 
     ExportProgressDialog(ExportJob& job, QWidget* parent = nullptr);
 
-    // Whether the user closed the window to cancel the export.
+    // Whether the user cancelled the export (Cancel, Escape or the window closed).
     bool CancelRequested() const { return m_cancelRequested; }
+    QPushButton* CancelButton() const { return m_cancel; }
 
     QString UpperLine() const;
     QString LowerLine() const;
     int BarValue() const;
-
-  signals:
-    // Escape hid the window; the export goes on.
-    void hiddenByEscape();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,6 +52,7 @@ class ExportProgressDialog : public QDialog {
     QLabel* m_upper = nullptr;
     QProgressBar* m_bar = nullptr;
     QLabel* m_lower = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_cancelRequested = false;
 };
 

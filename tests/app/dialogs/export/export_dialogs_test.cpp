@@ -1,7 +1,7 @@
 // The export dialogs driven as a user drives them, through the scripted prompter, on generated
-// backups: the range dialog's rules, then whole exports — completed, cancelled, hidden with
-// Escape, failed, cut short, split into parts, and ended by Power — checked with FFmpeg's tools
-// and the program's own watermark check.
+// backups: the range dialog's rules, then whole exports — completed, cancelled (Cancel, Escape,
+// the close button), failed, cut short, split into parts, and ended by Power — checked with
+// FFmpeg's tools and the program's own watermark check.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -213,35 +215,77 @@ struct HeldExport {
     }
 };
 
-TEST(AviExport, ClosingTheProgressWindowCancelsWithOneMessageAndAPlayableFile) {
+// The progress window's Cancel button, Escape and its close button each stop the export: one
+// message says so and names the part kept, a playable file whose manifest marks it as partial
+// (which `verify` reports, still original); no "Convert Complete!" follows. "AVI Convert" while
+// the cancelled export finishes its file brings the window back and starts nothing.
+TEST(AviExport, CancelEscapeAndCloseStopTheExportKeepingThePart) {
     TempDir dir;
     const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
                                        "--size 352x288 --duration-ms 4000 "
                                        "--start '2026-03-01 08:00:00'");
-    Harness h(dir);
-    h.toSecond = 3;
-    HeldExport hold;
-    h.controller.Job().SetRunner(hold.Runner());
-    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "c.avi"), {}})
-        .AnswerMessage(PromptButton::kOk);
-    h.controller.Convert({Q(src), 1});
-    ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
-    ASSERT_NE(h.controller.ProgressDialog(), nullptr);
-    EXPECT_EQ(h.controller.ProgressDialog()->UpperLine(), Q(dir / "c.avi"));
-    // The progress reaches the window through the event loop.
-    EXPECT_TRUE(WaitUntil([&] { return h.controller.ProgressDialog()->BarValue() > 0; }));
-    h.controller.ProgressDialog()->close();
-    ASSERT_TRUE(h.WaitEnded());
-    EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kCancelled);
-    EXPECT_EQ(h.Messages(), QStringList{"AVI conversion was canceled."});
-    ExpectCleanAndOriginal(dir, dir / "c.avi");
-    const int frames = VideoFrames(dir, dir / "c.avi");
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 60);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(ExportProgressDialog&)> cancel;
+    };
+    const Case cases[] = {
+        {"the Cancel button", "b",
+         [](ExportProgressDialog& d) {
+             ASSERT_NE(d.CancelButton(), nullptr);
+             EXPECT_TRUE(d.CancelButton()->isVisible());
+             EXPECT_EQ(d.CancelButton()->text(), "Cancel");
+             d.CancelButton()->click();
+         }},
+        {"Escape", "e",
+         [](ExportProgressDialog& d) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&d, &escape);
+         }},
+        {"the close button", "c", [](ExportProgressDialog& d) { d.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(dir);
+        h.toSecond = 3;
+        HeldExport hold;
+        h.controller.Job().SetRunner(hold.Runner());
+        const auto target = dir / (std::string(c.name) + ".avi");
+        h.prompter.AnswerSaveFile(SaveFileAnswer{Q(target), {}}).AnswerMessage(PromptButton::kOk);
+        h.controller.Convert({Q(src), 1});
+        ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
+        ExportProgressDialog* progress = h.controller.ProgressDialog();
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->UpperLine(), Q(target));
+        // The progress reaches the window through the event loop.
+        EXPECT_TRUE(WaitUntil([&] { return progress->BarValue() > 0; }));
+        c.cancel(*progress);
+        EXPECT_TRUE(h.controller.Job().CancelRequested());
+        EXPECT_FALSE(progress->isVisible());
+        ASSERT_TRUE(h.WaitEnded());
+        EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kCancelled);
+        const std::string stem = dir.Path().string() + "/" + c.name;
+        EXPECT_EQ(h.Messages(),
+                  QStringList{"AVI conversion was canceled.\n\nThe part written until then is "
+                              "kept:\n" +
+                              Q(target) + "\n" + QString::fromStdString(stem + ".sha256") + "\n" +
+                              QString::fromStdString(stem + ".frames.csv")});
+        ExpectCleanAndOriginal(dir, target);
+        const int frames = VideoFrames(dir, target);
+        EXPECT_GT(frames, 0);
+        EXPECT_LT(frames, 60);
+        const auto verify = RunTool(CLI_PATH, "verify " + target.string(), dir);
+        EXPECT_NE(verify.out.find("partial export: cancelled; requested 2026-03-01 08:00:00.000 ~ "
+                                  "2026-03-01 08:00:03.999; written 2026-03-01 08:00:00.000 ~ "),
+                  std::string::npos)
+            << verify.out;
+    }
     ExpectNoTemporaryFiles(dir);
 }
 
-TEST(AviExport, EscapeHidesTheWindowAndTheExportEndsOnItsOwn) {
+// "AVI Convert" while an export runs with its window hidden brings the window back; nothing is
+// asked and no second export starts.
+TEST(AviExport, AviConvertDuringAnExportBringsItsWindowBack) {
     TempDir dir;
     const std::string src = SsfgenFile(SSFGEN_PATH, dir, "ch01.ssf",
                                        "--size 352x288 --duration-ms 4000 "
@@ -250,23 +294,18 @@ TEST(AviExport, EscapeHidesTheWindowAndTheExportEndsOnItsOwn) {
     h.toSecond = 3;
     HeldExport hold;
     h.controller.Job().SetRunner(hold.Runner());
-    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "e.avi"), {}});
+    h.prompter.AnswerSaveFile(SaveFileAnswer{Q(dir / "w.avi"), {}});
     h.controller.Convert({Q(src), 1});
     ASSERT_TRUE(WaitUntil([&] { return hold.held.load(); }));
     ExportProgressDialog* progress = h.controller.ProgressDialog();
     ASSERT_NE(progress, nullptr);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(progress, &escape);
-    EXPECT_FALSE(progress->isVisible());
-    // "AVI Convert" again answers while the worker is still held: the window comes back, nothing
-    // is asked and no second export starts.
+    progress->hide();  // e.g. minimized with the main window
     h.controller.Convert({Q(src), 1});
     EXPECT_TRUE(hold.held.load() && !hold.release.load());
     EXPECT_TRUE(progress->isVisible());
     EXPECT_TRUE(h.controller.Running());
+    EXPECT_FALSE(h.controller.Job().CancelRequested());
     EXPECT_EQ(h.prompter.AskedPrompts().size(), 1u);
-    QCoreApplication::sendEvent(progress, &escape);
-    EXPECT_TRUE(h.ended.empty());
 
     h.prompter.AnswerMessage(PromptButton::kNo);
     hold.release.store(true);
@@ -274,9 +313,10 @@ TEST(AviExport, EscapeHidesTheWindowAndTheExportEndsOnItsOwn) {
     EXPECT_EQ(h.ended[0].outcome, exporting::ExportOutcome::kComplete);
     ASSERT_EQ(h.Messages().size(), 1);
     EXPECT_TRUE(h.Messages()[0].startsWith("Convert Complete!"));
-    EXPECT_TRUE(h.openedFolders.empty());
-    ExpectCleanAndOriginal(dir, dir / "e.avi");
-    EXPECT_EQ(VideoFrames(dir, dir / "e.avi"), 60);
+    ExpectCleanAndOriginal(dir, dir / "w.avi");
+    EXPECT_EQ(VideoFrames(dir, dir / "w.avi"), 60);
+    const auto verify = RunTool(CLI_PATH, "verify " + (dir / "w.avi").string(), dir);
+    EXPECT_EQ(verify.out.find("partial"), std::string::npos) << verify.out;
 }
 
 TEST(AviExport, PowerDuringAnExportCancelsItQuietlyAndLeavesAValidFile) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <atomic>
 #include <thread>
 
@@ -68,15 +69,16 @@ TEST(ExportProgressDialog, ShowsTheFileTheBarAndTheStatusTheWorkerReports) {
 }
 
 // The lower line's texts come from the export engine's table: they follow the user's language as
-// the window's own texts do.
+// the window's own texts (its Cancel button) do.
 TEST(ExportProgressDialog, TheLowerLineIsInTheUsersLanguage) {
     const struct {
         Language language;
         const char* part2;
         const char* marking;
+        const char* cancel;
     } kCases[] = {
-        {Language::kJapanese, "ファイル 2", "透かしを入れています..."},
-        {Language::kKorean, nullptr, nullptr},
+        {Language::kJapanese, "ファイル 2", "透かしを入れています...", "キャンセル"},
+        {Language::kKorean, nullptr, nullptr, "취소"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(LanguageCode(c.language).toStdString());
@@ -104,6 +106,8 @@ TEST(ExportProgressDialog, TheLowerLineIsInTheUsersLanguage) {
         // No English word is left in the line.
         EXPECT_FALSE(line.contains("file")) << line.toStdString();
         EXPECT_FALSE(line.contains("Water")) << line.toStdString();
+        ASSERT_NE(dialog.CancelButton(), nullptr);
+        EXPECT_EQ(dialog.CancelButton()->text(), QString::fromUtf8(c.cancel));
         job.CancelAndWait();
     }
 }
