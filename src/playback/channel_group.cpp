@@ -89,17 +89,23 @@ void ChannelGroup::Play() {
 }
 
 void ChannelGroup::Pause() {
-    std::int64_t earliest = kNone;
+    // The time line stops on the earliest picture the channels reached, to the millisecond: a
+    // whole second would leave it up to a second before the pictures it holds.
+    std::int64_t earliest_ms = kNone;
     for (ChannelSite* site : ActiveSites()) {
         site->PlayCommand(kPauseToggle);
         site->SetVolume(-1);
-        if (site->Alive() && site->CurrentFrameSecond() != 0 &&
-            (earliest == kNone || site->CurrentFrameSecond() < earliest)) {
-            earliest = site->CurrentFrameSecond();
-        }
+        if (!site->Alive() || site->CurrentFrameSecond() == 0) continue;
+        const std::int64_t at_ms =
+            site->StartSecond() * 1000 + static_cast<std::int64_t>(site->LastFrameTime());
+        if (earliest_ms == kNone || at_ms < earliest_ms) earliest_ms = at_ms;
     }
     m_heartbeat->SetPlayState(PlayState::kStopped);
-    if (earliest != kNone) m_clock.SetSecond(earliest);
+    if (earliest_ms != kNone) {
+        const std::int64_t second = earliest_ms / 1000;
+        m_clock.Set({second, static_cast<std::uint32_t>((earliest_ms - second * 1000) *
+                                                        GlobalClock::kFinePerSecond / 1000)});
+    }
 }
 
 void ChannelGroup::PlayBackward() {

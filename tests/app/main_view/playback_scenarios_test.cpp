@@ -475,8 +475,27 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 class PlaybackScenarioTest : public ::testing::TestWithParam<Row> {};
 
+// Rows that ask four channels to decode faster than real time. Whether a build keeps up is a
+// matter of its speed, which ThreadSanitizer divides several times over; those rows run in the
+// other builds, and playback_bench's sync spread measures the same at 8x.
+bool AsksForMoreThanRealTime(const Row& row) {
+    const std::string name = row.name;
+    return name.find("At2x") != std::string::npos || name.find("At8x") != std::string::npos;
+}
+
+bool UnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 TEST_P(PlaybackScenarioTest, EveryCellShowsTheDuePicture) {
     const Row& row = GetParam();
+    if (UnderThreadSanitizer() && AsksForMoreThanRealTime(row)) {
+        GTEST_SKIP() << "faster than real time: not a question for the ThreadSanitizer build";
+    }
     const char* strict = std::getenv("TARNWELL_SCENARIOS_STRICT");
     const bool strictMode = strict != nullptr && std::string(strict) == "1";
     Scenario scenario(row.setUp);
