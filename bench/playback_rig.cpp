@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "playback/speed.h"
+#include "support/frame_band.h"
 
 namespace tarnwell::bench {
 
@@ -60,19 +61,6 @@ void RunEventLoop(std::chrono::milliseconds duration) {
     QEventLoop loop;
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-int ReadBand(const QImage& cell) {
-    if (cell.isNull()) return -1;
-    const int y = cell.height() - 2;
-    int number = 0;
-    for (int k = 0; k < 16; ++k) {
-        const int x = (2 * k + 1) * cell.width() / 32;
-        const int grey = qGray(cell.pixel(x, y));
-        if (grey > 60 && grey < 190) return -1;
-        number = number * 2 + (grey >= 190 ? 1 : 0);
-    }
-    return number;
 }
 
 SixteenCells::SixteenCells(std::int64_t startSecond) {
@@ -158,7 +146,7 @@ std::array<int, kCells> SixteenCells::ShownPictures(Clock::duration& span) const
     const auto t0 = Clock::now();
     for (int i = 0; i < kCells; ++i) {
         shown[static_cast<std::size_t>(i)] =
-            ReadBand(m_windows[static_cast<std::size_t>(i)]->GrabPicture());
+            test::ReadBand(m_windows[static_cast<std::size_t>(i)]->GrabPicture());
     }
     span = Clock::now() - t0;
     return shown;

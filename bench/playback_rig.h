@@ -49,10 +49,6 @@ bool RunUntil(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
-// The frame number the band at the bottom of a grabbed cell spells; -1 when a cell is neither
-// clearly black nor clearly white (no picture, or a blend of two).
-int ReadBand(const QImage& cell);
-
 class SixteenCells {
   public:
     // Shows the window and starts the heartbeat with the global time at `startSecond`.
