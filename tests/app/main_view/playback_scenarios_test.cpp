@@ -93,7 +93,7 @@ const Row kRows[] = {
          s.StepForward();
          s.ExpectStepped("first step forward", paused, 1);
      },
-     "a step after Pause shows two pictures"},
+     nullptr},
 
     {"StepsForwardAndBackMoveOnePictureEach", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -109,7 +109,7 @@ const Row kRows[] = {
              at = s.ExpectStepped("step back " + std::to_string(i + 1), at, -1);
          }
      },
-     "a step after Pause shows two pictures"},
+     "a step back shows the key frame before the picture, not the picture before it"},
 
     {"ThreeStepsThenPlayKeepsTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -125,7 +125,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing after three steps", 2);
      },
-     "steps move cells unevenly; after Play one cell runs a second apart"},
+     nullptr},
 
     {"SeekWhilePausedShowsTheSoughtPictureAtOnce", SetUp::kFourChannels,
      [](Scenario& s) {
