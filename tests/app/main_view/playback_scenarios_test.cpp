@@ -242,7 +242,7 @@ const Row kRows[] = {
          if (back.global_ms < before.global_ms - 3500)
              s.Fail("backward jumped back to the sought minute: " + back.Describe());
      },
-     "backward play after a seek jumps back to the sought minute"},
+     nullptr},
 
     {"SpeedAt2xKeepsEveryCellAtTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -273,7 +273,7 @@ const Row kRows[] = {
          const Sample back = s.WaitAtGlobalTime("playing backward", 2);
          if (back.global_ms > 60000) s.Fail("backward play went forward: " + back.Describe());
      },
-     "backward every cell runs about a second ahead of the global time"},
+     nullptr},
 
     {"CaptionClockIsThePicturesOwnSecond", SetUp::kFourChannels,
      [](Scenario& s) {
