@@ -322,7 +322,7 @@ const Row kRows[] = {
          const Sample back = s.WaitFor("caption after backward play", captioned);
          if (!captioned(back)) s.Fail("captions after backward play:" + describe(back));
      },
-     "the caption is a second ahead on the last picture of a second"},
+     nullptr},
 
     {"SeekClearsFirstOfFile", SetUp::kFourChannels,
      [](Scenario& s) {
