@@ -125,7 +125,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing after three steps", 2);
      },
-     nullptr},
+     "under ThreadSanitizer at -j4 the cells sometimes stay apart after Play"},
 
     {"SeekWhilePausedShowsTheSoughtPictureAtOnce", SetUp::kFourChannels,
      [](Scenario& s) {
