@@ -11,6 +11,21 @@ namespace {
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 constexpr int kDriftSeconds = 3;
 
+// The global time of the picture `site` shows; false when it has none of its current position.
+// The fraction is rounded up, so that the picture is the one due at that time.
+bool PictureMoment(const ChannelSite& site, GlobalClock::Time& t) {
+    const std::int64_t ms = site.PictureTime_ms();
+    if (ms < 0 || site.StartSecond() == 0) return false;
+    const std::int64_t rest_ms = ms % 1000;
+    t.second = site.StartSecond() + ms / 1000;
+    t.fine = static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000);
+    return true;
+}
+
+bool Earlier(const GlobalClock::Time& a, const GlobalClock::Time& b) {
+    return a.second < b.second || (a.second == b.second && a.fine < b.fine);
+}
+
 }  // namespace
 
 ChannelGroup::ChannelGroup(QObject* parent) : QObject(parent) {
@@ -71,6 +86,9 @@ int ChannelGroup::VolumeFor(int channelIndex) const {
 
 void ChannelGroup::Play() {
     const int position = m_heartbeat->SpeedPosition();
+    // Out of a pause or steps the time line goes on from the pictures shown, not from where the
+    // pause or the last step left it (a step only moves it to the next whole second).
+    if (m_heartbeat->GetPlayState() == PlayState::kStopped) SetTimeToEarliestPicture();
     for (ChannelSite* site : ActiveSites()) {
         site->ClearNotice();
         const bool forward = site->Command() == kPlayForward;
@@ -89,23 +107,32 @@ void ChannelGroup::Play() {
 }
 
 void ChannelGroup::Pause() {
-    // The time line stops on the earliest picture the channels reached, to the millisecond: a
-    // whole second would leave it up to a second before the pictures it holds.
-    std::int64_t earliest_ms = kNone;
+    std::int64_t earliest = kNone;
     for (ChannelSite* site : ActiveSites()) {
         site->PlayCommand(kPauseToggle);
         site->SetVolume(-1);
-        if (!site->Alive() || site->CurrentFrameSecond() == 0) continue;
-        const std::int64_t at_ms =
-            site->StartSecond() * 1000 + static_cast<std::int64_t>(site->LastFrameTime());
-        if (earliest_ms == kNone || at_ms < earliest_ms) earliest_ms = at_ms;
+        if (site->Alive() && site->CurrentFrameSecond() != 0 &&
+            (earliest == kNone || site->CurrentFrameSecond() < earliest)) {
+            earliest = site->CurrentFrameSecond();
+        }
     }
     m_heartbeat->SetPlayState(PlayState::kStopped);
-    if (earliest_ms != kNone) {
-        const std::int64_t second = earliest_ms / 1000;
-        m_clock.Set({second, static_cast<std::uint32_t>((earliest_ms - second * 1000) *
-                                                        GlobalClock::kFinePerSecond / 1000)});
+    // The paused time is that of the earliest picture shown, to the picture rather than to its
+    // second: the cells stay on the time line.
+    if (!SetTimeToEarliestPicture() && earliest != kNone) m_clock.SetSecond(earliest);
+}
+
+bool ChannelGroup::SetTimeToEarliestPicture() {
+    bool any = false;
+    GlobalClock::Time earliest;
+    for (ChannelSite* site : ActiveSites()) {
+        GlobalClock::Time t;
+        if (!PictureMoment(*site, t)) continue;
+        if (!any || Earlier(t, earliest)) earliest = t;
+        any = true;
     }
+    if (any) m_clock.Set(earliest);
+    return any;
 }
 
 void ChannelGroup::PlayBackward() {

@@ -70,6 +70,9 @@ class ChannelGroup : public QObject {
 
   private:
     std::vector<ChannelSite*> ActiveSites();
+    // Sets the global time to the earliest picture the active sites show; false when none shows
+    // one of its current position.
+    bool SetTimeToEarliestPicture();
     int VolumeFor(int channelIndex) const;
 
     GlobalClock m_clock;

@@ -114,6 +114,12 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     int SpeedCode() const { return m_speedCode; }
     bool FlushPending() const { return m_flushPending; }
     std::int64_t CurrentFrameSecond() const { return m_frameSecond; }
+    // The time of the picture last taken for display, in ms past StartSecond; -1 when none was
+    // taken since the channel last moved (opened, sought or turned).
+    std::int64_t PictureTime_ms() const {
+        if (!m_alive || m_lastFrameGeneration.load() != m_generation.load()) return -1;
+        return m_lastFrameTime.load();
+    }
     std::uint32_t ClockMs() const { return m_timing.clock_ms; }
     std::uint32_t LastFrameTime() const { return m_lastFrameTime; }
     std::uint32_t EndPosition() const { return m_endPosition; }

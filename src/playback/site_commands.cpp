@@ -137,7 +137,9 @@ void ChannelSite::TogglePause() {
     } else {
         if (m_audioActive) m_audio->Stop();
         if (m_display != nullptr) {
-            m_display->ReleasePicture();
+            // The pause holds the pictures where they are: one that was about to fall due on the
+            // stopped clock stays for the next step, which then moves exactly one picture.
+            m_display->HoldPicture();
             m_display->SetStatusText({});
         }
         m_paused = true;

@@ -142,6 +142,18 @@ void ChannelSite::OnFrameQueued() {
 }
 
 void ChannelSite::SetClockFrom(std::uint32_t position_ms) {
+    // A channel of the multi-channel view takes the global time when its first picture is near
+    // it: a margin ahead of the picture would stay as an offset (the heartbeat pulls the clock
+    // back only past the resynchronisation threshold), and the cell would run that far ahead of
+    // the others after every seek and turn.
+    if (m_kind == Kind::kMulti && m_global != nullptr && m_startSecond != 0) {
+        const std::int64_t target = m_global->Now().MillisecondsSince(m_startSecond);
+        const std::int64_t distance = target - static_cast<std::int64_t>(position_ms);
+        if (target >= 0 && distance <= kResyncThreshold_ms && distance >= -kResyncThreshold_ms) {
+            StoreClock(static_cast<std::uint32_t>(target));
+            return;
+        }
+    }
     const std::uint32_t clock = m_timing.clock_ms;
     StoreClock(clock <= kClockSetMargin_ms ? position_ms : position_ms + kClockSetMargin_ms);
 }

@@ -133,6 +133,9 @@ void VideoDecodeWorker::Hold() {
         }
         // A picture waiting to fall due is held instead.
         PokePacing();
+        // A picture being handed over is drawn before the hold counts as taken: after Hold no
+        // picture arrives that was not let through.
+        std::lock_guard deliver(m_deliverLock);
     }
 }
 
@@ -385,23 +388,31 @@ void VideoDecodeWorker::ReleasePlanes(bool ending) {
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
     if (State() == DecodeState::kIdle || Stopping() || m_resetRequested.load()) return;
     for (;;) {
+        bool stepped = false;
         if (State() == DecodeState::kHolding) {
             if (!WaitForHoldSignal()) return;
             // Let through by a step: drawn at once. Released: paced as usual.
-            if (State() == DecodeState::kHolding) break;
+            stepped = State() == DecodeState::kHolding;
         }
-        const Wait wait = WaitUntilDue(time_ms);
-        if (wait == Wait::kStopped) return;
-        if (wait == Wait::kDue) break;
-        // A hold came while the picture waited for its time: the hold keeps it, so a step after
-        // a pause shows this picture, not the one after it.
+        if (!stepped) {
+            const Wait wait = WaitUntilDue(time_ms);
+            if (wait == Wait::kStopped) return;
+            // A hold came while the picture waited for its time: the hold keeps it, so a step
+            // after a pause shows this picture, not the one after it.
+            if (wait == Wait::kHeld) continue;
+        }
+        // The hand-over and the last look at the hold are one step against Hold: a picture that
+        // fell due just before a hold is drawn before Hold returns, or held.
+        std::lock_guard deliver(m_deliverLock);
+        if (Stopping() || m_resetRequested.load()) return;
+        if (!stepped && State() == DecodeState::kHolding) continue;
+        DeliveredPicture picture;
+        picture.view = view;
+        picture.time_ms = time_ms;
+        picture.deinterlace = DeinterlaceFor(view.width, view.height);
+        if (m_hooks.deliver) m_hooks.deliver(picture);
+        return;
     }
-    if (Stopping() || m_resetRequested.load()) return;
-    DeliveredPicture picture;
-    picture.view = view;
-    picture.time_ms = time_ms;
-    picture.deinterlace = DeinterlaceFor(view.width, view.height);
-    if (m_hooks.deliver) m_hooks.deliver(picture);
 }
 
 bool VideoDecodeWorker::SleepUntilDue(std::uint32_t time_ms) {

@@ -155,6 +155,11 @@ class VideoDecodeWorker {
     Ready m_ready = Ready::kWaiting;
     bool m_startAnswered = false;  // Start stopped waiting (answer given or timed out)
 
+    // Held by the decode thread while it hands a picture over; Hold takes it once, so that a
+    // picture that fell due before the hold has arrived when Hold returns. Never held while
+    // waiting on anything.
+    std::mutex m_deliverLock;
+
     std::vector<std::uint8_t> m_frame;
     std::vector<std::uint8_t> m_pending;  // the first field of a field pair
 };

@@ -93,7 +93,7 @@ const Row kRows[] = {
          s.StepForward();
          s.ExpectStepped("first step forward", paused, 1);
      },
-     "a step after Pause shows two pictures"},
+     nullptr},
 
     {"StepsForwardAndBackMoveOnePictureEach", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -109,7 +109,7 @@ const Row kRows[] = {
              at = s.ExpectStepped("step back " + std::to_string(i + 1), at, -1);
          }
      },
-     "a step after Pause shows two pictures"},
+     "a step back shows the key frame before the picture, not the picture before it"},
 
     {"ThreeStepsThenPlayKeepsTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -125,7 +125,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing after three steps", 2);
      },
-     "steps move cells unevenly; after Play one cell runs a second apart"},
+     "under ThreadSanitizer at -j4 the cells sometimes stay apart after Play"},
 
     {"SeekWhilePausedShowsTheSoughtPictureAtOnce", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -242,7 +242,7 @@ const Row kRows[] = {
          if (back.global_ms < before.global_ms - 3500)
              s.Fail("backward jumped back to the sought minute: " + back.Describe());
      },
-     "backward play after a seek jumps back to the sought minute"},
+     nullptr},
 
     {"SpeedAt2xKeepsEveryCellAtTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -273,7 +273,7 @@ const Row kRows[] = {
          const Sample back = s.WaitAtGlobalTime("playing backward", 2);
          if (back.global_ms > 60000) s.Fail("backward play went forward: " + back.Describe());
      },
-     "backward every cell runs about a second ahead of the global time"},
+     nullptr},
 
     {"CaptionClockIsThePicturesOwnSecond", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -322,7 +322,7 @@ const Row kRows[] = {
          const Sample back = s.WaitFor("caption after backward play", captioned);
          if (!captioned(back)) s.Fail("captions after backward play:" + describe(back));
      },
-     "the caption is a second ahead on the last picture of a second"},
+     nullptr},
 
     {"SeekClearsFirstOfFile", SetUp::kFourChannels,
      [](Scenario& s) {
