@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -29,6 +28,7 @@
 #include "export/manifest_check.h"
 #include "export/texts.h"
 #include "export_support.h"
+#include "headless_qt.h"
 #include "help_text.h"
 #include "platform/text_format.h"
 #include "ssf/format/header_chunks.h"
@@ -76,17 +76,7 @@ int ExportCommand(const Args& args) {
     const std::uint32_t recording_s = fi.hour * 3600u + fi.minute * 60u + fi.second;
     if (!RangeInRecording(o, recording_s, request.rangeStart_ms, request.rangeEnd_ms)) return 1;
     request.target = o.out;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // What Qt would pick itself, without its warning on every run.
-        const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
-        ::mkdir(runtime.c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", runtime.c_str());
-    }
-    int argc = 1;
-    char name[] = "tarnwell-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto app = MakeHeadlessGuiApplication();
 
     std::atomic<bool>& cancel = InterruptFlag();
 

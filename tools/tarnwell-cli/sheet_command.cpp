@@ -2,15 +2,12 @@
 // A contact sheet of the recording: a picture every SECONDS, each captioned with its recorded
 // time; from the cached index's pictures when they serve (nothing decoded), else from the file.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "commands.h"
+#include "headless_qt.h"
 #include "investigation/contact_sheet.h"
 #include "investigation_args.h"
 #include "investigation_cache.h"
@@ -31,16 +28,7 @@ int SheetCommand(const Args& args) {
         std::fputs(usage, stderr);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
-        ::mkdir(runtime.c_str(), 0700);
-        qputenv("XDG_RUNTIME_DIR", runtime.c_str());
-    }
-    int argc = 1;
-    char name[] = "tarnwell-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto app = MakeHeadlessGuiApplication();
 
     investigation::SheetOptions options;
     options.every_ms = static_cast<std::uint32_t>(seconds * 1000.0);

@@ -60,8 +60,11 @@ bool MainWindow::CancelExportAsked() {
     m_asking = true;
     const MessagePrompt prompt{
         PromptIcon::kQuestion, QCoreApplication::translate("app", kTextProgramTitle),
-        tr("An export is running.\nCancel it and close, keeping the part written so far?\n"
-           "(No: the export goes on.)"),
+        // The context spelled out: lupdate loses the class inside this initialiser.
+        QCoreApplication::translate(
+            "tarnwell::app::MainWindow",
+            "An export is running.\nCancel it and close, keeping the part written so far?\n"
+            "(No: the export goes on.)"),
         PromptButton::kYes | PromptButton::kNo, PromptButton::kNo};
     const bool cancel = m_prompter->Message(this, prompt) == PromptButton::kYes;
     m_asking = false;
