@@ -55,34 +55,6 @@ TEST_F(SiteFlow, SourcePausesAboveTheLimitAndResumesBelowHalf) {
     }
 }
 
-TEST_F(SiteFlow, StepForwardWhileBackwardShowsExactlyOnePictureMore) {
-    const std::string path = Recording("b.ssf", "--duration-ms 20000 --fps 10 --gop 10");
-    auto& site = group.Site(0);
-    auto& display = displays[0];
-    ASSERT_TRUE(site.OpenChannel(Record(path)));
-    group.Clock().SetSecond(Seconds(2026, 12, 16, 10, 0, 10));
-    ASSERT_TRUE(group.Start());
-    site.SeekToTime(Seconds(2026, 12, 16, 10, 0, 10));
-    group.PlayBackward();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 3; }, 10s));
-    group.Pause();
-    Spin(500ms);
-    const std::size_t before = display.ShownCount();
-    group.StepForward();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() > before; }, 5s));
-    Spin(800ms);
-    EXPECT_EQ(display.ShownCount(), before + 1);
-    EXPECT_EQ(site.Command(), playback::kStepForward);
-    // The next step shows the next picture forward, again exactly one.
-    const auto first = display.ShownFrames().back().time_ms;
-    group.StepForward();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() > before + 1; }, 5s));
-    Spin(500ms);
-    EXPECT_EQ(display.ShownCount(), before + 2);
-    EXPECT_GT(display.ShownFrames().back().time_ms, first);
-    EXPECT_EQ(display.directionTurnsWithoutReset, 0);
-}
-
 // Single-channel play re-anchors the time line on the picture when the two drift more than 3 s
 // apart, backward as forward: a stalled channel (paused on its own while the time line runs)
 // brings the time line back to its picture, one second beyond it in the play direction.

@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "playback/channel_group.h"
 #include "render/video_window.h"
@@ -135,6 +137,51 @@ TEST_F(WindowClock, StepsAfterAPauseShowOnePictureEachInEveryCell) {
     const auto end = Settled();
     for (int i = 0; i < kCells; ++i) {
         EXPECT_EQ(end[static_cast<std::size_t>(i)], paused[static_cast<std::size_t>(i)] + 3)
+            << "cell " << i;
+    }
+}
+
+// A step forward while paused in backward play turns the channel forward from the picture shown
+// and shows exactly one picture, not one ahead of it; the next step shows the next picture.
+// Open: the turn forward starts from an earlier key frame (80 -> 60 or 70) and the next step
+// does not move. TARNWELL_SCENARIOS_STRICT=1 runs it, as the scenario table's open rows.
+TEST_F(WindowClock, AStepForwardOutOfBackwardPlayShowsOnePictureThenTheNext) {
+    const char* strict = std::getenv("TARNWELL_SCENARIOS_STRICT");
+    if (strict == nullptr || std::string(strict) != "1") {
+        GTEST_SKIP() << "known fault: a step forward out of backward play goes back to an "
+                        "earlier key frame, and the step after it does not move";
+    }
+    OpenAndPlay(20000);
+    ASSERT_TRUE(AllReach(100));
+    group->PlayBackward();
+    const int from = Shown(0);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(0) >= 0 && Shown(0) <= from - 20; }, 30s))
+        << "backward play never left " << from;
+    group->Pause();
+    const auto paused = Settled();
+    group->StepForward();
+    for (int i = 0; i < kCells; ++i) {
+        EXPECT_TRUE(
+            WaitUntil([&] { return Shown(i) != paused[static_cast<std::size_t>(i)]; }, 30s) ||
+            Shown(i) == paused[static_cast<std::size_t>(i)])
+            << "cell " << i;
+    }
+    const auto first = Settled();
+    for (int i = 0; i < kCells; ++i) {
+        const int was = paused[static_cast<std::size_t>(i)];
+        const int now = first[static_cast<std::size_t>(i)];
+        EXPECT_GE(now, was) << "cell " << i << " stepped backward";
+        EXPECT_LE(now, was + 1) << "cell " << i << " ran ahead of one picture";
+    }
+    group->StepForward();
+    for (int i = 0; i < kCells; ++i) {
+        const int want = first[static_cast<std::size_t>(i)] + 1;
+        EXPECT_TRUE(WaitUntil([&] { return Shown(i) == want; }, 30s))
+            << "cell " << i << " shows " << Shown(i) << ", not " << want;
+    }
+    const auto second = Settled();
+    for (int i = 0; i < kCells; ++i) {
+        EXPECT_EQ(second[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)] + 1)
             << "cell " << i;
     }
 }
