@@ -191,8 +191,17 @@ TEST_F(PlayerSessionTest, TheSearchSliderFollowsThePicturesShown) {
     ASSERT_NE(slider, nullptr);
     const std::int64_t hourStart = m_sites->Site(0).StartSecond();
     for (int step = 0; step < 3; ++step) ASSERT_TRUE(m_view->Trigger(kIdBackStep));
-    ASSERT_TRUE(
-        test::WaitUntil([&] { return m_sites->Group().Clock().Second() < hourStart; }, 20s));
+    // The steps take the time line before the hour, unless the channels told "First of File"
+    // before them (a slow machine pauses later), when the time line stays: either way the thumb
+    // must not jump to the hour's end.
+    const auto allAtFirst = [&] {
+        for (int cell = 0; cell < 4; ++cell) {
+            if (!m_sites->Site(cell).FirstOfFile()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return m_sites->Group().Clock().Second() < hourStart || allAtFirst(); }, 20s));
     const std::uint64_t ticks = m_sites->Group().Beat().TickCount();
     ASSERT_TRUE(
         test::WaitUntil([&] { return m_sites->Group().Beat().TickCount() > ticks + 40; }, 20s));
