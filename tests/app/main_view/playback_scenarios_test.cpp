@@ -322,7 +322,8 @@ const Row kRows[] = {
          const Sample back = s.WaitFor("caption after backward play", captioned);
          if (!captioned(back)) s.Fail("captions after backward play:" + describe(back));
      },
-     nullptr},
+     "now and then (seen once in a clean-clone run under load) the global time stands still "
+     "after the open"},
 
     {"SeekClearsFirstOfFile", SetUp::kFourChannels,
      [](Scenario& s) {
