@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ssfgen/noise_hash.h"
+
 namespace tarnwell::ssfgen {
 namespace {
-
-std::uint32_t Mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352DU;
-    x ^= x >> 15;
-    x *= 0x846CA68BU;
-    x ^= x >> 16;
-    return x;
-}
 
 // The still background: blocky texture at two scales, levels 60..170, so that the ramp never
 // clips.
 void DrawBackground(int w, int h, std::uint32_t seed, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(w) * h);
     auto lattice = [seed](int gx, int gy, std::uint32_t octave) {
-        return static_cast<int>(Mix(seed * 0x9E3779B9U ^ octave * 0x85EBCA6BU ^
-                                    static_cast<std::uint32_t>(gx) * 73856093U ^
-                                    static_cast<std::uint32_t>(gy) * 19349663U) &
-                                0xFF);
+        return LatticeValue(seed, gx, gy, octave);
     };
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
@@ -98,10 +88,11 @@ void DrawScene(int w, int h, std::uint32_t seed, int fps, int index,
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
             const std::size_t p = static_cast<std::size_t>(r) * w + c;
-            const int noise = static_cast<int>(Mix(static_cast<std::uint32_t>(index) * 2654435761U ^
-                                                   static_cast<std::uint32_t>(p)) &
-                                               7) -
-                              3;
+            const int noise =
+                static_cast<int>(NoiseHash(static_cast<std::uint32_t>(index) * 2654435761U ^
+                                           static_cast<std::uint32_t>(p)) &
+                                 7) -
+                3;
             y[p] = static_cast<std::uint8_t>(std::clamp(background[p] + offset + noise, 16, 235));
         }
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ssfgen/noise_hash.h"
 #include "ssfgen/scene.h"
 
 extern "C" {
@@ -99,24 +100,12 @@ VideoEncoder::~VideoEncoder() = default;
 
 namespace {
 
-std::uint32_t Hash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352DU;
-    x ^= x >> 15;
-    x *= 0x846CA68BU;
-    x ^= x >> 16;
-    return x;
-}
-
 // A scene a fixed camera might see: a detailed still background (blocky value noise at three
 // scales, like walls, foliage and gravel), a few shapes walking across it, and a little sensor
 // noise on every picture so that no block is ever coded as an exact copy.
 void DrawCameraScene(int w, int h, std::uint32_t seed, int index, std::uint8_t* y) {
     auto lattice = [seed](int gx, int gy, std::uint32_t octave) {
-        return static_cast<int>(Hash(seed * 0x9E3779B9U ^ octave * 0x85EBCA6BU ^
-                                     static_cast<std::uint32_t>(gx) * 73856093U ^
-                                     static_cast<std::uint32_t>(gy) * 19349663U) &
-                                0xFF);
+        return LatticeValue(seed, gx, gy, octave);
     };
     for (int r = 0; r < h; ++r) {
         std::uint8_t* row = y + static_cast<std::size_t>(r) * w;
@@ -129,7 +118,7 @@ void DrawCameraScene(int w, int h, std::uint32_t seed, int index, std::uint8_t* 
             for (int k = 0; k < 3; ++k) {
                 const int radius = std::max(6, h / (10 + 4 * k));
                 const int cx = static_cast<int>((static_cast<std::uint32_t>(index) * (3U + k) +
-                                                 Hash(seed + k) % 997U) %
+                                                 NoiseHash(seed + k) % 997U) %
                                                 static_cast<std::uint32_t>(w + 2 * radius)) -
                                radius;
                 const int cy = (h * (k + 1)) / 4;
@@ -138,8 +127,8 @@ void DrawCameraScene(int w, int h, std::uint32_t seed, int index, std::uint8_t* 
                 if (dx * dx + dy * dy < radius * radius) v = 60 + 50 * k + ((dx ^ dy) & 15);
             }
             const int noise =
-                static_cast<int>(Hash(static_cast<std::uint32_t>(index) * 2654435761U ^
-                                      static_cast<std::uint32_t>(r * w + c)) &
+                static_cast<int>(NoiseHash(static_cast<std::uint32_t>(index) * 2654435761U ^
+                                           static_cast<std::uint32_t>(r * w + c)) &
                                  7) -
                 3;
             row[c] = static_cast<std::uint8_t>(std::clamp(v + noise, 16, 235));
