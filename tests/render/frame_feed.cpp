@@ -48,6 +48,25 @@ void FrameFeed::SetPieceLimit(int bytes) {
     m_pieceLimit = bytes;
 }
 
+void FrameFeed::JumpTo(std::size_t index) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_next = std::min(index, m_frames.size());
+        m_offset = 0;
+    }
+    m_changed.notify_all();
+}
+
+void FrameFeed::SetOnFrameTaken(std::function<void(std::uint32_t)> taken) {
+    std::lock_guard lock(m_mutex);
+    m_taken = std::move(taken);
+}
+
+bool FrameFeed::WaitingForFrames() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiting && m_next >= m_released;
+}
+
 std::size_t FrameFeed::Fetched() const {
     std::lock_guard lock(m_mutex);
     return m_next;
@@ -65,7 +84,9 @@ void FrameFeed::Rearm() {
 
 int FrameFeed::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags, std::uint32_t& time_ms) {
     std::unique_lock lock(m_mutex);
+    m_waiting = true;
     m_changed.wait(lock, [this] { return m_stopped || m_next < m_released; });
+    m_waiting = false;
     if (m_stopped) return 0;
     const FeedFrame& frame = m_frames[m_next];
     int limit = size;
@@ -84,6 +105,11 @@ int FrameFeed::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags, std::
         flags |= playback::kPieceFrameEnd;
         m_offset = 0;
         ++m_next;
+        if (m_taken) {
+            const auto taken = m_taken;
+            lock.unlock();
+            taken(time_ms);
+        }
     }
     return static_cast<int>(n);
 }

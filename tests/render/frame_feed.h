@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +46,15 @@ class FrameFeed : public playback::VideoFrameFeed {
     // Frame `index` is cut off after its first piece, as a site's flush in the middle of it does:
     // the next piece is the start of the frame after it.
     void CutAfterFirstPiece(std::size_t index);
+    // The next frame served is `index` (a site's flush and seek); released frames stay released.
+    void JumpTo(std::size_t index);
+    // Called on the fetching thread with each frame's time once its last piece is taken (as a
+    // site's fetch sets the time text). Set before decoding starts.
+    void SetOnFrameTaken(std::function<void(std::uint32_t)> taken);
     std::size_t Fetched() const;
+    // The fetching thread waits in FetchVideoFrame with every released frame taken: whatever it
+    // took before has been shown or dropped.
+    bool WaitingForFrames() const;
     int LateFailures() const;
     // Serving starts again (a new StartDecode).
     void Rearm();
@@ -65,7 +74,9 @@ class FrameFeed : public playback::VideoFrameFeed {
     int m_pieceLimit = 0;
     std::size_t m_cut = SIZE_MAX;
     bool m_stopped = false;
+    bool m_waiting = false;
     int m_lateFailures = 0;
+    std::function<void(std::uint32_t)> m_taken;
 };
 
 // The DecodeStart a site would give for `video` served by `feed`.
