@@ -53,6 +53,9 @@ class Subject {
     virtual std::uint64_t Delivered() const = 0;
     virtual bool NoRecordedData() const = 0;
     virtual QString TimeText() const = 0;
+    // The next start is of a stream the display cannot decode (the window is given frames that
+    // are not H.264; the fake's failDecode stands in for them).
+    virtual void NextStreamUndecodable() = 0;
 };
 
 class FakeSubject : public Subject {
@@ -70,6 +73,7 @@ class FakeSubject : public Subject {
     std::uint64_t Delivered() const override { return m_display.ShownCount(); }
     bool NoRecordedData() const override { return m_display.NoRecordedData(); }
     QString TimeText() const override { return m_display.TimeText(); }
+    void NextStreamUndecodable() override { m_display.failDecode = true; }
 
   private:
     const RecordedVideo& m_video;
@@ -88,6 +92,7 @@ class WindowSubject : public Subject {
     std::uint64_t Delivered() const override { return m_window.Metrics().delivered; }
     bool NoRecordedData() const override { return m_window.NoRecordedData(); }
     QString TimeText() const override { return m_window.TimeText(); }
+    void NextStreamUndecodable() override {}
 
   private:
     render::VideoWindow m_window{0, nullptr};
@@ -151,6 +156,16 @@ class Case {
         m_feed->Rearm();
         playback::DecodeStart start = MakeDecodeStart(m_video, m_feed.get());
         Display().DrawNextAtOnce();
+        return Display().StartDecode(start);
+    }
+    // Starts on a stream the display cannot decode, waiting for the decoder or not.
+    bool StartUndecodable(bool wait) {
+        RecordedVideo bad = m_video;
+        for (auto& f : bad.frames) std::fill(f.data.begin(), f.data.end(), std::uint8_t{0x5A});
+        Feed(bad.frames);
+        m_subject->NextStreamUndecodable();
+        playback::DecodeStart start = MakeDecodeStart(bad, m_feed.get());
+        start.waitForDecoder = wait;
         return Display().StartDecode(start);
     }
     // As a site seeks: the feed serves from `picture` (the site empties its list first), the
@@ -535,6 +550,24 @@ const Row kRows[] = {
          if (!c.Start() || !c.WaitShows(20, "the new start's first picture", {5})) return;
          c.Display().StopDecode(false);
          c.Check(c.Shown() == -1, "a picture after StopDecode(false)");
+     },
+     nullptr},
+
+    // A stream the display cannot decode: a start that waits is refused; one that does not wait
+    // is refused too or reports the failure once, later, through the feed. Nothing is shown.
+    {"AStreamThatCannotBeDecodedIsRefusedOrReportedLate",
+     [](Case& c) {
+         c.Check(!c.StartUndecodable(true), "a waiting start succeeded");
+         c.Check(!c.Display().IsDecoding(), "decoding after a refused start");
+         const bool started = c.StartUndecodable(false);
+         if (started) {
+             c.Check(WaitUntil([&] { return c.Frames().LateFailures() == 1; }, kLimit),
+                     "the late failure never came");
+         }
+         c.Display().StopDecode(false);
+         c.Check(c.Frames().LateFailures() == (started ? 1 : 0),
+                 "late failures: " + std::to_string(c.Frames().LateFailures()));
+         c.Check(c.Shown() == -1, "a picture of a stream that cannot be decoded");
      },
      nullptr},
 

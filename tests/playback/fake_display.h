@@ -176,6 +176,11 @@ class FakeDisplay : public playback::ChannelDisplay {
         std::lock_guard lock(m_lock);
         return m_shown;
     }
+    // Every frame taken from the feed, shown or not, oldest first.
+    std::vector<Shown> TakenFrames() const {
+        std::lock_guard lock(m_lock);
+        return m_taken;
+    }
     std::size_t ShownCount() const {
         std::lock_guard lock(m_lock);
         return m_shown.size();
@@ -251,6 +256,10 @@ class FakeDisplay : public playback::ChannelDisplay {
             std::uint32_t time = 0;
             bool key = false;
             if (!FetchFrame(buffer, time, key)) break;
+            {
+                std::lock_guard lock(m_lock);
+                m_taken.push_back({time, key});
+            }
             if (m_resetRequested.exchange(false)) reopen = true;
             if (reopen) {
                 // The window's decoder starts again on a key frame.
@@ -341,10 +350,12 @@ class FakeDisplay : public playback::ChannelDisplay {
     std::atomic<bool> m_noRecordedData{false};
     std::atomic<bool> m_pacing{false};  // a picture is in hand (held or paced)
     std::atomic<int> m_command{playback::kPlayForward};
-    mutable std::mutex m_lock;  // guards m_holdSignal, m_shown, m_current; taken before m_textLock
+    mutable std::mutex
+        m_lock;  // guards m_holdSignal, m_shown, m_taken, m_current; before m_textLock
     std::condition_variable m_cv;
     bool m_holdSignal = false;  // auto-reset: one signal lets one picture through
     std::vector<Shown> m_shown;
+    std::vector<Shown> m_taken;
     std::optional<std::uint32_t> m_current;
     mutable std::mutex m_textLock;
     QString status;

@@ -69,9 +69,14 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
     group.SetSpeedPosition(6);  // "8x"
     group.Play();
     ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 20; }, 15s));
+    // The site reads key frames only (the window would show nothing else at this speed anyway).
+    for (const auto& taken : display.TakenFrames()) {
+        EXPECT_TRUE(taken.key) << taken.time_ms;
+        EXPECT_EQ(taken.time_ms % 1000, 0u);  // a key frame every second
+    }
     for (const auto& shown : display.ShownFrames()) {
         EXPECT_TRUE(shown.key) << shown.time_ms;
-        EXPECT_EQ(shown.time_ms % 1000, 0u);  // a key frame every second
+        EXPECT_EQ(shown.time_ms % 1000, 0u);
     }
     EXPECT_FALSE(site.AudioPlaying());
     EXPECT_EQ(site.Command(), playback::kPlayFastForward);
