@@ -68,7 +68,16 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
     ASSERT_TRUE(group.Start());
     group.SetSpeedPosition(6);  // "8x"
     group.Play();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 20; }, 15s));
+    // The pictures in the order shown. The first may come twice: shown as soon as it is decoded,
+    // and again when Play turns the channel to fast forward from it (under load the turn can come
+    // after it was shown); it counts once.
+    const auto shownTimes = [&] {
+        std::vector<std::uint32_t> times;
+        for (const auto& shown : display.ShownFrames()) times.push_back(shown.time_ms);
+        if (times.size() >= 2 && times[0] == times[1]) times.erase(times.begin());
+        return times;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return shownTimes().size() >= 20; }, 15s));
     // The site reads key frames only (the window would show nothing else at this speed anyway).
     for (const auto& taken : display.TakenFrames()) {
         EXPECT_TRUE(taken.key) << taken.time_ms;
@@ -80,10 +89,10 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
     }
     EXPECT_FALSE(site.AudioPlaying());
     EXPECT_EQ(site.Command(), playback::kPlayFastForward);
-    // The pictures move on at eight seconds a second.
-    const auto first = display.ShownFrames().front().time_ms;
-    const auto last = display.ShownFrames().back().time_ms;
-    EXPECT_GE(last - first, 19000u);
+    // The pictures move on, each a new one.
+    const std::vector<std::uint32_t> times = shownTimes();
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]) << i;
+    EXPECT_GE(times.back() - times.front(), 19000u);
 }
 
 TEST_F(SiteSoundAndGaps, AnHourNobodyRecordedIsCrossedWithinASecondAndAHalf) {
