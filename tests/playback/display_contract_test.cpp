@@ -2,9 +2,10 @@
 // display of the site tests and through the real video window with its decode thread (offscreen),
 // on a generated recording whose pictures carry their frame number in a band: the pacing at 1x,
 // 1/8x and 2x, a pause and the steps after it, steps on a running display, the seek while playing
-// and while paused, a flush in the middle of a group of pictures, fast forward and backward play,
-// the time text, "[No Recorded Data]", StopDecode and a frame cut short. Each case moves the
-// channel clock and the feed as a site does and asserts which picture the display shows.
+// and while paused, a flush in the middle of a group of pictures, fast forward, backward play and
+// a turn to it, the time text, "[No Recorded Data]", StopDecode, a stream that cannot be decoded
+// and a frame cut short. Each case moves the channel clock and the feed as a site does and
+// asserts which picture the display shows.
 //
 // A row with `knownFault` is a fault of the real window still open: on the real window it runs,
 // and when it fails it is reported as skipped with the reason; TARNWELL_SCENARIOS_STRICT=1 makes
@@ -232,6 +233,36 @@ const Row kRows[] = {
              },
              "backward");
          c.Check(c.Delivered() == 6, "every key frame once: " + std::to_string(c.Delivered()));
+     },
+     nullptr},
+
+    // A turn from forward to backward play, as a site makes it: a reset, then the new direction.
+    // The picture that waited under the forward clock is dropped (under the backward clock it
+    // would be due at once); the key frames read backward are paced as the clock falls.
+    {"ATurnBackwardDropsThePictureInHandAndPacesBackward",
+     [](Case& c) {
+         std::vector<FeedFrame> frames;
+         for (int n = 0; n <= 16; ++n) frames.push_back(c.Frame(n));
+         frames.push_back(c.Frame(10));
+         frames.push_back(c.Frame(0));
+         c.Feed(std::move(frames));
+         c.Frames().ReleaseUpTo(17);  // the backward frames come after the turn
+         c.Clock(0);
+         if (!c.Start() || !c.WaitShows(0, "first picture")) return;
+         c.PaceForward(0, 1540, 25, 0, 0, "forward");
+         if (c.Failed()) return;
+         // Picture 16 waits for the forward clock.
+         WaitUntil([&] { return c.Frames().Fetched() >= 17; }, kLimit);
+         c.Display().RequestDecoderReset();
+         c.Command(playback::kPlayBackward);
+         c.Frames().ReleaseAll();
+         c.Pace(
+             1540, 0, -20,
+             [](std::int64_t clock) { return clock <= 9      ? 0
+                                             : clock <= 1009 ? 10
+                                                             : 15; },
+             "backward after the turn");
+         c.Check(c.Delivered() == 18, "pictures shown: " + std::to_string(c.Delivered()));
      },
      nullptr},
 
