@@ -267,6 +267,8 @@ bool WriteManifest(const std::filesystem::path& base,
         if (f.outputTime_ms >= 0) csv.append(std::to_string(f.outputTime_ms));
         csv.append(",").append(f.outputSha256).append("\n");
     }
+    // Written while the files are still being hashed (the table does not depend on them).
+    if (!WriteWhole(FramesCsvPath(base), csv, error)) return false;
     first.join();
     second.join();
     std::string sums;
@@ -279,8 +281,7 @@ bool WriteManifest(const std::filesystem::path& base,
         }
         sums += Sha256sumLine(hashes[i], ManifestName(base, files[i]));
     }
-    return WriteWhole(FramesCsvPath(base), csv, error) &&
-           WriteWhole(ManifestPath(base), sums, error);
+    return WriteWhole(ManifestPath(base), sums, error);
 }
 
 bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>& entries,
