@@ -870,8 +870,12 @@ TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
     EXPECT_EQ(verify.status, 0) << verify.out;
     EXPECT_NE(verify.out.find("partial export: read error; " + ranges + "\n"), std::string::npos)
         << verify.out;
-    // A complete export's manifest has no such line.
-    EXPECT_TRUE(CommentLines(dir / "from0.sha256").empty());
+    // A complete export's manifest has no such line; the pictures from the key frame to the
+    // start are marked as held for decoding only.
+    EXPECT_EQ(CommentLines(dir / "from0.sha256"),
+              std::vector<std::string>{"# decoding only: requested 2026-12-16 10:00:02.000 ~ "
+                                       "2026-12-16 10:00:02.999; 30 before it and 0 after it; "
+                                       "file from0.mkv"});
 }
 
 // Ctrl-C keeps what was written as a finished, playable file with its manifest.
