@@ -457,9 +457,20 @@ std::string RecordedTimeText(std::int64_t start_s, std::int64_t ms) {
         rest += 1000;
         --s;
     }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, ".%03lld", static_cast<long long>(rest));
-    return ssf::WallClockText(s) + tail;
+    // Frames come many to a second: each second's date and time is worked out once.
+    thread_local std::int64_t cachedSecond = INT64_MIN;
+    thread_local std::string cachedText;
+    if (s != cachedSecond) {
+        cachedText = ssf::WallClockText(s);
+        cachedSecond = s;
+    }
+    std::string text;
+    text.reserve(cachedText.size() + 4);
+    text.append(cachedText).push_back('.');
+    text.push_back(static_cast<char>('0' + rest / 100));
+    text.push_back(static_cast<char>('0' + rest / 10 % 10));
+    text.push_back(static_cast<char>('0' + rest % 10));
+    return text;
 }
 
 }  // namespace tarnwell::manifest
