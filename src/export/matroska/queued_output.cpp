@@ -38,6 +38,9 @@ bool QueuedOutput::Open(const std::filesystem::path& path, std::string& error) {
         error = "out of memory";
         return false;
     }
+    // Large writes (the muxer's clusters) come to WritePacket as they are, not through the
+    // context's buffer: one copy fewer.
+    m_context->direct = 1;
     m_thread = std::thread([this] { Run(); });
     return true;
 }

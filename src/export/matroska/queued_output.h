@@ -44,7 +44,8 @@ class QueuedOutput {
         std::int64_t offset = 0;
         exporting::SharedBytes bytes;
     };
-    // Writes are copied into buffers of this size (the context's own buffer is reused at once).
+    // The context's buffer, for the small writes; larger ones come through as they are. Each
+    // is copied for the writing thread (the muxer reuses its buffers at once).
     static constexpr int kBufferBytes = 1 << 20;
     static constexpr std::size_t kQueueLimit = 32;
 
