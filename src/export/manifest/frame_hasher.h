@@ -42,7 +42,9 @@ class FrameHasher {
     using Batch = std::vector<Job>;
     static constexpr std::size_t kThreads = 2;
     static constexpr std::size_t kBatchFrames = 32;
-    static constexpr std::size_t kQueueLimit = 2 * kThreads;  // batches waiting
+    // Batches waiting: slack for a hashing thread that the machine runs late, within what the
+    // bytes pool keeps.
+    static constexpr std::size_t kQueueLimit = 4 * kThreads;
 
     void Push();
     void Run();
