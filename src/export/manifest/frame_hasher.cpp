@@ -30,14 +30,17 @@ void FrameHasher::Push() {
     std::unique_lock<std::mutex> hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
     m_queue.push_back(std::move(m_batch));
+    // A hashing thread is woken once two batches wait (or when they are waited for).
+    const bool wake = m_queue.size() >= 2;
     hold.unlock();
-    m_work.notify_one();
+    if (wake) m_work.notify_one();
     m_batch = {};
     m_batch.reserve(kBatchFrames);
 }
 
 void FrameHasher::Wait() {
     Push();
+    m_work.notify_all();
     std::unique_lock<std::mutex> hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.empty() && m_busy == 0; });
 }

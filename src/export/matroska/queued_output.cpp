@@ -54,8 +54,8 @@ int QueuedOutput::WritePacket(void* opaque, std::uint8_t* data, int size) {
     self->m_size = std::max(self->m_size, self->m_position);
     std::unique_lock hold(self->m_lock);
     self->m_room.wait(hold, [&] { return self->m_queue.size() < kQueueLimit; });
-    const bool wake = self->m_queue.empty();
     self->m_queue.push_back(std::move(job));
+    const bool wake = self->m_queue.size() == kWakeAt;
     hold.unlock();
     if (wake) self->m_work.notify_one();
     return size;
@@ -134,6 +134,7 @@ bool QueuedOutput::Finish(std::string& error) {
         return false;
     }
     avio_flush(m_context);
+    m_work.notify_one();  // for the writes short of a wake-up
     {
         std::unique_lock hold(m_lock);
         m_room.wait(hold, [&] { return m_queue.empty() && !m_busy; });

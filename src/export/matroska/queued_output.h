@@ -48,6 +48,9 @@ class QueuedOutput {
     // is copied for the writing thread (the muxer reuses its buffers at once).
     static constexpr int kBufferBytes = 1 << 20;
     static constexpr std::size_t kQueueLimit = 32;
+    // The writing thread is woken once this many writes wait (or at the finish): a wake-up for
+    // every write costs the muxing thread a switch each, and many more on a loaded machine.
+    static constexpr std::size_t kWakeAt = 4;
 
     static int WritePacket(void* opaque, std::uint8_t* data, int size);
     static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
