@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -61,6 +63,11 @@ void Alternate(benchmark::State& state, bool cold) {
                              " --start 10:00:00 --end 10:59:59 --lossless -o " + out +
                              "/hour.mkv > /dev/null";
     std::vector<double> cpRuns, baseRuns, ourRuns;
+    // The host's load is told beside the runs: the sides share the machine with whatever else
+    // runs on it, and a loaded machine stretches ours (several threads handing work on) more
+    // than the single-threaded tools.
+    double loadBefore[1] = {0};
+    getloadavg(loadBefore, 1);
     for (auto _ : state) {
         for (int pair = 0; pair < static_cast<int>(state.range(0)); ++pair) {
             for (auto [command, runs] :
@@ -76,11 +83,13 @@ void Alternate(benchmark::State& state, bool cold) {
     state.counters["baseline_s"] = base;
     state.counters["cp_s"] = Median(cpRuns);
     if (base > 0) state.counters["ratio"] = Median(ourRuns) / base;
+    double loadAfter[1] = {0};
+    getloadavg(loadAfter, 1);
     std::printf(
-        "%s runs (s)\n  cp:                        %s\n  cp + openssl dgst -sha256: %s\n"
-        "  tarnwell-cli --lossless:   %s\n",
-        cold ? "cold" : "warm", Runs(cpRuns).c_str(), Runs(baseRuns).c_str(),
-        Runs(ourRuns).c_str());
+        "%s runs (s), load average %.1f to %.1f on %u cores\n  cp:                        %s\n"
+        "  cp + openssl dgst -sha256: %s\n  tarnwell-cli --lossless:   %s\n",
+        cold ? "cold" : "warm", loadBefore[0], loadAfter[0], std::thread::hardware_concurrency(),
+        Runs(cpRuns).c_str(), Runs(baseRuns).c_str(), Runs(ourRuns).c_str());
 }
 
 void BM_LosslessExportWarm(benchmark::State& state) {

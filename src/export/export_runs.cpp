@@ -46,6 +46,15 @@ std::vector<manifest::CutShort> LosslessNotes(const matroska::LosslessRequest& r
                                    request.rangeEnd_ms, {result.file}, result.frames);
 }
 
+// The frames the file holds only for decoding those of the range (none when the export wrote no
+// file).
+std::vector<manifest::OutsideRange> DecodingOnlyNotes(const matroska::LosslessRequest& request,
+                                                      const matroska::LosslessResult& result) {
+    if (result.file.empty()) return {};
+    return manifest::OutsideRangeNotes(result.timeLineStart_s, request.rangeStart_ms,
+                                       request.rangeEnd_ms, {result.file}, result.frames);
+}
+
 }  // namespace
 
 std::filesystem::path ManifestBase(const std::filesystem::path& file) {
@@ -105,7 +114,8 @@ matroska::LosslessResult RunLosslessExportWithManifest(const matroska::LosslessR
     std::string error;
     if (!manifest::WriteManifest(ManifestBase(result.file), {result.file}, result.sources,
                                  result.frames, error, result.sourceHashes,
-                                 LosslessNotes(request, result))) {
+                                 LosslessNotes(request, result),
+                                 DecodingOnlyNotes(request, result))) {
         ManifestFailed(result, error);
     }
     return result;
@@ -146,6 +156,7 @@ BatchResult RunBatchExportWithManifest(
     std::vector<manifest::ExportedFrame> frames;
     manifest::KnownHashes known;
     std::vector<manifest::CutShort> notes;
+    std::vector<manifest::OutsideRange> decodingOnly;
     for (const matroska::BatchChannel& c : plan.channels) {
         if (cancel.load()) break;
         matroska::LosslessRequest request;
@@ -159,6 +170,8 @@ BatchResult RunBatchExportWithManifest(
         if (r.file.empty()) continue;
         const std::vector<manifest::CutShort> cut = LosslessNotes(request, r);
         notes.insert(notes.end(), cut.begin(), cut.end());
+        const std::vector<manifest::OutsideRange> outside = DecodingOnlyNotes(request, r);
+        decodingOnly.insert(decodingOnly.end(), outside.begin(), outside.end());
         batch.outputs.push_back(r.file);
         for (const auto& s : r.sources) {
             if (seen.insert(s).second) sources.push_back(s);
@@ -170,7 +183,8 @@ BatchResult RunBatchExportWithManifest(
     if (batch.outputs.empty()) return batch;
     const std::filesystem::path base = folder / plan.name;
     std::string error;
-    if (manifest::WriteManifest(base, batch.outputs, sources, frames, error, known, notes)) {
+    if (manifest::WriteManifest(base, batch.outputs, sources, frames, error, known, notes,
+                                decodingOnly)) {
         batch.manifestBase = base;
     } else {
         batch.manifestError = error;

@@ -251,8 +251,9 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
     report.lines.push_back("manifest " + manifest.string());
     std::vector<manifest::ManifestEntry> entries;
     std::vector<manifest::CutShort> notes;
+    std::vector<manifest::OutsideRange> outside;
     std::string error;
-    if (!manifest::ReadManifest(manifest, entries, error, &notes)) {
+    if (!manifest::ReadManifest(manifest, entries, error, &notes, &outside)) {
         report.lines.push_back(error);
         report.passed = false;
         return report;
@@ -267,6 +268,10 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         report.lines.push_back(line);
         report.partial = true;
         break;
+    }
+    const manifest::OutsideRange* decodingOnly = nullptr;
+    for (const manifest::OutsideRange& note : outside) {
+        if (Canonical(note.file) == self) decodingOnly = &note;
     }
     const std::filesystem::path base =
         manifest.parent_path() /
@@ -311,6 +316,23 @@ ManifestReport CheckManifest(const std::filesystem::path& output,
         if (!it->second) continue;
         own.push_back(&f);
         bySource[f.source].push_back(&f);
+    }
+    if (decodingOnly != nullptr) {
+        // The rows outside the range, counted again from the table.
+        const manifest::OutsideRange& note = *decodingOnly;
+        std::size_t before = 0, after = 0;
+        for (const manifest::ExportedFrame* f : own) {
+            if (f->recorded < note.requestedStart) ++before;
+            if (note.requestedEnd < f->recorded) ++after;
+        }
+        report.lines.push_back("requested " + note.requestedStart + " ~ " + note.requestedEnd +
+                               "; held for decoding only: " + std::to_string(before) +
+                               " frames before it and " + std::to_string(after) + " after it");
+        if (before != note.before || after != note.after) {
+            report.lines.push_back("the manifest says " + std::to_string(note.before) +
+                                   " before and " + std::to_string(note.after) + " after");
+            report.passed = false;
+        }
     }
     HeldFrames held;
     std::map<const manifest::ExportedFrame*, std::string> heldBy;

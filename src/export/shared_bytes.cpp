@@ -1,7 +1,5 @@
 #include "export/shared_bytes.h"
 
-#include <cstring>
-
 namespace tarnwell::exporting {
 
 std::shared_ptr<std::vector<std::uint8_t>> BytesPool::Take() {
@@ -20,8 +18,8 @@ std::shared_ptr<std::vector<std::uint8_t>> BytesPool::Take() {
 
 SharedBytes BytesPool::Copy(const std::uint8_t* data, std::size_t size) {
     auto buffer = Take();
-    buffer->resize(size);
-    if (size != 0) std::memcpy(buffer->data(), data, size);
+    // Copied in, not zeroed first.
+    buffer->assign(data, data + size);
     return buffer;
 }
 

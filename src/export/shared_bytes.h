@@ -30,7 +30,9 @@ class BytesPool {
     SharedBytes Copy(const std::uint8_t* data, std::size_t size);
 
   private:
-    static constexpr std::size_t kKeep = 256;
+    // Enough for every frame in flight between reading, muxing and hashing (some hundreds):
+    // fewer, and buffers are freed and allocated again all the time.
+    static constexpr std::size_t kKeep = 1024;
 
     void Give(std::vector<std::uint8_t>* buffer);
 

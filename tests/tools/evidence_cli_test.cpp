@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -390,6 +391,44 @@ TEST(LosslessCli, ARangeEndingAmongBFramesKeepsThePicturesTheyNeed) {
         if (held.count(t)) decoded.push_back(line.substr(line.find(',') + 1));
     }
     EXPECT_EQ(FfmpegPictureMd5s("-i " + target, dir), decoded);
+
+    // The manifest marks the pictures held only for decoding: those from the key frame to the
+    // start and the reference after the end; `sha256sum -c` passes over the line, and verify
+    // counts them again from the frames table.
+    std::size_t before = 0;
+    for (const Routed& u : RoutedUnits(src, dir))
+        before += u.stream == "video" && u.time >= 666 && u.time < 1000;
+    ASSERT_GT(before, 0u);
+    const std::string note =
+        "# decoding only: requested 2026-12-16 10:00:01.000 ~ "
+        "2026-12-16 10:00:02.999; " +
+        std::to_string(before) + " before it and 1 after it; file out.mkv";
+    EXPECT_EQ(CommentLines(dir / "out.sha256"), std::vector<std::string>{note});
+    const auto sums =
+        RunShell("cd " + dir.Path().string() + " && sha256sum -c --strict out.sha256", dir);
+    EXPECT_EQ(sums.status, 0) << sums.out << sums.err;
+    const auto verify = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("requested 2026-12-16 10:00:01.000 ~ 2026-12-16 10:00:02.999; held "
+                              "for decoding only: " +
+                              std::to_string(before) + " frames before it and 1 after it\n"),
+              std::string::npos)
+        << verify.out;
+    // A note that no longer agrees with the table fails the check.
+    std::string manifest = ReadText(dir / "out.sha256");
+    const std::string counted = std::to_string(before) + " before it and 1 after it";
+    manifest.replace(manifest.find(counted), counted.size(),
+                     std::to_string(before) + " before it and 0 after it");
+    {
+        std::ofstream out(dir / "out.sha256", std::ios::binary | std::ios::trunc);
+        out << manifest;
+    }
+    const auto changed = RunTool(CLI_PATH, "verify " + target, dir);
+    EXPECT_NE(changed.status, 0) << changed.out;
+    EXPECT_NE(
+        changed.out.find("the manifest says " + std::to_string(before) + " before and 0 after"),
+        std::string::npos)
+        << changed.out;
 }
 
 // A recording's frames written with an encoder of the test's own: H.264 with B-frames stored
@@ -831,8 +870,12 @@ TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
     EXPECT_EQ(verify.status, 0) << verify.out;
     EXPECT_NE(verify.out.find("partial export: read error; " + ranges + "\n"), std::string::npos)
         << verify.out;
-    // A complete export's manifest has no such line.
-    EXPECT_TRUE(CommentLines(dir / "from0.sha256").empty());
+    // A complete export's manifest has no such line; the pictures from the key frame to the
+    // start are marked as held for decoding only.
+    EXPECT_EQ(CommentLines(dir / "from0.sha256"),
+              std::vector<std::string>{"# decoding only: requested 2026-12-16 10:00:02.000 ~ "
+                                       "2026-12-16 10:00:02.999; 30 before it and 0 after it; "
+                                       "file from0.mkv"});
 }
 
 // Ctrl-C keeps what was written as a finished, playable file with its manifest.

@@ -1,16 +1,19 @@
 #pragma once
-// FrameHasher: hashes the frames of an export on a thread of its own, so that reading and
-// writing go on while earlier frames are hashed. Frames wait in a short queue; Add blocks while
-// it is full, which keeps the memory held by waiting frames small.
+// FrameHasher: hashes the frames of an export on threads of its own (two: hashing every frame
+// twice, as stored and as written, takes about as long as reading and writing them), so that
+// reading and writing go on while earlier frames are hashed. Frames are handed over in batches
+// (a lock and a wake-up per frame would cost more than hashing a small one) into a short queue;
+// Add blocks while it is full, which keeps the memory held by waiting frames small.
 //
-// Threads: Add and Wait from one thread (the export's); the hashing thread writes only the hash
-// fields of the frames it was given. Ownership: the frames belong to the caller and must stay
-// where they are until Wait returns; the bytes are shared.
+// Threads: Add and Wait from one thread (the export's); each hashing thread writes only the hash
+// fields of the frames of the batches it takes. Ownership: the frames belong to the caller and
+// must stay where they are until Wait returns; the bytes are shared.
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "export/manifest/frame_manifest.h"
 #include "export/shared_bytes.h"
@@ -36,22 +39,25 @@ class FrameHasher {
         exporting::SharedBytes stored;
         exporting::SharedBytes written;
     };
-    static constexpr std::size_t kQueueLimit = 64;
-    // The hashing thread is woken once this many frames wait (or when they are waited for):
-    // one wake-up per frame would cost more than hashing a small frame.
-    static constexpr std::size_t kWakeAt = 16;
+    using Batch = std::vector<Job>;
+    static constexpr std::size_t kThreads = 2;
+    static constexpr std::size_t kBatchFrames = 32;
+    // Batches waiting: slack for a hashing thread that the machine runs late, within what the
+    // bytes pool keeps.
+    static constexpr std::size_t kQueueLimit = 4 * kThreads;
 
+    void Push();
     void Run();
 
+    Batch m_batch;  // being filled by the export's thread
+
     std::mutex m_lock;
-    // Waiters are woken only when there is something for them: the hashing thread when the
-    // queue was empty, the export's thread when it was full or when everything is done.
     std::condition_variable m_work;
     std::condition_variable m_room;
-    std::deque<Job> m_queue;
+    std::deque<Batch> m_queue;
     std::size_t m_busy = 0;
     bool m_stop = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace tarnwell::manifest

@@ -109,6 +109,7 @@ std::filesystem::path Resolve(const std::filesystem::path& folder, const std::st
 }
 
 constexpr std::string_view kCutShortPrefix = "# partial export: ";
+constexpr std::string_view kOutsideRangePrefix = "# decoding only: ";
 
 std::string Escaped(const std::string& name) {
     std::string out;
@@ -166,7 +167,59 @@ bool ParseCutShort(const std::string& rest, CutShort& note) {
     return !note.name.empty();
 }
 
+// A decoding-only note's line after its prefix: "requested A ~ B; N before it and M after it;
+// file NAME".
+bool ParseOutsideRange(const std::string& rest, OutsideRange& note) {
+    constexpr std::string_view kRequested = "requested ";
+    const std::size_t a = rest.find("; ");
+    const std::size_t c = rest.find("; file ", a == std::string::npos ? 0 : a + 2);
+    if (!rest.starts_with(kRequested) || a == std::string::npos || c == std::string::npos)
+        return false;
+    if (!SplitRange(rest.substr(kRequested.size(), a - kRequested.size()), note.requestedStart,
+                    note.requestedEnd))
+        return false;
+    unsigned long long before = 0, after = 0;
+    char tail = 0;
+    const std::string counts = rest.substr(a + 2, c - a - 2);
+    if (std::sscanf(counts.c_str(), "%llu before it and %llu after it%c", &before, &after, &tail) !=
+        2)
+        return false;
+    note.before = static_cast<std::size_t>(before);
+    note.after = static_cast<std::size_t>(after);
+    note.name = Unescaped(rest.substr(c + 7));
+    return !note.name.empty();
+}
+
 }  // namespace
+
+std::vector<OutsideRange> OutsideRangeNotes(std::int64_t timeLineStart_s, std::int64_t start_ms,
+                                            std::int64_t end_ms,
+                                            const std::vector<std::filesystem::path>& files,
+                                            const std::vector<ExportedFrame>& frames) {
+    std::vector<OutsideRange> notes;
+    for (const auto& file : files) {
+        OutsideRange note;
+        note.requestedStart = RecordedTimeText(timeLineStart_s, start_ms);
+        note.requestedEnd = RecordedTimeText(timeLineStart_s, end_ms);
+        note.file = file;
+        // The texts sort as the times do.
+        for (const ExportedFrame& f : frames) {
+            if (f.output.Path() != file) continue;
+            if (f.recorded < note.requestedStart) ++note.before;
+            if (note.requestedEnd < f.recorded) ++note.after;
+        }
+        if (note.before + note.after > 0) notes.push_back(std::move(note));
+    }
+    return notes;
+}
+
+std::string OutsideRangeLine(const OutsideRange& note, const std::string& name) {
+    std::string line(kOutsideRangePrefix);
+    line.append("requested ").append(note.requestedStart).append(" ~ ").append(note.requestedEnd);
+    line.append("; ").append(std::to_string(note.before)).append(" before it and ");
+    line.append(std::to_string(note.after)).append(" after it; file ");
+    return line.append(Escaped(name));
+}
 
 std::filesystem::path ManifestPath(const std::filesystem::path& base) {
     return std::filesystem::path(base.string() + ".sha256");
@@ -225,7 +278,8 @@ bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
                    const std::vector<ExportedFrame>& frames, std::string& error,
-                   const KnownHashes& known, const std::vector<CutShort>& cutShort) {
+                   const KnownHashes& known, const std::vector<CutShort>& cutShort,
+                   const std::vector<OutsideRange>& outsideRange) {
     std::vector<std::filesystem::path> files = outputs;
     files.insert(files.end(), sources.begin(), sources.end());
     std::vector<std::string> hashes(files.size()), errors(files.size());
@@ -267,11 +321,15 @@ bool WriteManifest(const std::filesystem::path& base,
         if (f.outputTime_ms >= 0) csv.append(std::to_string(f.outputTime_ms));
         csv.append(",").append(f.outputSha256).append("\n");
     }
+    // Written while the files are still being hashed (the table does not depend on them).
+    if (!WriteWhole(FramesCsvPath(base), csv, error)) return false;
     first.join();
     second.join();
     std::string sums;
     for (const CutShort& note : cutShort)
         sums.append(CutShortLine(note, ManifestName(base, note.file))).append("\n");
+    for (const OutsideRange& note : outsideRange)
+        sums.append(OutsideRangeLine(note, ManifestName(base, note.file))).append("\n");
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!ok[i]) {
             error = "cannot read " + files[i].string() + ": " + errors[i];
@@ -279,16 +337,17 @@ bool WriteManifest(const std::filesystem::path& base,
         }
         sums += Sha256sumLine(hashes[i], ManifestName(base, files[i]));
     }
-    return WriteWhole(FramesCsvPath(base), csv, error) &&
-           WriteWhole(ManifestPath(base), sums, error);
+    return WriteWhole(ManifestPath(base), sums, error);
 }
 
 bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>& entries,
-                  std::string& error, std::vector<CutShort>* cutShort) {
+                  std::string& error, std::vector<CutShort>* cutShort,
+                  std::vector<OutsideRange>* outsideRange) {
     std::string text;
     if (!ReadWhole(path, text, error)) return false;
     entries.clear();
     if (cutShort != nullptr) cutShort->clear();
+    if (outsideRange != nullptr) outsideRange->clear();
     const std::filesystem::path folder = path.parent_path();
     std::istringstream lines(text);
     int number = 0;
@@ -302,6 +361,12 @@ bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>&
                 ParseCutShort(line.substr(kCutShortPrefix.size()), note)) {
                 note.file = Resolve(folder, note.name);
                 cutShort->push_back(std::move(note));
+            }
+            OutsideRange outside;
+            if (outsideRange != nullptr && line.starts_with(kOutsideRangePrefix) &&
+                ParseOutsideRange(line.substr(kOutsideRangePrefix.size()), outside)) {
+                outside.file = Resolve(folder, outside.name);
+                outsideRange->push_back(std::move(outside));
             }
             continue;
         }
@@ -392,9 +457,20 @@ std::string RecordedTimeText(std::int64_t start_s, std::int64_t ms) {
         rest += 1000;
         --s;
     }
-    char tail[8];
-    std::snprintf(tail, sizeof tail, ".%03lld", static_cast<long long>(rest));
-    return ssf::WallClockText(s) + tail;
+    // Frames come many to a second: each second's date and time is worked out once.
+    thread_local std::int64_t cachedSecond = INT64_MIN;
+    thread_local std::string cachedText;
+    if (s != cachedSecond) {
+        cachedText = ssf::WallClockText(s);
+        cachedSecond = s;
+    }
+    std::string text;
+    text.reserve(cachedText.size() + 4);
+    text.append(cachedText).push_back('.');
+    text.push_back(static_cast<char>('0' + rest / 100));
+    text.push_back(static_cast<char>('0' + rest / 10 % 10));
+    text.push_back(static_cast<char>('0' + rest % 10));
+    return text;
 }
 
 }  // namespace tarnwell::manifest

@@ -18,6 +18,14 @@
 // line feed or carriage return in it written as \\, \n, \r. A complete export's manifest has
 // no such line.
 //
+// A Matroska export begins at the key frame at or before the start of the range it was asked
+// for, and holds the reference picture after its end that its last pictures are decoded from:
+// the frames table lists those frames too, and NAME.sha256 marks them, one comment line for each
+// file that holds any (which `sha256sum -c` passes over):
+//   # decoding only: requested FROM ~ TO; N before it and M after it; file NAME
+// N and M counting the file's rows recorded before FROM and after TO (the times and NAME as the
+// cut-short notes write them).
+//
 // Threads: plain functions; any thread. WriteManifest hashes the files on two threads.
 
 #include <cstdint>
@@ -92,6 +100,23 @@ std::vector<CutShort> CutShortNotes(const std::string& reason, std::int64_t time
                                     const std::vector<std::filesystem::path>& files,
                                     const std::vector<ExportedFrame>& frames);
 
+// The frames a file holds only for decoding those inside the requested range.
+struct OutsideRange {
+    std::string requestedStart;  // as CutShort's
+    std::string requestedEnd;
+    std::size_t before = 0;  // rows recorded before the start
+    std::size_t after = 0;   // rows recorded after the end
+    std::filesystem::path file;
+    std::string name;  // as the manifest names it (set when read back)
+};
+
+// The notes for the files among `files` whose rows in `frames` lie partly outside [start_ms,
+// end_ms] on a time line starting at `timeLineStart_s`; none for a file that holds only the range.
+std::vector<OutsideRange> OutsideRangeNotes(std::int64_t timeLineStart_s, std::int64_t start_ms,
+                                            std::int64_t end_ms,
+                                            const std::vector<std::filesystem::path>& files,
+                                            const std::vector<ExportedFrame>& frames);
+
 // NAME.sha256 and NAME.frames.csv for the manifest base `base` (a path without extension).
 std::filesystem::path ManifestPath(const std::filesystem::path& base);
 std::filesystem::path FramesCsvPath(const std::filesystem::path& base);
@@ -109,16 +134,19 @@ bool WriteManifest(const std::filesystem::path& base,
                    const std::vector<std::filesystem::path>& outputs,
                    const std::vector<std::filesystem::path>& sources,
                    const std::vector<ExportedFrame>& frames, std::string& error,
-                   const KnownHashes& known = {}, const std::vector<CutShort>& cutShort = {});
+                   const KnownHashes& known = {}, const std::vector<CutShort>& cutShort = {},
+                   const std::vector<OutsideRange>& outsideRange = {});
 
 // Reads a file in `sha256sum` format (comment lines, from "#", passed over; the cut-short notes
-// among them into `cutShort` when given). False with the reason when it cannot be read or a line
-// is not a hash and a name.
+// among them into `cutShort`, the decoding-only notes into `outsideRange`, when given). False with
+// the reason when it cannot be read or a line is not a hash and a name.
 bool ReadManifest(const std::filesystem::path& path, std::vector<ManifestEntry>& entries,
-                  std::string& error, std::vector<CutShort>* cutShort = nullptr);
+                  std::string& error, std::vector<CutShort>* cutShort = nullptr,
+                  std::vector<OutsideRange>* outsideRange = nullptr);
 
 // The note's line as NAME.sha256 holds it (without its line feed).
 std::string CutShortLine(const CutShort& note, const std::string& name);
+std::string OutsideRangeLine(const OutsideRange& note, const std::string& name);
 
 // Reads a frames table; `source` and `output` are resolved against the table's folder.
 bool ReadFramesCsv(const std::filesystem::path& path, std::vector<ExportedFrame>& frames,

@@ -17,8 +17,15 @@ struct Sha256::Context {
 
 namespace {
 
+// Fetched once: an implicit fetch at every start would look the algorithm up under a lock (a
+// frames table starts a digest twice per frame).
+const EVP_MD* Algorithm() {
+    static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm;
+}
+
 void Begin(EVP_MD_CTX* md) {
-    if (EVP_DigestInit_ex(md, EVP_sha256(), nullptr) != 1)
+    if (Algorithm() == nullptr || EVP_DigestInit_ex2(md, Algorithm(), nullptr) != 1)
         throw std::runtime_error("SHA-256 is not available");
 }
 

@@ -56,7 +56,8 @@ void SourceHashing::Push(Job job) {
     std::unique_lock hold(m_lock);
     m_room.wait(hold, [&] { return m_queue.size() < kQueueLimit; });
     m_queue.push_back(std::move(job));
-    const bool wake = m_queue.size() == 1;
+    // Woken once a few runs wait, and for a file's end (which Wait waits for).
+    const bool wake = m_queue.size() == kWakeAt || !m_queue.back().bytes;
     hold.unlock();
     if (wake) m_work.notify_one();
 }

@@ -50,6 +50,7 @@ class SourceHashing {
         std::filesystem::path path;  // with the end
     };
     static constexpr std::size_t kQueueLimit = 64;  // runs of up to the reader's 256 KiB
+    static constexpr std::size_t kWakeAt = 4;
 
     void Run();
     void Push(Job job);

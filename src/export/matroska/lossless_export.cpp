@@ -8,6 +8,7 @@
 #include "export/manifest/frame_hasher.h"
 #include "export/manifest/sha256.h"
 #include "export/manifest/source_hashing.h"
+#include "export/matroska/file_prefetch.h"
 #include "export/matroska/matroska_writer.h"
 #include "export/matroska/nal_units.h"
 #include "export/matroska/recording_span.h"
@@ -282,6 +283,8 @@ bool LosslessExport::ReadFile(std::size_t index) {
         m_awaitKey = true;
         m_awaitKeyAfter_ms = m_maxVideoSeen_ms;
     }
+    // A file that is not in the page cache yet is read from the disk ahead of the reads.
+    FilePrefetch prefetch(file.path);
     // The demultiplexer lets nothing through before the file's first key record; the sound
     // decoders carry their state from block to block, so they see what the player's see.
     bool gate = false;

@@ -14,8 +14,9 @@
 // Every exported frame is listed with its SHA-256 (see frame_manifest.h), and the backup files
 // are hashed whole while the export runs; the caller writes the manifest.
 //
-// Threads: RunLosslessExport runs on the calling thread (the export's worker) and hashes on two
-// threads of its own (the frames; the backup files); `cancel` may be set from any thread and is
+// Threads: RunLosslessExport runs on the calling thread (the export's worker), writes the file
+// on a thread of its own (queued_output.h) and hashes on threads of its own (the frames, on two;
+// the backup files); `cancel` may be set from any thread and is
 // checked before every record; the progress callback runs on the calling thread.
 
 #include <atomic>

@@ -114,9 +114,14 @@ bool MatroskaWriter::Open(const std::filesystem::path& path, const MatroskaLayou
     for (const auto& [key, value] : layout.tags)
         av_dict_set(&m_context->metadata, key.c_str(), value.c_str(), 0);
 
-    r = avio_open(&m_context->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (r < 0) return failOpen("cannot create " + path.string(), r);
+    // The writes go to a thread of their own: this thread goes on muxing meanwhile.
+    m_output = std::make_unique<QueuedOutput>();
+    std::string why;
+    if (!m_output->Open(path, why))
+        return failOpen("cannot create " + path.string() + ": " + why, 0);
     m_created = true;
+    m_context->pb = m_output->Context();
+    m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
     // The manifest hashes every frame and the whole file: the muxer's CRC-32 elements would add
     // nothing to that but time.
     AVDictionary* options = nullptr;
@@ -221,8 +226,8 @@ bool MatroskaWriter::Finish(std::string& error) {
         if (r < 0) Fail("cannot finish " + m_path.string(), r);
     }
     if (!m_failed) {
-        const int r = avio_closep(&m_context->pb);
-        if (r < 0) Fail("cannot write " + m_path.string(), r);
+        std::string why;
+        if (!m_output->Finish(why)) Fail("cannot write " + m_path.string() + ": " + why, 0);
     }
     if (m_failed) {
         error = m_error;
@@ -236,15 +241,17 @@ bool MatroskaWriter::Finish(std::string& error) {
 
 void MatroskaWriter::Close() {
     av_packet_free(&m_packet);
-    if (m_context == nullptr) return;
-    if (m_context->pb != nullptr) avio_closep(&m_context->pb);
-    avformat_free_context(m_context);
-    m_context = nullptr;
+    if (m_context != nullptr) {
+        m_context->pb = nullptr;  // the output's own
+        avformat_free_context(m_context);
+        m_context = nullptr;
+    }
+    m_output.reset();
     m_held.clear();
 }
 
 void MatroskaWriter::Abort() {
-    if (m_context == nullptr) return;
+    if (m_context == nullptr && !m_output) return;
     Close();
     if (m_created) {
         std::error_code ec;

@@ -10,8 +10,9 @@
 //
 // The output is bit-exact: the same frames, times and tags give the same file.
 //
-// Threads: one thread at a time. Ownership: owns the format context and the file until Finish
-// or Abort; a frame's bytes are shared with the caller until the writer has written them.
+// Threads: one thread at a time; the file is written on a thread of the writer's own
+// (queued_output.h). Ownership: owns the format context and the file until Finish or Abort; a
+// frame's bytes are shared with the caller until the writer has written them.
 
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/matroska/queued_output.h"
 #include "export/shared_bytes.h"
 
 struct AVFormatContext;
@@ -92,7 +94,8 @@ class MatroskaWriter {
     void Close();
 
     AVFormatContext* m_context = nullptr;
-    AVPacket* m_packet = nullptr;  // blank between writes
+    std::unique_ptr<QueuedOutput> m_output;  // the file, written on a thread of its own
+    AVPacket* m_packet = nullptr;            // blank between writes
     std::filesystem::path m_path;
     int m_audioStream = -1;
     int m_firstSubtitleStream = -1;
