@@ -20,6 +20,7 @@
 #include "base/texts.h"
 #include "render/tree_item_drop.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/search/file_time_range.h"
 #include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
 
@@ -126,16 +127,11 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         // A cell reached the end (or start) of its file: the group opens the neighbour and
         // keeps the global time where the other channels allow.
         connect(&site, &playback::ChannelSite::openNextFile, this,
-                [this](int channel, const playback::ChannelOpenRecord& record) {
-                    NameFile(channel, record.filePath);
-                    m_sites.Group().OpenNeighbour(channel, record);
-                });
+                &PlayerSession::OpenNeighbour);
         connect(&site, &playback::ChannelSite::openPreviousFile, this,
-                [this](int channel, const playback::ChannelOpenRecord& record) {
-                    NameFile(channel, record.filePath);
-                    m_sites.Group().OpenNeighbour(channel, record);
-                });
+                &PlayerSession::OpenNeighbour);
     }
+    m_sites.SetBeforeOpen([this](int cell, const QString& path) { NameFile(cell, path); });
     connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
     connect(&m_view, &MainView::fileActivated, this,
             [this](const QString& path) { OpenSingleFile(path); });
@@ -396,11 +392,24 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
 
     m_sites.Group().SetMultiChannelMode(true);
     const QString qFolder = QString::fromStdString(folder);
+    const auto day = static_cast<int>(date->record->dateNumber);
+    const std::int64_t hourStart =
+        ssf::WallClockSeconds(day / 10000, day / 100 % 100, day % 100, hour, 0, 0);
     for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
         const auto& names = block.fileNames[static_cast<std::size_t>(c)];
         if (names.empty()) continue;
         QStringList list;
         for (const std::string& name : names) list.append(QString::fromStdString(name));
+        // Which minutes each file holds, for the search slider's seek.
+        ChannelMinuteMap files(hourStart, qFolder, list);
+        for (std::size_t f = 0; f < names.size(); ++f) {
+            ssf::FileTimeRange range;
+            if (ssf::ReadFileTimeRange(BackupPath(folder, names[f]), range) ==
+                ssf::TimeRangeResult::kRead) {
+                files.AddFile(static_cast<int>(f), range.start_s, range.end_s);
+            }
+        }
+        m_sites.SetChannelFiles(c, std::move(files));
         playback::ChannelSite& site = m_sites.Site(c);
         site.SetFileList(qFolder, list, 0);
         const QString first = QString::fromStdString(BackupPath(folder, names.front()).string());
@@ -453,6 +462,7 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     playback::ChannelSite& site = m_sites.Site(cell);
     site.CloseChannel(false, true);
     m_sites.SetMinuteMap(cell, {});
+    m_sites.SetChannelFiles(cell, {});
     site.SetFileList(info.absolutePath(), {info.completeBaseName()}, 0);
     m_sites.Group().SetMultiChannelMode(true);
     m_rememberedPassword.reset();
@@ -494,6 +504,17 @@ void PlayerSession::OnTreeItemDropped(int cell, const render::DropRecord& record
             OpenFileInCell(cell, file);
         }
     }
+}
+
+void PlayerSession::OpenNeighbour(int channel, const playback::ChannelOpenRecord& record) {
+    // A request made before a seek moved the cell to another file is no longer the neighbour of
+    // what it plays.
+    const ChannelMinuteMap& files = m_sites.ChannelFiles(channel);
+    if (!files.Empty() && record.filePath != files.PathOf(m_sites.Site(channel).FileIndex())) {
+        return;
+    }
+    NameFile(channel, record.filePath);
+    m_sites.Group().OpenNeighbour(channel, record);
 }
 
 void PlayerSession::StartPlaying(bool multi) {

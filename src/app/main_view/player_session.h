@@ -120,6 +120,8 @@ class PlayerSession : public QObject {
     void Connect();
     void OnTimer100();
     void StartPlaying(bool multi);
+    // A cell asks for the next or previous file of its channel.
+    void OpenNeighbour(int channel, const playback::ChannelOpenRecord& record);
     void OnTreeItemDropped(int cell, const render::DropRecord& record);
     void ShowLoading(bool on);
     void ShowSearchProgress();
