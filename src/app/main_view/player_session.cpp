@@ -126,8 +126,7 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         if (i == kSingle) continue;
         // A cell reached the end (or start) of its file: the group opens the neighbour and
         // keeps the global time where the other channels allow.
-        connect(&site, &playback::ChannelSite::openNextFile, this,
-                &PlayerSession::OpenNeighbour);
+        connect(&site, &playback::ChannelSite::openNextFile, this, &PlayerSession::OpenNeighbour);
         connect(&site, &playback::ChannelSite::openPreviousFile, this,
                 &PlayerSession::OpenNeighbour);
     }

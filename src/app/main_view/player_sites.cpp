@@ -252,7 +252,8 @@ void PlayerSites::SeekCells(int minute) {
                 m_group->TakeSpeed(site);
                 // A paused channel stays paused on the sought picture; the pause goes first, so
                 // that the source still reads up to it.
-                if (state == playback::PlayState::kStopped) site.PlayCommand(playback::kPauseToggle);
+                if (state == playback::PlayState::kStopped)
+                    site.PlayCommand(playback::kPauseToggle);
                 site.SeekToTime(plan.second);
                 if (state == playback::PlayState::kBackward) {
                     site.PlayCommand(playback::kPlayBackward);

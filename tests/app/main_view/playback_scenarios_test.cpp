@@ -56,6 +56,22 @@ bool Together(const Sample& x, int tolerance) {
     return !x.frames.empty();
 }
 
+// Waits until every cell of `cells` plays its file that starts `minute` minutes into the hour and
+// shows a picture from..to of it.
+Sample WaitInFiles(Scenario& s, const std::string& what, const std::vector<int>& cells, int minute,
+                   int from, int to) {
+    return s.WaitFor(what, [&](const Sample& x) {
+        for (int cell : cells) {
+            if (s.Sites().Site(cell).StartSecond() != s.HourStartSecond() + minute * 60)
+                return false;
+            if (x.FrameOf(cell) < from || x.FrameOf(cell) > to) return false;
+        }
+        return true;
+    });
+}
+
+const QString kNoRecordedData = QStringLiteral("[No Recorded Data]");
+
 const Row kRows[] = {
     {"PlayAt1xEveryCellAtTheGlobalTime", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -400,6 +416,109 @@ const Row kRows[] = {
          for (int f : back.frames) {
              if (f < 1500) s.Fail("the previous file started far from its end: " + back.Describe());
          }
+     },
+     nullptr},
+
+    {"SeekToAMinuteOfALaterFileOpensThatFileThere", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         // 10:11:00 is picture 1800 of the 10:10 files.
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 2, 3}, 10, 1800, 1890);
+         s.WaitGlobalMoved(1);
+         s.WaitAtGlobalTime("playing in the 10:10 files", 2);
+     },
+     nullptr},
+
+    {"SeekBackToAMinuteOfAnEarlierFileOpensThatFileThere", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 2, 3}, 10, 1800, 1890);
+         s.SeekToMinute(1);
+         WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
+         s.WaitGlobalMoved(1);
+         s.WaitAtGlobalTime("playing in the 10:00 files again", 2);
+     },
+     nullptr},
+
+    {"AChannelWithoutDataAtTheMinuteWaitsInItsNextFile", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(6);
+         WaitInFiles(s, "CAM1..3 in their 10:05 files at 10:06", {0, 1, 2}, 5, 1800, 1890);
+         // CAM4 recorded nothing from 10:03 to 10:10: it stands on the first picture of its
+         // 10:10 file while the others play on at the global time, which stays at 10:06.
+         const auto othersOnTime = [](const Sample& y) {
+             for (std::size_t i = 0; i < 3 && i < y.cells.size(); ++i) {
+                 if (y.frames[i] < 0 || std::abs(y.frames[i] - y.earliest[i]) > 2) return false;
+             }
+             return y.cells.size() == 4;
+         };
+         const Sample first = s.WaitFor("CAM1..3 at the global time", othersOnTime);
+         s.WaitGlobalMoved(2);
+         const Sample later = s.WaitFor("CAM1..3 still at the global time", othersOnTime);
+         if (s.Sites().Site(3).StartSecond() != s.HourStartSecond() + 600)
+             s.Fail("CAM4 does not hold its 10:10 file");
+         if (first.FrameOf(3) != 0 || later.FrameOf(3) != 0)
+             s.Fail("CAM4 does not wait on its 10:10 file's first picture: " + first.Describe() +
+                    "; then " + later.Describe());
+         if (later.global_ms > 7 * 60000) s.Fail("the time line ran ahead: " + later.Describe());
+     },
+     nullptr},
+
+    {"AChannelWithoutDataAtTheMinuteSaysSo", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(6);
+         render::VideoWindow& gap = s.Sites().VideoWindowAt(3);
+         if (!test::WaitUntil([&] { return gap.NoRecordedData(); }, 30s) ||
+             gap.NoticeText() != kNoRecordedData)
+             s.Fail("CAM4 without data at 10:06 does not say so: " + s.Take().Describe());
+     },
+     "a channel whose next file starts after the global time shows no no-data state (its clock "
+     "stands at the file's start, next to its first picture)"},
+
+    {"SeekWhilePausedIntoAnotherFileHoldsTheSoughtPicture", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         PauseSettled(s);
+         s.SeekToMinute(12);
+         // 10:12:00 is picture 3600 of the 10:10 files.
+         const Sample held =
+             WaitInFiles(s, "paused, the 10:10 files at 10:12", {0, 1, 2, 3}, 10, 3599, 3601);
+         s.WaitAtGlobalTime("paused after the seek", 1);
+         for (int cell = 0; cell < 4; ++cell) {
+             if (!s.Sites().IsPaused(cell)) s.Fail("cell " + std::to_string(cell) + " plays on");
+         }
+         // A picture after the sought one would show within a second.
+         Sample moved;
+         if (test::WaitUntil(
+                 [&] {
+                     moved = s.Take();
+                     return moved.frames != held.frames;
+                 },
+                 1s))
+             s.Fail("paused cells moved on after the seek: " + moved.Describe());
+         s.Play();
+         s.WaitGlobalMoved(1);
+         s.WaitAtGlobalTime("playing on from the sought picture", 2);
+     },
+     nullptr},
+
+    {"NothingLeftInTheHourEmptiesTheCellsUntilASeekBack", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(30);
+         for (int cell = 0; cell < 4; ++cell) {
+             render::VideoWindow& window = s.Sites().VideoWindowAt(cell);
+             if (s.Sites().IsOpen(cell) || window.NoticeText() != kNoRecordedData)
+                 s.Fail("cell " + std::to_string(cell) + " after 10:30 is open or says \"" +
+                        window.NoticeText().toStdString() + "\"");
+         }
+         s.SeekToMinute(1);
+         WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
+         s.WaitAtGlobalTime("playing after the seek back", 2);
      },
      nullptr},
 
