@@ -75,6 +75,19 @@ const ssf::TreeNode* FindData(const ssf::TreeNode& node, ssf::NodeKind kind, qin
     return nullptr;
 }
 
+// Whether tree 1452 lists `path` (its folder and name as the tree adds them).
+bool SingleTreeHolds(const ssf::SearchTrees& trees, const std::filesystem::path& path) {
+    const std::string folder = path.parent_path().string();
+    const std::string name = path.filename().string();
+    for (const auto& node : trees.SingleTree().root.children) {
+        if (node->kind != ssf::NodeKind::kFolder || node->text != folder) continue;
+        for (const auto& file : node->children) {
+            if (file->kind == ssf::NodeKind::kFile && file->text == name) return true;
+        }
+    }
+    return false;
+}
+
 playback::ChannelOpenRecord RecordFor(const QString& path, int channel) {
     playback::ChannelOpenRecord record;
     record.filePath = path;
@@ -135,13 +148,7 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
     connect(&m_view, &MainView::fileActivated, this,
             [this](const QString& path) { OpenSingleFile(path); });
     connect(&m_view, &MainView::connectRequested, this, &PlayerSession::Connect);
-    connect(&m_view, &MainView::refreshRequested, this, [this] {
-        if (!m_lastDrive.isEmpty()) {
-            SearchDrive(m_lastDrive);
-        } else if (!m_lastFolder.isEmpty()) {
-            SearchFolder(m_lastFolder);
-        }
-    });
+    connect(&m_view, &MainView::refreshRequested, this, &PlayerSession::Refresh);
 
     m_export = new AviExportController(m_prompter, &m_view);
     connect(&m_view, &MainView::aviConvertRequested, this, [this](int window) {
@@ -170,6 +177,9 @@ PlayerSession::~PlayerSession() {
     // folder and its result is dropped.
     if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
+    // The scan stops after the file at hand; what it posted meanwhile finds no session.
+    m_scan.Cancel();
+    m_scan.Wait();
     m_view.SetLongTask({}, {});
     // A running export is cancelled and its file finished before the sites go.
     delete m_export;
@@ -217,7 +227,16 @@ void PlayerSession::SearchAtStartup(const QString& folder) {
 
 void PlayerSession::Connect() {
     const bool multi = m_view.Layout().State().multiChannel;
-    if (m_store == nullptr || !multi) {
+    if (!multi) {
+        FolderPrompt prompt;
+        prompt.title = ProgramTitle();
+        prompt.directory = !m_scanFolder.isEmpty()   ? m_scanFolder
+                           : !m_lastFolder.isEmpty() ? m_lastFolder
+                                                     : QDir::homePath();
+        if (const auto folder = m_prompter.OpenFolder(&m_view, prompt)) ScanFolder(*folder);
+        return;
+    }
+    if (m_store == nullptr) {
         FolderPrompt prompt;
         prompt.title = ProgramTitle();
         prompt.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
@@ -235,6 +254,67 @@ void PlayerSession::Connect() {
     } else {
         SearchDrive(options.drive);
     }
+}
+
+void PlayerSession::Refresh() {
+    if (!m_view.Layout().State().multiChannel) {
+        if (!m_scanFolder.isEmpty()) ScanFolder(m_scanFolder);
+    } else if (!m_lastDrive.isEmpty()) {
+        SearchDrive(m_lastDrive);
+    } else if (!m_lastFolder.isEmpty()) {
+        SearchFolder(m_lastFolder);
+    }
+}
+
+void PlayerSession::ScanFolder(const QString& folder) {
+    m_scanFolder = folder;
+    const int generation = ++m_scanGeneration;
+    // The scan running stops after the file at hand; Start waits for it.
+    m_scan.Cancel();
+    m_scanning = generation;
+    m_scanFiles = 0;
+    m_view.SearchTrees().ClearSingleTree();
+    m_view.ReloadTrees();
+    m_searchLabel = folder;
+    ShowLoading(true);
+    QPointer<PlayerSession> self(this);
+    const auto post = [self, generation](std::function<void(PlayerSession&)> call) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, call = std::move(call)] {
+                if (self && generation == self->m_scanGeneration) call(*self);
+            },
+            Qt::QueuedConnection);
+    };
+    m_scan.Start(
+        std::filesystem::path(folder.toStdString()),
+        [post, generation](const std::filesystem::path& path) {
+            const QString file = QString::fromStdString(path.string());
+            post([generation, file](PlayerSession& session) {
+                session.ScanFound(generation, file);
+            });
+        },
+        [post, generation](bool) {
+            post([generation](PlayerSession& session) { session.ScanDone(generation); });
+        });
+}
+
+void PlayerSession::ScanFound(int generation, const QString& path) {
+    if (generation != m_scanning) return;
+    if (m_view.SearchTrees().AddFileToSingleTree(path.toStdString())) ++m_scanFiles;
+}
+
+void PlayerSession::ScanDone(int generation) {
+    if (generation != m_scanning) return;
+    m_scanning = 0;
+    ShowLoading(false);
+    m_view.ReloadTrees();
+    if (auto* tree = qobject_cast<QTreeView*>(m_view.Control(kIdSingleTree))) tree->expandAll();
+    if (m_scanFiles == 0) {
+        m_prompter.Inform(&m_view, ProgramTitle(),
+                          tr("No backups were found in %1.").arg(m_scanFolder));
+    }
+    emit scanFinished(m_scanFiles);
 }
 
 void PlayerSession::SearchFolder(const QString& folder) {
@@ -286,6 +366,13 @@ void PlayerSession::CancelSearch() {
     if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
     m_searching = 0;
+    if (m_scanning != 0) {
+        // What the scan found until now stays in the tree.
+        m_scan.Cancel();
+        ++m_scanGeneration;
+        m_scanning = 0;
+        m_view.ReloadTrees();
+    }
     ShowLoading(false);
 }
 
@@ -332,11 +419,20 @@ void PlayerSession::ShowLoading(bool on) {
 
 void PlayerSession::ShowSearchProgress() {
     if (m_loading == nullptr) return;
-    const int listed = m_searchControl ? m_searchControl->foldersListed.load() : 0;
+    const int listed = m_scanning != 0   ? m_scanFiles
+                       : m_searchControl ? m_searchControl->foldersListed.load()
+                                         : 0;
     // The bar cycles: how far a walk goes is not known before it ends.
     m_loading->setValue(listed % (kProgressSteps + 1));
     QString text = m_searchLabel;
-    text.append(QLatin1Char('\n')).append(tr("Folders searched: %1").arg(listed));
+    text.append(QLatin1Char('\n'));
+    if (m_scanning != 0) {
+        text.append(tr("Backup files found: %1").arg(listed));
+        // The tree shows what was found so far.
+        m_view.ReloadTrees();
+    } else {
+        text.append(tr("Folders searched: %1").arg(listed));
+    }
     m_loading->setLabelText(text);
 }
 
@@ -433,14 +529,16 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
 
 bool PlayerSession::OpenSingleFile(const QString& path) {
     ssf::SearchTrees& trees = m_view.SearchTrees();
-    if (!trees.AddFileToSingleTree(path.toStdString())) {
-        // Only the extension is refused here; a file that is not there is told by the site.
-        if (!QFileInfo(path).isFile()) {
+    // A file opened from the tree (or opened again) is listed once.
+    if (!SingleTreeHolds(trees, path.toStdString())) {
+        if (trees.AddFileToSingleTree(path.toStdString())) {
+            m_view.ReloadTrees();
+        } else if (!QFileInfo(path).isFile()) {
+            // Only the extension is refused here; a file that is not there is told by the site.
             m_prompter.Warn(&m_view, ProgramTitle(), path);
             return false;
         }
     }
-    m_view.ReloadTrees();
     if (m_view.Layout().State().multiChannel) m_view.Trigger(kIdSingleChannel);
     m_sites.Group().SetMultiChannelMode(false);
     m_rememberedPassword.reset();
