@@ -33,6 +33,11 @@ void ChannelMinuteMap::AddFile(int fileIndex, std::int64_t start_s, std::int64_t
     }
 }
 
+bool ChannelMinuteMap::HasData() const {
+    return std::any_of(m_minutes.begin(), m_minutes.end(),
+                       [](const MinuteFile& m) { return m.hasData; });
+}
+
 QString ChannelMinuteMap::PathOf(int fileIndex) const {
     if (fileIndex < 0 || fileIndex >= m_names.size()) return {};
     return m_folder + QStringLiteral("/") + m_names[fileIndex] + QStringLiteral(".ssf");

@@ -36,6 +36,8 @@ class ChannelMinuteMap {
     void AddFile(int fileIndex, std::int64_t start_s, std::int64_t end_s);
 
     bool Empty() const { return m_names.isEmpty(); }
+    // Whether any minute of the hour has data (no file's time range may have been readable).
+    bool HasData() const;
     std::int64_t HourStart() const { return m_hourStart_s; }
     const QString& Folder() const { return m_folder; }
     const QStringList& Names() const { return m_names; }

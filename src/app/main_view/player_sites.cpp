@@ -169,7 +169,7 @@ void PlayerSites::SeekCells(int minute) {
     // hour when no hour is open.
     std::int64_t hourStart = 0;
     for (const ChannelMinuteMap& files : m_files) {
-        if (!files.Empty()) {
+        if (files.HasData()) {
             hourStart = files.HourStart();
             break;
         }
@@ -201,7 +201,9 @@ void PlayerSites::SeekCells(int minute) {
         Plan& plan = plans[Slot(c)];
         const playback::ChannelSite& site = SiteAt(c);
         const ChannelMinuteMap& files = m_files[Slot(c)];
-        if (files.Empty()) {
+        // Without a map (or without any readable time range in it) the cell seeks inside its
+        // file.
+        if (files.Empty() || !files.HasData()) {
             if (!site.Alive() || site.StartSecond() <= 0) continue;
             const std::int64_t end = site.StartSecond() + site.EndPosition() / 1000;
             plan = {Plan::Kind::kSeekHere, site.FileIndex(),
@@ -267,8 +269,9 @@ void PlayerSites::SeekCells(int minute) {
                 // Nothing more of the channel this way in the hour: it leaves the time line (an
                 // open channel far from it would pull it back) and says why it is empty.
                 if (site.Alive()) site.CloseChannel(false, true);
-                m_windows[Slot(c)]->SetNoticeText(
-                    QCoreApplication::translate("playback", playback::kTextNoRecordedData), true);
+                m_windows[Slot(c)]->SetNoticeText({}, false);
+                m_windows[Slot(c)]->SetStatusText(
+                    QCoreApplication::translate("playback", playback::kTextNoRecordedData));
                 break;
         }
     }

@@ -13,8 +13,8 @@
 // The multi-channel seek goes by each cell's ChannelMinuteMap: a cell whose file does not hold
 // the sought minute opens the file that does (or the one of the next minute with data in the
 // play direction, or the previous one in backward play); a cell whose channel recorded nothing
-// more that way in the hour closes with "[No Recorded Data]" shown, and a later seek into its
-// data opens it again.
+// more that way in the hour closes with "[No Recorded Data]" as its status, and a later seek into
+// its data opens it again.
 
 #include <array>
 #include <functional>

@@ -512,13 +512,17 @@ const Row kRows[] = {
          s.SeekToMinute(30);
          for (int cell = 0; cell < 4; ++cell) {
              render::VideoWindow& window = s.Sites().VideoWindowAt(cell);
-             if (s.Sites().IsOpen(cell) || window.NoticeText() != kNoRecordedData)
+             if (s.Sites().IsOpen(cell) || window.StatusText() != kNoRecordedData)
                  s.Fail("cell " + std::to_string(cell) + " after 10:30 is open or says \"" +
-                        window.NoticeText().toStdString() + "\"");
+                        window.StatusText().toStdString() + "\"");
          }
          s.SeekToMinute(1);
          WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
          s.WaitAtGlobalTime("playing after the seek back", 2);
+         for (int cell = 0; cell < 4; ++cell) {
+             if (!s.Sites().VideoWindowAt(cell).StatusText().isEmpty())
+                 s.Fail("cell " + std::to_string(cell) + " still says it has no data");
+         }
      },
      nullptr},
 
