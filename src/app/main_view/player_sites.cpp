@@ -224,12 +224,13 @@ void PlayerSites::SeekCells(int minute) {
         }
     }
 
+    // Past every recording of the hour that way, nothing moves: emptying every cell would leave
+    // nothing to seek back with.
+    if (reached == 0) return;
     // The time line goes first, next to the pictures reached (the earliest in forward play, the
     // latest backward), so no channel clock is pulled back to the old time meanwhile.
-    if (reached != 0) {
-        m_group->Clock().SetSecond(reached);
-        m_group->Beat().SkipOnce();
-    }
+    m_group->Clock().SetSecond(reached);
+    m_group->Beat().SkipOnce();
     const playback::PlayState state = m_group->Beat().GetPlayState();
     for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
         const Plan& plan = plans[Slot(c)];

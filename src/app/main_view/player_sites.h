@@ -14,7 +14,7 @@
 // the sought minute opens the file that does (or the one of the next minute with data in the
 // play direction, or the previous one in backward play); a cell whose channel recorded nothing
 // more that way in the hour closes with "[No Recorded Data]" as its status, and a later seek into
-// its data opens it again.
+// its data opens it again. A seek past every channel's recordings that way moves nothing.
 
 #include <array>
 #include <functional>

@@ -124,7 +124,7 @@ std::filesystem::path Scenario::MakeSet(SetUp setUp) {
             for (int channel = 0; channel < 4; ++channel) {
                 const std::string ch = "0" + std::to_string(channel);
                 if (channel != 3) add("100500" + ch + ".ssf", channel, "10:05:00", 180000);
-                add("101000" + ch + ".ssf", channel, "10:10:00", 180000);
+                if (channel != 2) add("101000" + ch + ".ssf", channel, "10:10:00", 180000);
             }
             break;
     }

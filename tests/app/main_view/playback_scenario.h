@@ -40,7 +40,7 @@ enum class SetUp {
     kTruncated,     // as kFourChannels, but CAM2's hour-10 file cut after about 40 seconds
     kSeveralFiles,  // two channels, hour 10 only, two files of one minute each per channel
     // four channels, hour 10 only, files of 3 minutes from 10:00, 10:05 and 10:10 per channel,
-    // but CAM4 has no 10:05 file
+    // but CAM3 has no 10:10 file and CAM4 no 10:05 file
     kFilesInTheHour,
 };
 

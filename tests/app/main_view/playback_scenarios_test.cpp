@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -71,6 +72,24 @@ Sample WaitInFiles(Scenario& s, const std::string& what, const std::vector<int>&
 }
 
 const QString kNoRecordedData = QStringLiteral("[No Recorded Data]");
+
+// Every cell of `cells` shows the picture due at the global time, within `tolerance` pictures.
+Sample WaitAtGlobalTimeIn(Scenario& s, const std::string& what, const std::vector<int>& cells,
+                          int tolerance) {
+    return s.WaitFor(what + " (cells within " + std::to_string(tolerance) +
+                         " of the picture due at the global time)",
+                     [&](const Sample& x) {
+                         for (std::size_t i = 0; i < x.cells.size(); ++i) {
+                             if (std::find(cells.begin(), cells.end(), x.cells[i]) == cells.end())
+                                 continue;
+                             const int low = std::min(x.earliest[i], x.latest[i]) - tolerance;
+                             const int high = std::max(x.earliest[i], x.latest[i]) + tolerance;
+                             if (x.frames[i] < 0 || x.frames[i] < low || x.frames[i] > high)
+                                 return false;
+                         }
+                         return !x.cells.empty();
+                     });
+}
 
 const Row kRows[] = {
     {"PlayAt1xEveryCellAtTheGlobalTime", SetUp::kFourChannels,
@@ -423,10 +442,10 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
          s.SeekToMinute(11);
-         // 10:11:00 is picture 1800 of the 10:10 files.
-         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 2, 3}, 10, 1800, 1890);
+         // 10:11:00 is picture 1800 of the 10:10 files (CAM3 has none).
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
          s.WaitGlobalMoved(1);
-         s.WaitAtGlobalTime("playing in the 10:10 files", 2);
+         WaitAtGlobalTimeIn(s, "playing in the 10:10 files", {0, 1, 3}, 2);
      },
      nullptr},
 
@@ -434,7 +453,7 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
          s.SeekToMinute(11);
-         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 2, 3}, 10, 1800, 1890);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
          s.SeekToMinute(1);
          WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
          s.WaitGlobalMoved(1);
@@ -449,15 +468,10 @@ const Row kRows[] = {
          WaitInFiles(s, "CAM1..3 in their 10:05 files at 10:06", {0, 1, 2}, 5, 1800, 1890);
          // CAM4 recorded nothing from 10:03 to 10:10: it stands on the first picture of its
          // 10:10 file while the others play on at the global time, which stays at 10:06.
-         const auto othersOnTime = [](const Sample& y) {
-             for (std::size_t i = 0; i < 3 && i < y.cells.size(); ++i) {
-                 if (y.frames[i] < 0 || std::abs(y.frames[i] - y.earliest[i]) > 2) return false;
-             }
-             return y.cells.size() == 4;
-         };
-         const Sample first = s.WaitFor("CAM1..3 at the global time", othersOnTime);
+         const Sample first = WaitAtGlobalTimeIn(s, "CAM1..3 at the global time", {0, 1, 2}, 2);
          s.WaitGlobalMoved(2);
-         const Sample later = s.WaitFor("CAM1..3 still at the global time", othersOnTime);
+         const Sample later =
+             WaitAtGlobalTimeIn(s, "CAM1..3 still at the global time", {0, 1, 2}, 2);
          if (s.Sites().Site(3).StartSecond() != s.HourStartSecond() + 600)
              s.Fail("CAM4 does not hold its 10:10 file");
          if (first.FrameOf(3) != 0 || later.FrameOf(3) != 0)
@@ -486,9 +500,9 @@ const Row kRows[] = {
          s.SeekToMinute(12);
          // 10:12:00 is picture 3600 of the 10:10 files.
          const Sample held =
-             WaitInFiles(s, "paused, the 10:10 files at 10:12", {0, 1, 2, 3}, 10, 3599, 3601);
-         s.WaitAtGlobalTime("paused after the seek", 1);
-         for (int cell = 0; cell < 4; ++cell) {
+             WaitInFiles(s, "paused, the 10:10 files at 10:12", {0, 1, 3}, 10, 3599, 3601);
+         WaitAtGlobalTimeIn(s, "paused after the seek", {0, 1, 3}, 1);
+         for (int cell : {0, 1, 3}) {
              if (!s.Sites().IsPaused(cell)) s.Fail("cell " + std::to_string(cell) + " plays on");
          }
          // A picture after the sought one would show within a second.
@@ -502,27 +516,31 @@ const Row kRows[] = {
              s.Fail("paused cells moved on after the seek: " + moved.Describe());
          s.Play();
          s.WaitGlobalMoved(1);
-         s.WaitAtGlobalTime("playing on from the sought picture", 2);
+         WaitAtGlobalTimeIn(s, "playing on from the sought picture", {0, 1, 3}, 2);
      },
      nullptr},
 
-    {"NothingLeftInTheHourEmptiesTheCellsUntilASeekBack", SetUp::kFilesInTheHour,
+    {"AChannelWithNothingLaterInTheHourSaysSoUntilASeekBack", SetUp::kFilesInTheHour,
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         // CAM3 recorded nothing after 10:08: its cell empties and says why.
+         render::VideoWindow& cam3 = s.Sites().VideoWindowAt(2);
+         if (s.Sites().IsOpen(2) || cam3.StatusText() != kNoRecordedData)
+             s.Fail("CAM3 after its last recording is open or says \"" +
+                    cam3.StatusText().toStdString() + "\"");
+         // Past every recording of the hour the seek moves nothing.
          s.SeekToMinute(30);
-         for (int cell = 0; cell < 4; ++cell) {
-             render::VideoWindow& window = s.Sites().VideoWindowAt(cell);
-             if (s.Sites().IsOpen(cell) || window.StatusText() != kNoRecordedData)
-                 s.Fail("cell " + std::to_string(cell) + " after 10:30 is open or says \"" +
-                        window.StatusText().toStdString() + "\"");
+         WaitInFiles(s, "still in the 10:10 files after a seek to 10:30", {0, 1, 3}, 10, 1800,
+                     5400);
+         for (int cell : {0, 1, 3}) {
+             if (!s.Sites().IsOpen(cell)) s.Fail("cell " + std::to_string(cell) + " closed");
          }
-         s.SeekToMinute(1);
-         WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
-         s.WaitAtGlobalTime("playing after the seek back", 2);
-         for (int cell = 0; cell < 4; ++cell) {
-             if (!s.Sites().VideoWindowAt(cell).StatusText().isEmpty())
-                 s.Fail("cell " + std::to_string(cell) + " still says it has no data");
-         }
+         s.SeekToMinute(6);
+         WaitInFiles(s, "CAM3 back in its 10:05 file at 10:06", {0, 1, 2}, 5, 1800, 1890);
+         if (!cam3.StatusText().isEmpty()) s.Fail("CAM3 still says it has no data");
+         WaitAtGlobalTimeIn(s, "playing after the seek back", {0, 1, 2}, 2);
      },
      nullptr},
 
