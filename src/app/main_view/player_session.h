@@ -173,6 +173,7 @@ class PlayerSession : public QObject {
     int m_scanGeneration = 0;
     int m_scanning = 0;  // generation of the scan being waited for, 0: none
     int m_scanFiles = 0;
+    int m_scanShown = 0;  // the files the tree control shows
 };
 
 }  // namespace tarnwell::app
