@@ -432,12 +432,14 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
     const auto day = static_cast<int>(date->record->dateNumber);
     const std::int64_t hourStart =
         ssf::WallClockSeconds(day / 10000, day / 100 % 100, day % 100, hour, 0, 0);
+    // Which minutes each file holds, for the search slider's seek; read before any cell opens,
+    // so that the cells start together.
+    std::array<QStringList, playback::ChannelGroup::kChannels> lists;
     for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
         const auto& names = block.fileNames[static_cast<std::size_t>(c)];
         if (names.empty()) continue;
-        QStringList list;
+        QStringList& list = lists[static_cast<std::size_t>(c)];
         for (const std::string& name : names) list.append(QString::fromStdString(name));
-        // Which minutes each file holds, for the search slider's seek.
         ChannelMinuteMap files(hourStart, qFolder, list);
         for (std::size_t f = 0; f < names.size(); ++f) {
             ssf::FileTimeRange range;
@@ -447,8 +449,12 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
             }
         }
         m_sites.SetChannelFiles(c, std::move(files));
+    }
+    for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
+        const auto& names = block.fileNames[static_cast<std::size_t>(c)];
+        if (names.empty()) continue;
         playback::ChannelSite& site = m_sites.Site(c);
-        site.SetFileList(qFolder, list, 0);
+        site.SetFileList(qFolder, lists[static_cast<std::size_t>(c)], 0);
         const QString first = QString::fromStdString(BackupPath(folder, names.front()).string());
         NameFile(c, first);
         site.OpenChannel(RecordFor(first, c));
