@@ -481,6 +481,27 @@ const Row kRows[] = {
      },
      nullptr},
 
+    {"BackwardAChannelWithoutDataAtTheMinuteWaitsInItsPreviousFile", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         s.PlayBackward();
+         s.WaitGlobalMoved(1);
+         s.SeekToMinute(6);
+         // Backward from 10:06:00 (picture 1800 of the 10:05 files); CAM4, without data from
+         // 10:03 to 10:10, goes to its 10:00 file's end, the last picture before the minute.
+         const Sample back =
+             WaitInFiles(s, "CAM1..3 backward in their 10:05 files", {0, 1, 2}, 5, 1700, 1800);
+         WaitAtGlobalTimeIn(s, "CAM1..3 backward at the global time", {0, 1, 2}, 3);
+         if (!test::WaitUntil(
+                 [&] { return s.Sites().Site(3).StartSecond() == s.HourStartSecond(); }, 30s))
+             s.Fail("CAM4 did not go back to its 10:00 file: " + back.Describe());
+         const Sample x = s.Take();
+         if (x.FrameOf(3) < 5300) s.Fail("CAM4 is not at its 10:00 file's end: " + x.Describe());
+     },
+     nullptr},
+
     {"AChannelWithoutDataAtTheMinuteSaysSo", SetUp::kFilesInTheHour,
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
