@@ -468,7 +468,9 @@ const Row kRows[] = {
          WaitInFiles(s, "CAM1..3 in their 10:05 files at 10:06", {0, 1, 2}, 5, 1800, 1890);
          // CAM4 recorded nothing from 10:03 to 10:10: it stands on the first picture of its
          // 10:10 file while the others play on at the global time, which stays at 10:06.
-         const Sample first = WaitAtGlobalTimeIn(s, "CAM1..3 at the global time", {0, 1, 2}, 2);
+         const Sample first = s.WaitFor("CAM4 on its 10:10 file's first picture",
+                                        [](const Sample& y) { return y.FrameOf(3) == 0; });
+         WaitAtGlobalTimeIn(s, "CAM1..3 at the global time", {0, 1, 2}, 2);
          s.WaitGlobalMoved(2);
          const Sample later =
              WaitAtGlobalTimeIn(s, "CAM1..3 still at the global time", {0, 1, 2}, 2);
