@@ -854,6 +854,10 @@ Cancel it and close, keeping the part written so far?
 <context>
     <name>tarnwell::app::PlayerSession</name>
     <message>
+        <source>Backup files found: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Folders searched: %1</source>
         <translation type="unfinished"></translation>
     </message>

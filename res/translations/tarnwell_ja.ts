@@ -860,6 +860,10 @@ Cancel it and close, keeping the part written so far?
 <context>
     <name>tarnwell::app::PlayerSession</name>
     <message>
+        <source>Backup files found: %1</source>
+        <translation>見つかったバックアップファイル: %1</translation>
+    </message>
+    <message>
         <source>Folders searched: %1</source>
         <translation>検索したフォルダー: %1</translation>
     </message>

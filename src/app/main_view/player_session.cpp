@@ -20,6 +20,7 @@
 #include "base/texts.h"
 #include "render/tree_item_drop.h"
 #include "ssf/format/backup_file.h"
+#include "ssf/search/file_time_range.h"
 #include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
 
@@ -74,6 +75,19 @@ const ssf::TreeNode* FindData(const ssf::TreeNode& node, ssf::NodeKind kind, qin
     return nullptr;
 }
 
+// Whether tree 1452 lists `path` (its folder and name as the tree adds them).
+bool SingleTreeHolds(const ssf::SearchTrees& trees, const std::filesystem::path& path) {
+    const std::string folder = path.parent_path().string();
+    const std::string name = path.filename().string();
+    for (const auto& node : trees.SingleTree().root.children) {
+        if (node->kind != ssf::NodeKind::kFolder || node->text != folder) continue;
+        for (const auto& file : node->children) {
+            if (file->kind == ssf::NodeKind::kFile && file->text == name) return true;
+        }
+    }
+    return false;
+}
+
 playback::ChannelOpenRecord RecordFor(const QString& path, int channel) {
     playback::ChannelOpenRecord record;
     record.filePath = path;
@@ -125,28 +139,16 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         if (i == kSingle) continue;
         // A cell reached the end (or start) of its file: the group opens the neighbour and
         // keeps the global time where the other channels allow.
-        connect(&site, &playback::ChannelSite::openNextFile, this,
-                [this](int channel, const playback::ChannelOpenRecord& record) {
-                    NameFile(channel, record.filePath);
-                    m_sites.Group().OpenNeighbour(channel, record);
-                });
+        connect(&site, &playback::ChannelSite::openNextFile, this, &PlayerSession::OpenNeighbour);
         connect(&site, &playback::ChannelSite::openPreviousFile, this,
-                [this](int channel, const playback::ChannelOpenRecord& record) {
-                    NameFile(channel, record.filePath);
-                    m_sites.Group().OpenNeighbour(channel, record);
-                });
+                &PlayerSession::OpenNeighbour);
     }
+    m_sites.SetBeforeOpen([this](int cell, const QString& path) { NameFile(cell, path); });
     connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
     connect(&m_view, &MainView::fileActivated, this,
             [this](const QString& path) { OpenSingleFile(path); });
     connect(&m_view, &MainView::connectRequested, this, &PlayerSession::Connect);
-    connect(&m_view, &MainView::refreshRequested, this, [this] {
-        if (!m_lastDrive.isEmpty()) {
-            SearchDrive(m_lastDrive);
-        } else if (!m_lastFolder.isEmpty()) {
-            SearchFolder(m_lastFolder);
-        }
-    });
+    connect(&m_view, &MainView::refreshRequested, this, &PlayerSession::Refresh);
 
     m_export = new AviExportController(m_prompter, &m_view);
     connect(&m_view, &MainView::aviConvertRequested, this, [this](int window) {
@@ -175,6 +177,9 @@ PlayerSession::~PlayerSession() {
     // folder and its result is dropped.
     if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
+    // The scan stops after the file at hand; what it posted meanwhile finds no session.
+    m_scan.Cancel();
+    m_scan.Wait();
     m_view.SetLongTask({}, {});
     // A running export is cancelled and its file finished before the sites go.
     delete m_export;
@@ -222,7 +227,16 @@ void PlayerSession::SearchAtStartup(const QString& folder) {
 
 void PlayerSession::Connect() {
     const bool multi = m_view.Layout().State().multiChannel;
-    if (m_store == nullptr || !multi) {
+    if (!multi) {
+        FolderPrompt prompt;
+        prompt.title = ProgramTitle();
+        prompt.directory = !m_scanFolder.isEmpty()   ? m_scanFolder
+                           : !m_lastFolder.isEmpty() ? m_lastFolder
+                                                     : QDir::homePath();
+        if (const auto folder = m_prompter.OpenFolder(&m_view, prompt)) ScanFolder(*folder);
+        return;
+    }
+    if (m_store == nullptr) {
         FolderPrompt prompt;
         prompt.title = ProgramTitle();
         prompt.directory = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
@@ -291,6 +305,13 @@ void PlayerSession::CancelSearch() {
     if (m_searchControl) m_searchControl->cancel.store(true);
     ++m_searchGeneration;
     m_searching = 0;
+    if (m_scanning != 0) {
+        // What the scan found until now stays in the tree.
+        m_scan.Cancel();
+        ++m_scanGeneration;
+        m_scanning = 0;
+        m_view.ReloadTrees();
+    }
     ShowLoading(false);
 }
 
@@ -337,11 +358,23 @@ void PlayerSession::ShowLoading(bool on) {
 
 void PlayerSession::ShowSearchProgress() {
     if (m_loading == nullptr) return;
-    const int listed = m_searchControl ? m_searchControl->foldersListed.load() : 0;
+    const int listed = m_scanning != 0   ? m_scanFiles
+                       : m_searchControl ? m_searchControl->foldersListed.load()
+                                         : 0;
     // The bar cycles: how far a walk goes is not known before it ends.
     m_loading->setValue(listed % (kProgressSteps + 1));
     QString text = m_searchLabel;
-    text.append(QLatin1Char('\n')).append(tr("Folders searched: %1").arg(listed));
+    text.append(QLatin1Char('\n'));
+    if (m_scanning != 0) {
+        text.append(tr("Backup files found: %1").arg(listed));
+        // The tree shows what was found so far.
+        if (m_scanShown != m_scanFiles) {
+            m_scanShown = m_scanFiles;
+            m_view.ReloadTrees();
+        }
+    } else {
+        text.append(tr("Folders searched: %1").arg(listed));
+    }
     m_loading->setLabelText(text);
 }
 
@@ -396,13 +429,32 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
 
     m_sites.Group().SetMultiChannelMode(true);
     const QString qFolder = QString::fromStdString(folder);
+    const auto day = static_cast<int>(date->record->dateNumber);
+    const std::int64_t hourStart =
+        ssf::WallClockSeconds(day / 10000, day / 100 % 100, day % 100, hour, 0, 0);
+    // Which minutes each file holds, for the search slider's seek; read before any cell opens,
+    // so that the cells start together.
+    std::array<QStringList, playback::ChannelGroup::kChannels> lists;
     for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
         const auto& names = block.fileNames[static_cast<std::size_t>(c)];
         if (names.empty()) continue;
-        QStringList list;
+        QStringList& list = lists[static_cast<std::size_t>(c)];
         for (const std::string& name : names) list.append(QString::fromStdString(name));
+        ChannelMinuteMap files(hourStart, qFolder, list);
+        for (std::size_t f = 0; f < names.size(); ++f) {
+            ssf::FileTimeRange range;
+            if (ssf::ReadFileTimeRange(BackupPath(folder, names[f]), range) ==
+                ssf::TimeRangeResult::kRead) {
+                files.AddFile(static_cast<int>(f), range.start_s, range.end_s);
+            }
+        }
+        m_sites.SetChannelFiles(c, std::move(files));
+    }
+    for (int c = 0; c < ssf::kSearchChannels && c < playback::ChannelGroup::kChannels; ++c) {
+        const auto& names = block.fileNames[static_cast<std::size_t>(c)];
+        if (names.empty()) continue;
         playback::ChannelSite& site = m_sites.Site(c);
-        site.SetFileList(qFolder, list, 0);
+        site.SetFileList(qFolder, lists[static_cast<std::size_t>(c)], 0);
         const QString first = QString::fromStdString(BackupPath(folder, names.front()).string());
         NameFile(c, first);
         site.OpenChannel(RecordFor(first, c));
@@ -425,14 +477,16 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
 
 bool PlayerSession::OpenSingleFile(const QString& path) {
     ssf::SearchTrees& trees = m_view.SearchTrees();
-    if (!trees.AddFileToSingleTree(path.toStdString())) {
-        // Only the extension is refused here; a file that is not there is told by the site.
-        if (!QFileInfo(path).isFile()) {
+    // A file opened from the tree (or opened again) is listed once.
+    if (!SingleTreeHolds(trees, path.toStdString())) {
+        if (trees.AddFileToSingleTree(path.toStdString())) {
+            m_view.ReloadTrees();
+        } else if (!QFileInfo(path).isFile()) {
+            // Only the extension is refused here; a file that is not there is told by the site.
             m_prompter.Warn(&m_view, ProgramTitle(), path);
             return false;
         }
     }
-    m_view.ReloadTrees();
     if (m_view.Layout().State().multiChannel) m_view.Trigger(kIdSingleChannel);
     m_sites.Group().SetMultiChannelMode(false);
     m_rememberedPassword.reset();
@@ -453,6 +507,7 @@ bool PlayerSession::OpenFileInCell(int cell, const QString& path) {
     playback::ChannelSite& site = m_sites.Site(cell);
     site.CloseChannel(false, true);
     m_sites.SetMinuteMap(cell, {});
+    m_sites.SetChannelFiles(cell, {});
     site.SetFileList(info.absolutePath(), {info.completeBaseName()}, 0);
     m_sites.Group().SetMultiChannelMode(true);
     m_rememberedPassword.reset();
@@ -494,6 +549,17 @@ void PlayerSession::OnTreeItemDropped(int cell, const render::DropRecord& record
             OpenFileInCell(cell, file);
         }
     }
+}
+
+void PlayerSession::OpenNeighbour(int channel, const playback::ChannelOpenRecord& record) {
+    // A request made before a seek moved the cell to another file is no longer the neighbour of
+    // what it plays.
+    const ChannelMinuteMap& files = m_sites.ChannelFiles(channel);
+    if (!files.Empty() && record.filePath != files.PathOf(m_sites.Site(channel).FileIndex())) {
+        return;
+    }
+    NameFile(channel, record.filePath);
+    m_sites.Group().OpenNeighbour(channel, record);
 }
 
 void PlayerSession::StartPlaying(bool multi) {

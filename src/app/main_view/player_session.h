@@ -12,9 +12,14 @@
 // GUI). The loading window shows while the newest search runs, with the number of folders it has
 // listed so far (timer 200); its Cancel cancels that search.
 //
+// In the single-channel mode Connect asks for a folder and Refresh repeats it: a folder scan
+// (ssf::FolderScan, one at a time on its worker) lists every backup file under it into the
+// single-channel tree, emptied first; what plays stays.
+//
 // Threads: GUI thread; the search threads touch nothing but their own trees and the shared
-// cancel flags. Ownership: the view, the sites and the prompter are borrowed and must outlive
-// the session; the session owns the loading window, the password prompt and the timers.
+// cancel flags; the scan's worker only posts the files it finds to the GUI thread. Ownership: the
+// view, the sites and the prompter are borrowed and must outlive the session; the session owns the
+// loading window, the password prompt and the timers.
 
 #include <QObject>
 #include <QString>
@@ -30,6 +35,7 @@
 #include "app/dialogs/password/password_prompt.h"
 #include "playback/channel_open_record.h"
 #include "playback/site_hooks.h"
+#include "ssf/search/folder_scan.h"
 
 class QProgressDialog;
 
@@ -91,6 +97,10 @@ class PlayerSession : public QObject {
     // the first search.
     std::shared_ptr<const ssf::SearchControl> LastSearchControl() const { return m_searchControl; }
     QProgressDialog* LoadingWindow() const { return m_loading; }
+    // The single-channel folder scan of `folder` into the single-channel tree, on a worker; the
+    // tree shows the files as they are found.
+    void ScanFolder(const QString& folder);
+    bool ScanRunning() const { return m_scanning != 0; }
     // The start-up search (timer 300): the folder given, once the view is up.
     void SearchAtStartup(const QString& folder);
 
@@ -111,6 +121,9 @@ class PlayerSession : public QObject {
   signals:
     // A search result reached the trees (found: at least one date).
     void searchFinished(bool found);
+    // A single-channel folder scan ended, having listed `files` backup files (not when a newer
+    // scan or Cancel replaced it).
+    void scanFinished(int files);
 
   private:
     struct SearchResult;
@@ -118,8 +131,13 @@ class PlayerSession : public QObject {
     // Runs `search` over fresh trees on a worker; the label names what is searched.
     void StartSearch(const QString& label, std::function<void(ssf::SearchTrees&)> search);
     void Connect();
+    void Refresh();
+    void ScanFound(int generation, const QString& path);
+    void ScanDone(int generation);
     void OnTimer100();
     void StartPlaying(bool multi);
+    // A cell asks for the next or previous file of its channel.
+    void OpenNeighbour(int channel, const playback::ChannelOpenRecord& record);
     void OnTreeItemDropped(int cell, const render::DropRecord& record);
     void ShowLoading(bool on);
     void ShowSearchProgress();
@@ -150,6 +168,12 @@ class PlayerSession : public QObject {
     QString m_searchLabel;  // what the running search searches, for the loading window  // the last
                             // drive search's drive; empty after a folder search
     QString m_openPaths[17];  // per window, as the sites last opened them
+    ssf::FolderScan m_scan;
+    QString m_scanFolder;  // the single-channel mode's Connect and Refresh folder
+    int m_scanGeneration = 0;
+    int m_scanning = 0;  // generation of the scan being waited for, 0: none
+    int m_scanFiles = 0;
+    int m_scanShown = 0;  // the files the tree control shows
 };
 
 }  // namespace tarnwell::app

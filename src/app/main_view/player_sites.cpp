@@ -1,13 +1,18 @@
 #include "app/main_view/player_sites.h"
 
+#include <QCoreApplication>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "playback/speed.h"
+#include "playback/texts.h"
 
 namespace tarnwell::app {
 
 namespace {
 constexpr int kSingle = playback::SingleChannelSite::kChannelIndex;
+constexpr std::int64_t kHour_s = 3600;
+constexpr std::int64_t kMinute_s = 60;
 }  // namespace
 
 PlayerSites::PlayerSites(const ViewerResources* resources)
@@ -137,19 +142,21 @@ bool PlayerSites::IsZoomed(int index) const {
     return m_windows[Slot(index)]->DigitalZoom();
 }
 
+void PlayerSites::SetChannelFiles(int cell, ChannelMinuteMap files) {
+    if (cell < 0 || cell >= playback::ChannelGroup::kChannels) return;
+    m_files[Slot(cell)] = std::move(files);
+}
+
+const ChannelMinuteMap& PlayerSites::ChannelFiles(int cell) const {
+    static const ChannelMinuteMap kNone;
+    if (cell < 0 || cell >= playback::ChannelGroup::kChannels) return kNone;
+    return m_files[Slot(cell)];
+}
+
 void PlayerSites::SeekTo(bool multiChannel, int position) {
     m_group->SetMultiChannelMode(multiChannel);
     if (multiChannel) {
-        // A minute of the hour the cells play: the earliest open channel's hour.
-        std::int64_t hourStart = 0;
-        for (int i = 0; i < playback::ChannelGroup::kChannels; ++i) {
-            const playback::ChannelSite& site = SiteAt(i);
-            if (!site.Alive() || site.StartSecond() <= 0) continue;
-            const std::int64_t h = site.StartSecond() - site.StartSecond() % 3600;
-            if (hourStart == 0 || h < hourStart) hourStart = h;
-        }
-        if (hourStart == 0) return;
-        m_group->SeekToTime(hourStart + static_cast<std::int64_t>(position) * 60);
+        SeekCells(position);
     } else {
         playback::SingleChannelSite& single = m_group->Single();
         if (!single.Alive()) return;
@@ -157,8 +164,123 @@ void PlayerSites::SeekTo(bool multiChannel, int position) {
     }
 }
 
+void PlayerSites::SeekCells(int minute) {
+    // The minute is one of the opened hour; a cell playing a file of its own (a drop) gives the
+    // hour when no hour is open.
+    std::int64_t hourStart = 0;
+    for (const ChannelMinuteMap& files : m_files) {
+        if (files.HasData()) {
+            hourStart = files.HourStart();
+            break;
+        }
+    }
+    for (int i = 0; hourStart == 0 && i < playback::ChannelGroup::kChannels; ++i) {
+        const playback::ChannelSite& site = SiteAt(i);
+        if (site.Alive() && site.StartSecond() > 0) {
+            hourStart = site.StartSecond() - site.StartSecond() % kHour_s;
+        }
+    }
+    if (hourStart == 0) return;
+    const std::int64_t target = hourStart + static_cast<std::int64_t>(minute) * kMinute_s;
+    // The direction the channels play in decides which way a channel without data at the minute
+    // looks for it: the first open cell's, else the time line's.
+    bool forward = m_group->Beat().GetPlayState() != playback::PlayState::kBackward;
+    if (const int first = FirstOpen(true); first >= 0) {
+        const int command = SiteAt(first).Command();
+        forward = command != playback::kPlayBackward && command != playback::kStepBackward;
+    }
+
+    struct Plan {
+        enum class Kind { kNone, kSeekHere, kOpen, kNoData } kind = Kind::kNone;
+        int fileIndex = -1;
+        std::int64_t second = 0;
+    };
+    std::array<Plan, playback::ChannelGroup::kChannels> plans{};
+    std::int64_t reached = 0;
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        Plan& plan = plans[Slot(c)];
+        const playback::ChannelSite& site = SiteAt(c);
+        const ChannelMinuteMap& files = m_files[Slot(c)];
+        // Without a map (or without any readable time range in it) the cell seeks inside its
+        // file.
+        if (files.Empty() || !files.HasData()) {
+            if (!site.Alive() || site.StartSecond() <= 0) continue;
+            const std::int64_t end = site.StartSecond() + site.EndPosition() / 1000;
+            plan = {Plan::Kind::kSeekHere, site.FileIndex(),
+                    std::clamp(target, site.StartSecond(), std::max(end, site.StartSecond()))};
+        } else {
+            const int at = files.MinuteWithData(minute, forward);
+            if (at < 0) {
+                plan.kind = Plan::Kind::kNoData;
+                continue;
+            }
+            const MinuteFile& file = files.At(at);
+            const bool here = site.Alive() && file.fileIndex == site.FileIndex();
+            plan = {here ? Plan::Kind::kSeekHere : Plan::Kind::kOpen, file.fileIndex,
+                    std::clamp(target, file.start_s, file.end_s)};
+        }
+        if (reached == 0 || (forward ? plan.second < reached : plan.second > reached)) {
+            reached = plan.second;
+        }
+    }
+
+    // Past every recording of the hour that way, nothing moves: emptying every cell would leave
+    // nothing to seek back with.
+    if (reached == 0) return;
+    // The time line goes first, next to the pictures reached (the earliest in forward play, the
+    // latest backward), so no channel clock is pulled back to the old time meanwhile.
+    m_group->Clock().SetSecond(reached);
+    m_group->Beat().SkipOnce();
+    const playback::PlayState state = m_group->Beat().GetPlayState();
+    for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
+        const Plan& plan = plans[Slot(c)];
+        playback::ChannelSite& site = Site(c);
+        switch (plan.kind) {
+            case Plan::Kind::kNone:
+                break;
+            case Plan::Kind::kSeekHere:
+                site.ClearNotice();
+                site.SeekToTime(plan.second);
+                break;
+            case Plan::Kind::kOpen: {
+                const ChannelMinuteMap& files = m_files[Slot(c)];
+                const QString path = files.PathOf(plan.fileIndex);
+                site.SetFileList(files.Folder(), files.Names(), plan.fileIndex);
+                if (m_beforeOpen) m_beforeOpen(c, path);
+                playback::ChannelOpenRecord record;
+                record.filePath = path;
+                record.channelIndex = c;
+                if (!site.OpenChannel(record)) break;
+                site.ClearNotice();
+                m_group->TakeSpeed(site);
+                // A paused channel stays paused on the sought picture; the pause goes first, so
+                // that the source still reads up to it.
+                if (state == playback::PlayState::kStopped)
+                    site.PlayCommand(playback::kPauseToggle);
+                site.SeekToTime(plan.second);
+                if (state == playback::PlayState::kBackward) {
+                    site.PlayCommand(playback::kPlayBackward);
+                } else if (state == playback::PlayState::kForward &&
+                           m_group->Beat().SpeedPosition() >= 5) {
+                    site.PlayCommand(playback::kPlayFastForward);
+                }
+                break;
+            }
+            case Plan::Kind::kNoData:
+                // Nothing more of the channel this way in the hour: it leaves the time line (an
+                // open channel far from it would pull it back) and says why it is empty.
+                if (site.Alive()) site.CloseChannel(false, true);
+                m_windows[Slot(c)]->SetNoticeText({}, false);
+                m_windows[Slot(c)]->SetStatusText(
+                    QCoreApplication::translate("playback", playback::kTextNoRecordedData));
+                break;
+        }
+    }
+}
+
 void PlayerSites::CloseAll(bool multiChannel) {
     if (multiChannel) {
+        for (ChannelMinuteMap& files : m_files) files = ChannelMinuteMap();
         for (int i = 0; i < playback::ChannelGroup::kChannels; ++i) {
             Site(i).CloseChannel(false, true);
         }

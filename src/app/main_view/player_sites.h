@@ -9,11 +9,19 @@
 // Ownership: owns the windows and the group; the group goes first, so every site has closed and
 // stopped its window's decode thread before a window is destroyed. The windows must be given
 // back by the view (MainView does so when destroyed) before PlayerSites goes.
+//
+// The multi-channel seek goes by each cell's ChannelMinuteMap: a cell whose file does not hold
+// the sought minute opens the file that does (or the one of the next minute with data in the
+// play direction, or the previous one in backward play); a cell whose channel recorded nothing
+// more that way in the hour closes with "[No Recorded Data]" as its status, and a later seek into
+// its data opens it again. A seek past every channel's recordings that way moves nothing.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/main_view/channel_minute_map.h"
 #include "app/main_view/view_sites.h"
 #include "playback/channel_group.h"
 #include "render/video_window.h"
@@ -39,6 +47,15 @@ class PlayerSites : public ViewSites {
     // The time bar's minutes of a cell (the recording index's 1440 bytes of its channel); an
     // empty span clears them (a cell playing a file from elsewhere has none).
     void SetMinuteMap(int cell, std::span<const std::uint8_t> minutes);
+    // The files of the opened hour of a cell, minute by minute; an empty map: the cell plays a
+    // file of its own (a drop), which a seek moves inside that file only. CloseAll(true) clears
+    // them all.
+    void SetChannelFiles(int cell, ChannelMinuteMap files);
+    const ChannelMinuteMap& ChannelFiles(int cell) const;
+    // Called before a seek opens another file in a cell (the cell, the file's path).
+    void SetBeforeOpen(std::function<void(int, const QString&)> call) {
+        m_beforeOpen = std::move(call);
+    }
 
     // ViewSites.
     QWidget* Window(int index) override;
@@ -63,12 +80,18 @@ class PlayerSites : public ViewSites {
     static std::size_t Slot(int index) { return static_cast<std::size_t>(index); }
     const playback::ChannelSite& SiteAt(int index) const;
     int FirstOpen(bool multi) const;
+    void SeekCells(int minute);
+    // Cell `cell` seeks to `target_s` by its minute map; the second it reached, or 0 when it
+    // has no data that way (it is closed then).
+    std::int64_t SeekCell(int cell, int minute, std::int64_t target_s, bool forward);
 
     // Declared first, destroyed last: the group stops the decode threads of the windows.
     std::array<std::unique_ptr<render::VideoWindow>, kWindows> m_windows;
     std::unique_ptr<playback::ChannelGroup> m_group;
     bool m_started = false;
     std::array<std::vector<std::uint8_t>, playback::ChannelGroup::kChannels> m_minuteMaps;
+    std::array<ChannelMinuteMap, playback::ChannelGroup::kChannels> m_files;
+    std::function<void(int, const QString&)> m_beforeOpen;
 };
 
 }  // namespace tarnwell::app

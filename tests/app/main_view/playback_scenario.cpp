@@ -83,9 +83,11 @@ Scenario::~Scenario() {
 
 std::filesystem::path Scenario::MakeSet(SetUp setUp) {
     const bool several = setUp == SetUp::kSeveralFiles;
+    const bool oneHour = setUp == SetUp::kFilesInTheHour;
     const std::string args = std::string(" --size 176x120 --fps 30") +
-                             (several ? " --channels 2 --hours 10 --minutes-per-file 1"
-                                      : " --channels 4 --hours 10,11 --minutes-per-file 3");
+                             (several   ? " --channels 2 --hours 10 --minutes-per-file 1"
+                              : oneHour ? " --channels 4 --hours 10 --minutes-per-file 3"
+                                        : " --channels 4 --hours 10,11 --minutes-per-file 3");
     const test::CommandResult r = test::RunTool(
         SSFGEN_PATH, "set " + test::ShellQuoted((m_dir / "set").string()) + args, m_dir);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -117,6 +119,13 @@ std::filesystem::path Scenario::MakeSet(SetUp setUp) {
         case SetUp::kSeveralFiles:
             add("10010000.ssf", 0, "10:01:00", 60000);
             add("10010001.ssf", 1, "10:01:00", 60000);
+            break;
+        case SetUp::kFilesInTheHour:
+            for (int channel = 0; channel < 4; ++channel) {
+                const std::string ch = "0" + std::to_string(channel);
+                if (channel != 3) add("100500" + ch + ".ssf", channel, "10:05:00", 180000);
+                if (channel != 2) add("101000" + ch + ".ssf", channel, "10:10:00", 180000);
+            }
             break;
     }
     return folder;

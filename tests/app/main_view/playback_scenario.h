@@ -39,6 +39,9 @@ enum class SetUp {
     kGap,           // as kFourChannels, but CAM3 stopped from 10:01:00 to 10:01:10 (two files)
     kTruncated,     // as kFourChannels, but CAM2's hour-10 file cut after about 40 seconds
     kSeveralFiles,  // two channels, hour 10 only, two files of one minute each per channel
+    // four channels, hour 10 only, files of 3 minutes from 10:00, 10:05 and 10:10 per channel,
+    // but CAM3 has no 10:10 file and CAM4 no 10:05 file
+    kFilesInTheHour,
 };
 
 // What all open cells show at one moment.

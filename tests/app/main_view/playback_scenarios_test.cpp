@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -54,6 +55,40 @@ bool Together(const Sample& x, int tolerance) {
         if (f < 0 || std::abs(f - x.frames.front()) > tolerance) return false;
     }
     return !x.frames.empty();
+}
+
+// Waits until every cell of `cells` plays its file that starts `minute` minutes into the hour and
+// shows a picture from..to of it.
+Sample WaitInFiles(Scenario& s, const std::string& what, const std::vector<int>& cells, int minute,
+                   int from, int to) {
+    return s.WaitFor(what, [&](const Sample& x) {
+        for (int cell : cells) {
+            if (s.Sites().Site(cell).StartSecond() != s.HourStartSecond() + minute * 60)
+                return false;
+            if (x.FrameOf(cell) < from || x.FrameOf(cell) > to) return false;
+        }
+        return true;
+    });
+}
+
+const QString kNoRecordedData = QStringLiteral("[No Recorded Data]");
+
+// Every cell of `cells` shows the picture due at the global time, within `tolerance` pictures.
+Sample WaitAtGlobalTimeIn(Scenario& s, const std::string& what, const std::vector<int>& cells,
+                          int tolerance) {
+    return s.WaitFor(what + " (cells within " + std::to_string(tolerance) +
+                         " of the picture due at the global time)",
+                     [&](const Sample& x) {
+                         for (std::size_t i = 0; i < x.cells.size(); ++i) {
+                             if (std::find(cells.begin(), cells.end(), x.cells[i]) == cells.end())
+                                 continue;
+                             const int low = std::min(x.earliest[i], x.latest[i]) - tolerance;
+                             const int high = std::max(x.earliest[i], x.latest[i]) + tolerance;
+                             if (x.frames[i] < 0 || x.frames[i] < low || x.frames[i] > high)
+                                 return false;
+                         }
+                         return !x.cells.empty();
+                     });
 }
 
 const Row kRows[] = {
@@ -400,6 +435,135 @@ const Row kRows[] = {
          for (int f : back.frames) {
              if (f < 1500) s.Fail("the previous file started far from its end: " + back.Describe());
          }
+     },
+     nullptr},
+
+    {"SeekToAMinuteOfALaterFileOpensThatFileThere", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         // 10:11:00 is picture 1800 of the 10:10 files (CAM3 has none).
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         s.WaitGlobalMoved(1);
+         WaitAtGlobalTimeIn(s, "playing in the 10:10 files", {0, 1, 3}, 2);
+     },
+     nullptr},
+
+    {"SeekBackToAMinuteOfAnEarlierFileOpensThatFileThere", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         s.SeekToMinute(1);
+         WaitInFiles(s, "back in the 10:00 files at 10:01", {0, 1, 2, 3}, 0, 1800, 1890);
+         s.WaitGlobalMoved(1);
+         s.WaitAtGlobalTime("playing in the 10:00 files again", 2);
+     },
+     nullptr},
+
+    {"AChannelWithoutDataAtTheMinuteWaitsInItsNextFile", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(6);
+         WaitInFiles(s, "CAM1..3 in their 10:05 files at 10:06", {0, 1, 2}, 5, 1800, 1890);
+         // CAM4 recorded nothing from 10:03 to 10:10: it stands on the first picture of its
+         // 10:10 file while the others play on at the global time, which stays at 10:06.
+         const Sample first = s.WaitFor("CAM4 on its 10:10 file's first picture",
+                                        [](const Sample& y) { return y.FrameOf(3) == 0; });
+         WaitAtGlobalTimeIn(s, "CAM1..3 at the global time", {0, 1, 2}, 2);
+         s.WaitGlobalMoved(2);
+         const Sample later =
+             WaitAtGlobalTimeIn(s, "CAM1..3 still at the global time", {0, 1, 2}, 2);
+         if (s.Sites().Site(3).StartSecond() != s.HourStartSecond() + 600)
+             s.Fail("CAM4 does not hold its 10:10 file");
+         if (first.FrameOf(3) != 0 || later.FrameOf(3) != 0)
+             s.Fail("CAM4 does not wait on its 10:10 file's first picture: " + first.Describe() +
+                    "; then " + later.Describe());
+         if (later.global_ms > 7 * 60000) s.Fail("the time line ran ahead: " + later.Describe());
+     },
+     nullptr},
+
+    {"BackwardAChannelWithoutDataAtTheMinuteWaitsInItsPreviousFile", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         s.PlayBackward();
+         s.WaitGlobalMoved(1);
+         s.SeekToMinute(6);
+         // Backward from 10:06:00 (picture 1800 of the 10:05 files); CAM4, without data from
+         // 10:03 to 10:10, goes to its 10:00 file's end, the last picture before the minute.
+         const Sample back =
+             WaitInFiles(s, "CAM1..3 backward in their 10:05 files", {0, 1, 2}, 5, 1700, 1800);
+         WaitAtGlobalTimeIn(s, "CAM1..3 backward at the global time", {0, 1, 2}, 3);
+         if (!test::WaitUntil(
+                 [&] { return s.Sites().Site(3).StartSecond() == s.HourStartSecond(); }, 30s))
+             s.Fail("CAM4 did not go back to its 10:00 file: " + back.Describe());
+         const Sample x = s.Take();
+         if (x.FrameOf(3) < 5300) s.Fail("CAM4 is not at its 10:00 file's end: " + x.Describe());
+     },
+     nullptr},
+
+    {"AChannelWithoutDataAtTheMinuteSaysSo", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(6);
+         render::VideoWindow& gap = s.Sites().VideoWindowAt(3);
+         if (!test::WaitUntil([&] { return gap.NoRecordedData(); }, 30s) ||
+             gap.NoticeText() != kNoRecordedData)
+             s.Fail("CAM4 without data at 10:06 does not say so: " + s.Take().Describe());
+     },
+     "a channel whose next file starts after the global time shows no no-data state (its clock "
+     "stands at the file's start, next to its first picture)"},
+
+    {"SeekWhilePausedIntoAnotherFileHoldsTheSoughtPicture", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         PauseSettled(s);
+         s.SeekToMinute(12);
+         // 10:12:00 is picture 3600 of the 10:10 files.
+         const Sample held =
+             WaitInFiles(s, "paused, the 10:10 files at 10:12", {0, 1, 3}, 10, 3599, 3601);
+         WaitAtGlobalTimeIn(s, "paused after the seek", {0, 1, 3}, 1);
+         for (int cell : {0, 1, 3}) {
+             if (!s.Sites().IsPaused(cell)) s.Fail("cell " + std::to_string(cell) + " plays on");
+         }
+         // A picture after the sought one would show within a second.
+         Sample moved;
+         if (test::WaitUntil(
+                 [&] {
+                     moved = s.Take();
+                     return moved.frames != held.frames;
+                 },
+                 1s))
+             s.Fail("paused cells moved on after the seek: " + moved.Describe());
+         s.Play();
+         s.WaitGlobalMoved(1);
+         WaitAtGlobalTimeIn(s, "playing on from the sought picture", {0, 1, 3}, 2);
+     },
+     nullptr},
+
+    {"AChannelWithNothingLaterInTheHourSaysSoUntilASeekBack", SetUp::kFilesInTheHour,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.SeekToMinute(11);
+         WaitInFiles(s, "the 10:10 files at 10:11", {0, 1, 3}, 10, 1800, 1890);
+         // CAM3 recorded nothing after 10:08: its cell empties and says why.
+         render::VideoWindow& cam3 = s.Sites().VideoWindowAt(2);
+         if (s.Sites().IsOpen(2) || cam3.StatusText() != kNoRecordedData)
+             s.Fail("CAM3 after its last recording is open or says \"" +
+                    cam3.StatusText().toStdString() + "\"");
+         // Past every recording of the hour the seek moves nothing.
+         s.SeekToMinute(30);
+         WaitInFiles(s, "still in the 10:10 files after a seek to 10:30", {0, 1, 3}, 10, 1800,
+                     5400);
+         for (int cell : {0, 1, 3}) {
+             if (!s.Sites().IsOpen(cell)) s.Fail("cell " + std::to_string(cell) + " closed");
+         }
+         s.SeekToMinute(6);
+         WaitInFiles(s, "CAM3 back in its 10:05 file at 10:06", {0, 1, 2}, 5, 1800, 1890);
+         if (!cam3.StatusText().isEmpty()) s.Fail("CAM3 still says it has no data");
+         WaitAtGlobalTimeIn(s, "playing after the seek back", {0, 1, 2}, 2);
      },
      nullptr},
 

@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,6 +34,7 @@
 #include "app/main_window/player_window.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
+#include "controls/backup_tree_model.h"
 #include "controls/search_slider.h"
 #include "support/cli_runner.h"
 #include "support/qstring_printer.h"
@@ -299,6 +302,92 @@ TEST_F(PlayerWiringTest, SearchesTellWhatTheyFoundAndKeepTheFolder) {
     EXPECT_TRUE(folderSearch);
     ASSERT_TRUE(test::WaitUntil([&] { return finished.count() == 4; }, 30s));
     EXPECT_TRUE(finished.at(3).at(0).toBool()) << "OK did not search the folder again";
+}
+
+// The file nodes of the single-channel tree, as "folder/name".
+std::vector<std::string> SingleTreeFiles(const ssf::SearchTrees& trees) {
+    std::vector<std::string> files;
+    for (const auto& folder : trees.SingleTree().root.children) {
+        for (const auto& file : folder->children) files.push_back(folder->text + "/" + file->text);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// In the single-channel mode Connect asks for a folder and lists every backup file under it in
+// the single-channel tree; Refresh lists them again; neither touches the multi-channel tree or
+// what plays. A file opened from the tree, twice, stays listed once.
+TEST_F(PlayerWiringTest, SingleModeConnectAndRefreshListTheFolderInTheSingleTree) {
+    const test::CommandResult made =
+        test::RunTool(SSFGEN_PATH,
+                      "set " + test::ShellQuoted((m_dir / "set").string()) +
+                          " --channels 2 --hours 10,11 --minutes-per-file 1 --size 176x120",
+                      m_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::vector<std::string> expected;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir / "set")) {
+        if (entry.path().extension() == ".ssf") expected.push_back(entry.path().string());
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 4u);
+    const QString set = QString::fromStdString((m_dir / "set").string());
+    Build();
+    constexpr int kSingle = playback::SingleChannelSite::kChannelIndex;
+    ASSERT_TRUE(m_window->Session().OpenSingleFile(PosFile(1)));
+    ASSERT_TRUE(PlaysOn(kSingle, 500));
+    ASSERT_FALSE(View().Layout().State().multiChannel);
+    QSignalSpy searched(&m_window->Session(), &PlayerSession::searchFinished);
+    const auto waitLoaded = [&] {
+        QProgressDialog* loading = m_window->Session().LoadingWindow();
+        return test::WaitUntil([&] { return loading == nullptr || !loading->isVisible(); }, 30s);
+    };
+
+    const struct {
+        const char* step;
+        int button;
+    } kSteps[] = {{"Connect", kIdConnect}, {"Refresh", kIdRefresh}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.step);
+        if (step.button == kIdConnect) m_prompter.AnswerOpenFolder(set);
+        ASSERT_TRUE(View().Trigger(step.button));
+        ASSERT_TRUE(waitLoaded());
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return SingleTreeFiles(View().SearchTrees()) == expected; }, 30s))
+            << "the single-channel tree lists " << SingleTreeFiles(View().SearchTrees()).size()
+            << " files";
+        EXPECT_TRUE(View().SearchTrees().MultiTree().root.children.empty())
+            << "the multi-channel tree was filled";
+        EXPECT_EQ(searched.count(), 0) << "the multi-channel search ran";
+        EXPECT_FALSE(View().Layout().State().multiChannel);
+        EXPECT_TRUE(m_window->Sites().IsOpen(kSingle)) << "the playing channel was closed";
+        EXPECT_TRUE(PlaysOn(kSingle, 500)) << "the playing channel stopped";
+    }
+
+    // Opening a listed file, twice, through a double-click on it.
+    auto* tree = qobject_cast<QTreeView*>(View().Control(kIdSingleTree));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isVisible());
+    tree->expandAll();
+    QModelIndex file;
+    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
+        if (!tree->model()->hasChildren(at)) file = at;
+    }
+    ASSERT_TRUE(file.isValid());
+    const std::string path = file.data(controls::kFilePathRole).toString().toStdString();
+    ASSERT_NE(std::find(expected.begin(), expected.end(), path), expected.end()) << path;
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        tree->scrollTo(file);
+        const QPoint point = tree->visualRect(file).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return m_window->Session().OpenPath(kSingle).toStdString() == path; }, 20s))
+            << m_window->Session().OpenPath(kSingle).toStdString();
+        EXPECT_EQ(SingleTreeFiles(View().SearchTrees()), expected) << "the open added a file";
+        file = tree->indexAt(point);
+        ASSERT_TRUE(file.isValid());
+    }
 }
 
 // The ASCII value of Exif tag `tag` of a JPEG file (IFD0, or the Exif IFD it points to); empty
