@@ -12,9 +12,11 @@ constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 constexpr int kDriftSeconds = 3;
 
 // The global time of the picture `site` shows; false when it has none of its current position.
-// The fraction is rounded up, so that the picture is the one due at that time.
+// The fraction is rounded up, so that the picture is the one due at that time. A feed that does
+// not report what is shown stands on the picture last taken.
 bool PictureMoment(const ChannelSite& site, GlobalClock::Time& t) {
-    const std::int64_t ms = site.PictureTime_ms();
+    std::int64_t ms = site.ShownPictureTime_ms();
+    if (ms < 0) ms = site.PictureTime_ms();
     if (ms < 0 || site.StartSecond() == 0) return false;
     const std::int64_t rest_ms = ms % 1000;
     t.second = site.StartSecond() + ms / 1000;

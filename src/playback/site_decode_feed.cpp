@@ -75,6 +75,13 @@ void ChannelSite::WakeFetch() {
     m_restartEvent.Set();
 }
 
+void ChannelSite::PictureShown(std::uint32_t time_ms) {
+    // The decode thread shows what it took last: the picture is of the generation of that frame
+    // (a picture still on its way from before a seek counts as none of the new one).
+    m_shownTime_ms = time_ms;
+    m_shownGeneration = m_lastFrameGeneration.load();
+}
+
 void ChannelSite::DecodeFailedLate() {
     const std::uint64_t opened = m_openGeneration;
     Post([this, opened] {

@@ -357,20 +357,38 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
          s.SeekToMinute(1);
+         // CAM3 has nothing from 10:01:00 to 10:01:10; its second file starts there.
+         const std::int64_t secondFile = s.HourStartSecond() + 70;
          render::VideoWindow& gap = s.Sites().VideoWindowAt(2);
-         if (!test::WaitUntil([&] { return gap.NoRecordedData() || s.Take().global_ms >= 70000; },
-                              30s) ||
-             !gap.NoRecordedData())
-             s.Fail(
-                 "CAM3 in its gap (10:01:00 to 10:01:10) does not show that nothing was "
-                 "recorded: " +
-                 s.Take().Describe());
-         // From 10:01:10 CAM3 plays its second file.
+         const auto saysNoData = [&] {
+             return gap.NoRecordedData() &&
+                    gap.NoticeText() == render::VideoWindow::NoRecordedDataText();
+         };
+         std::string early;
+         test::WaitUntil(
+             [&] {
+                 const Sample x = s.Take();
+                 // A picture of the second file shown before its time (its first pictures; the
+                 // first file's last ones are numbered near 1800).
+                 const int shown = x.FrameOf(2);
+                 if (early.empty() && x.global_ms < 69900 &&
+                     s.Sites().Site(2).StartSecond() == secondFile && shown >= 0 && shown < 900)
+                     early = x.Describe();
+                 return saysNoData() || x.global_ms >= 70000;
+             },
+             30s);
+         if (!saysNoData())
+             s.Fail("CAM3 in its gap does not say \"[No Recorded Data]\": notice \"" +
+                    gap.NoticeText().toStdString() + "\", " + s.Take().Describe());
+         if (!early.empty()) s.Fail("CAM3 showed its next file before its time: " + early);
+         // From 10:01:10 CAM3 plays its second file, at the global time.
          if (!test::WaitUntil([&] { return s.Take().global_ms >= 72000; }, 60s))
              s.Fail("the global time never left the gap");
          s.WaitAtGlobalTime("after CAM3's gap", 2, 170000);
+         if (gap.NoRecordedData() || !gap.NoticeText().isEmpty())
+             s.Fail("CAM3 still says \"" + gap.NoticeText().toStdString() + "\" after its gap");
      },
-     "a channel's gap shows no no-data state and its next file runs ahead"},
+     nullptr},
 
     {"BackwardIntoThePreviousFileContinuesFromItsEnd", SetUp::kSeveralFiles,
      [](Scenario& s) {
@@ -437,7 +455,7 @@ const Row kRows[] = {
          const Sample paused = PauseSettled(s);
          if (paused.global_ms < 16000) s.Fail("hour 11 did not play at 8x: " + paused.Describe());
      },
-     "an hour opened at 8x: the sound channel's cell falls behind the others"},
+     nullptr},
 
     {"ReopenWhilePlayingThenPauseAndStepKeepTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
