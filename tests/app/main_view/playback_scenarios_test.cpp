@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -480,12 +481,26 @@ const Row kRows[] = {
          if (!test::WaitUntil([&] { return !cut.StatusText().isEmpty(); }, 30s))
              s.Fail("CAM2 past its data shows no message");
          std::cout << "CAM2 past its data says: " << cut.StatusText().toStdString() << "\n";
-         s.SeekToMinute(0);
          if (!s.Sites().IsOpen(1)) s.Fail("CAM2 closed after reading past its data");
+         // The thumb follows the cells that play minute 2, not CAM2's last picture from before
+         // the seek (minute 0): from there a move back to minute 0 would seek nothing.
+         const auto* slider = static_cast<QAbstractSlider*>(s.View().Control(kIdSearchSlider));
+         s.WaitGlobalMoved(2.5);
+         if (slider->value() != 2)
+             s.Fail("the thumb left the playing cells' minute 2 for " +
+                    std::to_string(slider->value()));
+         s.SeekToMinute(0);
+         const Sample back = s.WaitAtGlobalTime("playing after the seek back", 2, 50000);
+         if (back.global_ms >= 60000) s.Fail("the seek back to minute 0 did not happen");
+         if (!cut.StatusText().isEmpty())
+             s.Fail("CAM2 still says " + cut.StatusText().toStdString() + " at minute 0");
+         // Another hour opens and plays in every cell.
+         s.OpenHour(11);
+         if (!s.WaitForPictures({0, 1, 2, 3})) return;
          s.WaitGlobalMoved(1);
-         s.WaitAtGlobalTime("playing after the seek back", 2, 170000);
+         s.WaitAtGlobalTime("hour 11 after the truncated file", 2);
      },
-     "past a truncated file's data the cell closes"},
+     nullptr},
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
