@@ -315,16 +315,18 @@ const Row kRows[] = {
                  return !x.frames.empty() && x.frames.front() != before.frames.front();
              });
          }
-         // Paused after backward play.
+         // Paused after backward play, from far enough into the file for two seconds of it
+         // (the steps above may have been taken within a second of the start, where backward
+         // play stops at once and the time line with it).
          s.Play();
+         s.WaitGlobalMoved(3);
          s.PlayBackward();
          s.WaitGlobalMoved(2);
          s.Pause();
          const Sample back = s.WaitFor("caption after backward play", captioned);
          if (!captioned(back)) s.Fail("captions after backward play:" + describe(back));
      },
-     "now and then (seen once in a clean-clone run under load) the global time stands still "
-     "after the open"},
+     nullptr},
 
     {"SeekClearsFirstOfFile", SetUp::kFourChannels,
      [](Scenario& s) {
