@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "playback/speed.h"
 
@@ -22,10 +23,6 @@ bool PictureMoment(const ChannelSite& site, GlobalClock::Time& t) {
     t.second = site.StartSecond() + ms / 1000;
     t.fine = static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000);
     return true;
-}
-
-bool Earlier(const GlobalClock::Time& a, const GlobalClock::Time& b) {
-    return a.second < b.second || (a.second == b.second && a.fine < b.fine);
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ void ChannelGroup::Play() {
     const int position = m_heartbeat->SpeedPosition();
     // Out of a pause or steps the time line goes on from the pictures shown, not from where the
     // pause or the last step left it (a step only moves it to the next whole second).
-    if (m_heartbeat->GetPlayState() == PlayState::kStopped) SetTimeToEarliestPicture();
+    if (m_heartbeat->GetPlayState() == PlayState::kStopped) SetTimeToShownPictures();
     for (ChannelSite* site : ActiveSites()) {
         site->ClearNotice();
         const bool forward = site->Command() == kPlayForward;
@@ -119,22 +116,35 @@ void ChannelGroup::Pause() {
         }
     }
     m_heartbeat->SetPlayState(PlayState::kStopped);
-    // The paused time is that of the earliest picture shown, to the picture rather than to its
-    // second: the cells stay on the time line.
-    if (!SetTimeToEarliestPicture() && earliest != kNone) m_clock.SetSecond(earliest);
+    // The paused time is that of the pictures shown, to the picture rather than to its second:
+    // the cells stay on the time line.
+    if (!SetTimeToShownPictures() && earliest != kNone) m_clock.SetSecond(earliest);
 }
 
-bool ChannelGroup::SetTimeToEarliestPicture() {
-    bool any = false;
-    GlobalClock::Time earliest;
+bool ChannelGroup::SetTimeToShownPictures() {
+    // In fine units, so that the middle of two moments is exact.
+    const auto total = [](const GlobalClock::Time& t) {
+        return t.second * GlobalClock::kFinePerSecond + t.fine;
+    };
+    const std::int64_t now = total(m_clock.Now());
+    const std::int64_t near = kDriftSeconds * std::int64_t{GlobalClock::kFinePerSecond};
+    std::vector<std::int64_t> all;
+    std::vector<std::int64_t> onTimeLine;
     for (ChannelSite* site : ActiveSites()) {
         GlobalClock::Time t;
         if (!PictureMoment(*site, t)) continue;
-        if (!any || Earlier(t, earliest)) earliest = t;
-        any = true;
+        all.push_back(total(t));
+        if (all.back() - now <= near && now - all.back() <= near) onTimeLine.push_back(all.back());
     }
-    if (any) m_clock.Set(earliest);
-    return any;
+    // A cell left far from the time line (its file has no data there) does not move it.
+    const std::vector<std::int64_t>& moments = onTimeLine.empty() ? all : onTimeLine;
+    if (moments.empty()) return false;
+    const auto [low, high] = std::minmax_element(moments.begin(), moments.end());
+    const std::int64_t middle = (*low + *high + 1) / 2;
+    const std::int64_t second = middle / GlobalClock::kFinePerSecond;
+    m_clock.Set(
+        {second, static_cast<std::uint32_t>(middle - second * GlobalClock::kFinePerSecond)});
+    return true;
 }
 
 void ChannelGroup::PlayBackward() {
