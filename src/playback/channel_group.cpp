@@ -12,16 +12,14 @@ namespace {
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 constexpr int kDriftSeconds = 3;
 
-// The global time of the picture `site` shows; false when it has none of its current position.
-// The fraction is rounded up, so that the picture is the one due at that time. A feed that does
-// not report what is shown stands on the picture last taken.
-bool PictureMoment(const ChannelSite& site, GlobalClock::Time& t) {
+// The time of the picture `site` shows, in ms of the recording seconds' scale; false when it has
+// none of its current position. A feed that does not report what is shown stands on the picture
+// last taken.
+bool PictureMoment(const ChannelSite& site, std::int64_t& moment_ms) {
     std::int64_t ms = site.ShownPictureTime_ms();
     if (ms < 0) ms = site.PictureTime_ms();
     if (ms < 0 || site.StartSecond() == 0) return false;
-    const std::int64_t rest_ms = ms % 1000;
-    t.second = site.StartSecond() + ms / 1000;
-    t.fine = static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000);
+    moment_ms = site.StartSecond() * 1000 + ms;
     return true;
 }
 
@@ -122,28 +120,27 @@ void ChannelGroup::Pause() {
 }
 
 bool ChannelGroup::SetTimeToShownPictures() {
-    // In fine units, so that the middle of two moments is exact.
-    const auto total = [](const GlobalClock::Time& t) {
-        return t.second * GlobalClock::kFinePerSecond + t.fine;
-    };
-    const std::int64_t now = total(m_clock.Now());
-    const std::int64_t near = kDriftSeconds * std::int64_t{GlobalClock::kFinePerSecond};
+    const GlobalClock::Time now = m_clock.Now();
+    const std::int64_t now_ms = now.MillisecondsSince(0);
+    const std::int64_t near_ms = kDriftSeconds * 1000;
     std::vector<std::int64_t> all;
     std::vector<std::int64_t> onTimeLine;
     for (ChannelSite* site : ActiveSites()) {
-        GlobalClock::Time t;
+        std::int64_t t = 0;
         if (!PictureMoment(*site, t)) continue;
-        all.push_back(total(t));
-        if (all.back() - now <= near && now - all.back() <= near) onTimeLine.push_back(all.back());
+        all.push_back(t);
+        if (t - now_ms <= near_ms && now_ms - t <= near_ms) onTimeLine.push_back(t);
     }
     // A cell left far from the time line (its file has no data there) does not move it.
     const std::vector<std::int64_t>& moments = onTimeLine.empty() ? all : onTimeLine;
     if (moments.empty()) return false;
     const auto [low, high] = std::minmax_element(moments.begin(), moments.end());
-    const std::int64_t middle = (*low + *high + 1) / 2;
-    const std::int64_t second = middle / GlobalClock::kFinePerSecond;
+    // Rounded up, here and in the fraction, so that the picture at the middle is the one due.
+    const std::int64_t middle_ms = (*low + *high + 1) / 2;
+    const std::int64_t second = middle_ms / 1000;
+    const std::int64_t rest_ms = middle_ms - second * 1000;
     m_clock.Set(
-        {second, static_cast<std::uint32_t>(middle - second * GlobalClock::kFinePerSecond)});
+        {second, static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000)});
     return true;
 }
 
