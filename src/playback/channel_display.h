@@ -34,8 +34,9 @@ enum PlayCommandCode : int {
 // Channel values the window's pacing reads without a lock.
 struct ChannelTiming {
     // Position in the current file the channel has reached; the heartbeat and the GUI thread both
-    // move it (fetch_add / compare-and-swap).
-    std::atomic<std::uint32_t> clock_ms{0};
+    // move it (fetch_add / compare-and-swap). Negative while the time line is before the file's
+    // data (a channel whose next file starts later waits for it).
+    std::atomic<std::int64_t> clock_ms{0};
     std::atomic<int> command{kPlayForward};
     // "End of File" / "First of File" are shown: pacing must not clear them.
     std::atomic<bool> endOfFile{false};
@@ -64,6 +65,9 @@ class VideoFrameFeed {
                                 std::uint32_t& time_ms) = 0;
     // Makes a blocked FetchVideoFrame re-check the stop mark. Any thread.
     virtual void WakeFetch() = 0;
+    // The picture of the frame at `time_ms` went to the screen (decode thread). A feed that does
+    // not follow what is shown ignores it.
+    virtual void PictureShown(std::uint32_t time_ms) { (void)time_ms; }
     // The decoder failed after StartDecode had already returned (it timed out waiting): the site
     // must show "Stream is corrupted, or password is incorrect." and close. Called on the decode
     // thread; the site posts to itself and acts on the GUI thread.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "playback/speed.h"
 
@@ -11,19 +12,15 @@ namespace {
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 constexpr int kDriftSeconds = 3;
 
-// The global time of the picture `site` shows; false when it has none of its current position.
-// The fraction is rounded up, so that the picture is the one due at that time.
-bool PictureMoment(const ChannelSite& site, GlobalClock::Time& t) {
-    const std::int64_t ms = site.PictureTime_ms();
+// The time of the picture `site` shows, in ms of the recording seconds' scale; false when it has
+// none of its current position. A feed that does not report what is shown stands on the picture
+// last taken.
+bool PictureMoment(const ChannelSite& site, std::int64_t& moment_ms) {
+    std::int64_t ms = site.ShownPictureTime_ms();
+    if (ms < 0) ms = site.PictureTime_ms();
     if (ms < 0 || site.StartSecond() == 0) return false;
-    const std::int64_t rest_ms = ms % 1000;
-    t.second = site.StartSecond() + ms / 1000;
-    t.fine = static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000);
+    moment_ms = site.StartSecond() * 1000 + ms;
     return true;
-}
-
-bool Earlier(const GlobalClock::Time& a, const GlobalClock::Time& b) {
-    return a.second < b.second || (a.second == b.second && a.fine < b.fine);
 }
 
 }  // namespace
@@ -88,7 +85,7 @@ void ChannelGroup::Play() {
     const int position = m_heartbeat->SpeedPosition();
     // Out of a pause or steps the time line goes on from the pictures shown, not from where the
     // pause or the last step left it (a step only moves it to the next whole second).
-    if (m_heartbeat->GetPlayState() == PlayState::kStopped) SetTimeToEarliestPicture();
+    if (m_heartbeat->GetPlayState() == PlayState::kStopped) SetTimeToShownPictures();
     for (ChannelSite* site : ActiveSites()) {
         site->ClearNotice();
         const bool forward = site->Command() == kPlayForward;
@@ -117,22 +114,34 @@ void ChannelGroup::Pause() {
         }
     }
     m_heartbeat->SetPlayState(PlayState::kStopped);
-    // The paused time is that of the earliest picture shown, to the picture rather than to its
-    // second: the cells stay on the time line.
-    if (!SetTimeToEarliestPicture() && earliest != kNone) m_clock.SetSecond(earliest);
+    // The paused time is that of the pictures shown, to the picture rather than to its second:
+    // the cells stay on the time line.
+    if (!SetTimeToShownPictures() && earliest != kNone) m_clock.SetSecond(earliest);
 }
 
-bool ChannelGroup::SetTimeToEarliestPicture() {
-    bool any = false;
-    GlobalClock::Time earliest;
+bool ChannelGroup::SetTimeToShownPictures() {
+    const GlobalClock::Time now = m_clock.Now();
+    const std::int64_t now_ms = now.MillisecondsSince(0);
+    const std::int64_t near_ms = kDriftSeconds * 1000;
+    std::vector<std::int64_t> all;
+    std::vector<std::int64_t> onTimeLine;
     for (ChannelSite* site : ActiveSites()) {
-        GlobalClock::Time t;
+        std::int64_t t = 0;
         if (!PictureMoment(*site, t)) continue;
-        if (!any || Earlier(t, earliest)) earliest = t;
-        any = true;
+        all.push_back(t);
+        if (t - now_ms <= near_ms && now_ms - t <= near_ms) onTimeLine.push_back(t);
     }
-    if (any) m_clock.Set(earliest);
-    return any;
+    // A cell left far from the time line (its file has no data there) does not move it.
+    const std::vector<std::int64_t>& moments = onTimeLine.empty() ? all : onTimeLine;
+    if (moments.empty()) return false;
+    const auto [low, high] = std::minmax_element(moments.begin(), moments.end());
+    // Rounded up, here and in the fraction, so that the picture at the middle is the one due.
+    const std::int64_t middle_ms = (*low + *high + 1) / 2;
+    const std::int64_t second = middle_ms / 1000;
+    const std::int64_t rest_ms = middle_ms - second * 1000;
+    m_clock.Set(
+        {second, static_cast<std::uint32_t>((rest_ms * GlobalClock::kFinePerSecond + 999) / 1000)});
+    return true;
 }
 
 void ChannelGroup::PlayBackward() {

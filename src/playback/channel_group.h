@@ -70,9 +70,10 @@ class ChannelGroup : public QObject {
 
   private:
     std::vector<ChannelSite*> ActiveSites();
-    // Sets the global time to the earliest picture the active sites show; false when none shows
-    // one of its current position.
-    bool SetTimeToEarliestPicture();
+    // Sets the global time to the middle of the pictures the active sites show (those within the
+    // drift allowance of the time line, else all), so that cells a picture or two apart are each
+    // within one of it; false when none shows one of its current position.
+    bool SetTimeToShownPictures();
     int VolumeFor(int channelIndex) const;
 
     GlobalClock m_clock;

@@ -65,6 +65,10 @@ ssf::PlayFrom ChannelSite::ResumeDirection() const {
 
 void ChannelSite::NextGeneration() {
     ++m_generation;
+    // What the lists hold from now on is of the new generation; what they held before is
+    // dropped where it is taken, should a clear below or a flush miss it.
+    m_video.SetGeneration(m_generation);
+    m_pos.SetGeneration(m_generation);
     // The lines shown belong to the old position.
     if (m_display != nullptr) m_display->ClearPosLines();
     if (m_readErrorShown) {

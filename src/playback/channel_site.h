@@ -120,7 +120,15 @@ class ChannelSite : public QObject, public VideoFrameFeed {
         if (!m_alive || m_lastFrameGeneration.load() != m_generation.load()) return -1;
         return m_lastFrameTime.load();
     }
-    std::uint32_t ClockMs() const { return m_timing.clock_ms; }
+    // The time of the picture on screen, in ms past StartSecond; -1 when none was shown since the
+    // channel last moved. Ahead of it, PictureTime_ms may already be waiting to fall due (a whole
+    // key-frame interval at 8x and backward).
+    std::int64_t ShownPictureTime_ms() const {
+        if (!m_alive || m_shownGeneration.load() != m_generation.load()) return -1;
+        return m_shownTime_ms.load();
+    }
+    // Negative while the time line is before the file's data.
+    std::int64_t ClockMs() const { return m_timing.clock_ms; }
     std::uint32_t LastFrameTime() const { return m_lastFrameTime; }
     std::uint32_t EndPosition() const { return m_endPosition; }
     std::int64_t StartSecond() const { return m_startSecond; }
@@ -147,6 +155,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     int FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
                         std::uint32_t& time_ms) override;
     void WakeFetch() override;
+    void PictureShown(std::uint32_t time_ms) override;
     void DecodeFailedLate() override;
 
   signals:
@@ -186,8 +195,13 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void FlowControlCheck();
     // Empties the video list and ends a pending flush, on the GUI thread.
     void FlushHere();
+    // The global time as a position in this multi-channel site's file; false without one.
+    bool TimeLineTarget(std::int64_t& target_ms) const;
+    // How far the picture at `position_ms` lies ahead of the time line in the play direction
+    // (negative: behind it); 0 without a time line.
+    std::int64_t PictureAhead_ms(std::uint32_t position_ms) const;
     void SetClockFrom(std::uint32_t position_ms);
-    void StoreClock(std::uint32_t value);
+    void StoreClock(std::int64_t value);
 
     // site_commands.cpp (GUI thread).
     void ChangeDirection(int command);
@@ -266,6 +280,9 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<std::uint64_t> m_generation{0};
     // The generation under which the decode thread last took a whole frame.
     std::atomic<std::uint64_t> m_lastFrameGeneration{0};
+    // The picture last shown, and the generation it was shown under.
+    std::atomic<std::uint32_t> m_shownTime_ms{0};
+    std::atomic<std::uint64_t> m_shownGeneration{0};
     std::uint32_t m_clockFractionEighths = 0;  // heartbeat thread only
 
     // GUI-thread state.

@@ -24,7 +24,7 @@ class ClockSignal {
     static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
     // The clock now reads `clock_ms`: wakes the waiter when that reaches its picture.
-    void Announce(std::uint32_t clock_ms) {
+    void Announce(std::int64_t clock_ms) {
         m_announced.store(true);
         if (!m_waiting.load()) return;
         const std::int64_t clock = clock_ms;
@@ -40,8 +40,9 @@ class ClockSignal {
     // Sleeps until `clock` reaches `atOrAbove` or falls to `atOrBelow` (kNever / -kNever: no such
     // bound), a poke, or `limit`. False when the limit ran out. Returns at once when the clock is
     // there already; may return early (the caller checks again).
-    bool Wait(const std::atomic<std::uint32_t>& clock, std::int64_t atOrAbove,
-              std::int64_t atOrBelow, std::chrono::milliseconds limit) {
+    template <typename Clock>
+    bool Wait(const std::atomic<Clock>& clock, std::int64_t atOrAbove, std::int64_t atOrBelow,
+              std::chrono::milliseconds limit) {
         m_atOrAbove.store(atOrAbove);
         m_negAtOrBelow.store(-atOrBelow);
         // Registered before the clock is read: a mover that changes it afterwards sees the waiter.

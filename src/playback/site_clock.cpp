@@ -1,6 +1,8 @@
 // The channel clock: the heartbeat's step at the site's speed and the resynchronisation with
 // the global time. Heartbeat thread (WaitingForData: any thread).
 
+#include <algorithm>
+
 #include "playback/channel_site.h"
 #include "playback/site_internal.h"
 #include "playback/speed.h"
@@ -24,23 +26,25 @@ void ChannelSite::StepClock(int periods) {
         if (forward) {
             m_timing.clock_ms.fetch_add(step);
         } else {
-            std::uint32_t old = m_timing.clock_ms.load();
-            while (!m_timing.clock_ms.compare_exchange_weak(old, old > step ? old - step : 0)) {
+            // Backward play stops at the file's start; a clock the time line put before it stays.
+            std::int64_t old = m_timing.clock_ms.load();
+            while (!m_timing.clock_ms.compare_exchange_weak(
+                old, old > step ? old - step : std::min<std::int64_t>(old, 0))) {
             }
         }
     }
     if (m_global != nullptr && !m_resyncSuspended && m_startSecond != 0) {
         const GlobalClock::Time g = m_global->Now();
+        // Before the file's start too: a channel whose data begins later (the next file after a
+        // gap) waits for the time line there, instead of starting its file at once and running
+        // ahead by the resynchronisation threshold for the rest of it.
         const std::int64_t target = g.MillisecondsSince(m_startSecond);
-        std::uint32_t old = m_timing.clock_ms.load();
-        const std::int64_t drift = target - static_cast<std::int64_t>(old);
+        std::int64_t old = m_timing.clock_ms.load();
+        const std::int64_t drift = target - old;
         if (drift > kResyncThreshold_ms || drift < -kResyncThreshold_ms) {
-            const std::uint32_t value = target > 0 ? static_cast<std::uint32_t>(target) : 0;
-            if (m_timing.clock_ms.compare_exchange_strong(old, value)) ++m_resyncs;
+            if (m_timing.clock_ms.compare_exchange_strong(old, target)) ++m_resyncs;
         }
     }
-    std::uint32_t old = m_timing.clock_ms.load();
-    if (old > kClockWrap) m_timing.clock_ms.compare_exchange_strong(old, 0);
     m_timing.clockMoved.Announce(m_timing.clock_ms.load());
 }
 

@@ -85,8 +85,10 @@ void ChannelSite::ChangeDirection(int command) {
         std::uint32_t position = m_lastFrameTime;
         // Forward play reads ahead of the picture shown; the clock stands at the picture, so a
         // turn backward goes back from there rather than from what was read ahead.
-        const std::uint32_t clock = m_timing.clock_ms;
-        if (command == kPlayBackward && clock > 0 && clock < position) position = clock;
+        const std::int64_t clock = m_timing.clock_ms;
+        if (command == kPlayBackward && clock > 0 && clock < position) {
+            position = static_cast<std::uint32_t>(clock);
+        }
         if (m_seekPending && m_lastFrameGeneration < m_seekGeneration) position = m_seekPosition;
         m_seekPending = false;
         ssf::ReadMode mode = ssf::ReadMode::kForward;

@@ -24,6 +24,8 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
     while (!m_stop && !m_decodeStopping) {
         if (!m_flushPending) {
             m_video.Lock();
+            // A frame queued before the channel last moved is never decoded after it.
+            m_video.DropOlderThan(m_generation.load());
             std::int32_t newFrame = 0, frameEnd = 0, key = 0;
             std::uint32_t ts = 0;
             const std::int32_t n = m_video.Read(buffer, size, newFrame, frameEnd, ts, key);
@@ -58,7 +60,9 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
         if (m_stop || m_decodeStopping) break;
         m_video.Lock();
         const bool flush = m_flushPending.exchange(false);
-        if (flush) m_video.Clear();
+        // Only what the old generation queued goes: frames of the new position that the source
+        // read before this flush came round stay.
+        if (flush) m_video.DropOlderThan(m_generation.load());
         m_video.Unlock();
         if (flush) {
             const std::uint64_t generation = m_generation;
@@ -73,6 +77,13 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
 void ChannelSite::WakeFetch() {
     m_videoEvent.Set();
     m_restartEvent.Set();
+}
+
+void ChannelSite::PictureShown(std::uint32_t time_ms) {
+    // The decode thread shows what it took last: the picture is of the generation of that frame
+    // (a picture still on its way from before a seek counts as none of the new one).
+    m_shownTime_ms = time_ms;
+    m_shownGeneration = m_lastFrameGeneration.load();
 }
 
 void ChannelSite::DecodeFailedLate() {

@@ -20,7 +20,6 @@ inline constexpr int kPosTextLimit = 257;
 inline constexpr int kPosWaitStep_ms = 15;
 inline constexpr int kPosWaitSteps = 200;
 inline constexpr std::uint32_t kClockSetMargin_ms = 200;
-inline constexpr std::uint32_t kClockWrap = 4200000000u;
 // The source reads this many records per tick at normal speed; faster speeds read more.
 inline constexpr int kUnitsPerTickAtNormal = 3;
 

@@ -24,6 +24,8 @@ void ChannelSite::PosThreadMain() {
     std::vector<std::uint8_t> buffer(kPosBufferBytes);
     while (!m_posStop && !m_stop) {
         m_pos.Lock();
+        // Lines queued before a seek, step or turn are of the old position.
+        m_pos.DropOlderThan(m_generation.load());
         std::int32_t newFrame = 0, frameEnd = 0, key = 0;
         std::uint32_t ts = 0;
         const std::int32_t n =

@@ -122,8 +122,11 @@ void ChannelSite::OnFrameQueued() {
         SetClockFrom(start.firstTime_ms);
         m_decodingStarted = true;
         if (!m_paused && !Stepping() && m_display->IsHolding()) m_display->ReleasePicture();
-        // The first picture of a file is shown as soon as it is decoded.
-        m_display->DrawNextAtOnce();
+        // The first picture of a file is shown as soon as it is decoded, unless the time line has
+        // not reached the file's data yet: then the cell waits, and says no data was recorded.
+        if (PictureAhead_ms(start.firstTime_ms) <= kResyncThreshold_ms) {
+            m_display->DrawNextAtOnce();
+        }
         if (!m_display->StartDecode(start)) {
             m_decodingStarted = false;
             m_display->SetStatusText(Tr(kTextStreamCorrupted));
@@ -141,24 +144,37 @@ void ChannelSite::OnFrameQueued() {
     }
 }
 
+bool ChannelSite::TimeLineTarget(std::int64_t& target_ms) const {
+    if (m_kind != Kind::kMulti || m_global == nullptr || m_startSecond == 0) return false;
+    target_ms = m_global->Now().MillisecondsSince(m_startSecond);
+    return true;
+}
+
+std::int64_t ChannelSite::PictureAhead_ms(std::uint32_t position_ms) const {
+    std::int64_t target = 0;
+    if (!TimeLineTarget(target)) return 0;
+    const std::int64_t position = position_ms;
+    const int command = m_timing.command;
+    const bool backward = command == kPlayBackward || command == kStepBackward;
+    return backward ? target - position : position - target;
+}
+
 void ChannelSite::SetClockFrom(std::uint32_t position_ms) {
     // A channel of the multi-channel view takes the global time when its first picture is near
-    // it: a margin ahead of the picture would stay as an offset (the heartbeat pulls the clock
-    // back only past the resynchronisation threshold), and the cell would run that far ahead of
-    // the others after every seek and turn.
-    if (m_kind == Kind::kMulti && m_global != nullptr && m_startSecond != 0) {
-        const std::int64_t target = m_global->Now().MillisecondsSince(m_startSecond);
-        const std::int64_t distance = target - static_cast<std::int64_t>(position_ms);
-        if (target >= 0 && distance <= kResyncThreshold_ms && distance >= -kResyncThreshold_ms) {
-            StoreClock(static_cast<std::uint32_t>(target));
-            return;
-        }
+    // it or ahead of it: a margin ahead of the picture would stay as an offset (the heartbeat
+    // pulls the clock back only past the resynchronisation threshold), and the cell would run
+    // that far ahead of the others after every seek and turn; a picture far ahead (a file that
+    // starts after a gap) waits for the time line.
+    std::int64_t target = 0;
+    if (TimeLineTarget(target) && PictureAhead_ms(position_ms) >= -kResyncThreshold_ms) {
+        StoreClock(target);
+        return;
     }
-    const std::uint32_t clock = m_timing.clock_ms;
+    const std::int64_t clock = m_timing.clock_ms;
     StoreClock(clock <= kClockSetMargin_ms ? position_ms : position_ms + kClockSetMargin_ms);
 }
 
-void ChannelSite::StoreClock(std::uint32_t value) {
+void ChannelSite::StoreClock(std::int64_t value) {
     m_timing.clock_ms.store(value);
     m_timing.clockMoved.Announce(value);
 }

@@ -411,6 +411,7 @@ void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_
         picture.time_ms = time_ms;
         picture.deinterlace = DeinterlaceFor(view.width, view.height);
         if (m_hooks.deliver) m_hooks.deliver(picture);
+        if (m_start.feed != nullptr) m_start.feed->PictureShown(time_ms);
         return;
     }
 }

@@ -155,7 +155,7 @@ TEST_F(SitePlayback, TenSecondsAtNormalSpeedMoveEveryClockWithTheGlobalTime) {
     BusyProcesses busy(2);
     struct Sample {
         GlobalClock::Time global;
-        std::array<std::uint32_t, kSites> clocks{};
+        std::array<std::int64_t, kSites> clocks{};
     };
     const auto sample = [&] {
         return BetweenTicks(group.Beat(), [&] {
@@ -221,7 +221,7 @@ TEST_F(SitePlayback, EverySpeedKeepsClockAndGlobalTimeTogetherWithoutResync) {
     Spin(1200ms);  // the direction changes and the clock sets settle
     struct Mark {
         GlobalClock::Time global;
-        std::uint32_t clock_ms = 0;
+        std::int64_t clock_ms = 0;
         int resyncs = 0;
     };
     std::array<Mark, playback::kSpeedCodeCount> start{};

@@ -30,6 +30,9 @@ namespace {
 
 constexpr int kSingle = playback::SingleChannelSite::kChannelIndex;
 constexpr int kProgressSteps = 100;
+// How far from the time line a cell's picture may be for the search slider's thumb to follow it
+// (the re-anchoring's drift allowance).
+constexpr std::int64_t kThumbFollowsWithin_s = 3;
 
 QString ProgramTitle() {
     return QCoreApplication::translate("app", kTextProgramTitle);
@@ -572,16 +575,23 @@ void PlayerSession::OnTimer100() {
     const bool multi = m_view.Layout().State().multiChannel;
     if (multi) {
         // The thumb follows the pictures on screen (the earliest of the open cells), not the
-        // time line, which a step back puts a second before the first picture.
+        // time line, which a step back puts a second before the first picture. Only pictures on
+        // the time line count: a cell left behind (its file has no data at the sought minute, or
+        // it has not shown the sought picture yet) would pull the thumb back to the old minute,
+        // where a move back to that minute then seeks nothing.
+        const std::int64_t timeLine = m_sites.Group().Clock().Second();
         std::int64_t second = 0;
         for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
             const playback::ChannelSite& site = m_sites.Site(c);
-            render::VideoWindow& window = m_sites.VideoWindowAt(c);
-            if (!site.Alive() || site.StartSecond() <= 0 || !window.HasPicture()) continue;
-            const std::int64_t shown = site.StartSecond() + window.ShownPictureTime_ms() / 1000;
+            const std::int64_t shown_ms = site.ShownPictureTime_ms();
+            if (site.StartSecond() <= 0 || shown_ms < 0) continue;
+            const std::int64_t shown = site.StartSecond() + shown_ms / 1000;
+            if (shown - timeLine > kThumbFollowsWithin_s ||
+                timeLine - shown > kThumbFollowsWithin_s)
+                continue;
             if (second == 0 || shown < second) second = shown;
         }
-        if (second == 0) second = m_sites.Group().Clock().Second();
+        if (second == 0) second = timeLine;
         if (second > 0) m_view.FollowPlayPosition(static_cast<int>((second % 3600) / 60));
     } else {
         playback::SingleChannelSite& single = m_sites.Group().Single();

@@ -88,7 +88,23 @@ void FrameQueue::Push(const std::uint8_t* payload, std::int32_t sz, std::uint32_
     FrameRecord* record =
         buf != nullptr ? new FrameRecord(const_cast<std::uint8_t*>(payload), sz, ts, key, buf)
                        : new FrameRecord(payload, sz, ts, key);
+    record->generation = m_generation;
     Append(record);
+}
+
+void FrameQueue::SetGeneration(std::uint64_t generation) {
+    std::lock_guard guard(m_lock);
+    m_generation = generation;
+}
+
+int FrameQueue::DropOlderThan(std::uint64_t generation) {
+    std::lock_guard guard(m_lock);
+    int dropped = 0;
+    while (m_head != nullptr && m_head->record->generation < generation) {
+        RemoveHeadLocked();
+        ++dropped;
+    }
+    return dropped;
 }
 
 void FrameQueue::RemoveHeadLocked() {

@@ -3,11 +3,11 @@
 // decoders.
 //
 // Threads: a queue is filled by the thread that runs the file source's tick and emptied by one
-// consumer thread (a decoder, or the point-of-sale reader). Push, PopHead, Clear, Count, PeekHead
-// and KeepHeadOnly lock for their own duration. Read and PeekPiece touch the read cursor and the
-// head record and must be called with Lock() held; the consumer keeps the lock until it has also
-// read the cached header (CachedTimeStamp, CachedKeyFrame) so that both belong to one record.
-// Ownership: the queue owns every record in it, and a record owns its memory.
+// consumer thread (a decoder, or the point-of-sale reader). Push, PopHead, Clear, Count, PeekHead,
+// KeepHeadOnly, SetGeneration and DropOlderThan lock for their own duration. Read and PeekPiece
+// touch the read cursor and the head record and must be called with Lock() held; the consumer keeps
+// the lock until it has also read the cached header (CachedTimeStamp, CachedKeyFrame) so that both
+// belong to one record. Ownership: the queue owns every record in it, and a record owns its memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,8 @@ class FrameRecord {
     std::int32_t ownsCopy = 0;
     std::uint32_t timeStamp = 0;
     std::int32_t keyFrame = 0;
+    // The consumer's generation when the record was queued (FrameQueue::SetGeneration).
+    std::uint64_t generation = 0;
 };
 
 class FrameQueue {
@@ -67,6 +69,13 @@ class FrameQueue {
     // Drops every record except the oldest.
     void KeepHeadOnly();
 
+    // Records pushed from now on carry `generation` (a consumer's count of seeks and turns; it
+    // only grows).
+    void SetGeneration(std::uint64_t generation);
+    // Drops the records at the head queued under a generation before `generation`, a half-read
+    // one included (the next Read starts a new frame); how many went.
+    int DropOlderThan(std::uint64_t generation);
+
     // The header of the record last peeked.
     std::uint32_t CachedTimeStamp() const { return m_cachedTimeStamp; }
     std::int32_t CachedKeyFrame() const { return m_cachedKeyFrame; }
@@ -96,6 +105,7 @@ class FrameQueue {
     Block* m_blocks = nullptr;
     int m_count = 0;
     std::int64_t m_bytes = 0;
+    std::uint64_t m_generation = 0;
 
     std::uint8_t* m_cursor = nullptr;
     std::int32_t m_remaining = 0;

@@ -259,7 +259,19 @@ void Scenario::WaitGlobalMoved(double seconds) {
         return std::abs(clock.Now().MillisecondsSince(m_hourStart_s) - from) >=
                static_cast<std::int64_t>(seconds * 1000);
     };
-    if (!test::WaitUntil(moved, kLimit)) Fail("the global time stood still");
+    if (test::WaitUntil(moved, kLimit)) return;
+    // What holds the time line: every channel at an end, or none playing.
+    std::string state = "the global time stood still: " + Take().Describe() + "; play state " +
+                        std::to_string(static_cast<int>(m_sites->Group().Beat().GetPlayState()));
+    for (int cell : m_cells) {
+        playback::ChannelSite& site = m_sites->Site(cell);
+        state += "; cell " + std::to_string(cell) + (site.Alive() ? "" : " closed") + " command " +
+                 std::to_string(site.Command()) + (site.Paused() ? " paused" : "") + " buffered " +
+                 std::to_string(site.BufferedFrames()) + (site.EndOfFile() ? " at its end" : "") +
+                 (site.FirstOfFile() ? " at its start" : "") +
+                 (site.WaitingForData() ? " waiting for data" : "");
+    }
+    Fail(state);
 }
 
 Sample Scenario::ExpectStepped(const std::string& what, const Sample& before, int delta) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -349,16 +350,18 @@ const Row kRows[] = {
                  return !x.frames.empty() && x.frames.front() != before.frames.front();
              });
          }
-         // Paused after backward play.
+         // Paused after backward play, from far enough into the file for two seconds of it
+         // (the steps above may have been taken within a second of the start, where backward
+         // play stops at once and the time line with it).
          s.Play();
+         s.WaitGlobalMoved(3);
          s.PlayBackward();
          s.WaitGlobalMoved(2);
          s.Pause();
          const Sample back = s.WaitFor("caption after backward play", captioned);
          if (!captioned(back)) s.Fail("captions after backward play:" + describe(back));
      },
-     "now and then (seen once in a clean-clone run under load) the global time stands still "
-     "after the open"},
+     nullptr},
 
     {"SeekClearsFirstOfFile", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -392,20 +395,38 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s)) return;
          s.SeekToMinute(1);
+         // CAM3 has nothing from 10:01:00 to 10:01:10; its second file starts there.
+         const std::int64_t secondFile = s.HourStartSecond() + 70;
          render::VideoWindow& gap = s.Sites().VideoWindowAt(2);
-         if (!test::WaitUntil([&] { return gap.NoRecordedData() || s.Take().global_ms >= 70000; },
-                              30s) ||
-             !gap.NoRecordedData())
-             s.Fail(
-                 "CAM3 in its gap (10:01:00 to 10:01:10) does not show that nothing was "
-                 "recorded: " +
-                 s.Take().Describe());
-         // From 10:01:10 CAM3 plays its second file.
+         const auto saysNoData = [&] {
+             return gap.NoRecordedData() &&
+                    gap.NoticeText() == render::VideoWindow::NoRecordedDataText();
+         };
+         std::string early;
+         test::WaitUntil(
+             [&] {
+                 const Sample x = s.Take();
+                 // A picture of the second file shown before its time (its first pictures; the
+                 // first file's last ones are numbered near 1800).
+                 const int shown = x.FrameOf(2);
+                 if (early.empty() && x.global_ms < 69900 &&
+                     s.Sites().Site(2).StartSecond() == secondFile && shown >= 0 && shown < 900)
+                     early = x.Describe();
+                 return saysNoData() || x.global_ms >= 70000;
+             },
+             30s);
+         if (!saysNoData())
+             s.Fail("CAM3 in its gap does not say \"[No Recorded Data]\": notice \"" +
+                    gap.NoticeText().toStdString() + "\", " + s.Take().Describe());
+         if (!early.empty()) s.Fail("CAM3 showed its next file before its time: " + early);
+         // From 10:01:10 CAM3 plays its second file, at the global time.
          if (!test::WaitUntil([&] { return s.Take().global_ms >= 72000; }, 60s))
              s.Fail("the global time never left the gap");
          s.WaitAtGlobalTime("after CAM3's gap", 2, 170000);
+         if (gap.NoRecordedData() || !gap.NoticeText().isEmpty())
+             s.Fail("CAM3 still says \"" + gap.NoticeText().toStdString() + "\" after its gap");
      },
-     "a channel's gap shows no no-data state and its next file runs ahead"},
+     nullptr},
 
     {"BackwardIntoThePreviousFileContinuesFromItsEnd", SetUp::kSeveralFiles,
      [](Scenario& s) {
@@ -601,7 +622,7 @@ const Row kRows[] = {
          const Sample paused = PauseSettled(s);
          if (paused.global_ms < 16000) s.Fail("hour 11 did not play at 8x: " + paused.Describe());
      },
-     "an hour opened at 8x: the sound channel's cell falls behind the others"},
+     nullptr},
 
     {"ReopenWhilePlayingThenPauseAndStepKeepTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -626,12 +647,26 @@ const Row kRows[] = {
          if (!test::WaitUntil([&] { return !cut.StatusText().isEmpty(); }, 30s))
              s.Fail("CAM2 past its data shows no message");
          std::cout << "CAM2 past its data says: " << cut.StatusText().toStdString() << "\n";
-         s.SeekToMinute(0);
          if (!s.Sites().IsOpen(1)) s.Fail("CAM2 closed after reading past its data");
+         // The thumb follows the cells that play minute 2, not CAM2's last picture from before
+         // the seek (minute 0): from there a move back to minute 0 would seek nothing.
+         const auto* slider = static_cast<QAbstractSlider*>(s.View().Control(kIdSearchSlider));
+         s.WaitGlobalMoved(2.5);
+         if (slider->value() != 2)
+             s.Fail("the thumb left the playing cells' minute 2 for " +
+                    std::to_string(slider->value()));
+         s.SeekToMinute(0);
+         const Sample back = s.WaitAtGlobalTime("playing after the seek back", 2, 50000);
+         if (back.global_ms >= 60000) s.Fail("the seek back to minute 0 did not happen");
+         if (!cut.StatusText().isEmpty())
+             s.Fail("CAM2 still says " + cut.StatusText().toStdString() + " at minute 0");
+         // Another hour opens and plays in every cell.
+         s.OpenHour(11);
+         if (!s.WaitForPictures({0, 1, 2, 3})) return;
          s.WaitGlobalMoved(1);
-         s.WaitAtGlobalTime("playing after the seek back", 2, 170000);
+         s.WaitAtGlobalTime("hour 11 after the truncated file", 2);
      },
-     "past a truncated file's data the cell closes"},
+     nullptr},
 };
 
 void PrintTo(const Row& row, std::ostream* out) {

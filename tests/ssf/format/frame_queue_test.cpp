@@ -149,6 +149,39 @@ TEST(FrameQueue, PopHeadDuringPartialReadDoesNotReadFreedMemory) {
     EXPECT_EQ(got, b);
 }
 
+TEST(FrameQueue, RecordsOfAnEarlierGenerationAreDroppedHalfReadOrNot) {
+    // Generation 1 queues three frames and the reader is half-way through the first; the
+    // consumer moves on (generation 2) while the producer has already queued one frame of it.
+    struct Case {
+        const char* name;
+        bool halfRead;
+    };
+    for (const Case c : {Case{"whole", false}, Case{"half-read head", true}}) {
+        SCOPED_TRACE(c.name);
+        FrameQueue q;
+        auto old = Bytes(10);
+        auto fresh = Bytes(6, 100);
+        q.SetGeneration(1);
+        for (std::uint32_t t = 1; t <= 3; ++t) q.Push(old.data(), 10, t, 1, nullptr);
+        std::vector<std::uint8_t> got;
+        if (c.halfRead) {
+            EXPECT_EQ(ReadOnce(q, 4, got).n, 4);
+        }
+        q.SetGeneration(2);
+        q.Push(fresh.data(), 6, 50, 1, nullptr);
+        EXPECT_EQ(q.DropOlderThan(2), 3);
+        EXPECT_EQ(q.Count(), 1);
+        EXPECT_EQ(q.Bytes(), 6);
+        got.clear();
+        const ReadOut r = ReadOnce(q, 16, got);
+        EXPECT_EQ(r.newFrame, 1) << "the reader starts the new frame, not the dropped rest";
+        EXPECT_EQ(r.frameEnd, 1);
+        EXPECT_EQ(r.time, 50u);
+        EXPECT_EQ(got, fresh);
+        EXPECT_EQ(q.DropOlderThan(2), 0) << "nothing of the current generation goes";
+    }
+}
+
 TEST(FrameQueue, PushAdoptsOrCopiesAndIgnoresNullPayload) {
     FrameQueue q;
     q.Push(nullptr, 10, 0, 0, nullptr);
