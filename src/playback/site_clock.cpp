@@ -33,8 +33,9 @@ void ChannelSite::StepClock(int periods) {
             }
         }
     }
-    if (m_global != nullptr && !m_resyncSuspended && m_startSecond != 0) {
-        const GlobalClock::Time g = m_global->Now();
+    const GlobalClock::Time g = m_global != nullptr ? m_global->Now() : GlobalClock::Time{};
+    // A time line never set (second 0) is no time line: the channel keeps its own clock.
+    if (m_global != nullptr && !m_resyncSuspended && m_startSecond != 0 && g.second != 0) {
         // Before the file's start too: a channel whose data begins later (the next file after a
         // gap) waits for the time line there, instead of starting its file at once and running
         // ahead by the resynchronisation threshold for the rest of it.
@@ -50,7 +51,9 @@ void ChannelSite::StepClock(int periods) {
 
 bool ChannelSite::WaitingForData() const {
     if (!m_alive || m_global == nullptr || m_startSecond == 0) return false;
-    const std::int64_t target = m_global->Now().MillisecondsSince(m_startSecond);
+    const GlobalClock::Time g = m_global->Now();
+    if (g.second == 0) return false;  // no time line yet
+    const std::int64_t target = g.MillisecondsSince(m_startSecond);
     const std::int64_t picture = m_lastFrameTime;
     const int command = m_timing.command;
     const bool forward = command != kPlayBackward && command != kStepBackward;

@@ -146,7 +146,9 @@ void ChannelSite::OnFrameQueued() {
 
 bool ChannelSite::TimeLineTarget(std::int64_t& target_ms) const {
     if (m_kind != Kind::kMulti || m_global == nullptr || m_startSecond == 0) return false;
-    target_ms = m_global->Now().MillisecondsSince(m_startSecond);
+    const GlobalClock::Time g = m_global->Now();
+    if (g.second == 0) return false;  // no time line yet
+    target_ms = g.MillisecondsSince(m_startSecond);
     return true;
 }
 

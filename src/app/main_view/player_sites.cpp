@@ -257,7 +257,10 @@ void PlayerSites::SeekCells(int minute) {
                 // that the source still reads up to it.
                 if (state == playback::PlayState::kStopped)
                     site.PlayCommand(playback::kPauseToggle);
-                site.SeekToTime(plan.second);
+                // A file starting after the sought time is left at its start: the channel waits
+                // there with its notice until the time line comes (a seek would show its first
+                // picture at once).
+                if (!forward || plan.second <= target) site.SeekToTime(plan.second);
                 if (state == playback::PlayState::kBackward) {
                     site.PlayCommand(playback::kPlayBackward);
                 } else if (state == playback::PlayState::kForward &&

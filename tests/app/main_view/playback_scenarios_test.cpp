@@ -487,19 +487,24 @@ const Row kRows[] = {
          if (!OpenPlaying(s)) return;
          s.SeekToMinute(6);
          WaitInFiles(s, "CAM1..3 in their 10:05 files at 10:06", {0, 1, 2}, 5, 1800, 1890);
-         // CAM4 recorded nothing from 10:03 to 10:10: it stands on the first picture of its
-         // 10:10 file while the others play on at the global time, which stays at 10:06.
-         const Sample first = s.WaitFor("CAM4 on its 10:10 file's first picture",
-                                        [](const Sample& y) { return y.FrameOf(3) == 0; });
+         // CAM4 recorded nothing from 10:03 to 10:10: it holds its 10:10 file without showing
+         // any of it, saying so, while the others play on at the global time (still 10:06).
+         render::VideoWindow& waiting = s.Sites().VideoWindowAt(3);
+         const auto saysNoData = [&] {
+             return waiting.NoRecordedData() &&
+                    waiting.NoticeText() == render::VideoWindow::NoRecordedDataText();
+         };
+         if (!test::WaitUntil(saysNoData, 30s))
+             s.Fail("CAM4 does not say \"[No Recorded Data]\": notice \"" +
+                    waiting.NoticeText().toStdString() + "\", " + s.Take().Describe());
          WaitAtGlobalTimeIn(s, "CAM1..3 at the global time", {0, 1, 2}, 2);
          s.WaitGlobalMoved(2);
          const Sample later =
              WaitAtGlobalTimeIn(s, "CAM1..3 still at the global time", {0, 1, 2}, 2);
          if (s.Sites().Site(3).StartSecond() != s.HourStartSecond() + 600)
              s.Fail("CAM4 does not hold its 10:10 file");
-         if (first.FrameOf(3) != 0 || later.FrameOf(3) != 0)
-             s.Fail("CAM4 does not wait on its 10:10 file's first picture: " + first.Describe() +
-                    "; then " + later.Describe());
+         if (later.FrameOf(3) >= 0 || !saysNoData())
+             s.Fail("CAM4 shows a picture of its 10:10 file before its time: " + later.Describe());
          if (later.global_ms > 7 * 60000) s.Fail("the time line ran ahead: " + later.Describe());
      },
      nullptr},
@@ -524,18 +529,6 @@ const Row kRows[] = {
          if (x.FrameOf(3) < 5300) s.Fail("CAM4 is not at its 10:00 file's end: " + x.Describe());
      },
      nullptr},
-
-    {"AChannelWithoutDataAtTheMinuteSaysSo", SetUp::kFilesInTheHour,
-     [](Scenario& s) {
-         if (!OpenPlaying(s)) return;
-         s.SeekToMinute(6);
-         render::VideoWindow& gap = s.Sites().VideoWindowAt(3);
-         if (!test::WaitUntil([&] { return gap.NoRecordedData(); }, 30s) ||
-             gap.NoticeText() != kNoRecordedData)
-             s.Fail("CAM4 without data at 10:06 does not say so: " + s.Take().Describe());
-     },
-     "a channel whose next file starts after the global time shows no no-data state (its clock "
-     "stands at the file's start, next to its first picture)"},
 
     {"SeekWhilePausedIntoAnotherFileHoldsTheSoughtPicture", SetUp::kFilesInTheHour,
      [](Scenario& s) {
@@ -647,7 +640,8 @@ const Row kRows[] = {
          if (!test::WaitUntil([&] { return !cut.StatusText().isEmpty(); }, 30s))
              s.Fail("CAM2 past its data shows no message");
          std::cout << "CAM2 past its data says: " << cut.StatusText().toStdString() << "\n";
-         if (!s.Sites().IsOpen(1)) s.Fail("CAM2 closed after reading past its data");
+         // CAM2 may close there with its notice (nothing of it is left in the hour); the seek
+         // back below must find it again.
          // The thumb follows the cells that play minute 2, not CAM2's last picture from before
          // the seek (minute 0): from there a move back to minute 0 would seek nothing.
          const auto* slider = static_cast<QAbstractSlider*>(s.View().Control(kIdSearchSlider));
@@ -658,6 +652,7 @@ const Row kRows[] = {
          s.SeekToMinute(0);
          const Sample back = s.WaitAtGlobalTime("playing after the seek back", 2, 50000);
          if (back.global_ms >= 60000) s.Fail("the seek back to minute 0 did not happen");
+         if (!s.Sites().IsOpen(1)) s.Fail("CAM2 not open again after the seek back");
          if (!cut.StatusText().isEmpty())
              s.Fail("CAM2 still says " + cut.StatusText().toStdString() + " at minute 0");
          // Another hour opens and plays in every cell.
