@@ -39,6 +39,10 @@ class PlayerSites : public ViewSites {
     // The time bar's minutes of a cell (the recording index's 1440 bytes of its channel); an
     // empty span clears them (a cell playing a file from elsewhere has none).
     void SetMinuteMap(int cell, std::span<const std::uint8_t> minutes);
+    // The settings' buffer marks, for every site (see ChannelSite::SetBufferMarks).
+    void SetBufferMarks(int low_ms, int high_ms);
+    // "ShowLastFrame": the windows of channels the view closes keep their last pictures.
+    void SetShowLastFrame(bool keep) { m_showLastFrame = keep; }
 
     // ViewSites.
     QWidget* Window(int index) override;
@@ -68,6 +72,7 @@ class PlayerSites : public ViewSites {
     std::array<std::unique_ptr<render::VideoWindow>, kWindows> m_windows;
     std::unique_ptr<playback::ChannelGroup> m_group;
     bool m_started = false;
+    bool m_showLastFrame = false;
     std::array<std::vector<std::uint8_t>, playback::ChannelGroup::kChannels> m_minuteMaps;
 };
 

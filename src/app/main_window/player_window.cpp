@@ -58,6 +58,8 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
     connect(view, &MainView::powerRequested, this, &MainWindow::Power);
     connect(view, &MainView::minimizeRequested, this, &MainWindow::Minimize);
     connect(view, &MainView::maximizeRequested, this, &MainWindow::ToggleMaximize);
+    connect(this, &MainWindow::maximizedChanged, view,
+            [this](bool maximized) { view->SetMaximizedLook(maximized); });
     connect(view, &MainView::optionRequested, this, [this] { ShowOptions(); });
     connect(view, &MainView::aboutRequested, this, [this] { ShowAbout(); });
     connect(view, &MainView::watermarkRequested, this, [this] { CheckWatermark(); });
