@@ -135,4 +135,8 @@ void PlayerWindow::Handle(const OpenRequest& request) {
     m_session->Handle(request);
 }
 
+void PlayerWindow::SearchAtStartup(const QString& startDirectory) {
+    m_session->SearchDriveAtStartup(m_settings.lastSearchType == 0 ? startDirectory : QString());
+}
+
 }  // namespace tarnwell::app
