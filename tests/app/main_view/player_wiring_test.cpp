@@ -514,11 +514,28 @@ TEST_F(PlayerWiringTest, BufTimeAndShowLastFrameReachTheCells) {
 // its cell; in the single-channel mode M mutes it and M again brings the sound back. The volume
 // slider is lit from its low end up to its thumb, not beyond.
 TEST_F(PlayerWiringTest, TheSelectedChannelIsHeardFromItsOpenAndMMutesIt) {
+    // Channel 1 of the set carries sound.
+    const test::CommandResult made =
+        test::RunTool(SSFGEN_PATH,
+                      "set " + test::ShellQuoted((m_dir / "set").string()) +
+                          " --channels 2 --hours 10 --minutes-per-file 1 --size 176x120",
+                      m_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
     Build();
-    const QString file = QString::fromStdString(test::SsfgenFile(
-        SSFGEN_PATH, m_dir, "sound.ssf", "--size 176x120 --duration-ms 30000 --audio ulaw"));
+    QSignalSpy found(&m_window->Session(), &PlayerSession::searchFinished);
+    m_window->Session().SearchFolder(QString::fromStdString((m_dir / "set").string()));
+    ASSERT_TRUE(test::WaitUntil([&] { return found.count() == 1; }, 30s));
+    auto* tree = qobject_cast<QTreeView*>(View().Control(kIdMultiTree));
+    QModelIndex hour;
+    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
+        if (!tree->model()->hasChildren(at)) hour = at;
+    }
+    ASSERT_TRUE(hour.isValid());
+    tree->scrollTo(hour);
+    const QPoint point = tree->visualRect(hour).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
     playback::ChannelSite& cell = m_window->Sites().Site(0);
-    ASSERT_TRUE(m_window->Session().OpenFileInCell(0, file));
     EXPECT_TRUE(test::WaitUntil([&] { return cell.AudioPlaying(); }, 20s))
         << "cell 1, selected, opened silent";
 
@@ -536,7 +553,13 @@ TEST_F(PlayerWiringTest, TheSelectedChannelIsHeardFromItsOpenAndMMutesIt) {
     EXPECT_LT(blueness(x + 12), 20) << "above the thumb: lit";
 
     playback::ChannelSite& single = m_window->Sites().Site(kSingleWindow);
-    ASSERT_TRUE(m_window->Session().OpenSingleFile(file));
+    QString withSound;  // channel 1's file of 10:00
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir / "set")) {
+        if (entry.path().filename() == "10000000.ssf") {
+            withSound = QString::fromStdString(entry.path().string());
+        }
+    }
+    ASSERT_TRUE(m_window->Session().OpenSingleFile(withSound));
     ASSERT_TRUE(test::WaitUntil([&] { return single.AudioPlaying(); }, 20s))
         << "the single channel opened silent";
     QTest::keyClick(&View(), Qt::Key_M);
