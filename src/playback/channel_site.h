@@ -94,10 +94,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // The buffer marks of the settings: the source stops reading ahead once the frames held span
     // more than `high_ms` of recording (at normal speed; a faster speed reads as much further
     // ahead) and reads on below `low_ms`. 0: only the frame and byte limits bound it.
-    void SetBufferMarks(int low_ms, int high_ms) {
-        m_lowBufferMark_ms = low_ms;
-        m_highBufferMark_ms = high_ms;
-    }
+    void SetBufferMarks(int low_ms, int high_ms);
 
     // --- the heartbeat (heartbeat thread) ---
     // One 25 ms step of the channel clock at the site's speed, `periods` times, then the

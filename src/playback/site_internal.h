@@ -10,6 +10,7 @@
 namespace tarnwell::playback::site_detail {
 
 inline constexpr int kFlowTimer_ms = 1000;
+inline constexpr int kFlowTimerMin_ms = 100;  // with small buffer marks
 inline constexpr int kEndTimer_ms = 500;
 // How soon a channel asks again whether another channel's password dialog has closed.
 inline constexpr int kPasswordRetry_ms = 50;
