@@ -234,6 +234,7 @@ void MainView::CreateControls() {
     m_speedText->setObjectName(QStringLiteral("speedText"));
     m_speedText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_speedText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_speedText->setAutoFillBackground(true);
     QPalette palette = m_speedText->palette();
     palette.setColor(QPalette::WindowText, QColor(222, 222, 222));
     m_speedText->setPalette(palette);
@@ -359,9 +360,21 @@ void MainView::PlaceControls() {
     for (const ControlPlacement& placement : app::PlaceControls(size())) {
         if (QWidget* control = Control(placement.id)) control->setGeometry(placement.rect);
     }
-    // Left of the speed slider, in the gap before the volume slider.
+    // Left of the speed slider, in the gap before the volume slider. The label paints the piece
+    // of the form under it itself: a new text then repaints only the label, not the whole form
+    // behind it while the channels play.
     const QRect speed = m_speedSlider->geometry();
-    m_speedText->setGeometry(speed.left() - 54, speed.top() - 2, 50, speed.height() + 4);
+    const QRect text(speed.left() - 54, speed.top() - 2, 50, speed.height() + 4);
+    m_speedText->setGeometry(text);
+    QPixmap under(text.size());
+    {
+        QPainter painter(&under);
+        painter.translate(-text.topLeft());
+        PaintFormBackground(painter, m_background, size());
+    }
+    QPalette palette = m_speedText->palette();
+    palette.setBrush(QPalette::Window, QBrush(under));
+    m_speedText->setPalette(palette);
 }
 
 QString MainView::SpeedText(int position) {
