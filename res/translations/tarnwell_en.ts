@@ -330,7 +330,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -330,7 +330,7 @@
         <translation>このファイルはオリジナルの AVI ファイルです</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>このファイルにはパスワードが必要です。</translation>
     </message>
     <message>

@@ -330,7 +330,7 @@
         <translation>이 파일은 원본 AVI 파일입니다</translation>
     </message>
     <message>
-        <source>This file requires password.</source>
+        <source>This file requires a password.</source>
         <translation>이 파일은 비밀번호가 필요합니다.</translation>
     </message>
     <message>

@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
         PlayerWindow* player = window.get();
         QObject::connect(&application, &Application::openRequested, player,
                          [player](const OpenRequest& request) { player->Handle(request); });
+        // Nothing asked for: the start-up search that "LastSearchType" says.
+        if (application.PendingOpenRequest().kind == OpenRequest::Kind::kNone) {
+            player->SearchAtStartup(application.StartDirectory());
+        }
         return window;
     };
     // Made before the window, so that a signal during start-up is not lost either.

@@ -225,6 +225,11 @@ void SearchSlider::wheelEvent(QWheelEvent* event) {
     emit moveFinished(value());
 }
 
+void SearchSlider::SetFillUpToThumb(bool on) {
+    m_fillUpToThumb = on;
+    update();
+}
+
 void SearchSlider::focusInEvent(QFocusEvent* event) {
     QAbstractSlider::focusInEvent(event);
     update();
@@ -263,7 +268,20 @@ void SearchSlider::paintEvent(QPaintEvent*) {
     const int index = !isEnabled() ? kDisabled : (keyboard ? kActive : kNormal);
     const QPixmap& channel = m_channel[index].isNull() ? m_channel[kNormal] : m_channel[index];
     if (!channel.isNull()) {
-        painter.drawPixmap(rect(), channel);
+        const QPixmap& dim = m_channel[kDisabled];
+        if (m_fillUpToThumb && isEnabled() && !dim.isNull()) {
+            // Lit up to the thumb's centre (the minimum's side), dim past it.
+            const bool horizontal = orientation() == Qt::Horizontal;
+            const int at = ThumbCentrePixel();
+            const QRect lit = horizontal ? QRect(0, 0, at, height()) : QRect(0, 0, width(), at);
+            painter.drawPixmap(rect(), dim);
+            painter.save();
+            painter.setClipRect(lit);
+            painter.drawPixmap(rect(), channel);
+            painter.restore();
+        } else {
+            painter.drawPixmap(rect(), channel);
+        }
     } else {
         const QRect groove = rect().marginsRemoved(m_margins);
         const bool horizontal = orientation() == Qt::Horizontal;

@@ -39,6 +39,9 @@ class SearchSlider : public QAbstractSlider {
 
     // A dotted frame around the control while it has the keyboard.
     void SetDrawInputFrame(bool on);
+    // A level (the volume): the channel is lit from the minimum up to the thumb and dim beyond
+    // it (the disabled channel picture), so the filled part is the level reached.
+    void SetFillUpToThumb(bool on);
 
     bool IsDragging() const { return m_dragging; }
     // Where the thumb's centre is drawn for the current position (in control pixels).
@@ -74,6 +77,7 @@ class SearchSlider : public QAbstractSlider {
     int m_wheelAngle = 0;  // eighths of a degree not yet a whole notch
     int m_dragOffset = 0;
     bool m_drawInputFrame = true;
+    bool m_fillUpToThumb = false;
 };
 
 }  // namespace tarnwell::controls

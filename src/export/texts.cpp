@@ -26,7 +26,8 @@ const char* const kTextCannotCopyVideo =
     QT_TRANSLATE_NOOP("avi", "%1 video cannot be copied into Matroska");
 const char* const kTextNoStreamHeaders =
     QT_TRANSLATE_NOOP("avi", "the first key frame carries no stream headers");
-const char* const kTextPasswordRequired = QT_TRANSLATE_NOOP("avi", "This file requires password.");
+const char* const kTextPasswordRequired =
+    QT_TRANSLATE_NOOP("avi", "This file requires a password.");
 const char* const kTextWouldOverwrite = QT_TRANSLATE_NOOP("avi", "the export would write over %1");
 const char* const kTextSpanCut = QT_TRANSLATE_NOOP(
     "avi",

@@ -27,7 +27,7 @@ extern const char* const kTextCannotReadPast;
 // The lossless export: %1 a codec name; the password texts of the player's password dialog.
 extern const char* const kTextCannotCopyVideo;   // "%1 video cannot be copied into Matroska"
 extern const char* const kTextNoStreamHeaders;   // "the first key frame carries no stream ..."
-extern const char* const kTextPasswordRequired;  // "This file requires password."
+extern const char* const kTextPasswordRequired;  // "This file requires a password."
 // The target is one of the recordings read: %1 its path.
 extern const char* const kTextWouldOverwrite;  // "the export would write over %1"
 // The range goes on past the files that could be read: %1 the reason.

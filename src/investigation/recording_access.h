@@ -15,7 +15,7 @@ namespace tarnwell::investigation {
 
 // Opens `path` into `reader` and checks `password` as the player does: a recording that asks
 // for its password needs the stored one, byte for byte. False with the player's text in `error`
-// ("This file requires password." when none was given, string 112 when it does not match) or
+// ("This file requires a password." when none was given, string 112 when it does not match) or
 // the reader's reason.
 bool OpenRecording(const std::filesystem::path& path, const std::optional<std::string>& password,
                    ssf::RecordingReader& reader, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "playback/channel_site.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "playback/site_internal.h"
@@ -34,6 +35,15 @@ ChannelSite::~ChannelSite() {
 void ChannelSite::SetDisplay(ChannelDisplay* display) {
     m_display = display;
     if (m_display != nullptr) m_display->SetTiming(&m_timing);
+}
+
+void ChannelSite::SetBufferMarks(int low_ms, int high_ms) {
+    m_lowBufferMark_ms = low_ms;
+    m_highBufferMark_ms = high_ms;
+    // Between packets only the flow timer resumes a stopped source: it looks again well before
+    // what is left below the low mark has played (every second for the default marks).
+    const int period_ms = low_ms > 0 ? low_ms * 3 / 4 : kFlowTimer_ms;
+    m_flowTimer.setInterval(std::clamp(period_ms, kFlowTimerMin_ms, kFlowTimer_ms));
 }
 
 void ChannelSite::SetSoundSystem(media::SoundSystem* system) {

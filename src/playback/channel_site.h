@@ -91,6 +91,10 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void SetFileList(const QString& folder, const QStringList& names, int index);
     void ClearNotice();
     void SetPosDisplayOn(bool on) { m_posDisplayOn = on; }
+    // The buffer marks of the settings: the source stops reading ahead once the frames held span
+    // more than `high_ms` of recording (at normal speed; a faster speed reads as much further
+    // ahead) and reads on below `low_ms`. 0: only the frame and byte limits bound it.
+    void SetBufferMarks(int low_ms, int high_ms);
 
     // --- the heartbeat (heartbeat thread) ---
     // One 25 ms step of the channel clock at the site's speed, `periods` times, then the
@@ -133,6 +137,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::uint32_t EndPosition() const { return m_endPosition; }
     std::int64_t StartSecond() const { return m_startSecond; }
     bool AudioActive() const { return m_audioActive; }
+    // The stream open carries sound the audio player is open for, whether or not it has started
+    // yet (GUI thread).
+    bool HasSound() const {
+        return m_alive && m_audio && m_audio->IsOpenFor(m_demux.AudioInfo().guid);
+    }
     // Sound is being played out (started and not paused).
     bool AudioPlaying() const;
     // Coded sound frames the demultiplexer handed to the channel's audio player so far.
@@ -287,6 +296,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
 
     // GUI-thread state.
     int m_bufferLimit = 100;
+    int m_lowBufferMark_ms = 0;
+    int m_highBufferMark_ms = 0;
     int m_sourceDirection = kPlayForward;
     bool m_endCheck = false;
     bool m_startCheck = false;

@@ -10,11 +10,14 @@
 namespace tarnwell::playback::site_detail {
 
 inline constexpr int kFlowTimer_ms = 1000;
+inline constexpr int kFlowTimerMin_ms = 100;  // with small buffer marks
 inline constexpr int kEndTimer_ms = 500;
 // How soon a channel asks again whether another channel's password dialog has closed.
 inline constexpr int kPasswordRetry_ms = 50;
 // A step resumes the source when this many frames or fewer are left.
 inline constexpr int kStepResumeFrames = 5;
+// The buffer marks never stop the source while it holds this many frames or fewer.
+inline constexpr int kFramesBelowMarks = 2;
 inline constexpr int kPosBufferBytes = 1024;
 inline constexpr int kPosTextLimit = 257;
 inline constexpr int kPosWaitStep_ms = 15;

@@ -5,6 +5,7 @@
 
 #include "playback/channel_site.h"
 #include "playback/site_internal.h"
+#include "playback/speed.h"
 #include "playback/texts.h"
 #include "ssf/format/recording_time.h"
 
@@ -236,13 +237,21 @@ void ChannelSite::FlowControlCheck() {
         m_resumeAfterStep = false;
     }
     if (m_flushPending) return;
+    // The buffer marks count recording time; a faster speed uses it up that much sooner. A
+    // couple of frames always stay, so key frames far apart never starve the picture.
+    const std::uint64_t span = std::uint64_t{m_video.Span_ms()} * 8;
+    const std::uint64_t rate = RateEighths(m_speedCode);
+    const bool aboveHigh = m_highBufferMark_ms > 0 && n > kFramesBelowMarks &&
+                           span > std::uint64_t(m_highBufferMark_ms) * rate;
+    const bool belowLow = m_lowBufferMark_ms <= 0 || n <= kFramesBelowMarks ||
+                          span < std::uint64_t(m_lowBufferMark_ms) * rate;
     // Paused or not, the source stops above the high-water mark (a seek while paused reads on);
     // only playing resumes it below the low one.
-    if (!m_internalPause && (n > m_bufferLimit || bytes > kBufferByteCap)) {
+    if (!m_internalPause && (n > m_bufferLimit || bytes > kBufferByteCap || aboveHigh)) {
         m_internalPause = true;
         SendFlowControl(false);
     } else if (!m_paused && m_internalPause && n < m_bufferLimit / 2 &&
-               bytes <= kBufferByteCap / 2) {
+               bytes <= kBufferByteCap / 2 && belowLow) {
         m_internalPause = false;
         SendFlowControl(true);
     }

@@ -26,11 +26,10 @@ TEST(ScriptedPrompter, AnswersInOrderAndRecordsEveryPrompt) {
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(saved->path, "/tmp/x.avi");
         EXPECT_EQ(saved->filter, "AVI (*.avi)");
-        EXPECT_EQ(prompter.Password(nullptr, {"Input file password",
-                                              "This file requires "
-                                              "password.",
-                                              "Password :", 295000}),
-                  QString("secret"));
+        EXPECT_EQ(
+            prompter.Password(nullptr, {"Input file password", "This file requires a password.",
+                                        "Password :", 295000}),
+            QString("secret"));
 
         ASSERT_EQ(prompter.AskedPrompts().size(), 5u);
         const auto& asked = prompter.AskedPrompts();
@@ -43,7 +42,7 @@ TEST(ScriptedPrompter, AnswersInOrderAndRecordsEveryPrompt) {
         EXPECT_EQ(asked[2].title, "Select search folder");
         EXPECT_EQ(asked[3].kind, ScriptedPrompter::Kind::kSaveFile);
         EXPECT_EQ(asked[4].kind, ScriptedPrompter::Kind::kPassword);
-        EXPECT_EQ(asked[4].text, "This file requires password.");
+        EXPECT_EQ(asked[4].text, "This file requires a password.");
         EXPECT_EQ(prompter.PendingAnswers(), 0u);
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();

@@ -802,7 +802,7 @@ TEST(LosslessCli, PasswordsMissingKeyFramesAndRecordingsCutShort) {
         const char* says;
     };
     const Case cases[] = {
-        {"", 1, "This file requires password."},
+        {"", 1, "This file requires a password."},
         {"--password wrong", 1,
          "Password is incorrect. Please try again after checking the password."},
         {"--password s3cret", 0, "Convert Complete!"},

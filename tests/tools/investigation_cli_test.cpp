@@ -178,7 +178,7 @@ TEST(InvestigationCli, ProtectedRecordingNeedsItsPassword) {
         const char* says;
     };
     const Case cases[] = {
-        {"", 1, "This file requires password."},
+        {"", 1, "This file requires a password."},
         {"--password wrong", 1,
          "Password is incorrect. Please try again after checking the password."},
         {"--password s3cret", 0, ""},

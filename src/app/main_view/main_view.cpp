@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -228,6 +229,20 @@ void MainView::CreateControls() {
         m_controls[id] = control;
         m_tabOrder.push_back(control);
     }
+    // The speed as text beside its slider, following the thumb while it is dragged.
+    m_speedText = new QLabel(this);
+    m_speedText->setObjectName(QStringLiteral("speedText"));
+    m_speedText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_speedText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_speedText->setAutoFillBackground(true);
+    QPalette palette = m_speedText->palette();
+    palette.setColor(QPalette::WindowText, QColor(222, 222, 222));
+    m_speedText->setPalette(palette);
+    m_speedText->setFont(FontForCellHeight({QStringLiteral("Arial")}, 12, QFont::Bold));
+    connect(m_speedSlider, &QAbstractSlider::valueChanged, this,
+            [this](int position) { ShowSpeedText(position); });
+    ShowSpeedText(kNormalSpeedPosition);
+    m_volumeSlider->SetFillUpToThumb(true);
     // The tab order follows the placement table (controls are created in its order).
     for (std::size_t i = 1; i < m_tabOrder.size(); ++i) {
         setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
@@ -345,6 +360,38 @@ void MainView::PlaceControls() {
     for (const ControlPlacement& placement : app::PlaceControls(size())) {
         if (QWidget* control = Control(placement.id)) control->setGeometry(placement.rect);
     }
+    // Left of the speed slider, in the gap before the volume slider. The label paints the piece
+    // of the form under it itself: a new text then repaints only the label, not the whole form
+    // behind it while the channels play.
+    const QRect speed = m_speedSlider->geometry();
+    const QRect text(speed.left() - 54, speed.top() - 2, 50, speed.height() + 4);
+    m_speedText->setGeometry(text);
+    QPixmap under(text.size());
+    {
+        QPainter painter(&under);
+        painter.translate(-text.topLeft());
+        PaintFormBackground(painter, m_background, size());
+    }
+    QPalette palette = m_speedText->palette();
+    palette.setBrush(QPalette::Window, QBrush(under));
+    m_speedText->setPalette(palette);
+}
+
+QString MainView::SpeedText(int position) {
+    static const char* const kTexts[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x"};
+    return QString::fromLatin1(kTexts[std::clamp(position, 0, 6)]);
+}
+
+void MainView::ShowSpeedText(int position) {
+    const QString text = SpeedText(position);
+    m_speedText->setText(text);
+    m_speedSlider->setAccessibleDescription(text);
+}
+
+void MainView::SetMaximizedLook(bool maximized) {
+    auto* button = static_cast<QAbstractButton*>(Control(kIdMaximize));
+    button->setIcon(LoadStateIcon(maximized ? "restore" : "maximize"));
+    button->update();
 }
 
 void MainView::ApplyWindows() {
@@ -400,7 +447,8 @@ void MainView::ApplyEnableRules() {
     for (const int id : {kIdBackStep, kIdBackPlay, kIdPause, kIdPlay, kIdForwStep}) {
         Control(id)->setEnabled(anyOpen);
     }
-    m_speedSlider->setEnabled(anyOpen && m_playButton != PlayButton::kPause);
+    // Paused too: the speed chosen then is the one Play goes on at.
+    m_speedSlider->setEnabled(anyOpen);
     for (const int id : {kIdPrint, kIdSaveImage, kIdZoom, kIdAviConvert}) {
         Control(id)->setEnabled(open && paused);
     }
@@ -445,14 +493,10 @@ void MainView::FanOut(int command) {
 void MainView::Play() {
     RefreshPosDisplay(true, m_speedPosition != kNormalSpeedPosition);
     // At 4x and 8x every channel takes the speed before it plays.
-    if (m_speedPosition >= 5) {
-        const int first = m_layout.State().multiChannel ? 0 : kSingleWindow;
-        const int last = m_layout.State().multiChannel ? kMultiWindows : kAllWindows;
-        for (int w = first; w < last; ++w) {
-            if (m_sites.IsOpen(w)) m_sites.SetSpeed(w, 6 - m_speedPosition);
-        }
-    }
+    if (m_speedPosition >= 5) ApplySpeed();
     FanOut(kForward);
+    // A speed chosen while paused: the channels take it as they go on.
+    if (m_appliedSpeedPosition != m_speedPosition) ApplySpeed();
     m_playState = 1;
     SetPlayButton(PlayButton::kPlay);
     ApplySound();
@@ -468,6 +512,7 @@ void MainView::Pause() {
 void MainView::BackPlay() {
     RefreshPosDisplay(true, true);
     FanOut(kBackward);
+    if (m_appliedSpeedPosition != m_speedPosition) ApplySpeed();
     m_playState = 2;
     SetPlayButton(PlayButton::kBackPlay);
     ApplySound();
@@ -491,13 +536,24 @@ void MainView::ToggleMute() {
 void MainView::SpeedReleased(int position) {
     if (position == m_speedPosition) return;
     m_speedPosition = position;
+    ShowSpeedText(position);
+    // Paused, the pictures stay as they are: Play (or BackPlay) gives the channels the speed.
+    if (m_playState == 0) {
+        ApplySound();
+        return;
+    }
     RefreshPosDisplay(true, position != kNormalSpeedPosition);
+    ApplySpeed();
+    ApplySound();
+}
+
+void MainView::ApplySpeed() {
     const int first = m_layout.State().multiChannel ? 0 : kSingleWindow;
     const int last = m_layout.State().multiChannel ? kMultiWindows : kAllWindows;
     for (int w = first; w < last; ++w) {
-        if (m_sites.IsOpen(w)) m_sites.SetSpeed(w, 6 - position);
+        if (m_sites.IsOpen(w)) m_sites.SetSpeed(w, 6 - m_speedPosition);
     }
-    ApplySound();
+    m_appliedSpeedPosition = m_speedPosition;
 }
 
 void MainView::VolumeReleased(int position) {
@@ -572,6 +628,7 @@ void MainView::SetControlsShown(bool shown) {
         if (id == kIdMultiTree || id == kIdSingleTree) continue;
         control->setVisible(shown);
     }
+    m_speedText->setVisible(shown);
     const bool multi = m_layout.State().multiChannel;
     m_multiTree->setVisible(shown && multi);
     m_singleTree->setVisible(shown && !multi);

@@ -20,6 +20,7 @@
 #include "ssf/search/search_trees.h"
 
 class QAbstractButton;
+class QLabel;
 
 namespace tarnwell::controls {
 class BackupTreeView;
@@ -96,11 +97,17 @@ class MainView : public QWidget, public FrameView {
     void SetSearchRange(int maximum);
     // A channel opened or closed: enable rules and sound follow.
     void ChannelsChanged();
+    // The Maximize button shows what it does next: maximize, or restore while maximized.
+    void SetMaximizedLook(bool maximized);
+    // The speed's text, "1/8x" .. "8x", of a speed slider position (6 = "8x").
+    static QString SpeedText(int position);
 
     const ScreenLayout& Layout() const { return m_layout; }
     int PlayState() const { return m_playState; }  // 0 stopped/paused, 1 forward, 2 backward
     PlayButton PressedPlayButton() const { return m_playButton; }
     bool Muted() const;  // the current mode's mute
+    // The speed chosen on the slider; while paused it waits for Play (or BackPlay), which gives
+    // it to the channels.
     int SpeedPosition() const { return m_speedPosition; }
     ssf::SearchTrees& SearchTrees() { return m_trees; }
     // The search trees changed (a search, a folder scan): both tree controls show them again.
@@ -168,6 +175,10 @@ class MainView : public QWidget, public FrameView {
     void Step(int command, PlayButton button);
     void ToggleMute();
     void SpeedReleased(int position);
+    // Gives the chosen speed to every open channel of the mode (the slider's rule for sound and
+    // POS text follows).
+    void ApplySpeed();
+    void ShowSpeedText(int position);
     void VolumeReleased(int position);
     void SearchMoveFinished(int position);
     void AviConvert();
@@ -184,11 +195,13 @@ class MainView : public QWidget, public FrameView {
     controls::SearchSlider* m_searchSlider = nullptr;
     controls::SearchSlider* m_speedSlider = nullptr;
     controls::SearchSlider* m_volumeSlider = nullptr;
+    QLabel* m_speedText = nullptr;  // the speed beside its slider
     QPixmap m_background;
 
     int m_playState = 0;
     PlayButton m_playButton = PlayButton::kPause;
     int m_speedPosition = kNormalSpeedPosition;
+    int m_appliedSpeedPosition = kNormalSpeedPosition;  // what the channels were last given
     int m_volumePosition = 10000;
     bool m_mutedSingle = false;  // the multi-channel mode has no mute of its own to set
     bool m_allAudio = false;

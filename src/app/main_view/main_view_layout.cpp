@@ -11,7 +11,8 @@ constexpr int kAreaWidthLess = 225;
 constexpr int kAreaHeightLess = 165;
 // The single window at its own size sits this much further right and down.
 constexpr int kSingleOffset = 4;
-constexpr QSize kMinimumWindow{1032, 776};
+// What the edges leave when dragged in as far as they go (the left edge's 1020, the top's 764).
+constexpr QSize kMinimumWindow{1020, 764};
 
 int SideOf(int mode) {
     switch (mode) {

@@ -69,7 +69,7 @@ QRect VideoArea(QSize client);
 // or 288 high; 1280 x 352; 1920 x 528 or 540) twice as high.
 QSize ShownPictureSize(QSize picture);
 
-// The smallest size of the main window: 1032 x 776, but never more than the screen offers.
+// The smallest size of the main window: 1020 x 764, but never more than the screen offers.
 QSize MinimumWindowSize(QSize availableScreen);
 
 // The monitor a full-screen view covers: the first of `monitors` that holds the centre of the

@@ -8,6 +8,8 @@
 #include <QProgressDialog>
 #include <QTreeView>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/dialogs/export_progress/avi_export_controller.h"
@@ -23,6 +25,7 @@
 #include "ssf/search/file_time_range.h"
 #include "ssf/search/recording_index.h"
 #include "ssf/search/search_trees.h"
+#include "ssf/search/volumes.h"
 
 namespace tarnwell::app {
 
@@ -169,7 +172,20 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
     m_timer300.setSingleShot(true);
     m_timer300.setInterval(kStartupSearch_ms);
     connect(&m_timer300, &QTimer::timeout, this, [this] {
-        if (!m_startupFolder.isEmpty()) SearchFolder(m_startupFolder);
+        if (!m_startupFolder.isEmpty()) {
+            SearchFolder(m_startupFolder);
+        } else if (!m_startupDriveOf.isEmpty() && m_view.Layout().State().multiChannel) {
+            std::ifstream in("/proc/self/mountinfo");
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string mount =
+                ssf::MountPointOf(m_startupDriveOf.toStdString(), ssf::ParseMountInfo(text.str()));
+            if (!mount.empty()) {
+                SearchDrive(QString::fromStdString(mount));
+                m_quietGeneration = m_searchGeneration;
+            }
+        }
+        emit startupSearchDone(m_searching != 0);
     });
     // The heartbeat starts once the view has been drawn (after its first update).
     QTimer::singleShot(0, this, [this] { m_sites.StartHeartbeat(); });
@@ -183,6 +199,10 @@ PlayerSession::~PlayerSession() {
     // The scan stops after the file at hand; what it posted meanwhile finds no session.
     m_scan.Cancel();
     m_scan.Wait();
+    // Every search thread ends before the session goes: the cancelled walk stops at its next
+    // folder.
+    for (auto& [generation, thread] : m_searchThreads) thread.join();
+    m_searchThreads.clear();
     m_view.SetLongTask({}, {});
     // A running export is cancelled and its file finished before the sites go.
     delete m_export;
@@ -225,6 +245,11 @@ void PlayerSession::Handle(const OpenRequest& request) {
 
 void PlayerSession::SearchAtStartup(const QString& folder) {
     m_startupFolder = folder;
+    m_timer300.start();
+}
+
+void PlayerSession::SearchDriveAtStartup(const QString& folder) {
+    m_startupDriveOf = folder;
     m_timer300.start();
 }
 
@@ -289,19 +314,21 @@ void PlayerSession::StartSearch(const QString& label,
     m_searchControl = control;
     ShowLoading(true);
     QPointer<PlayerSession> self(this);
-    std::thread([self, generation, control, search = std::move(search)] {
-        auto trees = std::make_shared<ssf::SearchTrees>();
-        trees->SetControl(control.get());
-        search(*trees);
-        trees->SetControl(nullptr);
-        // Back to the GUI thread; the session checks there whether it still exists and wants it.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, trees] {
-                if (self) self->SearchDone(generation, trees);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    m_searchThreads[generation] =
+        std::thread([self, generation, control, search = std::move(search)] {
+            auto trees = std::make_shared<ssf::SearchTrees>();
+            trees->SetControl(control.get());
+            search(*trees);
+            trees->SetControl(nullptr);
+            // Back to the GUI thread; the session checks there whether it still exists and wants
+            // it.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, trees] {
+                    if (self) self->SearchDone(generation, trees);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void PlayerSession::CancelSearch() {
@@ -319,9 +346,18 @@ void PlayerSession::CancelSearch() {
 }
 
 void PlayerSession::SearchDone(int generation, std::shared_ptr<ssf::SearchTrees> trees) {
+    // Its thread has posted this as its last act.
+    if (const auto thread = m_searchThreads.find(generation); thread != m_searchThreads.end()) {
+        thread->second.join();
+        m_searchThreads.erase(thread);
+    }
     if (generation != m_searchGeneration) return;  // a newer search or a cancel came since
     m_searching = 0;
     ShowLoading(false);
+    if (trees->Results().Size() == 0 && generation == m_quietGeneration) {
+        emit searchFinished(false);
+        return;
+    }
     if (trees->Results().Size() == 0) {
         // Nothing found: told, and what is shown and playing stays.
         m_prompter.Inform(&m_view, ProgramTitle(),

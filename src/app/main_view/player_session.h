@@ -9,8 +9,10 @@
 // Searches: each runs on its own thread over its own ssf::SearchTrees, which it hands back to
 // the GUI thread when done; a newer search cancels the older one (its walk stops before the next
 // folder and its result is dropped; a folder on a dead mount only costs that thread, never the
-// GUI). The loading window shows while the newest search runs, with the number of folders it has
-// listed so far (timer 200); its Cancel cancels that search.
+// GUI). The session joins each thread when its result arrives, and cancels and joins those still
+// walking when it goes, so no search outlives the player. The loading window shows while the newest
+// search runs, with the number of folders it has listed so far (timer 200); its Cancel cancels that
+// search.
 //
 // In the single-channel mode Connect asks for a folder and Refresh repeats it: a folder scan
 // (ssf::FolderScan, one at a time on its worker) lists every backup file under it into the
@@ -27,9 +29,11 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/dialogs/password/password_prompt.h"
@@ -103,6 +107,11 @@ class PlayerSession : public QObject {
     bool ScanRunning() const { return m_scanning != 0; }
     // The start-up search (timer 300): the folder given, once the view is up.
     void SearchAtStartup(const QString& folder);
+    // The start-up search when nothing was asked for ("LastSearchType" 0): the drive (mount)
+    // that holds `folder` (the directory the program started in), in the multi-channel mode.
+    // A drive without backups is not told: the user asked for nothing. An empty folder: timer
+    // 300 searches nothing.
+    void SearchDriveAtStartup(const QString& folder);
 
     // Opens hour `hour` of the date `record` (result entry `entry`) in the cells: each channel's
     // files of that hour in its cell. Unreadable files are left out and told in one message.
@@ -124,6 +133,8 @@ class PlayerSession : public QObject {
     // A single-channel folder scan ended, having listed `files` backup files (not when a newer
     // scan or Cancel replaced it).
     void scanFinished(int files);
+    // Timer 300 has run: `searched` tells whether it started a search.
+    void startupSearchDone(bool searched);
 
   private:
     struct SearchResult;
@@ -155,6 +166,9 @@ class PlayerSession : public QObject {
     QTimer m_timer100;
     QTimer m_timer300;
     QString m_startupFolder;
+    QString m_startupDriveOf;                    // the start-up drive search's folder
+    int m_quietGeneration = 0;                   // the search whose finding nothing is not told
+    std::map<int, std::thread> m_searchThreads;  // by generation, until joined
     QString m_lastFolder;
     int m_searchGeneration = 0;
     int m_searching = 0;  // generation of the search being waited for, 0: none

@@ -61,7 +61,9 @@ bool PlayerSites::IsPaused(int index) const {
 }
 
 bool PlayerSites::HasAudio(int index) const {
-    return SiteAt(index).AudioActive();
+    // Known from the header on, before the first sound starts: the channel that is selected
+    // while it opens gets its volume.
+    return SiteAt(index).AudioActive() || SiteAt(index).HasSound();
 }
 
 QSize PlayerSites::PictureSize(int index) const {
@@ -284,12 +286,18 @@ void PlayerSites::SeekCells(int minute) {
 void PlayerSites::CloseAll(bool multiChannel) {
     if (multiChannel) {
         for (ChannelMinuteMap& files : m_files) files = ChannelMinuteMap();
-        for (int i = 0; i < playback::ChannelGroup::kChannels; ++i) {
-            Site(i).CloseChannel(false, true);
-        }
-    } else {
-        m_group->Single().CloseChannel(false, true);
     }
+    const int first = multiChannel ? 0 : kSingle;
+    const int last = multiChannel ? playback::ChannelGroup::kChannels : kWindows;
+    for (int i = first; i < last; ++i) {
+        // A closed window's zoom goes with its channel.
+        m_windows[Slot(i)]->SetDigitalZoom(false);
+        Site(i).CloseChannel(false, true, m_showLastFrame);
+    }
+}
+
+void PlayerSites::SetBufferMarks(int low_ms, int high_ms) {
+    for (int i = 0; i < kWindows; ++i) Site(i).SetBufferMarks(low_ms, high_ms);
 }
 
 void PlayerSites::SetPosShown(int index, bool shown, bool clear) {

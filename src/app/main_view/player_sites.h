@@ -56,6 +56,10 @@ class PlayerSites : public ViewSites {
     void SetBeforeOpen(std::function<void(int, const QString&)> call) {
         m_beforeOpen = std::move(call);
     }
+    // The settings' buffer marks, for every site (see ChannelSite::SetBufferMarks).
+    void SetBufferMarks(int low_ms, int high_ms);
+    // "ShowLastFrame": the windows of channels the view closes keep their last pictures.
+    void SetShowLastFrame(bool keep) { m_showLastFrame = keep; }
 
     // ViewSites.
     QWidget* Window(int index) override;
@@ -89,6 +93,7 @@ class PlayerSites : public ViewSites {
     std::array<std::unique_ptr<render::VideoWindow>, kWindows> m_windows;
     std::unique_ptr<playback::ChannelGroup> m_group;
     bool m_started = false;
+    bool m_showLastFrame = false;
     std::array<std::vector<std::uint8_t>, playback::ChannelGroup::kChannels> m_minuteMaps;
     std::array<ChannelMinuteMap, playback::ChannelGroup::kChannels> m_files;
     std::function<void(int, const QString&)> m_beforeOpen;

@@ -12,9 +12,13 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/main_view/frame_view.h"
+#include "app/main_view/main_view_layout.h"
 #include "base/prompts/prompter.h"
+#include "base/settings/setting_keys.h"
+#include "base/settings/settings_store.h"
 #include "base/settings/viewer_settings.h"
 #include "base/texts.h"
 
@@ -33,12 +37,20 @@ MainWindow::MainWindow(QWidget* central, FrameView& view, SettingsStore& store, 
     setCentralWidget(central);
     central->installEventFilter(this);
     central->setMouseTracking(true);
-    // The smallest the edges leave it; the window starts at 1024 x 768 in the primary screen's
-    // middle.
-    setMinimumSize(kNarrowWidth, kLowHeight);
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    // The smallest the edges leave it, within the screen; the window starts at 1024 x 768 in the
+    // primary screen's middle, or fills a smaller screen's work area.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    FitMinimumTo(primary);
+    if (primary != nullptr) {
         const QRect s = primary->geometry();
-        setGeometry(s.left() + s.width() / 2 - 512, s.top() + s.height() / 2 - 384, 1024, 768);
+        const QRect area = primary->availableGeometry();
+        QRect start(s.left() + s.width() / 2 - 512, s.top() + s.height() / 2 - 384, 1024, 768);
+        if (!area.contains(start)) {
+            start.setSize(start.size().boundedTo(area.size()));
+            start.moveTo(std::clamp(start.left(), area.left(), area.right() + 1 - start.width()),
+                         std::clamp(start.top(), area.top(), area.bottom() + 1 - start.height()));
+        }
+        setGeometry(start);
     } else {
         resize(1024, 768);
     }
@@ -53,6 +65,21 @@ MainWindow::MainWindow(QWidget* central, FrameView& view, SettingsStore& store, 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     delete m_debugPanel.data();
+}
+
+void MainWindow::FitMinimumTo(const QScreen* screen) {
+    setMinimumSize(
+        MinimumWindowSize(screen != nullptr ? screen->availableGeometry().size() : QSize()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_screenFollowed || windowHandle() == nullptr) return;
+    m_screenFollowed = true;
+    // Moved to a smaller screen, the window may still shrink to it.
+    connect(windowHandle(), &QWindow::screenChanged, this,
+            [this](QScreen* screen) { FitMinimumTo(screen); });
+    FitMinimumTo(windowHandle()->screen());
 }
 
 bool MainWindow::CancelExportAsked() {
@@ -284,9 +311,17 @@ void MainWindow::Knock(Qt::MouseButton button, bool inside) {
         m_knock = m_knock == 2 ? 3 : m_knock == 4 ? 5 : 1;
     }
     if (m_knock == 5) {
-        if (m_useDebugPanel) OpenDebugPanel();
+        if (DebugPanelAllowed()) OpenDebugPanel();
         m_knock = 1;
     }
+}
+
+bool MainWindow::DebugPanelAllowed() {
+    // Read when the gesture completes, so that a change to the settings file takes effect
+    // without a restart; without a stored value, what the window was made with.
+    m_store.Reload();
+    const std::optional<int> stored = m_store.ReadIntValue(keys::kUseDebugPanel);
+    return stored ? *stored != 0 : m_useDebugPanel;
 }
 
 void MainWindow::OpenDebugPanel() {

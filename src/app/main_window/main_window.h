@@ -13,7 +13,8 @@
 // (PowerWithoutAsking) cancels it keeping the part, asking nothing.
 //
 // Left, right, left, right double-clicks in the knock area (4, 4)-(74, 24) open the debug panel
-// when "Use Debug Panel" is on; any other double-click there starts the count again.
+// when "Use Debug Panel" is on (read from the settings at that moment, so an edit of the settings
+// file counts without a restart); any other double-click there starts the count again.
 //
 // Moving and resizing use the window system's own move and resize where it offers them, and the
 // window's own tracking otherwise.
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // The view's mouse: title strip, edges, knock area and context menu.
@@ -94,7 +96,11 @@ class MainWindow : public QMainWindow {
     void ViewContextMenu(QContextMenuEvent* event);
     void Knock(Qt::MouseButton button, bool inside);
     void OpenDebugPanel();
+    // "Use Debug Panel" as the settings say now.
+    bool DebugPanelAllowed();
     QScreen* ScreenAtCentre() const;
+    // The minimum size: what the edges leave, but never more than the screen's work area.
+    void FitMinimumTo(const QScreen* screen);
     void LeaveFullScreen();
     // Ends the program once Power has done its part.
     void FinishClose();
@@ -108,6 +114,7 @@ class MainWindow : public QMainWindow {
     PanelFactory m_panelFactory;
     MenuRunner m_menuRunner;
     bool m_systemMoveAllowed = true;
+    bool m_screenFollowed = false;
 
     Prompter* m_prompter = nullptr;
     bool m_closing = false;

@@ -9,6 +9,8 @@ namespace tarnwell::app {
 void ApplyPlayerOptions(const ViewerSettings& settings, MainView& view, PlayerSites& sites,
                         PlayerSession& session) {
     session.SetAudioDisabled(settings.disableAudio);
+    sites.SetBufferMarks(settings.lowBufferMark_ms, settings.highBufferMark_ms);
+    sites.SetShowLastFrame(settings.showLastFrame);
     for (int i = 0; i < PlayerSites::kWindows; ++i) {
         render::VideoWindow& window = sites.VideoWindowAt(i);
         window.SetOriginalRatio(settings.originalRatio);

@@ -2,8 +2,9 @@
 // What the "Options" settings change in a running player, applied at start and again after the
 // Option dialog's OK, without a restart: the view's sound ("AllAudio", "DisableAudio") and POS
 // rule ("Use POS Display"), every video window's aspect ratio ("Use Original Ratio") and
-// deinterlacing ("DeInterlacing"), and the sites' disable-audio switch. The drawing path
-// ("DirectDraw": OpenGL when usable) is chosen once, at start.
+// deinterlacing ("DeInterlacing"), the sites' disable-audio switch, their read-ahead (the buffer
+// marks of "BufTime") and whether closed windows keep their last pictures ("ShowLastFrame"). The
+// drawing path ("DirectDraw": OpenGL when usable) is chosen once, at start.
 //
 // Threads: GUI thread. Ownership: borrows everything it is given for the call.
 

@@ -58,6 +58,8 @@ PlayerWindow::PlayerWindow(SettingsStore& store, const ViewerResources* resource
     connect(view, &MainView::powerRequested, this, &MainWindow::Power);
     connect(view, &MainView::minimizeRequested, this, &MainWindow::Minimize);
     connect(view, &MainView::maximizeRequested, this, &MainWindow::ToggleMaximize);
+    connect(this, &MainWindow::maximizedChanged, view,
+            [this](bool maximized) { view->SetMaximizedLook(maximized); });
     connect(view, &MainView::optionRequested, this, [this] { ShowOptions(); });
     connect(view, &MainView::aboutRequested, this, [this] { ShowAbout(); });
     connect(view, &MainView::watermarkRequested, this, [this] { CheckWatermark(); });
@@ -131,6 +133,10 @@ PlayerWindow::~PlayerWindow() {
 
 void PlayerWindow::Handle(const OpenRequest& request) {
     m_session->Handle(request);
+}
+
+void PlayerWindow::SearchAtStartup(const QString& startDirectory) {
+    m_session->SearchDriveAtStartup(m_settings.lastSearchType == 0 ? startDirectory : QString());
 }
 
 }  // namespace tarnwell::app

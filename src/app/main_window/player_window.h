@@ -48,6 +48,9 @@ class PlayerWindow : private PlayerParts, public MainWindow {
 
     // The command line's request (a file or a folder to search).
     void Handle(const OpenRequest& request);
+    // Start-up with nothing asked for: "LastSearchType" 0 (drive search) searches the drive
+    // holding `startDirectory` once the window is up; 1 searches nothing.
+    void SearchAtStartup(const QString& startDirectory);
 
     // Runs a modal dialog of the view's buttons (Option, About); true on OK. The default runs
     // it with exec().

@@ -1,5 +1,5 @@
 #pragma once
-// PasswordDialog: "Input file password" (dialog 1080). "This file requires password.", a masked
+// PasswordDialog: "Input file password" (dialog 1080). "This file requires a password.", a masked
 // entry (1410, empty when it opens), an empty time-warning line (1437), a hidden "Save password"
 // box that is always checked (1438), OK and Cancel. With a time-out it closes itself as Cancel.
 //

@@ -56,6 +56,17 @@ void SettingsStore::Open() {
     if (m_fault != Fault::kNone) m_settings.reset();
 }
 
+void SettingsStore::Reload() {
+    if (!m_settings) return;
+    std::map<QString, QVariant> before;
+    for (const QString& key : m_settings->allKeys()) before[key] = m_settings->value(key);
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError) return;
+    m_memory = std::move(before);
+    m_settings.reset();
+    SetFault(Fault::kMalformed);
+}
+
 void SettingsStore::SetFault(Fault fault) {
     if (m_fault != Fault::kNone) return;
     m_fault = fault;

@@ -73,6 +73,11 @@ class SettingsStore {
     void WriteInt(SettingKey key, int value);
     void WriteString(SettingKey key, const QString& value);
 
+    // Takes in what another program (the user's editor, another instance) changed in the file
+    // since. A file that no longer parses is left as it is: the store goes on in memory with the
+    // values it had, and reports the fault.
+    void Reload();
+
     Fault CurrentFault() const { return m_fault; }
     QString FaultText() const { return m_faultText; }
     // Sets the receiver of the fault report; a fault found before is reported now.

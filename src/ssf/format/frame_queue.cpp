@@ -154,6 +154,14 @@ std::int64_t FrameQueue::Bytes() {
     return m_bytes;
 }
 
+std::uint32_t FrameQueue::Span_ms() {
+    std::lock_guard guard(m_lock);
+    if (m_head == nullptr || m_tail == nullptr || m_head == m_tail) return 0;
+    const std::uint32_t first = m_head->record->timeStamp;
+    const std::uint32_t last = m_tail->record->timeStamp;
+    return first > last ? first - last : last - first;
+}
+
 void FrameQueue::PeekHeadLocked(std::uint8_t*& payload, std::int32_t& sz) {
     if (m_head == nullptr) {
         payload = nullptr;

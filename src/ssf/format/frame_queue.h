@@ -60,6 +60,9 @@ class FrameQueue {
     int Count();
     // Payload bytes of the records held (what a consumer's flow control bounds).
     std::int64_t Bytes();
+    // How far apart in time the oldest and the newest records held are (either order: a
+    // backward source queues later times first); 0 with fewer than two.
+    std::uint32_t Span_ms();
     void PeekHead(std::uint8_t*& payload, std::int32_t& size);
     // Start of the head record for probing; the cursor does not move.
     std::int32_t PeekPiece(std::int32_t max, std::uint8_t*& pointer);

@@ -457,10 +457,10 @@ TEST(MainViewLayout, TheSmallestWindowFitsTheScreen) {
         QSize available;
         QSize minimum;
     } kCases[] = {
-        {{1366, 740}, {1032, 740}},
-        {{1920, 1040}, {1032, 776}},
-        {{1024, 600}, {1024, 600}},
-        {{}, {1032, 776}},
+        {{1366, 740}, {1020, 740}},
+        {{1920, 1040}, {1020, 764}},
+        {{1000, 600}, {1000, 600}},
+        {{}, {1020, 764}},
     };
     for (const auto& c : kCases) EXPECT_EQ(MinimumWindowSize(c.available), c.minimum);
 }

@@ -11,9 +11,12 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -32,10 +35,12 @@
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
 #include "app/main_window/player_window.h"
+#include "base/pictures/pictures.h"
 #include "base/settings/setting_keys.h"
 #include "base/settings/settings_store.h"
 #include "controls/backup_tree_model.h"
 #include "controls/search_slider.h"
+#include "ssf/search/backup_search.h"
 #include "support/cli_runner.h"
 #include "support/qstring_printer.h"
 #include "support/scripted_prompter.h"
@@ -548,6 +553,229 @@ TEST_F(PlayerWiringTest, BackInTheMultiChannelModeOneCellIsOutlined) {
         if (Cell(c).IsSelected()) outlined.push_back(c);
     }
     EXPECT_EQ(outlined, std::vector<int>{0});
+}
+
+// The settings that have no control take effect in playback: "BufTime" bounds how far a cell's
+// source reads ahead (its frames span at most two thirds of it), "ShowLastFrame" lets a cell the
+// view closes keep its last picture. A closed cell's zoom ends with it either way.
+TEST_F(PlayerWiringTest, BufTimeAndShowLastFrameReachTheCells) {
+    const struct {
+        const char* what;
+        int bufTime_s;
+        bool showLastFrame;
+        int maxFramesAhead;  // 30 frames a second
+        int minFramesAhead;
+    } kRows[] = {
+        {"BufTime 1, ShowLastFrame 1", 1, true, 24, 0},
+        {"defaults (BufTime 4, ShowLastFrame 0)", 4, false, 90, 40},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.what);
+        QSettings(m_store.FileName(), QSettings::IniFormat).clear();
+        m_store.Reload();
+        if (row.bufTime_s != 4) m_store.WriteInt(keys::kBufTime, row.bufTime_s);
+        if (row.showLastFrame) m_store.WriteInt(keys::kShowLastFrame, 1);
+        Build();
+        const QString file = QString::fromStdString(test::SsfgenFile(
+            SSFGEN_PATH, m_dir, "fps30.ssf", "--size 176x120 --fps 30 --duration-ms 20000"));
+        ASSERT_TRUE(m_window->Session().OpenFileInCell(0, file));
+        playback::ChannelSite& site = m_window->Sites().Site(0);
+        // The source reads faster than the pictures play: it fills up to the mark and stops.
+        ASSERT_TRUE(test::WaitUntil([&] { return site.InternalPause(); }, 30s));
+        const int ahead = site.BufferedFrames();
+        EXPECT_LE(ahead, row.maxFramesAhead) << "frames read ahead when the source stopped";
+        EXPECT_GE(ahead, row.minFramesAhead) << "frames read ahead when the source stopped";
+
+        ASSERT_TRUE(PlaysOn(0, 300));
+        ASSERT_TRUE(View().Trigger(kIdPause));
+        ASSERT_TRUE(test::WaitUntil([&] { return m_window->Sites().IsPaused(0); }, 10s));
+        ASSERT_TRUE(View().Trigger(kIdZoom));
+        ASSERT_TRUE(Cell(0).DigitalZoom());
+        ASSERT_TRUE(View().Trigger(kIdSingleChannel));
+        EXPECT_FALSE(m_window->Sites().IsOpen(0));
+        EXPECT_EQ(Cell(0).HasPicture(), row.showLastFrame) << "the closed cell's last picture";
+        EXPECT_FALSE(Cell(0).DigitalZoom()) << "the zoom outlived the channel";
+        m_window.reset();
+    }
+}
+
+// The selected channel is heard as soon as its file opens, in either mode, without a click on
+// its cell; in the single-channel mode M mutes it and M again brings the sound back. The volume
+// slider is lit from its low end up to its thumb, not beyond.
+TEST_F(PlayerWiringTest, TheSelectedChannelIsHeardFromItsOpenAndMMutesIt) {
+    // Channel 1 of the set carries sound.
+    const test::CommandResult made =
+        test::RunTool(SSFGEN_PATH,
+                      "set " + test::ShellQuoted((m_dir / "set").string()) +
+                          " --channels 2 --hours 10 --minutes-per-file 1 --size 176x120",
+                      m_dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+    Build();
+    QSignalSpy found(&m_window->Session(), &PlayerSession::searchFinished);
+    m_window->Session().SearchFolder(QString::fromStdString((m_dir / "set").string()));
+    ASSERT_TRUE(test::WaitUntil([&] { return found.count() == 1; }, 30s));
+    auto* tree = qobject_cast<QTreeView*>(View().Control(kIdMultiTree));
+    QModelIndex hour;
+    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
+        if (!tree->model()->hasChildren(at)) hour = at;
+    }
+    ASSERT_TRUE(hour.isValid());
+    tree->scrollTo(hour);
+    const QPoint point = tree->visualRect(hour).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+    playback::ChannelSite& cell = m_window->Sites().Site(0);
+    EXPECT_TRUE(test::WaitUntil([&] { return cell.AudioPlaying(); }, 20s))
+        << "cell 1, selected, opened silent";
+
+    auto* volume = static_cast<controls::SearchSlider*>(View().Control(kIdVolumeSlider));
+    ASSERT_TRUE(volume->isEnabled());
+    volume->setValue(8500);
+    emit volume->moveFinished(8500);
+    const QImage look = volume->grab().toImage();
+    const int x = volume->ThumbCentrePixel();
+    const auto blueness = [&](int at) {
+        const QColor c = look.pixelColor(at, look.height() - 3);
+        return c.blue() - c.red();
+    };
+    EXPECT_GT(blueness(x - 12), 40) << "below the thumb: not lit";
+    EXPECT_LT(blueness(x + 12), 20) << "above the thumb: lit";
+
+    playback::ChannelSite& single = m_window->Sites().Site(kSingleWindow);
+    QString withSound;  // channel 1's file of 10:00
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir / "set")) {
+        if (entry.path().filename() == "10000000.ssf") {
+            withSound = QString::fromStdString(entry.path().string());
+        }
+    }
+    ASSERT_TRUE(m_window->Session().OpenSingleFile(withSound));
+    ASSERT_TRUE(test::WaitUntil([&] { return single.AudioPlaying(); }, 20s))
+        << "the single channel opened silent";
+    QTest::keyClick(&View(), Qt::Key_M);
+    EXPECT_TRUE(View().Muted());
+    EXPECT_TRUE(test::WaitUntil([&] { return !single.AudioPlaying(); }, 10s)) << "M did not mute";
+    QTest::keyClick(&View(), Qt::Key_M);
+    EXPECT_TRUE(test::WaitUntil([&] { return single.AudioPlaying(); }, 10s))
+        << "M again did not bring the sound back";
+}
+
+// While paused the speed slider chooses the speed Play goes on at, leaving the pictures as they
+// are; the speed shows as text beside the slider. The Maximize button shows restore while the
+// window is maximized.
+TEST_F(PlayerWiringTest, TheSpeedChosenWhilePausedIsPlaysAndShowsAsText) {
+    Build();
+    auto* text = View().findChild<QLabel*>(QStringLiteral("speedText"));
+    ASSERT_NE(text, nullptr) << "no speed text";
+    EXPECT_EQ(text->text(), "1x");
+    const QString file = QString::fromStdString(test::SsfgenFile(
+        SSFGEN_PATH, m_dir, "speed.ssf", "--size 176x120 --fps 30 --duration-ms 30000"));
+    ASSERT_TRUE(m_window->Session().OpenFileInCell(0, file));
+    ASSERT_TRUE(PlaysOn(0, 500));
+    ASSERT_TRUE(View().Trigger(kIdPause));
+    playback::ChannelSite& site = m_window->Sites().Site(0);
+    ASSERT_TRUE(test::WaitUntil([&] { return site.Paused(); }, 10s));
+    auto* speed = static_cast<controls::SearchSlider*>(View().Control(kIdSpeedSlider));
+    EXPECT_TRUE(speed->isEnabled()) << "the speed cannot be chosen while paused";
+
+    const struct {
+        int position;
+        const char* shown;
+    } kRows[] = {{0, "1/8x"}, {6, "8x"}, {4, "2x"}};
+    const std::int64_t still = Cell(0).PictureTime_ms();
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.shown);
+        speed->setValue(row.position);
+        emit speed->moveFinished(row.position);
+        EXPECT_EQ(text->text(), row.shown);
+        EXPECT_EQ(View().SpeedPosition(), row.position);
+        EXPECT_EQ(site.SpeedCode(), 3) << "the paused channel took the speed at once";
+        EXPECT_TRUE(site.Paused());
+    }
+    EXPECT_EQ(Cell(0).PictureTime_ms(), still);
+    ASSERT_TRUE(View().Trigger(kIdPlay));
+    EXPECT_EQ(site.SpeedCode(), 2) << "Play did not go on at 2x";
+    EXPECT_TRUE(PlaysOn(0, 1000));
+    QTest::keyClick(&View(), Qt::Key_Minus);
+    EXPECT_EQ(text->text(), "1x");
+
+    auto* maximize = qobject_cast<QAbstractButton*>(View().Control(kIdMaximize));
+    const auto looks = [&](const char* picture) {
+        return maximize->icon().pixmap(20, 20).toImage() ==
+               LoadStateIcon(picture).pixmap(20, 20).toImage();
+    };
+    ASSERT_TRUE(looks("maximize"));
+    ASSERT_TRUE(View().Trigger(kIdMaximize));
+    EXPECT_TRUE(looks("restore")) << "maximized, the button still shows maximize";
+    ASSERT_TRUE(View().Trigger(kIdMaximize));
+    EXPECT_TRUE(looks("maximize"));
+}
+
+// "Use Debug Panel" is read when the knock gesture completes: set in the settings file while
+// the player runs, the next gesture opens the panel; taken away, the next one does not.
+TEST_F(PlayerWiringTest, UseDebugPanelCountsWithoutARestart) {
+    Build();
+    const auto knock = [&] {
+        for (const Qt::MouseButton button :
+             {Qt::LeftButton, Qt::RightButton, Qt::LeftButton, Qt::RightButton}) {
+            const QPoint at(20, 10);
+            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(at),
+                              QPointF(View().mapToGlobal(at)), button, button, Qt::NoModifier);
+            QApplication::sendEvent(&View(), &click);
+        }
+    };
+    const struct {
+        const char* what;
+        int stored;  // -1: not stored
+        bool panel;
+    } kRows[] = {{"not set", -1, false}, {"set to 1", 1, true}, {"set back to 0", 0, false}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.what);
+        if (row.stored >= 0) {
+            // As the user's editor changes the file.
+            QSettings file(m_store.FileName(), QSettings::IniFormat);
+            file.setValue("Options/Use Debug Panel", row.stored);
+        }
+        delete m_window->DebugPanel();
+        knock();
+        EXPECT_EQ(m_window->DebugPanel() != nullptr, row.panel);
+    }
+}
+
+// Closing the player while a search walks a large folder stops the search and waits for its
+// thread: nothing of the search runs on after the window has gone.
+TEST_F(PlayerWiringTest, ClosingDuringASearchStopsAndJoinsIt) {
+    const std::filesystem::path wide = m_dir / "wide";
+    for (int i = 0; i < 4000; ++i) std::filesystem::create_directories(wide / std::to_string(i));
+    Build();
+    m_window->Session().SearchFolder(QString::fromStdString(wide.string()));
+    const std::shared_ptr<const ssf::SearchControl> control =
+        m_window->Session().LastSearchControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return control->foldersListed.load() > 0; }, 30s));
+    m_window.reset();
+    EXPECT_TRUE(control->Cancelled());
+    EXPECT_EQ(control.use_count(), 1) << "the search thread still runs";
+}
+
+// With nothing asked for at start, "LastSearchType" 0 searches the drive that holds the start
+// directory (and says nothing when it holds no backups); 1 searches nothing.
+TEST_F(PlayerWiringTest, TheStartUpSearchFollowsLastSearchType) {
+    for (const int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        QSettings(m_store.FileName(), QSettings::IniFormat).clear();
+        m_store.Reload();
+        if (type != 0) m_store.WriteInt(keys::kLastSearchType, type);
+        Build();
+        QSignalSpy decided(&m_window->Session(), &PlayerSession::startupSearchDone);
+        QSignalSpy finished(&m_window->Session(), &PlayerSession::searchFinished);
+        m_window->SearchAtStartup(QString::fromStdString(m_dir.Path().string()));
+        ASSERT_TRUE(test::WaitUntil([&] { return decided.count() == 1; }, 30s));
+        EXPECT_EQ(decided.at(0).at(0).toBool(), type == 0);
+        if (type == 0) {
+            EXPECT_TRUE(test::WaitUntil([&] { return finished.count() == 1; }, 60s));
+        }
+        m_window.reset();
+    }
 }
 
 }  // namespace

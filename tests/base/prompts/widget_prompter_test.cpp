@@ -82,10 +82,10 @@ TEST(WidgetPrompter, ThePasswordDialogMasksTheEntryAndReturnsIt) {
     });
     WidgetPrompter prompter;
     const auto password = prompter.Password(
-        nullptr, {"Input file password", "This file requires password.", "Password :", 0});
+        nullptr, {"Input file password", "This file requires a password.", "Password :", 0});
     EXPECT_EQ(password, QString("s3cret"));
     EXPECT_EQ(echo, QLineEdit::Password);
-    EXPECT_TRUE(labels.contains("This file requires password."));
+    EXPECT_TRUE(labels.contains("This file requires a password."));
     EXPECT_TRUE(labels.contains("Password :"));
 }
 

@@ -506,7 +506,7 @@ TEST(AviExport, TheEvidenceExportOfAProtectedRecordingUsesTheChannelsPassword) {
     } cases[] = {
         {"opened with its password", std::string("s3cret"), exporting::ExportOutcome::kComplete,
          "Convert Complete!"},
-        {"no password", std::nullopt, exporting::ExportOutcome::kFailed, "requires password"},
+        {"no password", std::nullopt, exporting::ExportOutcome::kFailed, "requires a password"},
         {"a wrong one", std::string("guess"), exporting::ExportOutcome::kFailed, "password"},
     };
     int n = 0;
