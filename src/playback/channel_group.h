@@ -73,6 +73,16 @@ class ChannelGroup : public QObject {
     // Sets the global time to the earliest picture the active sites show; false when none shows
     // one of its current position.
     bool SetTimeToEarliestPicture();
+    // Returns once no heartbeat tick is moving the clocks (call after stopping the play state).
+    void WaitOutTick() const;
+    // Paused: the clocks of the paused channels near the global time stand on the one furthest
+    // in the play direction, and the global time with them; false when there is none.
+    bool StandClocksTogether(bool forward);
+    // Gives the decode threads a moment to draw what is due on the stood clocks, so that the
+    // cells agree when the pause returns (bounded: a stalled cell does not stall the view).
+    void WaitForDuePictures();
+    // Play: every open channel's clock starts from the global time.
+    void ClocksToGlobalTime();
     int VolumeFor(int channelIndex) const;
 
     GlobalClock m_clock;

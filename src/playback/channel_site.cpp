@@ -65,6 +65,10 @@ ssf::PlayFrom ChannelSite::ResumeDirection() const {
 
 void ChannelSite::NextGeneration() {
     ++m_generation;
+    // A step back in progress ends with the command that follows it.
+    m_stepBackReading = false;
+    m_feedLimit_ms = -1;
+    m_stepBackShown_ms = -1;
     // The lines shown belong to the old position.
     if (m_display != nullptr) m_display->ClearPosLines();
     if (m_readErrorShown) {

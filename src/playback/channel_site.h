@@ -91,6 +91,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void SetFileList(const QString& folder, const QStringList& names, int index);
     void ClearNotice();
     void SetPosDisplayOn(bool on) { m_posDisplayOn = on; }
+    // The group's pause and play put every channel clock on one time.
+    void SetClock(std::uint32_t clock_ms) { StoreClock(clock_ms); }
+    // The picture due on the channel clock is on screen: the frame the decode thread took last
+    // is either drawn or not due yet (also true when nothing decodes). GUI thread.
+    bool DrewDuePicture() const;
 
     // --- the heartbeat (heartbeat thread) ---
     // One 25 ms step of the channel clock at the site's speed, `periods` times, then the
@@ -194,6 +199,17 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void TogglePause();
     void Seek(std::uint32_t position_ms);
     void Step(int command);
+    // Play out of forward steps: the pictures go on from the one shown, without a new read.
+    void ContinueAfterSteps();
+
+    // site_step_back.cpp (GUI thread): a step back to the picture before the one shown, decoded
+    // from the key frame before it.
+    void StepBack();
+    // Every video frame queued while a step back reads.
+    void OnStepBackFrame();
+    void FinishStepBack();
+    // The time of the picture on screen (the last one taken when the display cannot tell).
+    std::uint32_t ShownTime_ms() const;
 
     // site_audio.cpp (GUI thread).
     void TryStartAudio();
@@ -210,6 +226,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // site_end_checks.cpp (GUI thread).
     void EndCheck();
     void StartCheck();
+    // Nothing earlier in this file: the previous file of the channel, or "First of File".
+    void ReachedFirstPicture();
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
 
     // site_password_gate.cpp (GUI thread).
@@ -303,6 +321,13 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     QString m_namePrefix;
     int m_streamChannel = 0;
     QString m_snapshotBase;
+
+    // A step back: while it reads, the feed hands out nothing; then it hands out the frames from
+    // the key frame up to (not including) the limit, and the display shows only the last of them.
+    std::atomic<bool> m_stepBackReading{false};
+    std::atomic<std::int64_t> m_feedLimit_ms{-1};  // -1: no limit
+    std::int64_t m_stepBackTarget_ms = -1;         // GUI thread: the newest frame below the limit
+    std::int64_t m_stepBackShown_ms = -1;          // GUI thread: the picture the last one shows
 
     // The decode thread's view of the frame it is taking piece by piece.
     std::uint32_t m_pieceTime = 0;

@@ -52,6 +52,10 @@ void ChannelSite::StartCheck() {
     if (!empty || (!atFirst && !quiet)) return;
     m_startTimer.stop();
     m_startCheck = false;
+    ReachedFirstPicture();
+}
+
+void ChannelSite::ReachedFirstPicture() {
     const int previous = m_fileIndex - 1;
     if (m_kind == Kind::kMulti && previous >= 0 && previous < m_fileNames.size()) {
         m_fileIndex = previous;

@@ -51,6 +51,7 @@ int ChannelSite::OnPacket(std::uint8_t* bytes, std::int32_t length, int code) {
         SetClockFrom(m_demux.FirstTime());
     }
     if (queued != 0) OnFrameQueued();
+    if (queued != 0 && m_stepBackReading) OnStepBackFrame();
     TryStartAudio();
     FlowControlCheck();
     return 1;
@@ -165,6 +166,8 @@ void ChannelSite::StoreClock(std::uint32_t value) {
 
 void ChannelSite::OnSourceEvent(ssf::SourceEvent event) {
     if (m_stop || !m_alive) return;
+    // A step back that reads to the end of the data shows the last picture it found.
+    FinishStepBack();
     switch (event) {
         case ssf::SourceEvent::kReadError:
             // The text stays on the window and the channel stays open, so the user can seek
@@ -210,7 +213,8 @@ void ChannelSite::SendFlowControl(bool resume) {
 }
 
 void ChannelSite::FlowControlCheck() {
-    if (!m_alive) return;
+    // A step back holds the source where its reading stopped.
+    if (!m_alive || m_feedLimit_ms >= 0) return;
     const int n = m_video.Count();
     const std::int64_t bytes = m_video.Bytes();
     if (m_resumeAfterStep && n > m_bufferLimit) {

@@ -36,6 +36,10 @@ bool IsForward(int command) {
            command == playback::kStepForward;
 }
 
+bool IsStep(int command) {
+    return command == playback::kStepForward || command == playback::kStepBackward;
+}
+
 bool SkipsFrames(int command) {
     return command == playback::kPlayFastForward || command == playback::kPlayBackward;
 }
@@ -62,6 +66,7 @@ bool VideoDecodeWorker::Start(const playback::DecodeStart& start,
     m_timing = timing;
     m_stop.store(false);
     m_resetRequested.store(false);
+    m_showFrom.store(-1);
     m_noRecordedData.store(false);
     m_width.store(start.width);
     m_height.store(start.height);
@@ -106,6 +111,8 @@ void VideoDecodeWorker::Stop() {
 void VideoDecodeWorker::RequestReset() {
     {
         std::lock_guard lock(m_mutex);
+        // A bound set for the old position does not hold at the new one.
+        m_showFrom.store(-1);
         m_resetRequested.store(true);
     }
     // A picture waiting to be let through or to fall due is stale now.
@@ -385,14 +392,30 @@ void VideoDecodeWorker::ReleasePlanes(bool ending) {
     if (m_hooks.releasePlanes) m_hooks.releasePlanes(ending || State() == DecodeState::kHolding);
 }
 
+bool VideoDecodeWorker::DueNow(std::uint32_t time_ms) const {
+    if (m_timing == nullptr) return false;
+    const std::int64_t clock = m_timing->clock_ms.load();
+    const std::int64_t t = time_ms;
+    const std::int64_t d = IsForward(m_command.load()) ? clock - t : t - clock;
+    return d >= -kDueEarly_ms;
+}
+
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
     if (State() == DecodeState::kIdle || Stopping() || m_resetRequested.load()) return;
+    // Decoded only to reach the picture a step shows.
+    const std::int64_t from = m_showFrom.load();
+    if (from >= 0 && static_cast<std::int64_t>(time_ms) < from) return;
     for (;;) {
         bool stepped = false;
         if (State() == DecodeState::kHolding) {
-            if (!WaitForHoldSignal()) return;
-            // Let through by a step: drawn at once. Released: paced as usual.
-            stepped = State() == DecodeState::kHolding;
+            if (IsStep(m_command.load()) && DueNow(time_ms)) {
+                // Due on the stopped clock and not drawn yet: it belongs before the step.
+                stepped = true;
+            } else {
+                if (!WaitForHoldSignal()) return;
+                // Let through by a step: drawn at once. Released: paced as usual.
+                stepped = State() == DecodeState::kHolding;
+            }
         }
         if (!stepped) {
             const Wait wait = WaitUntilDue(time_ms);

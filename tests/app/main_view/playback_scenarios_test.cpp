@@ -109,7 +109,7 @@ const Row kRows[] = {
              at = s.ExpectStepped("step back " + std::to_string(i + 1), at, -1);
          }
      },
-     "a step back shows the key frame before the picture, not the picture before it"},
+     nullptr},
 
     {"ThreeStepsThenPlayKeepsTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -140,6 +140,23 @@ const Row kRows[] = {
              return !x.frames.empty();
          });
          s.WaitAtGlobalTime("paused after the seek", 1);
+     },
+     nullptr},
+
+    {"SpeedChangeWhilePausedLeavesThePicture", SetUp::kFourChannels,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.WaitGlobalMoved(1);
+         const Sample paused = PauseSettled(s);
+         // 8x (key frames only), 1/2x, then 1x again: the paused picture stays each time.
+         for (int position : {6, 2, 3}) {
+             if (!s.Failures().empty()) return;
+             s.SetSpeedPosition(position);
+             s.ExpectStepped("paused, speed slider at " + std::to_string(position), paused, 0);
+         }
+         s.Play();
+         s.WaitGlobalMoved(2);
+         s.WaitAtGlobalTime("playing after the speed changes", 2);
      },
      nullptr},
 
