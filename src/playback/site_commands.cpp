@@ -75,15 +75,6 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
 void ChannelSite::ChangeDirection(int command) {
     m_paused = false;
     m_internalPause = false;
-    // The picture being paced or held is of the old direction: it is dropped before it is released
-    // and before the new direction is published, or the decode thread could show it under the new
-    // one. The reset after the list is emptied (below) drops any frame taken in between.
-    if (m_display != nullptr) m_display->RequestDecoderReset();
-    if (m_display != nullptr && m_display->IsHolding()) {
-        FlushAudio();
-        m_display->SetStatusText({});
-        m_display->ReleasePicture();
-    }
     const int old = m_timing.command;
     // Forward out of a step back, or into a step forward from backward play: on from the
     // picture shown, decoded from the key frame before it, without showing the pictures
@@ -92,6 +83,18 @@ void ChannelSite::ChangeDirection(int command) {
                            m_display->IsDecoding() &&
                            (m_stepForwardPending || old == kStepBackward);
     const std::uint32_t shown = fromShown ? ShownTime_ms() : 0;
+    // The picture being paced or held is of the old direction: it is dropped before it is released
+    // and before the new direction is published, or the decode thread could show it under the new
+    // one. The reset after the list is emptied (below) drops any frame taken in between; from the
+    // picture shown, no picture up to it shows again (a frame of the old direction taken just
+    // before the reset included).
+    if (m_display != nullptr) m_display->RequestDecoderReset();
+    if (fromShown) m_display->ShowFrom(shown + 1);
+    if (m_display != nullptr && m_display->IsHolding()) {
+        FlushAudio();
+        m_display->SetStatusText({});
+        m_display->ReleasePicture();
+    }
     m_timing.command = command;
     if (m_display != nullptr) m_display->SetPlayCommand(command);
     m_resyncSuspended = true;
@@ -273,7 +276,9 @@ void ChannelSite::Step(int command) {
         if (m_audioActive) m_audio->Stop();
         m_audioHeld = true;
     }
-    if (m_video.Count() <= kStepResumeFrames) {
+    // With a flush pending, the flush resumes the source once the list is empty: reading before
+    // it would read frames the flush then throws away.
+    if (!m_flushPending && m_video.Count() <= kStepResumeFrames) {
         SendFlowControl(true);
         m_resumeAfterStep = true;
         m_internalPause = false;

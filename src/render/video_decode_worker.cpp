@@ -74,7 +74,7 @@ bool VideoDecodeWorker::Start(const playback::DecodeStart& start,
         std::lock_guard lock(m_mutex);
         m_ready = Ready::kWaiting;
         m_startAnswered = false;
-        m_holdSignal = false;
+        m_holdPermits = 0;
     }
     m_state.store(static_cast<int>(DecodeState::kRunning));
     m_thread = std::thread([this] { Run(); });
@@ -98,7 +98,6 @@ void VideoDecodeWorker::Stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop.store(true);
-        m_holdSignal = true;
     }
     m_wake.notify_all();
     PokePacing();
@@ -136,7 +135,7 @@ void VideoDecodeWorker::Hold() {
         {
             // A new hold lets nothing through that a release before it left unclaimed.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = false;
+            m_holdPermits = 0;
         }
         // A picture waiting to fall due is held instead.
         PokePacing();
@@ -150,8 +149,9 @@ void VideoDecodeWorker::Release() {
     int holding = static_cast<int>(DecodeState::kHolding);
     if (m_state.compare_exchange_strong(holding, static_cast<int>(DecodeState::kRunning))) {
         {
+            // The waiting picture is paced as usual now.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = true;
+            m_holdPermits = 0;
         }
         m_wake.notify_all();
     }
@@ -160,8 +160,9 @@ void VideoDecodeWorker::Release() {
 void VideoDecodeWorker::Step() {
     if (State() == DecodeState::kHolding) {
         {
+            // Counted: two steps before the first picture is through still show two pictures.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = true;
+            ++m_holdPermits;
         }
         m_wake.notify_all();
     } else {
@@ -377,10 +378,14 @@ int VideoDecodeWorker::DeinterlaceFor(int width, int height) const {
 
 bool VideoDecodeWorker::WaitForHoldSignal() {
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_holdSignal || Stopping() || m_resetRequested.load(); });
-    if (m_resetRequested.load()) return false;  // the signal stays for the next picture
-    m_holdSignal = false;
-    return !Stopping();
+    m_wake.wait(lock, [this] {
+        return m_holdPermits > 0 || State() != DecodeState::kHolding || Stopping() ||
+               m_resetRequested.load();
+    });
+    if (m_resetRequested.load()) return false;  // the permit stays for the next picture
+    if (Stopping()) return false;
+    if (m_holdPermits > 0 && State() == DecodeState::kHolding) --m_holdPermits;
+    return true;
 }
 
 void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {

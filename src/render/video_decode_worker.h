@@ -12,7 +12,8 @@
 // picture); the mark is lowered when a picture becomes due.
 //
 // Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
-// again; Release lets them flow. A held picture is drawn at once when let through.
+// again (steps are counted, so quick steps are not merged); Release lets them flow. A held picture
+// is drawn at once when let through.
 //
 // Steps: pictures before the ShowFrom time are decoded (the decoder needs them) but dropped
 // before the hold and the pacing. While a step command is set, a held picture that is already
@@ -162,7 +163,7 @@ class VideoDecodeWorker {
 
     std::mutex m_mutex;  // guards the fields below
     std::condition_variable m_wake;
-    bool m_holdSignal = false;  // auto-reset: one signal lets one picture through
+    int m_holdPermits = 0;  // each Step while holding lets one picture through
     Ready m_ready = Ready::kWaiting;
     bool m_startAnswered = false;  // Start stopped waiting (answer given or timed out)
 

@@ -125,7 +125,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing after three steps", 2);
      },
-     "under ThreadSanitizer at -j4 the cells sometimes stay apart after Play"},
+     nullptr},
 
     {"SeekWhilePausedShowsTheSoughtPictureAtOnce", SetUp::kFourChannels,
      [](Scenario& s) {
