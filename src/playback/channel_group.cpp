@@ -274,6 +274,9 @@ bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& reco
     ChannelSite& site = Site(channelIndex);
     const PlayState state = m_heartbeat->GetPlayState();
     const int speed = m_heartbeat->SpeedPosition();
+    if (state == PlayState::kStopped && site.Command() == kStepBackward) {
+        return OpenForStepBack(channelIndex, record);
+    }
     if (!site.OpenChannel(record)) return false;
     TakeSpeed(site);
     std::int64_t earliestOther = kNone;
@@ -300,6 +303,17 @@ bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& reco
         site.PlayCommand(speed >= 5 ? kPlayFastForward : kPlayForward);
         site.SetVolume(VolumeFor(channelIndex));
     }
+    return true;
+}
+
+bool ChannelGroup::OpenForStepBack(int channelIndex, const ChannelOpenRecord& record) {
+    if (channelIndex < 0 || channelIndex >= kChannels) return false;
+    ChannelSite& site = Site(channelIndex);
+    if (!site.OpenChannel(record)) return false;
+    TakeSpeed(site);
+    site.StepBackFromEnd();
+    const std::int64_t last = site.StartSecond() + site.EndPosition() / 1000;
+    if (m_clock.Second() > last) m_clock.SetSecond(last);
     return true;
 }
 

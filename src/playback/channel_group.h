@@ -64,6 +64,10 @@ class ChannelGroup : public QObject {
     // openPreviousFile) and moves the global time as the other channels allow: forward to the new
     // file's start when no other channel is earlier, backward to its end when none is later.
     bool OpenNeighbour(int channelIndex, const ChannelOpenRecord& record);
+    // Opens an earlier file for a step back that went past the start of a channel's file: the
+    // cell shows the new file's last picture, and the global time goes back to it unless it is
+    // already earlier.
+    bool OpenForStepBack(int channelIndex, const ChannelOpenRecord& record);
 
     // The once-a-second re-anchoring (the timer calls it; tests may too).
     void Reanchor();

@@ -117,6 +117,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
     m_gateClosed = false;
+    m_stepBackAtOpen = false;
     m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;

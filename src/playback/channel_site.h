@@ -89,6 +89,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     int GetVolume() const;
     void SeekToTime(std::int64_t recordingSecond);  // multi-channel sites
     void SetFileList(const QString& folder, const QStringList& names, int index);
+    // Just opened for a step back from the file after it: shows this file's last picture,
+    // decoded from its last key frame, and stays stepping back.
+    void StepBackFromEnd();
+    // A step back asked for the file before the first of the list and there is none.
+    void NoEarlierFile();
     void ClearNotice();
     void SetPosDisplayOn(bool on) { m_posDisplayOn = on; }
     // The group's pause and play put every channel clock on one time.
@@ -161,6 +166,9 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void openNextFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void openPreviousFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void seekFinished(int channelIndex);
+    // A step back at the first picture of the first file of the list: the view may open the
+    // channel's last file of an earlier hour (and call StepBackFromEnd), or NoEarlierFile.
+    void stepBackBeforeFirstFile(int channelIndex);
 
   private:
     // channel_site.cpp (GUI thread): open, close and the shared state.
@@ -207,7 +215,8 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void StepBack();
     // Every video frame queued while a step back reads.
     void OnStepBackFrame();
-    void FinishStepBack();
+    // False when no step back was reading.
+    bool FinishStepBack();
     // The time of the picture on screen (the last one taken when the display cannot tell).
     std::uint32_t ShownTime_ms() const;
 
@@ -226,8 +235,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // site_end_checks.cpp (GUI thread).
     void EndCheck();
     void StartCheck();
-    // Nothing earlier in this file: the previous file of the channel, or "First of File".
-    void ReachedFirstPicture();
+    // Nothing earlier in this file: the previous file of the channel, or "First of File"
+    // (`askView`: a step back asks the view for an earlier hour first).
+    void ReachedFirstPicture(bool askView = false);
+    // The reading of a StepBackFromEnd, once the header is in.
+    void BeginStepBackAtEnd();
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
 
     // site_password_gate.cpp (GUI thread).
@@ -328,6 +340,7 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     std::atomic<std::int64_t> m_feedLimit_ms{-1};  // -1: no limit
     std::int64_t m_stepBackTarget_ms = -1;         // GUI thread: the newest frame below the limit
     std::int64_t m_stepBackShown_ms = -1;          // GUI thread: the picture the last one shows
+    bool m_stepBackAtOpen = false;  // GUI thread: StepBackFromEnd waits for the header
 
     // The decode thread's view of the frame it is taking piece by piece.
     std::uint32_t m_pieceTime = 0;

@@ -55,7 +55,7 @@ void ChannelSite::StartCheck() {
     ReachedFirstPicture();
 }
 
-void ChannelSite::ReachedFirstPicture() {
+void ChannelSite::ReachedFirstPicture(bool askView) {
     const int previous = m_fileIndex - 1;
     if (m_kind == Kind::kMulti && previous >= 0 && previous < m_fileNames.size()) {
         m_fileIndex = previous;
@@ -63,6 +63,17 @@ void ChannelSite::ReachedFirstPicture() {
         Post([this, record] { emit openPreviousFile(m_index, record); });
         return;
     }
+    if (askView && m_kind == Kind::kMulti) {
+        const std::uint64_t generation = m_generation;
+        Post([this, generation] {
+            if (m_alive && generation == m_generation) emit stepBackBeforeFirstFile(m_index);
+        });
+        return;
+    }
+    NoEarlierFile();
+}
+
+void ChannelSite::NoEarlierFile() {
     m_timing.firstOfFile = true;
     if (!m_suppressStart && m_display != nullptr) {
         m_display->SetNoticeText(Tr(kTextFirstOfFile), true);

@@ -91,7 +91,12 @@ void ChannelSite::OnHeader() {
         // direction change before it has resumed the source itself, from its own position.
         const std::uint64_t generation = m_generation;
         Post([this, generation] {
-            if (m_alive && generation == m_generation) ResumeSource();
+            if (!m_alive || generation != m_generation) return;
+            if (m_stepBackAtOpen) {
+                BeginStepBackAtEnd();
+            } else {
+                ResumeSource();
+            }
         });
     }
 }
@@ -166,8 +171,9 @@ void ChannelSite::StoreClock(std::uint32_t value) {
 
 void ChannelSite::OnSourceEvent(ssf::SourceEvent event) {
     if (m_stop || !m_alive) return;
-    // A step back that reads to the end of the data shows the last picture it found.
-    FinishStepBack();
+    // A step back that reads to the end of the data shows the last picture it found; the end is
+    // where it was meant to stop, not a reason to move on to the next file.
+    if (FinishStepBack() && event == ssf::SourceEvent::kEndForward) return;
     switch (event) {
         case ssf::SourceEvent::kReadError:
             // The text stays on the window and the channel stays open, so the user can seek

@@ -5,6 +5,8 @@
 // last frame below the picture shown. The other cells do the same, so they stay on one time.
 // A group of pictures is decoded per step. GUI thread.
 
+#include <limits>
+
 #include "playback/channel_site.h"
 #include "playback/site_internal.h"
 #include "playback/speed.h"
@@ -51,7 +53,7 @@ void ChannelSite::StepBack() {
     if (shown <= m_firstPosition) {
         // The first picture of the file: nothing earlier to decode here.
         m_suppressStart = false;
-        ReachedFirstPicture();
+        ReachedFirstPicture(true);
         return;
     }
     m_stepBackTarget_ms = -1;
@@ -72,8 +74,8 @@ void ChannelSite::OnStepBackFrame() {
     FinishStepBack();
 }
 
-void ChannelSite::FinishStepBack() {
-    if (!m_stepBackReading) return;
+bool ChannelSite::FinishStepBack() {
+    if (!m_stepBackReading) return false;
     if (m_source) {
         // Held where it is: the frames read past the picture shown wait in the list, unread by
         // the feed, until the next command.
@@ -87,17 +89,42 @@ void ChannelSite::FinishStepBack() {
     if (m_stepBackTarget_ms < 0) {
         m_stepBackReading = false;
         m_suppressStart = false;
-        ReachedFirstPicture();
-        return;
+        ReachedFirstPicture(true);
+        return true;
     }
     m_stepBackShown_ms = m_stepBackTarget_ms;
     if (m_display != nullptr) {
         // Before the feed lets the frames go: every picture before the one to show is dropped.
         m_display->ShowFrom(static_cast<std::uint32_t>(m_stepBackTarget_ms));
+        // A decode thread started for this file runs unheld until now.
+        if (!m_display->IsHolding()) m_display->HoldPicture();
         m_display->StepPicture();
     }
     m_stepBackReading = false;
     m_videoEvent.Set();
+    return true;
+}
+
+void ChannelSite::StepBackFromEnd() {
+    if (!m_alive || !m_source) return;
+    m_timing.command = kStepBackward;
+    if (m_display != nullptr) m_display->SetPlayCommand(kStepBackward);
+    m_audioHeld = true;
+    m_stepBackAtOpen = true;
+}
+
+void ChannelSite::BeginStepBackAtEnd() {
+    m_stepBackAtOpen = false;
+    FlushHere();
+    m_clockSetRequested = false;
+    m_demux.RearmTimeMarks(true);
+    m_stepBackTarget_ms = -1;
+    // No limit inside the file: the last frame read is the one to show.
+    m_feedLimit_ms = std::numeric_limits<std::int64_t>::max();
+    m_stepBackReading = true;
+    m_source->RepositionAtKeyFrameBefore(m_endPosition, ssf::ReadMode::kForward);
+    m_source->SetUnitsPerTick(kStepBackUnitsPerTick);
+    m_source->Play(ssf::PlayFrom::kForward);
 }
 
 }  // namespace tarnwell::playback

@@ -135,6 +135,8 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
                     NameFile(channel, record.filePath);
                     m_sites.Group().OpenNeighbour(channel, record);
                 });
+        connect(&site, &playback::ChannelSite::stepBackBeforeFirstFile, this,
+                [this](int channel) { StepBackIntoEarlierHour(channel); });
     }
     connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
     connect(&m_view, &MainView::fileActivated, this,
@@ -352,6 +354,9 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
     if (date == nullptr || entry < 0 || static_cast<std::size_t>(entry) >= folders.size()) return;
     const std::string& folder = folders[static_cast<std::size_t>(entry)];
     ssf::HourBlock& block = date->record->MutableHour(hour);
+    m_openDate = record;
+    m_openEntry = entry;
+    m_openHour = hour;
 
     if (!m_view.Layout().State().multiChannel) m_view.Trigger(kIdMultiChannel);
     m_sites.CloseAll(true);
@@ -421,6 +426,33 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
     }
     m_view.ChannelsChanged();
     StartPlaying(true);
+}
+
+void PlayerSession::StepBackIntoEarlierHour(int channel) {
+    playback::ChannelSite& site = m_sites.Site(channel);
+    ssf::SearchTrees& trees = m_view.SearchTrees();
+    const ssf::TreeNode* date =
+        m_openDate != nullptr ? FindDate(trees.MultiTree().root, m_openDate) : nullptr;
+    const auto& folders = trees.Results().dateFolderPaths;
+    if (date == nullptr || channel >= ssf::kSearchChannels || m_openEntry < 0 ||
+        static_cast<std::size_t>(m_openEntry) >= folders.size()) {
+        site.NoEarlierFile();
+        return;
+    }
+    const std::string& folder = folders[static_cast<std::size_t>(m_openEntry)];
+    for (int hour = m_openHour - 1; hour >= 0; --hour) {
+        const auto& names = date->record->Hour(hour).fileNames[static_cast<std::size_t>(channel)];
+        if (names.empty()) continue;
+        QStringList list;
+        for (const std::string& name : names) list.append(QString::fromStdString(name));
+        site.SetFileList(QString::fromStdString(folder), list, static_cast<int>(list.size()) - 1);
+        const QString path = QString::fromStdString(BackupPath(folder, names.back()).string());
+        NameFile(channel, path);
+        if (!m_sites.Group().OpenForStepBack(channel, RecordFor(path, channel)))
+            site.NoEarlierFile();
+        return;
+    }
+    site.NoEarlierFile();
 }
 
 bool PlayerSession::OpenSingleFile(const QString& path) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/main_view/playback_scenario.h"
+#include "controls/search_slider.h"
 #include "render/video_window.h"
 #include "support/wait_until.h"
 
@@ -424,6 +425,20 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s, 11)) return;
          PauseSettled(s);
+         // The slider stands at minute 0, and a move that ends where it began seeks nothing:
+         // the seek to 11:00:00 goes by 11:01:00 (picture 1800), once the thumb follows it.
+         s.SeekToMinute(1);
+         s.WaitFor("paused at 11:01:00", [](const Sample& x) {
+             for (int f : x.frames) {
+                 if (f != 1800) return false;
+             }
+             return !x.frames.empty();
+         });
+         const QWidget* thumb = s.View().Control(kIdSearchSlider);
+         if (!test::WaitUntil(
+                 [&] { return static_cast<const controls::SearchSlider*>(thumb)->value() == 1; },
+                 30s))
+             s.Fail("the slider thumb never followed the picture to minute 1");
          s.SeekToMinute(0);
          s.WaitFor("paused at 11:00:00", [](const Sample& x) {
              for (int f : x.frames) {
@@ -440,7 +455,7 @@ const Row kRows[] = {
              return !x.frames.empty();
          });
      },
-     "a step back at the hour's first picture does not reach the previous hour"},
+     nullptr},
 
     {"OpenAnotherHourAt8xPlaysAtTheSliderSpeed", SetUp::kFourChannels,
      [](Scenario& s) {
