@@ -160,6 +160,9 @@ void ChannelSite::ContinueAfterSteps() {
     m_internalPause = false;
     m_timing.command = kPlayForward;
     if (m_display != nullptr) m_display->SetPlayCommand(kPlayForward);
+    // From the picture the steps reached (the multi-channel group then puts it on the global
+    // time).
+    StoreClock(ShownTime_ms());
     if (!m_muted) m_audioHeld = m_speedCode != kNormalSpeedCode;
     if (m_audioActive) m_audio->Resume();
     SendFlowControl(true);
