@@ -76,12 +76,16 @@ void ChannelSite::ChangeDirection(int command) {
     m_paused = false;
     m_internalPause = false;
     const int old = m_timing.command;
-    // Forward out of a step back, or into a step forward from backward play: on from the
-    // picture shown, decoded from the key frame before it, without showing the pictures
-    // before it again.
+    // Forward out of a step back, into a step forward from backward play, or on in forward play
+    // at another speed: on from the picture shown, decoded from the key frame before it, without
+    // showing the pictures before it again (the nearest key frame could lie before it).
+    const bool pictureOfPosition = m_lastFrameGeneration.load() == m_generation.load();
+    const bool seekUnseen = m_seekPending && m_lastFrameGeneration < m_seekGeneration;
+    const bool onForward =
+        (old == kPlayForward || old == kPlayFastForward) && pictureOfPosition && !seekUnseen;
     const bool fromShown = command == kPlayForward && m_display != nullptr &&
                            m_display->IsDecoding() &&
-                           (m_stepForwardPending || old == kStepBackward);
+                           (m_stepForwardPending || old == kStepBackward || onForward);
     const std::uint32_t shown = fromShown ? ShownTime_ms() : 0;
     // The picture being paced or held is of the old direction: it is dropped before it is released
     // and before the new direction is published, or the decode thread could show it under the new
