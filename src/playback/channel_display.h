@@ -112,6 +112,13 @@ class ChannelDisplay {
     virtual void RequestDecoderReset() = 0;
     // The next due picture is drawn at once, without pacing (a seek's first picture).
     virtual void DrawNextAtOnce() = 0;
+    // Pictures whose time lies before `time_ms` are decoded but not shown (nor paced, nor let
+    // through a hold), until the next RequestDecoderReset: a step that decodes from a key frame up
+    // to the picture it shows. Call it after the reset it belongs to. A display that does not
+    // decode may ignore it.
+    virtual void ShowFrom(std::uint32_t time_ms) { static_cast<void>(time_ms); }
+    // The time of the picture on screen, -1 when there is none (or the display cannot tell).
+    virtual std::int64_t ShownPicture_ms() const { return -1; }
 
     // Texts (any thread; see above).
     virtual void SetTitle(const QString& title) = 0;

@@ -1,7 +1,9 @@
 #include "playback/channel_group.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "playback/speed.h"
@@ -11,6 +13,15 @@ namespace {
 
 constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
 constexpr int kDriftSeconds = 3;
+// A paused clock further than this from the global time is left where it is (a channel in a gap,
+// or at its end).
+constexpr std::int64_t kStandTogether_ms = 500;
+// The longest a pause waits for the cells to draw their due pictures.
+constexpr auto kDueDrawWait = std::chrono::milliseconds(250);
+
+std::int64_t GlobalMs(const GlobalClock::Time& t) {
+    return t.second * 1000 + t.fine * 1000 / GlobalClock::kFinePerSecond;
+}
 
 // The time of the picture `site` shows, in ms of the recording seconds' scale; false when it has
 // none of its current position. A feed that does not report what is shown stands on the picture
@@ -96,6 +107,7 @@ void ChannelGroup::Play() {
         }
         site->SetVolume(VolumeFor(site->ChannelIndex()));
     }
+    if (MultiChannelMode()) ClocksToGlobalTime();
     m_heartbeat->SetPlayState(PlayState::kForward);
     if (!MultiChannelMode()) {
         const std::int64_t k = m_single->CurrentFrameSecond();
@@ -103,7 +115,59 @@ void ChannelGroup::Play() {
     }
 }
 
+void ChannelGroup::ClocksToGlobalTime() {
+    const std::int64_t global = GlobalMs(m_clock.Now());
+    for (auto& site : m_sites) {
+        if (!site->Alive() || site->StartSecond() == 0) continue;
+        // Before the file's start too: the channel waits there for the time line.
+        site->SetClock(global - site->StartSecond() * 1000);
+    }
+}
+
+void ChannelGroup::WaitOutTick() const {
+    // A tick is a few microseconds of arithmetic; the bound only guards against a stuck timer.
+    for (int i = 0; i < 100000 && (m_heartbeat->TickSequence() & 1) != 0; ++i) {
+        std::this_thread::yield();
+    }
+}
+
+bool ChannelGroup::StandClocksTogether(bool forward) {
+    const std::int64_t global = GlobalMs(m_clock.Now());
+    std::vector<ChannelSite*> near;
+    std::int64_t lead = 0;
+    for (ChannelSite* site : ActiveSites()) {
+        if (!site->Alive() || !site->Paused() || site->StartSecond() == 0) continue;
+        const std::int64_t at = site->StartSecond() * 1000 + site->ClockMs();
+        if (at - global > kStandTogether_ms || global - at > kStandTogether_ms) continue;
+        lead = near.empty() ? at : (forward ? std::max(lead, at) : std::min(lead, at));
+        near.push_back(site);
+    }
+    if (near.empty()) return false;
+    for (ChannelSite* site : near) {
+        site->SetClock(lead - site->StartSecond() * 1000);
+    }
+    const std::int64_t second = lead >= 0 ? lead / 1000 : (lead - 999) / 1000;
+    const std::int64_t rest_ms = lead - second * 1000;
+    m_clock.Set({second, static_cast<std::uint32_t>(rest_ms * GlobalClock::kFinePerSecond / 1000)});
+    return true;
+}
+
+void ChannelGroup::WaitForDuePictures() {
+    const auto until = std::chrono::steady_clock::now() + kDueDrawWait;
+    for (;;) {
+        bool all = true;
+        for (ChannelSite* site : ActiveSites()) all = all && site->DrewDuePicture();
+        if (all || std::chrono::steady_clock::now() >= until) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void ChannelGroup::Pause() {
+    const PlayState was = m_heartbeat->GetPlayState();
+    // The time line stops first, for every channel at once: paused one by one while the heartbeat
+    // went on, the later channels ran a picture further than the earlier ones.
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    WaitOutTick();
     std::int64_t earliest = kNone;
     for (ChannelSite* site : ActiveSites()) {
         site->PlayCommand(kPauseToggle);
@@ -113,7 +177,14 @@ void ChannelGroup::Pause() {
             earliest = site->CurrentFrameSecond();
         }
     }
-    m_heartbeat->SetPlayState(PlayState::kStopped);
+    // Every cell then shows the picture due at that one time.
+    if (was != PlayState::kStopped && StandClocksTogether(was == PlayState::kForward)) {
+        WaitForDuePictures();
+        // The time line then stands on the pictures drawn: at the key-frame speeds they lie
+        // up to a key frame's distance behind the clocks.
+        SetTimeToShownPictures();
+        return;
+    }
     // The paused time is that of the pictures shown, to the picture rather than to its second:
     // the cells stay on the time line.
     if (!SetTimeToShownPictures() && earliest != kNone) m_clock.SetSecond(earliest);
@@ -157,6 +228,9 @@ void ChannelGroup::PlayBackward() {
 }
 
 void ChannelGroup::StepForward() {
+    // As for Pause: no clock moves while the channels take their step.
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    WaitOutTick();
     std::int64_t latest = kNone;
     for (ChannelSite* site : ActiveSites()) {
         if (!site->Alive() || site->WaitingForData() || site->EndOfFile()) continue;
@@ -164,11 +238,12 @@ void ChannelGroup::StepForward() {
         site->PlayCommand(kStepForward);
         latest = std::max(latest, site->CurrentFrameSecond());
     }
-    m_heartbeat->SetPlayState(PlayState::kStopped);
     if (latest != kNone && latest != 0) m_clock.SetSecond(latest + 1);
 }
 
 void ChannelGroup::StepBackward() {
+    m_heartbeat->SetPlayState(PlayState::kStopped);
+    WaitOutTick();
     std::int64_t latest = kNone;
     for (ChannelSite* site : ActiveSites()) {
         if (site->Alive() && !site->FirstOfFile()) {
@@ -177,7 +252,6 @@ void ChannelGroup::StepBackward() {
         }
         site->PlayCommand(kStepBackward);
     }
-    m_heartbeat->SetPlayState(PlayState::kStopped);
     if (latest != kNone && latest != 0) m_clock.SetSecond(latest - 1);
 }
 
@@ -211,6 +285,9 @@ bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& reco
     ChannelSite& site = Site(channelIndex);
     const PlayState state = m_heartbeat->GetPlayState();
     const int speed = m_heartbeat->SpeedPosition();
+    if (state == PlayState::kStopped && site.Command() == kStepBackward) {
+        return OpenForStepBack(channelIndex, record);
+    }
     if (!site.OpenChannel(record)) return false;
     TakeSpeed(site);
     std::int64_t earliestOther = kNone;
@@ -237,6 +314,17 @@ bool ChannelGroup::OpenNeighbour(int channelIndex, const ChannelOpenRecord& reco
         site.PlayCommand(speed >= 5 ? kPlayFastForward : kPlayForward);
         site.SetVolume(VolumeFor(channelIndex));
     }
+    return true;
+}
+
+bool ChannelGroup::OpenForStepBack(int channelIndex, const ChannelOpenRecord& record) {
+    if (channelIndex < 0 || channelIndex >= kChannels) return false;
+    ChannelSite& site = Site(channelIndex);
+    if (!site.OpenChannel(record)) return false;
+    TakeSpeed(site);
+    site.StepBackFromEnd();
+    const std::int64_t last = site.StartSecond() + site.EndPosition() / 1000;
+    if (m_clock.Second() > last) m_clock.SetSecond(last);
     return true;
 }
 

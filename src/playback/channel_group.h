@@ -64,6 +64,10 @@ class ChannelGroup : public QObject {
     // openPreviousFile) and moves the global time as the other channels allow: forward to the new
     // file's start when no other channel is earlier, backward to its end when none is later.
     bool OpenNeighbour(int channelIndex, const ChannelOpenRecord& record);
+    // Opens an earlier file for a step back that went past the start of a channel's file: the
+    // cell shows the new file's last picture, and the global time goes back to it unless it is
+    // already earlier.
+    bool OpenForStepBack(int channelIndex, const ChannelOpenRecord& record);
 
     // The once-a-second re-anchoring (the timer calls it; tests may too).
     void Reanchor();
@@ -74,6 +78,16 @@ class ChannelGroup : public QObject {
     // drift allowance of the time line, else all), so that cells a picture or two apart are each
     // within one of it; false when none shows one of its current position.
     bool SetTimeToShownPictures();
+    // Returns once no heartbeat tick is moving the clocks (call after stopping the play state).
+    void WaitOutTick() const;
+    // Paused: the clocks of the paused channels near the global time stand on the one furthest
+    // in the play direction, and the global time with them; false when there is none.
+    bool StandClocksTogether(bool forward);
+    // Gives the decode threads a moment to draw what is due on the stood clocks, so that the
+    // cells agree when the pause returns (bounded: a stalled cell does not stall the view).
+    void WaitForDuePictures();
+    // Play: every open channel's clock starts from the global time.
+    void ClocksToGlobalTime();
     int VolumeFor(int channelIndex) const;
 
     GlobalClock m_clock;

@@ -79,6 +79,10 @@ void ChannelSite::NextGeneration() {
     // dropped where it is taken, should a clear below or a flush miss it.
     m_video.SetGeneration(m_generation);
     m_pos.SetGeneration(m_generation);
+    // A step back in progress ends with the command that follows it.
+    m_stepBackReading = false;
+    m_feedLimit_ms = -1;
+    m_stepBackShown_ms = -1;
     // The lines shown belong to the old position.
     if (m_display != nullptr) m_display->ClearPosLines();
     if (m_readErrorShown) {
@@ -127,6 +131,7 @@ bool ChannelSite::OpenChannel(const ChannelOpenRecord& record) {
     m_record.channelIndex = m_index;
     m_passwordOpened = false;
     m_gateClosed = false;
+    m_stepBackAtOpen = false;
     m_audioHeld = false;
     m_lastFrameTime = 0;
     m_frameSecond = 0;

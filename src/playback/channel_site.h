@@ -89,12 +89,22 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     int GetVolume() const;
     void SeekToTime(std::int64_t recordingSecond);  // multi-channel sites
     void SetFileList(const QString& folder, const QStringList& names, int index);
+    // Just opened for a step back from the file after it: shows this file's last picture,
+    // decoded from its last key frame, and stays stepping back.
+    void StepBackFromEnd();
+    // A step back asked for the file before the first of the list and there is none.
+    void NoEarlierFile();
     void ClearNotice();
     void SetPosDisplayOn(bool on) { m_posDisplayOn = on; }
     // The buffer marks of the settings: the source stops reading ahead once the frames held span
     // more than `high_ms` of recording (at normal speed; a faster speed reads as much further
     // ahead) and reads on below `low_ms`. 0: only the frame and byte limits bound it.
     void SetBufferMarks(int low_ms, int high_ms);
+    // The group's pause and play put every channel clock on one time.
+    void SetClock(std::int64_t clock_ms) { StoreClock(clock_ms); }
+    // The picture due on the channel clock is on screen: the frame the decode thread took last
+    // is either drawn or not due yet (also true when nothing decodes). GUI thread.
+    bool DrewDuePicture() const;
 
     // --- the heartbeat (heartbeat thread) ---
     // One 25 ms step of the channel clock at the site's speed, `periods` times, then the
@@ -174,6 +184,9 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void openNextFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void openPreviousFile(int channelIndex, tarnwell::playback::ChannelOpenRecord record);
     void seekFinished(int channelIndex);
+    // A step back at the first picture of the first file of the list: the view may open the
+    // channel's last file of an earlier hour (and call StepBackFromEnd), or NoEarlierFile.
+    void stepBackBeforeFirstFile(int channelIndex);
 
   private:
     // channel_site.cpp (GUI thread): open, close and the shared state.
@@ -217,6 +230,18 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     void TogglePause();
     void Seek(std::uint32_t position_ms);
     void Step(int command);
+    // Play out of forward steps: the pictures go on from the one shown, without a new read.
+    void ContinueAfterSteps();
+
+    // site_step_back.cpp (GUI thread): a step back to the picture before the one shown, decoded
+    // from the key frame before it.
+    void StepBack();
+    // Every video frame queued while a step back reads.
+    void OnStepBackFrame();
+    // False when no step back was reading.
+    bool FinishStepBack();
+    // The time of the picture on screen (the last one taken when the display cannot tell).
+    std::uint32_t ShownTime_ms() const;
 
     // site_audio.cpp (GUI thread).
     void TryStartAudio();
@@ -233,6 +258,11 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     // site_end_checks.cpp (GUI thread).
     void EndCheck();
     void StartCheck();
+    // Nothing earlier in this file: the previous file of the channel, or "First of File"
+    // (`askView`: a step back asks the view for an earlier hour first).
+    void ReachedFirstPicture(bool askView = false);
+    // The reading of a StepBackFromEnd, once the header is in.
+    void BeginStepBackAtEnd();
     ChannelOpenRecord NeighbourRecord(int fileIndex) const;
 
     // site_password_gate.cpp (GUI thread).
@@ -331,6 +361,14 @@ class ChannelSite : public QObject, public VideoFrameFeed {
     QString m_namePrefix;
     int m_streamChannel = 0;
     QString m_snapshotBase;
+
+    // A step back: while it reads, the feed hands out nothing; then it hands out the frames from
+    // the key frame up to (not including) the limit, and the display shows only the last of them.
+    std::atomic<bool> m_stepBackReading{false};
+    std::atomic<std::int64_t> m_feedLimit_ms{-1};  // -1: no limit
+    std::int64_t m_stepBackTarget_ms = -1;         // GUI thread: the newest frame below the limit
+    std::int64_t m_stepBackShown_ms = -1;          // GUI thread: the picture the last one shows
+    bool m_stepBackAtOpen = false;  // GUI thread: StepBackFromEnd waits for the header
 
     // The decode thread's view of the frame it is taking piece by piece.
     std::uint32_t m_pieceTime = 0;

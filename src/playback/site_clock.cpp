@@ -49,6 +49,18 @@ void ChannelSite::StepClock(int periods) {
     m_timing.clockMoved.Announce(m_timing.clock_ms.load());
 }
 
+bool ChannelSite::DrewDuePicture() const {
+    if (!m_alive || m_display == nullptr || !m_display->IsDecoding()) return true;
+    // Nothing of the current position taken yet: nothing is on its way.
+    if (m_lastFrameGeneration.load() != m_generation.load()) return true;
+    const std::int64_t inHand = m_lastFrameTime;
+    const std::int64_t clock = m_timing.clock_ms;
+    const int command = m_timing.command;
+    const bool forward = command != kPlayBackward && command != kStepBackward;
+    const bool due = (forward ? clock - inHand : inHand - clock) >= -kDueEarly_ms;
+    return !due || m_display->ShownPicture_ms() == inHand;
+}
+
 bool ChannelSite::WaitingForData() const {
     if (!m_alive || m_global == nullptr || m_startSecond == 0) return false;
     const GlobalClock::Time g = m_global->Now();

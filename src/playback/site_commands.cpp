@@ -19,10 +19,16 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
             Seek(argument_ms);
             break;
         case kPlayForward:
-            // Paused in forward play, Play resumes where the pictures are instead of starting
-            // again from a key frame.
-            if (m_paused && command == kPlayForward) {
+            // Paused in forward play, or stepped forward, Play resumes where the pictures are
+            // instead of starting again from a key frame; a speed chosen while paused that
+            // plays key frames only turns the channel first.
+            if (m_paused && command == kPlayForward && m_speedCode > kFastestKeyFramesOnlyCode) {
                 TogglePause();
+            } else if (m_paused && command == kPlayForward) {
+                ChangeDirection(kPlayFastForward);
+            } else if (command == kStepForward && m_sourceDirection == kPlayForward &&
+                       m_speedCode > kFastestKeyFramesOnlyCode) {
+                ContinueAfterSteps();
             } else {
                 ChangeDirection(kPlayForward);
             }
@@ -50,6 +56,10 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
             Step(kStepForward);
             break;
         case kStepBackward:
+            if (m_source && m_display != nullptr && m_display->IsDecoding() && m_decodingStarted) {
+                StepBack();
+                break;
+            }
             if (command != kPlayBackward && command != kStepBackward) {
                 m_stepBackwardPending = true;
                 ChangeDirection(kPlayBackward);
@@ -65,16 +75,30 @@ int ChannelSite::PlayCommand(int code, std::uint32_t argument_ms) {
 void ChannelSite::ChangeDirection(int command) {
     m_paused = false;
     m_internalPause = false;
+    const int old = m_timing.command;
+    // Forward out of a step back, into a step forward from backward play, or on in forward play
+    // at another speed: on from the picture shown, decoded from the key frame before it, without
+    // showing the pictures before it again (the nearest key frame could lie before it).
+    const bool pictureOfPosition = m_lastFrameGeneration.load() == m_generation.load();
+    const bool seekUnseen = m_seekPending && m_lastFrameGeneration < m_seekGeneration;
+    const bool onForward =
+        (old == kPlayForward || old == kPlayFastForward) && pictureOfPosition && !seekUnseen;
+    const bool fromShown = command == kPlayForward && m_display != nullptr &&
+                           m_display->IsDecoding() &&
+                           (m_stepForwardPending || old == kStepBackward || onForward);
+    const std::uint32_t shown = fromShown ? ShownTime_ms() : 0;
     // The picture being paced or held is of the old direction: it is dropped before it is released
     // and before the new direction is published, or the decode thread could show it under the new
-    // one. The reset after the list is emptied (below) drops any frame taken in between.
+    // one. The reset after the list is emptied (below) drops any frame taken in between; from the
+    // picture shown, no picture up to it shows again (a frame of the old direction taken just
+    // before the reset included).
     if (m_display != nullptr) m_display->RequestDecoderReset();
+    if (fromShown) m_display->ShowFrom(shown + 1);
     if (m_display != nullptr && m_display->IsHolding()) {
         FlushAudio();
         m_display->SetStatusText({});
         m_display->ReleasePicture();
     }
-    const int old = m_timing.command;
     m_timing.command = command;
     if (m_display != nullptr) m_display->SetPlayCommand(command);
     m_resyncSuspended = true;
@@ -95,7 +119,12 @@ void ChannelSite::ChangeDirection(int command) {
         if (command == kForwardNoStreaming) mode = ssf::ReadMode::kNoReading;
         if (command == kPlayFastForward) mode = ssf::ReadMode::kKeyFramesForward;
         if (command == kPlayBackward) mode = ssf::ReadMode::kKeyFramesBackward;
-        if (m_source) m_source->Reposition(position, mode);
+        if (!m_source) {
+        } else if (fromShown) {
+            m_source->RepositionAtKeyFrameBefore(shown, mode);
+        } else {
+            m_source->Reposition(position, mode);
+        }
     }
     NextGeneration();
     m_flushPending = true;
@@ -105,7 +134,7 @@ void ChannelSite::ChangeDirection(int command) {
     // The notices belong to the old direction.
     ClearEndNotices();
     if (m_stepForwardPending) {
-        StoreClock(m_lastFrameTime);
+        StoreClock(fromShown ? shown : m_lastFrameTime.load());
         m_stepForwardPending = false;
     } else if (m_stepBackwardPending) {
         m_stepBackwardPending = false;
@@ -124,9 +153,27 @@ void ChannelSite::ChangeDirection(int command) {
         m_playingForward = false;
     }
     if (m_display != nullptr) m_display->RequestDecoderReset();
+    if (fromShown) m_display->ShowFrom(shown + 1);
     if (!stepPending) m_clockSetRequested = true;
     m_resyncSuspended = false;
     ResumeIfNoDecoder();
+}
+
+void ChannelSite::ContinueAfterSteps() {
+    // The source already reads forward from the pictures shown: they go on at the clock, which
+    // the group sets to the global time.
+    m_paused = false;
+    m_internalPause = false;
+    m_timing.command = kPlayForward;
+    if (m_display != nullptr) m_display->SetPlayCommand(kPlayForward);
+    // From the picture the steps reached (the multi-channel group then puts it on the global
+    // time).
+    StoreClock(ShownTime_ms());
+    if (!m_muted) m_audioHeld = m_speedCode != kNormalSpeedCode;
+    if (m_audioActive) m_audio->Resume();
+    SendFlowControl(true);
+    if (m_display != nullptr && m_display->IsHolding()) m_display->ReleasePicture();
+    m_videoEvent.Set();
 }
 
 void ChannelSite::TogglePause() {
@@ -134,16 +181,15 @@ void ChannelSite::TogglePause() {
     if (m_paused) {
         m_paused = false;
         m_internalPause = false;
-        if (m_audioActive) m_audio->Resume();
+        // Sound only at normal speed (a speed chosen while paused holds it).
+        if (m_audioActive && !m_audioHeld) m_audio->Resume();
         resume = true;
     } else {
         if (m_audioActive) m_audio->Stop();
-        if (m_display != nullptr) {
-            // The pause holds the pictures where they are: one that was about to fall due on the
-            // stopped clock stays for the next step, which then moves exactly one picture.
-            m_display->HoldPicture();
-            m_display->SetStatusText({});
-        }
+        // The clock stands while paused: the pacing draws what is due on it and nothing after,
+        // so a cell that had not drawn its due picture yet still does (a hold here would keep it
+        // one picture behind the others). The next step holds and lets one picture through.
+        if (m_display != nullptr) m_display->SetStatusText({});
         m_paused = true;
         m_internalPause = true;
         resume = false;
@@ -239,7 +285,9 @@ void ChannelSite::Step(int command) {
         if (m_audioActive) m_audio->Stop();
         m_audioHeld = true;
     }
-    if (m_video.Count() <= kStepResumeFrames) {
+    // With a flush pending, the flush resumes the source once the list is empty: reading before
+    // it would read frames the flush then throws away.
+    if (!m_flushPending && m_video.Count() <= kStepResumeFrames) {
         SendFlowControl(true);
         m_resumeAfterStep = true;
         m_internalPause = false;
@@ -256,13 +304,19 @@ void ChannelSite::Step(int command) {
 void ChannelSite::SetSpeed(int speedCode) {
     if (!m_alive || speedCode < 0 || speedCode >= kSpeedCodeCount) return;
     m_speedCode = speedCode;
-    const std::uint32_t last = m_lastFrameTime;
-    StoreClock(m_timing.clock_ms > kClockSetMargin_ms ? last + kClockSetMargin_ms : last);
     // Enough records per tick for the speed; the queues' flow control bounds what is read.
-    if (m_source) {
+    if (m_source && m_feedLimit_ms < 0) {
         const auto times = std::max<std::uint32_t>(RateEighths(speedCode) / 8, 1);
         m_source->SetUnitsPerTick(kUnitsPerTickAtNormal * static_cast<int>(times));
     }
+    if (m_paused || Stepping()) {
+        // The picture stays where it is: the speed (and a turn to key frames only, or back)
+        // takes effect with the next Play.
+        if (!m_muted) m_audioHeld = speedCode != kNormalSpeedCode;
+        return;
+    }
+    const std::uint32_t last = m_lastFrameTime;
+    StoreClock(m_timing.clock_ms > kClockSetMargin_ms ? last + kClockSetMargin_ms : last);
     const int command = m_timing.command;
     const bool forwardPlay = command == kPlayForward || command == kPlayFastForward;
     if (speedCode <= kFastestKeyFramesOnlyCode) {

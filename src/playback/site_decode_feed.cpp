@@ -23,9 +23,26 @@ int ChannelSite::FetchVideoFrame(std::uint8_t* buffer, int size, int& flags,
     flags = 0;
     while (!m_stop && !m_decodeStopping) {
         if (!m_flushPending) {
+            if (m_stepBackReading) {
+                // A step back reads to the picture it will show: nothing goes before it is known.
+                m_videoEvent.Wait(100ms);
+                continue;
+            }
             m_video.Lock();
             // A frame queued before the channel last moved is never decoded after it.
             m_video.DropOlderThan(m_generation.load());
+            const std::int64_t limit = m_feedLimit_ms.load();
+            if (limit >= 0) {
+                // The frames a step back read past the picture shown are not for the decoder.
+                std::uint8_t* head = nullptr;
+                std::int32_t headSize = 0;
+                m_video.PeekHead(head, headSize);
+                if (head != nullptr && m_video.CachedTimeStamp() >= limit) {
+                    m_video.Unlock();
+                    m_videoEvent.Wait(100ms);
+                    continue;
+                }
+            }
             std::int32_t newFrame = 0, frameEnd = 0, key = 0;
             std::uint32_t ts = 0;
             const std::int32_t n = m_video.Read(buffer, size, newFrame, frameEnd, ts, key);

@@ -52,6 +52,10 @@ void ChannelSite::StartCheck() {
     if (!empty || (!atFirst && !quiet)) return;
     m_startTimer.stop();
     m_startCheck = false;
+    ReachedFirstPicture();
+}
+
+void ChannelSite::ReachedFirstPicture(bool askView) {
     const int previous = m_fileIndex - 1;
     if (m_kind == Kind::kMulti && previous >= 0 && previous < m_fileNames.size()) {
         m_fileIndex = previous;
@@ -59,6 +63,17 @@ void ChannelSite::StartCheck() {
         Post([this, record] { emit openPreviousFile(m_index, record); });
         return;
     }
+    if (askView && m_kind == Kind::kMulti) {
+        const std::uint64_t generation = m_generation;
+        Post([this, generation] {
+            if (m_alive && generation == m_generation) emit stepBackBeforeFirstFile(m_index);
+        });
+        return;
+    }
+    NoEarlierFile();
+}
+
+void ChannelSite::NoEarlierFile() {
     m_timing.firstOfFile = true;
     if (!m_suppressStart && m_display != nullptr) {
         m_display->SetNoticeText(Tr(kTextFirstOfFile), true);

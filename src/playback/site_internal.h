@@ -23,6 +23,8 @@ inline constexpr int kPosTextLimit = 257;
 inline constexpr int kPosWaitStep_ms = 15;
 inline constexpr int kPosWaitSteps = 200;
 inline constexpr std::uint32_t kClockSetMargin_ms = 200;
+// A picture is drawn this early (the window's pacing).
+inline constexpr std::int64_t kDueEarly_ms = 9;
 // The source reads this many records per tick at normal speed; faster speeds read more.
 inline constexpr int kUnitsPerTickAtNormal = 3;
 

@@ -52,6 +52,7 @@ int ChannelSite::OnPacket(std::uint8_t* bytes, std::int32_t length, int code) {
         SetClockFrom(m_demux.FirstTime());
     }
     if (queued != 0) OnFrameQueued();
+    if (queued != 0 && m_stepBackReading) OnStepBackFrame();
     TryStartAudio();
     FlowControlCheck();
     return 1;
@@ -91,7 +92,12 @@ void ChannelSite::OnHeader() {
         // direction change before it has resumed the source itself, from its own position.
         const std::uint64_t generation = m_generation;
         Post([this, generation] {
-            if (m_alive && generation == m_generation) ResumeSource();
+            if (!m_alive || generation != m_generation) return;
+            if (m_stepBackAtOpen) {
+                BeginStepBackAtEnd();
+            } else {
+                ResumeSource();
+            }
         });
     }
 }
@@ -184,6 +190,9 @@ void ChannelSite::StoreClock(std::int64_t value) {
 
 void ChannelSite::OnSourceEvent(ssf::SourceEvent event) {
     if (m_stop || !m_alive) return;
+    // A step back that reads to the end of the data shows the last picture it found; the end is
+    // where it was meant to stop, not a reason to move on to the next file.
+    if (FinishStepBack() && event == ssf::SourceEvent::kEndForward) return;
     switch (event) {
         case ssf::SourceEvent::kReadError:
             // The text stays on the window and the channel stays open, so the user can seek
@@ -229,7 +238,8 @@ void ChannelSite::SendFlowControl(bool resume) {
 }
 
 void ChannelSite::FlowControlCheck() {
-    if (!m_alive) return;
+    // A step back holds the source where its reading stopped.
+    if (!m_alive || m_feedLimit_ms >= 0) return;
     const int n = m_video.Count();
     const std::int64_t bytes = m_video.Bytes();
     if (m_resumeAfterStep && n > m_bufferLimit) {

@@ -36,6 +36,10 @@ bool IsForward(int command) {
            command == playback::kStepForward;
 }
 
+bool IsStep(int command) {
+    return command == playback::kStepForward || command == playback::kStepBackward;
+}
+
 bool SkipsFrames(int command) {
     return command == playback::kPlayFastForward || command == playback::kPlayBackward;
 }
@@ -62,6 +66,7 @@ bool VideoDecodeWorker::Start(const playback::DecodeStart& start,
     m_timing = timing;
     m_stop.store(false);
     m_resetRequested.store(false);
+    m_showFrom.store(-1);
     m_noRecordedData.store(false);
     m_width.store(start.width);
     m_height.store(start.height);
@@ -69,7 +74,7 @@ bool VideoDecodeWorker::Start(const playback::DecodeStart& start,
         std::lock_guard lock(m_mutex);
         m_ready = Ready::kWaiting;
         m_startAnswered = false;
-        m_holdSignal = false;
+        m_holdPermits = 0;
     }
     m_state.store(static_cast<int>(DecodeState::kRunning));
     m_thread = std::thread([this] { Run(); });
@@ -93,7 +98,6 @@ void VideoDecodeWorker::Stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop.store(true);
-        m_holdSignal = true;
     }
     m_wake.notify_all();
     PokePacing();
@@ -106,6 +110,8 @@ void VideoDecodeWorker::Stop() {
 void VideoDecodeWorker::RequestReset() {
     {
         std::lock_guard lock(m_mutex);
+        // A bound set for the old position does not hold at the new one.
+        m_showFrom.store(-1);
         m_resetRequested.store(true);
     }
     // A picture waiting to be let through or to fall due is stale now.
@@ -129,7 +135,7 @@ void VideoDecodeWorker::Hold() {
         {
             // A new hold lets nothing through that a release before it left unclaimed.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = false;
+            m_holdPermits = 0;
         }
         // A picture waiting to fall due is held instead.
         PokePacing();
@@ -143,8 +149,9 @@ void VideoDecodeWorker::Release() {
     int holding = static_cast<int>(DecodeState::kHolding);
     if (m_state.compare_exchange_strong(holding, static_cast<int>(DecodeState::kRunning))) {
         {
+            // The waiting picture is paced as usual now.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = true;
+            m_holdPermits = 0;
         }
         m_wake.notify_all();
     }
@@ -153,8 +160,9 @@ void VideoDecodeWorker::Release() {
 void VideoDecodeWorker::Step() {
     if (State() == DecodeState::kHolding) {
         {
+            // Counted: two steps before the first picture is through still show two pictures.
             std::lock_guard lock(m_mutex);
-            m_holdSignal = true;
+            ++m_holdPermits;
         }
         m_wake.notify_all();
     } else {
@@ -370,10 +378,14 @@ int VideoDecodeWorker::DeinterlaceFor(int width, int height) const {
 
 bool VideoDecodeWorker::WaitForHoldSignal() {
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_holdSignal || Stopping() || m_resetRequested.load(); });
-    if (m_resetRequested.load()) return false;  // the signal stays for the next picture
-    m_holdSignal = false;
-    return !Stopping();
+    m_wake.wait(lock, [this] {
+        return m_holdPermits > 0 || State() != DecodeState::kHolding || Stopping() ||
+               m_resetRequested.load();
+    });
+    if (m_resetRequested.load()) return false;  // the permit stays for the next picture
+    if (Stopping()) return false;
+    if (m_holdPermits > 0 && State() == DecodeState::kHolding) --m_holdPermits;
+    return true;
 }
 
 void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {
@@ -385,14 +397,30 @@ void VideoDecodeWorker::ReleasePlanes(bool ending) {
     if (m_hooks.releasePlanes) m_hooks.releasePlanes(ending || State() == DecodeState::kHolding);
 }
 
+bool VideoDecodeWorker::DueNow(std::uint32_t time_ms) const {
+    if (m_timing == nullptr) return false;
+    const std::int64_t clock = m_timing->clock_ms.load();
+    const std::int64_t t = time_ms;
+    const std::int64_t d = IsForward(m_command.load()) ? clock - t : t - clock;
+    return d >= -kDueEarly_ms;
+}
+
 void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_ms) {
     if (State() == DecodeState::kIdle || Stopping() || m_resetRequested.load()) return;
+    // Decoded only to reach the picture a step shows.
+    const std::int64_t from = m_showFrom.load();
+    if (from >= 0 && static_cast<std::int64_t>(time_ms) < from) return;
     for (;;) {
         bool stepped = false;
         if (State() == DecodeState::kHolding) {
-            if (!WaitForHoldSignal()) return;
-            // Let through by a step: drawn at once. Released: paced as usual.
-            stepped = State() == DecodeState::kHolding;
+            if (IsStep(m_command.load()) && DueNow(time_ms)) {
+                // Due on the stopped clock and not drawn yet: it belongs before the step.
+                stepped = true;
+            } else {
+                if (!WaitForHoldSignal()) return;
+                // Let through by a step: drawn at once. Released: paced as usual.
+                stepped = State() == DecodeState::kHolding;
+            }
         }
         if (!stepped) {
             const Wait wait = WaitUntilDue(time_ms);

@@ -12,7 +12,13 @@
 // picture); the mark is lowered when a picture becomes due.
 //
 // Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
-// again; Release lets them flow. A held picture is drawn at once when let through.
+// again (steps are counted, so quick steps are not merged); Release lets them flow. A held picture
+// is drawn at once when let through.
+//
+// Steps: pictures before the ShowFrom time are decoded (the decoder needs them) but dropped
+// before the hold and the pacing. While a step command is set, a held picture that is already
+// due on the clock is drawn without a step: a hold keeps the pictures after the clock, so a step
+// that comes before a cell has drawn its due picture still moves that cell past it.
 //
 // Reset: a reset asked for while a picture waits (held or paced) makes that picture stale (it
 // came before a seek or a change of direction): it is dropped and the thread goes back to the
@@ -93,6 +99,9 @@ class VideoDecodeWorker {
     int Command() const { return m_command.load(); }
     void RequestReset();
     void DrawNextAtOnce() { m_drawAtOnce.store(true); }
+    // Pictures before `time_ms` are dropped unseen until the next RequestReset (see
+    // ChannelDisplay::ShowFrom).
+    void ShowFrom(std::uint32_t time_ms) { m_showFrom.store(time_ms); }
     // 0 off, 1 double the even field, 2 the odd field.
     void SetDeinterlaceMode(int mode) { m_deinterlaceMode.store(mode); }
     bool NoRecordedData() const { return m_noRecordedData.load(); }
@@ -116,6 +125,8 @@ class VideoDecodeWorker {
     // waits to be let through like any held picture), or the thread stops or resets.
     enum class Wait { kDue, kHeld, kStopped };
     Wait WaitUntilDue(std::uint32_t time_ms);
+    // The picture at `time_ms` is due on the channel clock in the play direction.
+    bool DueNow(std::uint32_t time_ms) const;
     bool WaitForHoldSignal();
     int DeinterlaceFor(int width, int height) const;
     void SleepStep(std::chrono::milliseconds step);
@@ -143,6 +154,7 @@ class VideoDecodeWorker {
     std::atomic<int> m_command{playback::kPlayForward};
     std::atomic<bool> m_resetRequested{false};
     std::atomic<bool> m_drawAtOnce{false};
+    std::atomic<std::int64_t> m_showFrom{-1};  // -1: every picture is shown
     std::atomic<int> m_deinterlaceMode{1};
     std::atomic<bool> m_noRecordedData{false};
     std::atomic<int> m_waitCount{0};
@@ -151,7 +163,7 @@ class VideoDecodeWorker {
 
     std::mutex m_mutex;  // guards the fields below
     std::condition_variable m_wake;
-    bool m_holdSignal = false;  // auto-reset: one signal lets one picture through
+    int m_holdPermits = 0;  // each Step while holding lets one picture through
     Ready m_ready = Ready::kWaiting;
     bool m_startAnswered = false;  // Start stopped waiting (answer given or timed out)
 

@@ -172,6 +172,14 @@ void VideoWindow::DrawNextAtOnce() {
     m_worker->DrawNextAtOnce();
 }
 
+void VideoWindow::ShowFrom(std::uint32_t time_ms) {
+    m_worker->ShowFrom(time_ms);
+}
+
+std::int64_t VideoWindow::ShownPicture_ms() const {
+    return m_painter->HasPicture() ? static_cast<std::int64_t>(m_painter->PictureTime_ms()) : -1;
+}
+
 void VideoWindow::SetTitle(const QString& title) {
     {
         QMutexLocker lock(&m_textLock);

@@ -71,6 +71,8 @@ class VideoWindow : public QWidget, public playback::ChannelDisplay {
     void SetPlayCommand(int command) override;
     void RequestDecoderReset() override;
     void DrawNextAtOnce() override;
+    void ShowFrom(std::uint32_t time_ms) override;
+    std::int64_t ShownPicture_ms() const override;
     void SetTitle(const QString& title) override;
     void SetStatusText(const QString& text) override;
     void SetNoticeText(const QString& text, bool repaint) override;

@@ -92,8 +92,8 @@ const Row kRows[] = {
      },
      nullptr},
 
-    // The hold signal does not count: two steps before a picture is there let one through.
-    {"TwoStepsBeforeAPictureLetOneThrough",
+    // Steps are counted: two steps before a picture is there let two through.
+    {"TwoStepsBeforeAPictureLetTwoThrough",
      [](Case& c) {
          c.Clock(100000);  // every picture due
          c.Frames().ReleaseUpTo(5);
@@ -102,12 +102,13 @@ const Row kRows[] = {
          c.Display().HoldPicture();
          c.Display().StepPicture();
          c.Display().StepPicture();
-         c.Frames().ReleaseUpTo(8);
-         if (!c.WaitShows(5, "after two steps", {4})) return;
-         WaitUntil([&] { return c.Frames().Fetched() >= 7; }, kLimit);
+         c.Frames().ReleaseUpTo(9);
+         if (!c.WaitShows(6, "after two steps", {4, 5})) return;
+         WaitUntil([&] { return c.Frames().Fetched() >= 8; }, kLimit);
          c.Display().StopDecode(true);
-         c.Check(c.Shown() == 5, "one picture for two steps");
-         c.Check(c.Delivered() == 6, "one picture for two steps: " + std::to_string(c.Delivered()));
+         c.Check(c.Shown() == 6, "two pictures for two steps");
+         c.Check(c.Delivered() == 7,
+                 "two pictures for two steps: " + std::to_string(c.Delivered()));
      },
      nullptr},
 

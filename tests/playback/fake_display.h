@@ -50,7 +50,7 @@ class FakeDisplay : public playback::ChannelDisplay {
         m_noRecordedData = false;
         {
             std::lock_guard lock(m_lock);
-            m_holdSignal = false;
+            m_stepPermits = 0;
         }
         m_state = kRunning;
         if (failDecode) {
@@ -65,7 +65,6 @@ class FakeDisplay : public playback::ChannelDisplay {
         {
             std::lock_guard lock(m_lock);
             m_stop = true;
-            m_holdSignal = true;
         }
         m_cv.notify_all();
         if (m_feed != nullptr) m_feed->WakeFetch();
@@ -91,15 +90,16 @@ class FakeDisplay : public playback::ChannelDisplay {
         // A hold that starts carries no step left over from before it; taking the lock also
         // waits for a picture being shown, so nothing arrives after Hold that was not let through.
         std::lock_guard lock(m_lock);
-        m_holdSignal = false;
+        m_stepPermits = 0;
         m_cv.notify_all();
     }
     void ReleasePicture() override {
         int holding = kHolding;
         if (!m_state.compare_exchange_strong(holding, kRunning)) return;
         {
+            // The waiting picture is paced as usual now.
             std::lock_guard lock(m_lock);
-            m_holdSignal = true;
+            m_stepPermits = 0;
         }
         m_cv.notify_all();
     }
@@ -110,9 +110,9 @@ class FakeDisplay : public playback::ChannelDisplay {
             return;
         }
         {
-            // One signal lets one picture through; a second step before it was taken adds none.
+            // Counted: two steps before the first picture is through still show two pictures.
             std::lock_guard lock(m_lock);
-            m_holdSignal = true;
+            ++m_stepPermits;
         }
         m_cv.notify_all();
     }
@@ -279,11 +279,13 @@ class FakeDisplay : public playback::ChannelDisplay {
             bool stepped = false;
             if (m_state == kHolding) {
                 std::unique_lock lock(m_lock);
-                m_cv.wait(lock, [this] { return m_holdSignal || m_stop || m_resetRequested; });
+                m_cv.wait(lock, [this] {
+                    return m_stepPermits > 0 || m_state != kHolding || m_stop || m_resetRequested;
+                });
                 if (m_resetRequested || m_stop) return;
-                m_holdSignal = false;
                 // Let through by a step: shown at once. Released: paced as usual.
-                stepped = m_state == kHolding;
+                stepped = m_state == kHolding && m_stepPermits > 0;
+                if (stepped) --m_stepPermits;
             }
             if (!stepped) {
                 const Wait wait = WaitUntilDue(time);
@@ -351,9 +353,9 @@ class FakeDisplay : public playback::ChannelDisplay {
     std::atomic<bool> m_pacing{false};  // a picture is in hand (held or paced)
     std::atomic<int> m_command{playback::kPlayForward};
     mutable std::mutex
-        m_lock;  // guards m_holdSignal, m_shown, m_taken, m_current; before m_textLock
+        m_lock;  // guards m_stepPermits, m_shown, m_taken, m_current; before m_textLock
     std::condition_variable m_cv;
-    bool m_holdSignal = false;  // auto-reset: one signal lets one picture through
+    int m_stepPermits = 0;  // steps not yet used: each lets one picture through
     std::vector<Shown> m_shown;
     std::vector<Shown> m_taken;
     std::optional<std::uint32_t> m_current;

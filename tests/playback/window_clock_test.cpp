@@ -143,14 +143,7 @@ TEST_F(WindowClock, StepsAfterAPauseShowOnePictureEachInEveryCell) {
 
 // A step forward while paused in backward play turns the channel forward from the picture shown
 // and shows exactly one picture, not one ahead of it; the next step shows the next picture.
-// Open: the turn forward starts from an earlier key frame (80 -> 60 or 70) and the next step
-// does not move. TARNWELL_SCENARIOS_STRICT=1 runs it, as the scenario table's open rows.
 TEST_F(WindowClock, AStepForwardOutOfBackwardPlayShowsOnePictureThenTheNext) {
-    const char* strict = std::getenv("TARNWELL_SCENARIOS_STRICT");
-    if (strict == nullptr || std::string(strict) != "1") {
-        GTEST_SKIP() << "known fault: a step forward out of backward play goes back to an "
-                        "earlier key frame, and the step after it does not move";
-    }
     OpenAndPlay(20000);
     ASSERT_TRUE(AllReach(100));
     group->PlayBackward();

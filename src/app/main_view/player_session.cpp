@@ -148,6 +148,8 @@ PlayerSession::PlayerSession(MainView& view, PlayerSites& sites, Prompter& promp
         connect(&site, &playback::ChannelSite::openNextFile, this, &PlayerSession::OpenNeighbour);
         connect(&site, &playback::ChannelSite::openPreviousFile, this,
                 &PlayerSession::OpenNeighbour);
+        connect(&site, &playback::ChannelSite::stepBackBeforeFirstFile, this,
+                [this](int channel) { StepBackIntoEarlierHour(channel); });
     }
     m_sites.SetBeforeOpen([this](int cell, const QString& path) { NameFile(cell, path); });
     connect(&m_view, &MainView::hourActivated, this, &PlayerSession::OpenHour);
@@ -424,6 +426,9 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
     if (date == nullptr || entry < 0 || static_cast<std::size_t>(entry) >= folders.size()) return;
     const std::string& folder = folders[static_cast<std::size_t>(entry)];
     ssf::HourBlock& block = date->record->MutableHour(hour);
+    m_openDate = record;
+    m_openEntry = entry;
+    m_openHour = hour;
 
     if (!m_view.Layout().State().multiChannel) m_view.Trigger(kIdMultiChannel);
     m_sites.CloseAll(true);
@@ -512,6 +517,33 @@ void PlayerSession::OpenHour(const ssf::DateRecord* record, int entry, int hour)
     }
     m_view.ChannelsChanged();
     StartPlaying(true);
+}
+
+void PlayerSession::StepBackIntoEarlierHour(int channel) {
+    playback::ChannelSite& site = m_sites.Site(channel);
+    ssf::SearchTrees& trees = m_view.SearchTrees();
+    const ssf::TreeNode* date =
+        m_openDate != nullptr ? FindDate(trees.MultiTree().root, m_openDate) : nullptr;
+    const auto& folders = trees.Results().dateFolderPaths;
+    if (date == nullptr || channel >= ssf::kSearchChannels || m_openEntry < 0 ||
+        static_cast<std::size_t>(m_openEntry) >= folders.size()) {
+        site.NoEarlierFile();
+        return;
+    }
+    const std::string& folder = folders[static_cast<std::size_t>(m_openEntry)];
+    for (int hour = m_openHour - 1; hour >= 0; --hour) {
+        const auto& names = date->record->Hour(hour).fileNames[static_cast<std::size_t>(channel)];
+        if (names.empty()) continue;
+        QStringList list;
+        for (const std::string& name : names) list.append(QString::fromStdString(name));
+        site.SetFileList(QString::fromStdString(folder), list, static_cast<int>(list.size()) - 1);
+        const QString path = QString::fromStdString(BackupPath(folder, names.back()).string());
+        NameFile(channel, path);
+        if (!m_sites.Group().OpenForStepBack(channel, RecordFor(path, channel)))
+            site.NoEarlierFile();
+        return;
+    }
+    site.NoEarlierFile();
 }
 
 bool PlayerSession::OpenSingleFile(const QString& path) {
@@ -617,8 +649,15 @@ void PlayerSession::OnTimer100() {
         // where a move back to that minute then seeks nothing.
         const std::int64_t timeLine = m_sites.Group().Clock().Second();
         std::int64_t second = 0;
+        std::int64_t anyShown = 0;  // the earliest picture on screen, on the time line or not
         for (int c = 0; c < playback::ChannelGroup::kChannels; ++c) {
             const playback::ChannelSite& site = m_sites.Site(c);
+            render::VideoWindow& window = m_sites.VideoWindowAt(c);
+            if (site.StartSecond() > 0 && site.Alive() && window.HasPicture()) {
+                const std::int64_t onScreen =
+                    site.StartSecond() + window.ShownPictureTime_ms() / 1000;
+                if (anyShown == 0 || onScreen < anyShown) anyShown = onScreen;
+            }
             const std::int64_t shown_ms = site.ShownPictureTime_ms();
             if (site.StartSecond() <= 0 || shown_ms < 0) continue;
             const std::int64_t shown = site.StartSecond() + shown_ms / 1000;
@@ -627,7 +666,9 @@ void PlayerSession::OnTimer100() {
                 continue;
             if (second == 0 || shown < second) second = shown;
         }
-        if (second == 0) second = timeLine;
+        // With no picture near it, the time line may stand before the hour (steps back past its
+        // first picture): a picture on screen still says which minute is shown.
+        if (second == 0) second = anyShown != 0 ? anyShown : timeLine;
         if (second > 0) m_view.FollowPlayPosition(static_cast<int>((second % 3600) / 60));
     } else {
         playback::SingleChannelSite& single = m_sites.Group().Single();

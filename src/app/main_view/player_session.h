@@ -162,6 +162,14 @@ class PlayerSession : public QObject {
     playback::SiteHooks HooksFor(int site) const;
     // The file site `site` opens next, for its password question.
     void NameFile(int site, const QString& path);
+    // A step back before the first file of the open hour: the channel's last file of the
+    // nearest earlier hour of the date, shown at its last picture.
+    void StepBackIntoEarlierHour(int channel);
+    // The hour last opened (for a step back into the hour before it); the date is looked up again
+    // in the trees, so a record a later search replaced is not used.
+    const ssf::DateRecord* m_openDate = nullptr;
+    int m_openEntry = -1;
+    int m_openHour = -1;
     std::optional<std::string> m_rememberedPassword;
     QTimer m_timer100;
     QTimer m_timer300;

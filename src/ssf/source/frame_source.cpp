@@ -236,10 +236,19 @@ void FileFrameSource::Seek(std::uint32_t time_ms) {
 }
 
 void FileFrameSource::Reposition(std::uint32_t time_ms, ReadMode mode) {
+    // Backward starts at the key frame at or before the time, never at the one after it.
+    if (mode == ReadMode::kKeyFramesBackward) {
+        RepositionAtKeyFrameBefore(time_ms, mode);
+        return;
+    }
     Seek(time_ms);
     m_mode = mode;
-    // Backward starts at the key frame at or before the time, never at the one after it.
-    if (mode == ReadMode::kKeyFramesBackward && !m_index.Empty() && m_indexCursor > 0 &&
+}
+
+void FileFrameSource::RepositionAtKeyFrameBefore(std::uint32_t time_ms, ReadMode mode) {
+    Seek(time_ms);
+    m_mode = mode;
+    if (!m_index.Empty() && m_indexCursor > 0 &&
         m_indexCursor < static_cast<int>(m_index.Count()) &&
         m_index.Entries()[static_cast<std::size_t>(m_indexCursor)].time_ms > time_ms) {
         --m_indexCursor;

@@ -76,6 +76,9 @@ class FileFrameSource : public platform::EventLoopTimer {
     // Seek, and the mode the next Play reads in; backward from the key frame at or before
     // `time_ms`.
     void Reposition(std::uint32_t time_ms, ReadMode mode);
+    // Reposition from the key frame at or before `time_ms` in any mode (a step decodes from it up
+    // to the picture it shows).
+    void RepositionAtKeyFrameBefore(std::uint32_t time_ms, ReadMode mode);
     // Flow control: stops or resumes the reading. False, and nothing changes, at an end.
     bool SetFlowPaused(bool paused);
     void Close();

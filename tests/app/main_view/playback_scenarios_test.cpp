@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/main_view/playback_scenario.h"
+#include "controls/search_slider.h"
 #include "render/video_window.h"
 #include "support/wait_until.h"
 
@@ -145,7 +146,7 @@ const Row kRows[] = {
              at = s.ExpectStepped("step back " + std::to_string(i + 1), at, -1);
          }
      },
-     "a step back shows the key frame before the picture, not the picture before it"},
+     nullptr},
 
     {"ThreeStepsThenPlayKeepsTheCellsTogether", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -161,7 +162,7 @@ const Row kRows[] = {
          s.WaitGlobalMoved(2);
          s.WaitAtGlobalTime("playing after three steps", 2);
      },
-     "under ThreadSanitizer at -j4 the cells sometimes stay apart after Play"},
+     nullptr},
 
     {"SeekWhilePausedShowsTheSoughtPictureAtOnce", SetUp::kFourChannels,
      [](Scenario& s) {
@@ -176,6 +177,23 @@ const Row kRows[] = {
              return !x.frames.empty();
          });
          s.WaitAtGlobalTime("paused after the seek", 1);
+     },
+     nullptr},
+
+    {"SpeedChangeWhilePausedLeavesThePicture", SetUp::kFourChannels,
+     [](Scenario& s) {
+         if (!OpenPlaying(s)) return;
+         s.WaitGlobalMoved(1);
+         const Sample paused = PauseSettled(s);
+         // 8x (key frames only), 1/2x, then 1x again: the paused picture stays each time.
+         for (int position : {6, 2, 3}) {
+             if (!s.Failures().empty()) return;
+             s.SetSpeedPosition(position);
+             s.ExpectStepped("paused, speed slider at " + std::to_string(position), paused, 0);
+         }
+         s.Play();
+         s.WaitGlobalMoved(2);
+         s.WaitAtGlobalTime("playing after the speed changes", 2);
      },
      nullptr},
 
@@ -518,15 +536,22 @@ const Row kRows[] = {
          s.WaitGlobalMoved(1);
          s.SeekToMinute(6);
          // Backward from 10:06:00 (picture 1800 of the 10:05 files); CAM4, without data from
-         // 10:03 to 10:10, goes to its 10:00 file's end, the last picture before the minute.
+         // 10:03 to 10:10, goes to its 10:00 file, whose end is the last picture before the
+         // minute.
          const Sample back =
              WaitInFiles(s, "CAM1..3 backward in their 10:05 files", {0, 1, 2}, 5, 1700, 1800);
          WaitAtGlobalTimeIn(s, "CAM1..3 backward at the global time", {0, 1, 2}, 3);
          if (!test::WaitUntil(
                  [&] { return s.Sites().Site(3).StartSecond() == s.HourStartSecond(); }, 30s))
              s.Fail("CAM4 did not go back to its 10:00 file: " + back.Describe());
+         // There it waits, saying so, until the time line comes back to 10:03.
+         render::VideoWindow& waiting = s.Sites().VideoWindowAt(3);
+         if (!test::WaitUntil([&] { return waiting.NoRecordedData(); }, 30s) ||
+             waiting.NoticeText() != kNoRecordedData)
+             s.Fail("CAM4 waiting in its 10:00 file does not say so: " + s.Take().Describe());
          const Sample x = s.Take();
-         if (x.FrameOf(3) < 5300) s.Fail("CAM4 is not at its 10:00 file's end: " + x.Describe());
+         if (x.FrameOf(3) >= 0 && x.FrameOf(3) < 5300)
+             s.Fail("CAM4 shows a picture of its 10:00 file before its end: " + x.Describe());
      },
      nullptr},
 
@@ -585,6 +610,20 @@ const Row kRows[] = {
      [](Scenario& s) {
          if (!OpenPlaying(s, 11)) return;
          PauseSettled(s);
+         // The slider stands at minute 0, and a move that ends where it began seeks nothing:
+         // the seek to 11:00:00 goes by 11:01:00 (picture 1800), once the thumb follows it.
+         s.SeekToMinute(1);
+         s.WaitFor("paused at 11:01:00", [](const Sample& x) {
+             for (int f : x.frames) {
+                 if (f != 1800) return false;
+             }
+             return !x.frames.empty();
+         });
+         const QWidget* thumb = s.View().Control(kIdSearchSlider);
+         if (!test::WaitUntil(
+                 [&] { return static_cast<const controls::SearchSlider*>(thumb)->value() == 1; },
+                 30s))
+             s.Fail("the slider thumb never followed the picture to minute 1");
          s.SeekToMinute(0);
          s.WaitFor("paused at 11:00:00", [](const Sample& x) {
              for (int f : x.frames) {
@@ -601,7 +640,7 @@ const Row kRows[] = {
              return !x.frames.empty();
          });
      },
-     "a step back at the hour's first picture does not reach the previous hour"},
+     nullptr},
 
     {"OpenAnotherHourAt8xPlaysAtTheSliderSpeed", SetUp::kFourChannels,
      [](Scenario& s) {
