@@ -28,6 +28,10 @@ class ExportEncoder {
     int Encode(const std::uint8_t* picture, std::uint8_t* destination, int* length, int ignored,
                int* key);
 
+    // The place in the stream of the next picture Encode takes (0 for a new encoder): it decides
+    // the key frames and the coded time stamps. 1 done, 0 when not initialised.
+    int SetNextPicture(std::int64_t place);
+
     void Close();
 
     static int QuantiserForQuality(int quality);
