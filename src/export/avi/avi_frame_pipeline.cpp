@@ -15,9 +15,12 @@ constexpr int kQuality = 1;
 constexpr int kEncoderParameter = 5;
 // Tasks waiting for the writer, and pictures waiting on one lane. A lane's queue holds a run and
 // more, so that the decoding side can go on to the next lane's run while this lane catches up.
-constexpr std::size_t kQueuedTasks = 8;
-constexpr std::size_t kRefillAt = kQueuedTasks / 2;  // a full queue takes tasks again from here
+// A full queue takes work again once it is down to half.
+constexpr std::size_t kQueuedTasks = 8;  // beyond the pictures in the lanes
+// At most a run and a little more, and no more than kLaneBytes of pictures over all lanes.
 constexpr std::size_t kLanePictures = media::kMpeg4KeyFrameInterval + 8;
+constexpr std::size_t kLaneBytes = std::size_t{128} << 20;
+constexpr std::size_t kMinLanePictures = 4;
 constexpr int kMaxLanes = 3;
 
 bool StartsWithLongStartCode(const std::uint8_t* d, int n) {
@@ -50,8 +53,8 @@ AviFramePipeline::~AviFramePipeline() {
 
 void AviFramePipeline::Enqueue(Task task) {
     std::unique_lock lock(m_queueLock);
-    if (m_queue.size() >= kQueuedTasks) {
-        m_queueHasRoom.wait(lock, [&] { return m_queue.size() <= kRefillAt; });
+    if (m_queue.size() >= m_queuedTasks) {
+        m_queueHasRoom.wait(lock, [&] { return m_queue.size() <= m_queuedTasks / 2; });
     }
     m_queue.push_back(std::move(task));
     if (m_queue.size() == 1) m_queueNotEmpty.notify_one();
@@ -66,7 +69,9 @@ void AviFramePipeline::EnqueuePicture(const exporting::SourceFrame& record,
                                                    static_cast<std::int64_t>(m_lanes.size()))];
     {
         std::unique_lock lock(m_queueLock);
-        m_laneHasRoom.wait(lock, [&] { return lane.queue.size() < kLanePictures; });
+        if (lane.queue.size() >= m_lanePictures) {
+            m_laneHasRoom.wait(lock, [&] { return lane.queue.size() <= m_lanePictures / 2; });
+        }
         lane.queue.push_back(coding);
         if (lane.queue.size() == 1) lane.notEmpty.notify_one();
     }
@@ -109,9 +114,10 @@ void AviFramePipeline::LaneLoop(Lane& lane) {
             lane.queue.pop_front();
             coding->done = true;
             m_spare.push_back(std::move(picture));
+            // The decoding side waits for half a queue of room, the writer for this picture.
+            if (lane.queue.size() == m_lanePictures / 2) m_laneHasRoom.notify_all();
+            if (m_writerWaiting == coding.get()) m_codingDone.notify_one();
         }
-        m_laneHasRoom.notify_one();
-        m_codingDone.notify_all();
     }
 }
 
@@ -124,8 +130,12 @@ void AviFramePipeline::WritingLoop() {
             if (m_queue.empty()) return;
             task = std::move(m_queue.front());
             m_queue.pop_front();
-            if (m_queue.size() == kRefillAt) m_queueHasRoom.notify_one();
-            if (task.video) m_codingDone.wait(lock, [&] { return task.coding->done; });
+            if (m_queue.size() == m_queuedTasks / 2) m_queueHasRoom.notify_one();
+            if (task.video && !task.coding->done) {
+                m_writerWaiting = task.coding.get();
+                m_codingDone.wait(lock, [&] { return task.coding->done; });
+                m_writerWaiting = nullptr;
+            }
         }
         if (task.video) {
             Emit(task.record, *task.coding);
@@ -195,6 +205,11 @@ int AviFramePipeline::Start(const std::filesystem::path& target,
         }
         m_lanes.push_back(std::move(lane));
     }
+    m_lanePictures =
+        std::clamp(kLaneBytes / (m_pictureBytes * m_lanes.size()), kMinLanePictures, kLanePictures);
+    // Room for every picture the lanes may hold, so that the writer waiting for one lane never
+    // keeps the others from their next runs.
+    m_queuedTasks = kQueuedTasks + m_lanePictures * m_lanes.size();
     m_writer.SetPictureSize(static_cast<std::uint16_t>(m_aviWidth),
                             static_cast<std::uint16_t>(m_aviHeight));
     m_started = true;

@@ -123,7 +123,10 @@ class AviFramePipeline {
     std::filesystem::path m_target;
     media::ExportDecoder m_decoder{media::ExportDecoder::kOutputRgb24};
     std::vector<std::unique_ptr<Lane>> m_lanes;
-    std::int64_t m_nextPlace = 0;  // of the next picture given to the lanes
+    std::int64_t m_nextPlace = 0;             // of the next picture given to the lanes
+    std::size_t m_lanePictures = 1;           // that one lane's queue may hold
+    std::size_t m_queuedTasks = 8;            // that the writer's queue may hold
+    const Coding* m_writerWaiting = nullptr;  // under the queue's lock
     PictureComposer m_composer;
     AviWriter m_writer;
     bool m_started = false;
