@@ -17,6 +17,7 @@ constexpr int kEncoderParameter = 5;
 // more, so that the decoding side can go on to the next lane's run while this lane catches up.
 // A full queue takes work again once it is down to half.
 constexpr std::size_t kQueuedTasks = 8;  // beyond the pictures in the lanes
+constexpr std::size_t kWriteBatch = 8;
 // At most a run and a little more, and no more than kLaneBytes of pictures over all lanes.
 constexpr std::size_t kLanePictures = media::kMpeg4KeyFrameInterval + 8;
 constexpr std::size_t kLaneBytes = std::size_t{128} << 20;
@@ -122,28 +123,48 @@ void AviFramePipeline::LaneLoop(Lane& lane) {
 }
 
 void AviFramePipeline::WritingLoop() {
+    std::vector<Task> batch;
     for (;;) {
-        Task task;
         {
             std::unique_lock lock(m_queueLock);
             m_queueNotEmpty.wait(lock, [&] { return m_stopEncoding || !m_queue.empty(); });
             if (m_queue.empty()) return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-            if (m_queue.size() == m_queuedTasks / 2) m_queueHasRoom.notify_one();
-            if (task.video && !task.coding->done) {
-                m_writerWaiting = task.coding.get();
-                m_codingDone.wait(lock, [&] { return task.coding->done; });
+            // The tasks are written a batch at a time: the writer waits for the last picture of
+            // the batch first (the others, coded before it on its lane or beside it on another,
+            // are mostly done by then), so that it wakes once for a batch, not for each picture.
+            const std::size_t count = std::min(m_queue.size(), kWriteBatch);
+            auto waitFor = [&](const std::shared_ptr<Coding>& coding) {
+                if (!coding || coding->done) return;
+                m_writerWaiting = coding.get();
+                m_codingDone.wait(lock, [&] { return coding->done; });
                 m_writerWaiting = nullptr;
+            };
+            for (std::size_t i = count; i-- > 0;) {
+                if (m_queue[i].video) {
+                    waitFor(std::shared_ptr<Coding>(m_queue[i].coding));
+                    break;
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                if (m_queue[i].video) waitFor(std::shared_ptr<Coding>(m_queue[i].coding));
+            }
+            const bool wasFull = m_queue.size() > m_queuedTasks / 2;
+            for (std::size_t i = 0; i < count; ++i) {
+                batch.push_back(std::move(m_queue.front()));
+                m_queue.pop_front();
+            }
+            if (wasFull && m_queue.size() <= m_queuedTasks / 2) m_queueHasRoom.notify_one();
+        }
+        for (const Task& task : batch) {
+            if (task.video) {
+                Emit(task.record, *task.coding);
+            } else if (m_writer.Started()) {
+                m_writer.WriteAudio(task.pcm.data(), task.pcm.size(), task.record.time_ms,
+                                    task.sampleRate, task.record.realTime != 0);
+                if (m_writer.Failed()) m_writeFailed.store(true);
             }
         }
-        if (task.video) {
-            Emit(task.record, *task.coding);
-        } else if (m_writer.Started()) {
-            m_writer.WriteAudio(task.pcm.data(), task.pcm.size(), task.record.time_ms,
-                                task.sampleRate, task.record.realTime != 0);
-            if (m_writer.Failed()) m_writeFailed.store(true);
-        }
+        batch.clear();
     }
 }
 
