@@ -66,6 +66,14 @@ void AviFramePipeline::EnqueuePicture(const exporting::SourceFrame& record,
     auto coding = std::make_shared<Coding>();
     coding->place = m_nextPlace++;
     coding->picture = std::move(picture);
+    if (m_lanes.size() > 1) GiveToLane(coding);
+    Task task;
+    task.record = record;
+    task.coding = std::move(coding);
+    Enqueue(std::move(task));
+}
+
+void AviFramePipeline::GiveToLane(const std::shared_ptr<Coding>& coding) {
     Lane& lane = *m_lanes[static_cast<std::size_t>((coding->place / media::kMpeg4KeyFrameInterval) %
                                                    static_cast<std::int64_t>(m_lanes.size()))];
     {
@@ -76,10 +84,6 @@ void AviFramePipeline::EnqueuePicture(const exporting::SourceFrame& record,
         lane.queue.push_back(coding);
         if (lane.queue.size() == 1) lane.notEmpty.notify_one();
     }
-    Task task;
-    task.record = record;
-    task.coding = std::move(coding);
-    Enqueue(std::move(task));
 }
 
 std::vector<std::uint8_t> AviFramePipeline::TakePictureBuffer() {
@@ -123,6 +127,10 @@ void AviFramePipeline::LaneLoop(Lane& lane) {
 }
 
 void AviFramePipeline::WritingLoop() {
+    if (m_lanes.size() == 1) {
+        SingleLaneLoop();
+        return;
+    }
     std::vector<Task> batch;
     for (;;) {
         {
@@ -165,6 +173,32 @@ void AviFramePipeline::WritingLoop() {
             }
         }
         batch.clear();
+    }
+}
+
+// One lane: the writer codes each picture itself, in order, and writes it from the encoder's
+// output, as one thread did before there were lanes.
+void AviFramePipeline::SingleLaneLoop() {
+    Lane& lane = *m_lanes.front();
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueNotEmpty.wait(lock, [&] { return m_stopEncoding || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+            if (m_queue.size() == m_queuedTasks / 2) m_queueHasRoom.notify_one();
+        }
+        if (task.video) {
+            EncodeOn(lane, *task.coding);
+            Emit(task.record, *task.coding);
+            ReturnPictureBuffer(std::move(task.coding->picture));
+        } else if (m_writer.Started()) {
+            m_writer.WriteAudio(task.pcm.data(), task.pcm.size(), task.record.time_ms,
+                                task.sampleRate, task.record.realTime != 0);
+            if (m_writer.Failed()) m_writeFailed.store(true);
+        }
     }
 }
 
@@ -250,9 +284,11 @@ int AviFramePipeline::Start(const std::filesystem::path& target,
     ReturnPictureBuffer(std::move(picture));
     if (!ok) return 0;
     m_stopEncoding = false;
-    for (auto& lane : m_lanes) {
-        Lane* l = lane.get();
-        l->thread = std::thread([this, l] { LaneLoop(*l); });
+    if (m_lanes.size() > 1) {
+        for (auto& lane : m_lanes) {
+            Lane* l = lane.get();
+            l->thread = std::thread([this, l] { LaneLoop(*l); });
+        }
     }
     m_writing = std::thread([this] { WritingLoop(); });
     return 1;
@@ -268,7 +304,14 @@ void AviFramePipeline::EncodeOn(Lane& lane, Coding& coding) {
         coded <= 0) {
         return;
     }
-    coding.coded.assign(lane.scratch.begin(), lane.scratch.begin() + coded);
+    if (m_lanes.size() == 1) {
+        // Written from the encoder's output before the lane codes again.
+        coding.data = lane.scratch.data();
+    } else {
+        coding.coded.assign(lane.scratch.begin(), lane.scratch.begin() + coded);
+        coding.data = coding.coded.data();
+    }
+    coding.size = static_cast<std::size_t>(coded);
     coding.key = key != 0;
     coding.coded_ok = true;
 }
@@ -279,14 +322,13 @@ bool AviFramePipeline::Emit(const exporting::SourceFrame& record, const Coding& 
     if (!m_writer.Started()) {
         // Also on the writing thread, when the first frame gave no picture: a file that cannot
         // be created ends the export, it is not tried again with every frame.
-        if (m_writer.Start(m_target, coding.coded.data(), coding.coded.size(), coding.key)) {
+        if (m_writer.Start(m_target, coding.data, coding.size, coding.key)) {
             return true;
         }
         m_writeFailed.store(true);
         return false;
     }
-    m_writer.WriteVideo(coding.coded.data(), coding.coded.size(), coding.key, record.time_ms,
-                        record.realTime != 0);
+    m_writer.WriteVideo(coding.data, coding.size, coding.key, record.time_ms, record.realTime != 0);
     if (m_writer.Failed()) m_writeFailed.store(true);
     return !m_writer.Failed();
 }

@@ -76,7 +76,9 @@ class AviFramePipeline {
     struct Coding {
         std::int64_t place = 0;  // in the stream of pictures given to the encoders
         std::vector<std::uint8_t> picture;
-        std::vector<std::uint8_t> coded;
+        std::vector<std::uint8_t> coded;     // with more than one lane
+        const std::uint8_t* data = nullptr;  // the coded frame: `coded`, or the lane's output
+        std::size_t size = 0;
         bool key = false;
         bool coded_ok = false;  // false: the encoder gave nothing, the frame is dropped
         bool done = false;      // under the queue's lock
@@ -115,7 +117,9 @@ class AviFramePipeline {
     // A picture buffer from the pool (a new one when the pool is empty), and back.
     std::vector<std::uint8_t> TakePictureBuffer();
     void ReturnPictureBuffer(std::vector<std::uint8_t> buffer);
+    void GiveToLane(const std::shared_ptr<Coding>& coding);
     void WritingLoop();
+    void SingleLaneLoop();
     void LaneLoop(Lane& lane);
     void StopEncoding();
 
