@@ -1,8 +1,9 @@
 #pragma once
 // ExportEncoder: the export's encoding context around the MPEG-4 library's encoder.
 //
-// Threads: the export's worker thread; the lock guards the library calls. Ownership: the context
-// owns its encoder handle until Close or destruction.
+// Threads: one thread at a time (the export's writing thread, or the encoding lane that owns it);
+// the lock guards the library calls. Ownership: the context owns its encoder handle until Close or
+// destruction.
 
 #include <cstdint>
 #include <mutex>
