@@ -95,21 +95,24 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
     const struct {
         const char* name;
         const char* source;
+        int width = 704, height = 480;
     } cases[] = {
         {"H.264, one B-frame", "--codec h264 --bframes 1"},
         {"H.264, two B-frames", "--codec h264 --bframes 2"},
         {"motion JPEG", "--codec mjpeg"},
         // Each picture two records, its fields coded as two streams of 240 lines.
         {"H.264 field pairs", "--codec h264 --field-pair"},
+        // Coded on two encoders, the runs between key frames in turn, written back in order.
+        {"H.264 at 1280x720", "--codec h264 --bframes 2", 1280, 720},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string src =
-            SsfgenFile(SSFGEN_PATH, dir, "s.ssf",
-                       std::string(c.source) +
-                           " --size 704x480 --fps 30 --gop 30 --duration-ms 11000 "
-                           "--start '2026-03-01 08:00:00'");
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string src = SsfgenFile(SSFGEN_PATH, dir, "s.ssf",
+                                           std::string(c.source) + " --size " + size +
+                                               " --fps 30 --gop 30 --duration-ms 11000 "
+                                               "--start '2026-03-01 08:00:00'");
         const std::string target = (dir / "out.avi").string();
         const auto r = RunTool(
             CLI_PATH, "export " + src + " --start 08:00:00 --end 08:00:09 -o " + target, dir);
@@ -122,14 +125,17 @@ TEST(ExportPictures, EveryPictureOnceAtItsPlaceInDisplayOrder) {
             "ffprobe -v error -select_streams v -show_entries stream=width,height -of compact " +
                 target,
             dir);
-        EXPECT_NE(probe.out.find("width=704|height=480"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find("width=" + std::to_string(c.width) +
+                                 "|height=" + std::to_string(c.height)),
+                  std::string::npos)
+            << probe.out;
 
         const VideoChunks chunks = ReadVideoIndex(target);
         EXPECT_EQ(chunks.gridSlots, 300);
         EXPECT_EQ(chunks.pictures, 300);
         std::vector<int> want(300);
         for (int i = 0; i < 300; ++i) want[static_cast<std::size_t>(i)] = i;
-        EXPECT_EQ(FrameNumbers(dir, target, 704, 480), want);
+        EXPECT_EQ(FrameNumbers(dir, target, c.width, c.height), want);
     }
 }
 

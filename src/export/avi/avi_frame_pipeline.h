@@ -3,18 +3,23 @@
 // with the clock drawn in, encode to MPEG-4) in front of the AVI writer.
 //
 // Threads: called on the export's worker thread, which decodes and composes each picture; the
-// lock serialises start and the writes. After the first frame, encoding and writing run on a
-// second thread of the converter's own, fed through a short queue in call order, so decoding the
-// next frame overlaps encoding this one. Picture buffers go round between the two threads (a
-// pool under the queue's lock), so no picture is allocated or copied on the way.
-// Ownership: owns the decoding and encoding contexts, the picture composer, the buffers, the
-// writer and the encoding thread (joined by Finish or destruction).
+// lock serialises start and the writes. After the first frame, writing runs on a thread of the
+// converter's own, fed through a queue in call order, and encoding on one or more encoding lanes,
+// each a thread with an encoder of its own: a run of pictures from one key frame to the next
+// refers to nothing before it, so runs go to the lanes in turn and are coded side by side, and
+// the writer takes the coded frames back in order. The number of lanes follows from the picture
+// size alone (EncodingLanes), and an encoder codes a run the same whatever came before it on its
+// lane, so the file's bytes do not depend on the machine. Picture buffers go round between the
+// threads (a pool under the queue's lock), so no picture is allocated or copied on the way.
+// Ownership: owns the decoding context, the encoders, the picture composer, the buffers, the
+// writer and the threads (joined by Finish or destruction).
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +34,9 @@ namespace tarnwell::avi {
 
 // Pictures that hold one field of a frame: they are shown and exported at double height.
 bool IsFieldSized(int width, int height);
+
+// The encoding lanes for AVI pictures of this size.
+int EncodingLanes(int width, int height);
 
 class AviFramePipeline {
   public:
@@ -64,11 +72,30 @@ class AviFramePipeline {
     std::string ErrorText() const;
 
   private:
+    // One picture on its way through a lane: the picture in, the coded frame out.
+    struct Coding {
+        std::int64_t place = 0;  // in the stream of pictures given to the encoders
+        std::vector<std::uint8_t> picture;
+        std::vector<std::uint8_t> coded;     // with more than one lane
+        const std::uint8_t* data = nullptr;  // the coded frame: `coded`, or the lane's output
+        std::size_t size = 0;
+        bool key = false;
+        bool coded_ok = false;  // false: the encoder gave nothing, the frame is dropped
+        bool done = false;      // under the queue's lock
+    };
     struct Task {
         bool video = true;
         exporting::SourceFrame record;
-        std::vector<std::uint8_t> bytes;  // the encoder's I420 picture, or PCM
+        std::shared_ptr<Coding> coding;  // video
+        std::vector<std::uint8_t> pcm;   // audio
         std::uint16_t sampleRate = 0;
+    };
+    struct Lane {
+        ExportEncoder encoder;
+        std::vector<std::uint8_t> scratch;  // the encoder's output, as large as a frame may be
+        std::deque<std::shared_ptr<Coding>> queue;  // under the queue's lock
+        std::condition_variable notEmpty;
+        std::thread thread;
     };
 
     // Decodes one frame and prepares the picture that comes out: true with the encoder's I420
@@ -80,20 +107,30 @@ class AviFramePipeline {
                  std::vector<std::uint8_t>& i420);
     // Queues the pictures the decoder still holds back (the end of the export).
     void DrainDecoder();
-    // Encodes a prepared picture and writes it (the encoding thread, or the caller before it
-    // runs).
-    bool EncodeAndEmit(const exporting::SourceFrame& record, const std::uint8_t* i420);
+    // Encodes a picture on `lane`'s encoder (its thread, or the caller before it runs).
+    void EncodeOn(Lane& lane, Coding& coding);
+    // Writes a coded frame (the writing thread, or the caller before it runs).
+    bool Emit(const exporting::SourceFrame& record, const Coding& coding);
+    // Hands a prepared picture to its lane and its place in the writing order to the writer.
+    void EnqueuePicture(const exporting::SourceFrame& record, std::vector<std::uint8_t> picture);
     void Enqueue(Task task);
     // A picture buffer from the pool (a new one when the pool is empty), and back.
     std::vector<std::uint8_t> TakePictureBuffer();
     void ReturnPictureBuffer(std::vector<std::uint8_t> buffer);
-    void EncodingLoop();
+    void GiveToLane(const std::shared_ptr<Coding>& coding);
+    void WritingLoop();
+    void SingleLaneLoop();
+    void LaneLoop(Lane& lane);
     void StopEncoding();
 
     std::mutex m_lock;
     std::filesystem::path m_target;
     media::ExportDecoder m_decoder{media::ExportDecoder::kOutputRgb24};
-    ExportEncoder m_encoder;
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    std::int64_t m_nextPlace = 0;             // of the next picture given to the lanes
+    std::size_t m_lanePictures = 1;           // that one lane's queue may hold
+    std::size_t m_queuedTasks = 8;            // that the writer's queue may hold
+    const Coding* m_writerWaiting = nullptr;  // under the queue's lock
     PictureComposer m_composer;
     AviWriter m_writer;
     bool m_started = false;
@@ -108,21 +145,21 @@ class AviFramePipeline {
     std::vector<std::uint8_t> m_pending;
     int m_pendingLength = 0;
     bool m_havePending = false;
-    std::vector<std::uint8_t> m_coded;
-    int m_codedLength = 0;
     std::string m_error;
 
-    std::thread m_encoding;
+    std::thread m_writing;
     std::mutex m_queueLock;
     // Each side is woken only when it has work again: the encoding side when the queue stops being
     // empty, the decoding side when a full queue is down to half, so that the two threads do not
     // wake each other for every picture.
     std::condition_variable m_queueNotEmpty;
     std::condition_variable m_queueHasRoom;
+    std::condition_variable m_laneHasRoom;
+    std::condition_variable m_codingDone;
     std::deque<Task> m_queue;
     std::vector<std::vector<std::uint8_t>> m_spare;  // picture buffers not in use
     bool m_stopEncoding = false;
-    std::atomic<bool> m_writeFailed{false};  // set by the encoding thread
+    std::atomic<bool> m_writeFailed{false};  // set by the writing thread
 };
 
 }  // namespace tarnwell::avi

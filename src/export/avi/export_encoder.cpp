@@ -51,6 +51,12 @@ int ExportEncoder::Encode(const std::uint8_t* picture, std::uint8_t* destination
     return 1;
 }
 
+int ExportEncoder::SetNextPicture(std::int64_t place) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_handle == 0) return 0;
+    return media::mpeg4::SetNextPicture(this, m_handle, place);
+}
+
 void ExportEncoder::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
     media::mpeg4::CloseEncoder(this, m_handle);

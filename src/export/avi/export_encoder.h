@@ -1,8 +1,9 @@
 #pragma once
 // ExportEncoder: the export's encoding context around the MPEG-4 library's encoder.
 //
-// Threads: the export's worker thread; the lock guards the library calls. Ownership: the context
-// owns its encoder handle until Close or destruction.
+// Threads: one thread at a time (the export's writing thread, or the encoding lane that owns it);
+// the lock guards the library calls. Ownership: the context owns its encoder handle until Close or
+// destruction.
 
 #include <cstdint>
 #include <mutex>
@@ -27,6 +28,10 @@ class ExportEncoder {
     // initialised, the library fails or the coded frame does not fit (*length then 0).
     int Encode(const std::uint8_t* picture, std::uint8_t* destination, int* length, int ignored,
                int* key);
+
+    // The place in the stream of the next picture Encode takes (0 for a new encoder): it decides
+    // the key frames and the coded time stamps. 1 done, 0 when not initialised.
+    int SetNextPicture(std::int64_t place);
 
     void Close();
 

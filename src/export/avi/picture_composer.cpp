@@ -107,7 +107,9 @@ bool PictureComposer::Compose(const media::ExportPicture& picture,
     const media::colour::RowKernels& k = media::colour::BestKernels();
     int first = 0, end = 0;
     m_canvas.TouchedRows(w, h, frame, first, end);
-    const int regionW = m_canvas.RegionWidth();
+    // Only the columns the texts can change go through the canvas; the rest of their rows take
+    // the round trip with every other row.
+    const int regionW = m_canvas.TouchedColumns();
 
     std::uint8_t* outY = i420;
     std::uint8_t* outU = i420 + static_cast<std::size_t>(w) * h;
@@ -140,9 +142,9 @@ bool PictureComposer::Compose(const media::ExportPicture& picture,
         if (r0 >= first && r0 < end) {
             // The texts' rows: the corner to RGB for the canvas, the rest of the row as any other.
             k.i420ToRgb(in0, u, v, m_row.data(), regionW);
-            m_canvas.PutRow(r0, m_row.data());
+            m_canvas.PutRow(r0, m_row.data(), regionW);
             k.i420ToRgb(in1, u, v, m_row.data(), regionW);
-            m_canvas.PutRow(r1, m_row.data());
+            m_canvas.PutRow(r1, m_row.data(), regionW);
             from = regionW;
         }
         // Deinterlaced, both rows of the pair are the same row (in1 is in0): converted once.

@@ -270,6 +270,7 @@ struct OverlayCanvas::Impl {
     std::int32_t showTitle = 0, titleAtBottom = 0;
     std::shared_ptr<const exporting::FrameTexts> frameTexts;  // shared with the frames
     int first = 0, end = 0;
+    int columns = 0;                                  // [0, columns) of the touched rows can change
     std::vector<std::unique_ptr<LaidOutText>> texts;  // of the texts last measured
     // The pixels as a picture, kept from frame to frame so that its paint engine is too.
     std::unique_ptr<QImage> image;
@@ -344,9 +345,15 @@ void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFr
                 m.texts.back()->DrawTextPass(p);
             }
         }
-        int top = m.regionH, bottom = -1;
+        int top = m.regionH, bottom = -1, right = -1;
         for (int r = 0; r < m.regionH; ++r) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(probe.constScanLine(r));
+            for (int x = m.regionW - 1; x > right; --x) {
+                if (row[x] != 0) {
+                    right = x;
+                    break;
+                }
+            }
             if (std::any_of(row, row + m.regionW, [](std::uint32_t px) { return px != 0; })) {
                 top = std::min(top, r);
                 bottom = r;
@@ -361,6 +368,8 @@ void OverlayCanvas::TouchedRows(int width, int height, const exporting::SourceFr
         constexpr int kMargin = 2;
         m.first = bottom < 0 ? 0 : std::max(0, (top - kMargin) & ~1);
         m.end = bottom < 0 ? 0 : std::min(m.regionH, (bottom + kMargin + 2) & ~1);
+        // Likewise the shadow's column to the right, the margin, and whole pixel pairs.
+        m.columns = right < 0 ? 0 : std::min(m.regionW, (right + 1 + kMargin + 2) & ~1);
         m.replayable = false;
         m.verify = false;
         m.replayPending = !m.replayOff;
@@ -385,9 +394,18 @@ int OverlayCanvas::RegionWidth() const {
     return m_impl->regionW;
 }
 
+int OverlayCanvas::TouchedColumns() const {
+    return m_impl->columns;
+}
+
 void OverlayCanvas::PutRow(int row, const std::uint8_t* bgr) {
+    PutRow(row, bgr, m_impl->regionW);
+}
+
+void OverlayCanvas::PutRow(int row, const std::uint8_t* bgr, int columns) {
     std::uint8_t* out = m_impl->pixels.data() + static_cast<std::size_t>(m_impl->regionW) * 4 * row;
-    for (int x = 0; x < m_impl->regionW; ++x, bgr += 3, out += 4) {
+    columns = std::clamp(columns, 0, m_impl->regionW);
+    for (int x = 0; x < columns; ++x, bgr += 3, out += 4) {
         out[0] = bgr[2];
         out[1] = bgr[1];
         out[2] = bgr[0];

@@ -49,8 +49,13 @@ class OverlayCanvas {
                      int& end);
     // Columns [0, RegionWidth()) of the touched rows are the canvas's.
     int RegionWidth() const;
+    // Of those, the columns [0, TouchedColumns()) the texts can change (an even number): the
+    // others come out of Draw as they went in.
+    int TouchedColumns() const;
     // Row `row` (from the top) of the canvas, RegionWidth() B, G, R pixels, in and out.
     void PutRow(int row, const std::uint8_t* bgr);
+    // Only its first `columns` pixels; the others keep what they held.
+    void PutRow(int row, const std::uint8_t* bgr, int columns);
     void GetRow(int row, std::uint8_t* bgr) const;
     // Row `row` as the canvas holds it: RegionWidth() R, G, B, X pixels, until the canvas changes.
     const std::uint8_t* RowRgbx(int row) const;

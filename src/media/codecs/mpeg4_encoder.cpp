@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
 }
 
@@ -45,6 +46,8 @@ class Encoder : public mpeg4::Session {
         m_context->pix_fmt = AV_PIX_FMT_YUV420P;
         m_context->time_base = AVRational{1, 30};
         m_context->framerate = AVRational{30, 1};
+        // Key frames are placed by the pictures' places alone (see Encode), never by the
+        // encoder's own choice at a change of scene.
         m_context->gop_size = kMpeg4KeyFrameInterval;
         m_context->max_b_frames = 0;
         m_context->thread_count = 1;
@@ -52,7 +55,11 @@ class Encoder : public mpeg4::Session {
         m_context->codec_tag = MKTAG('D', 'X', '5', '0');
         m_context->profile = FF_PROFILE_MPEG4_ADVANCED_SIMPLE;
         if (init.level > 0 && init.level < 16) m_context->level = init.level;
-        if (avcodec_open2(m_context, codec, nullptr) < 0) return false;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "sc_threshold", "1000000000", 0);
+        const bool opened = avcodec_open2(m_context, codec, &options) >= 0;
+        av_dict_free(&options);
+        if (!opened) return false;
         m_frame->format = AV_PIX_FMT_YUV420P;
         m_frame->width = init.width;
         m_frame->height = init.height;
@@ -69,9 +76,11 @@ class Encoder : public mpeg4::Session {
         if (io.picture == nullptr) return false;
         AVFrame* frame = m_lend ? Lend(io.picture) : Copy(io.picture);
         if (frame == nullptr) return false;
+        // The place sets the time stamps coded in the frame and whether it is a key frame.
+        frame->pict_type =
+            m_pts % kMpeg4KeyFrameInterval == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         frame->pts = m_pts++;
         frame->quality = m_quantiser * FF_QP2LAMBDA;
-        frame->pict_type = AV_PICTURE_TYPE_NONE;
         av_packet_unref(m_packet);
         const bool sent = avcodec_send_frame(m_context, frame) >= 0;
         if (frame == m_lent) av_frame_unref(m_lent);
@@ -82,6 +91,12 @@ class Encoder : public mpeg4::Session {
         io.coded = m_packet->data;
         io.codedLength = m_packet->size;
         io.keyFrame = (m_packet->flags & AV_PKT_FLAG_KEY) != 0 ? 1 : 0;
+        return true;
+    }
+
+    bool SetNextPicture(std::int64_t place) {
+        if (place < 0) return false;
+        m_pts = place;
         return true;
     }
 
@@ -164,6 +179,13 @@ int mpeg4::Encode(void* /*owner*/, std::uint16_t handle, Mpeg4EncodeCall* frame)
     if (!encoder || frame == nullptr) return 0;
     std::lock_guard<std::mutex> guard(encoder->Lock());
     return encoder->Encode(*frame) ? 1 : 0;
+}
+
+int mpeg4::SetNextPicture(void* /*owner*/, std::uint16_t handle, std::int64_t place) {
+    const auto encoder = mpeg4::FindAs<Encoder>(handle);
+    if (!encoder) return 0;
+    std::lock_guard<std::mutex> guard(encoder->Lock());
+    return encoder->SetNextPicture(place) ? 1 : 0;
 }
 
 void mpeg4::CloseEncoder(void* /*owner*/, std::uint16_t handle) {

@@ -113,7 +113,10 @@ struct Mpeg4EncodeCall {
     std::int32_t reserved10;  // 0
 };
 
-// Key frames come every kMpeg4KeyFrameInterval frames; every picture in gives one frame out.
+// Key frames come every kMpeg4KeyFrameInterval frames, at the pictures whose place in the stream
+// (counted from 0) is a multiple of it; every picture in gives one frame out. Each key frame
+// starts a run that refers to nothing before it, so separate encoders told the places of their
+// pictures (SetNextPicture) code runs of one stream alike.
 constexpr int kMpeg4KeyFrameInterval = 30;
 
 namespace mpeg4 {
@@ -122,6 +125,9 @@ std::uint16_t OpenEncoder(void* owner, const Mpeg4EncoderSetup* init);
 // Sets the quantiser for the following frames (7 until called).
 int SetQuantiser(void* owner, std::uint16_t handle, const Mpeg4QuantiserSetup* parameters);
 int Encode(void* owner, std::uint16_t handle, Mpeg4EncodeCall* frame);
+// The place in the stream of the next picture (pictures count on from there); from 0, which is
+// where a new encoder starts. Nonzero for an encoder handle and a place of 0 or more.
+int SetNextPicture(void* owner, std::uint16_t handle, std::int64_t place);
 void CloseEncoder(void* owner, std::uint16_t handle);
 
 }  // namespace mpeg4

@@ -90,6 +90,35 @@ TEST(Mpeg4Encoder, ReadsThePictureOnlyDuringTheCall) {
     }
 }
 
+// The export codes the runs between key frames on several encoders at once: an encoder told
+// where its pictures stand codes each run exactly as one encoder coding the whole stream does,
+// whatever it coded before, so the file is the same however the runs are shared out.
+TEST(Mpeg4Encoder, RunsCodedApartMatchTheWholeStream) {
+    constexpr int kWidth = 176, kHeight = 144;
+    constexpr int kRun = media::kMpeg4KeyFrameInterval;
+    const Encoded whole = EncodeWithContext(kWidth, kHeight, 3 * kRun, 1);
+    // Runs 0 and 2 on one encoder, run 1 on another.
+    ExportEncoder lanes[2];
+    for (ExportEncoder& lane : lanes) ASSERT_EQ(lane.Init(kWidth, kHeight, 1, 5), 1);
+    std::vector<std::uint8_t> coded(kWidth * kHeight * 2);
+    for (const int run : {1, 0, 2}) {
+        ExportEncoder& lane = lanes[run % 2 == 0 ? 0 : 1];
+        ASSERT_EQ(lane.SetNextPicture(run * kRun), 1);
+        for (int i = run * kRun; i < (run + 1) * kRun; ++i) {
+            int length = static_cast<int>(coded.size());
+            int key = -1;
+            ASSERT_EQ(lane.Encode(whole.inputs[static_cast<std::size_t>(i)].bytes.data(),
+                                  coded.data(), &length, 0, &key),
+                      1);
+            const CodedFrame& want = whole.frames[static_cast<std::size_t>(i)];
+            EXPECT_EQ(std::vector<std::uint8_t>(coded.begin(), coded.begin() + length), want.bytes)
+                << "picture " << i;
+            EXPECT_EQ(key == 1, want.key) << "picture " << i;
+        }
+    }
+    EXPECT_EQ(ExportEncoder().SetNextPicture(0), 0) << "not initialised";
+}
+
 TEST(Mpeg4Encoder, QualityChoosesTheQuantiser) {
     EXPECT_EQ(ExportEncoder::QuantiserForQuality(1), 13);
     EXPECT_EQ(ExportEncoder::QuantiserForQuality(2), 10);
