@@ -330,9 +330,10 @@ int Soak::Run() {
         if (baseline == 0 && now - start >= std::chrono::minutes(5)) MemoryKib(baseline, peak);
         if (now >= nextReport) {
             MemoryKib(rss, peak);
-            std::fprintf(stderr, "soak: minute %.0f: RSS %ld MiB, %d actions, %d stalls\n",
+            std::fprintf(stderr,
+                         "soak: minute %.0f: RSS %ld MiB (peak %ld MiB), %d actions, %d stalls\n",
                          std::chrono::duration<double>(now - start).count() / 60, rss / 1024,
-                         m_actions, m_stalls);
+                         peak / 1024, m_actions, m_stalls);
             nextReport += std::chrono::minutes(1);
         }
     }
