@@ -476,14 +476,6 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 class PlaybackScenarioTest : public ::testing::TestWithParam<Row> {};
 
-// Rows that ask four channels to decode faster than real time. Whether a build keeps up is a
-// matter of its speed, which ThreadSanitizer divides several times over; those rows run in the
-// other builds, and playback_bench's sync spread measures the same at 8x.
-bool AsksForMoreThanRealTime(const Row& row) {
-    const std::string name = row.name;
-    return name.find("At2x") != std::string::npos || name.find("At8x") != std::string::npos;
-}
-
 bool UnderThreadSanitizer() {
 #if defined(__SANITIZE_THREAD__)
     return true;
@@ -494,14 +486,20 @@ bool UnderThreadSanitizer() {
 
 TEST_P(PlaybackScenarioTest, EveryCellShowsTheDuePicture) {
     const Row& row = GetParam();
-    if (UnderThreadSanitizer() && AsksForMoreThanRealTime(row)) {
-        GTEST_SKIP() << "faster than real time: not a question for the ThreadSanitizer build";
-    }
     const char* strict = std::getenv("TARNWELL_SCENARIOS_STRICT");
     const bool strictMode = strict != nullptr && std::string(strict) == "1";
     Scenario scenario(row.setUp);
     row.run(scenario);
     const auto& failures = scenario.Failures();
+    // A row that asks four channels to decode faster than real time runs in every build, so the
+    // race detector sees the fast paths too; whether the pictures keep up with the global time is
+    // a matter of the build's speed, which ThreadSanitizer divides several times over, so there
+    // it is not the question (the other builds and playback_bench's sync spread answer it).
+    if (UnderThreadSanitizer() && scenario.AskedFasterThanRealTime() && !failures.empty()) {
+        std::string seen;
+        for (const std::string& f : failures) seen += "\n  " + f;
+        GTEST_SKIP() << "faster than real time under ThreadSanitizer:" << seen;
+    }
     if (row.knownFault != nullptr && !strictMode) {
         if (failures.empty()) {
             std::cout << "known fault no longer seen (take the mark off): " << row.knownFault
