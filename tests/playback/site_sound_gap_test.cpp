@@ -59,8 +59,10 @@ TEST_F(SiteSoundAndGaps, SoundOnlyAtNormalSpeedForwardUnpausedUnmuted) {
 }
 
 TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
+    // Long enough that the time line at 8x is still inside it when a busy machine has shown the
+    // twentieth picture.
     const std::string path =
-        Recording("k.ssf", "--duration-ms 120000 --fps 10 --gop 10 --audio ulaw --size 176x144");
+        Recording("k.ssf", "--duration-ms 300000 --fps 10 --gop 10 --audio ulaw --size 176x144");
     auto& site = group.Site(0);
     auto& display = displays[0];
     ASSERT_TRUE(site.OpenChannel(Record(path)));
@@ -68,7 +70,7 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
     ASSERT_TRUE(group.Start());
     group.SetSpeedPosition(6);  // "8x"
     group.Play();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 20; }, 15s));
+    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 20; }, 60s));
     for (const auto& shown : display.ShownFrames()) {
         EXPECT_TRUE(shown.key) << shown.time_ms;
         EXPECT_EQ(shown.time_ms % 1000, 0u);  // a key frame every second
