@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/main_view/playback_scenario.h"
+#include "playback/channel_group.h"
+#include "playback/heartbeat.h"
 #include "render/video_window.h"
 #include "support/wait_until.h"
 
@@ -207,6 +209,8 @@ const Row kRows[] = {
          s.SeekToMinute(1);
          s.WaitAtGlobalTime("playing after the seek to 10:01", 2, 170000);
          s.WaitGlobalMoved(4);
+         const playback::Heartbeat& beat = s.Sites().Group().Beat();
+         const std::uint64_t beatBefore = beat.AdvancedFine();
          const Sample before = s.Take();
          s.PlayBackward();
          // Backward goes down from the pictures shown: never ahead of them first, never back
@@ -238,9 +242,14 @@ const Row kRows[] = {
                  break;
              }
          }
+         // The time line goes back by what the heartbeat played, however long the cells took
+         // to come to it on a busy machine; a jump to the sought minute would be seconds more.
          const Sample back = s.WaitAtGlobalTime("playing backward after the seek", 2);
-         if (back.global_ms < before.global_ms - 3500)
-             s.Fail("backward jumped back to the sought minute: " + back.Describe());
+         const auto beat_ms = static_cast<std::int64_t>((beat.AdvancedFine() - beatBefore) * 1000 /
+                                                        playback::GlobalClock::kFinePerSecond);
+         if (before.global_ms - back.global_ms > beat_ms + 1500)
+             s.Fail("backward jumped back to the sought minute: " + back.Describe() + " after " +
+                    std::to_string(beat_ms) + " ms played by the heartbeat");
      },
      nullptr},
 
