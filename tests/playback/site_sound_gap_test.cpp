@@ -1,6 +1,8 @@
 // Sound only where it belongs, key frames only at the fastest speeds, and the global time
 // jumping over an hour nobody recorded.
 
+#include <set>
+
 #include "playback/speed.h"
 #include "playback_fixture.h"
 
@@ -70,16 +72,27 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
     ASSERT_TRUE(group.Start());
     group.SetSpeedPosition(6);  // "8x"
     group.Play();
-    ASSERT_TRUE(WaitUntil([&] { return display.ShownCount() >= 20; }, 60s));
-    for (const auto& shown : display.ShownFrames()) {
-        EXPECT_TRUE(shown.key) << shown.time_ms;
-        EXPECT_EQ(shown.time_ms % 1000, 0u);  // a key frame every second
+    // Twenty different pictures: the key frame the change to fast forward starts from may be
+    // shown a second time (it is read again from where the picture stood).
+    const auto distinct = [&] {
+        std::set<std::uint32_t> times;
+        for (const auto& shown : display.ShownFrames()) times.insert(shown.time_ms);
+        return times.size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return distinct() >= 20; }, 60s));
+    const auto frames = display.ShownFrames();
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_TRUE(frames[k].key) << frames[k].time_ms;
+        EXPECT_EQ(frames[k].time_ms % 1000, 0u);  // a key frame every second
+        if (k > 0) {
+            EXPECT_GE(frames[k].time_ms, frames[k - 1].time_ms) << "went back at " << k;
+        }
     }
     EXPECT_FALSE(site.AudioPlaying());
     EXPECT_EQ(site.Command(), playback::kPlayFastForward);
     // The pictures move on at eight seconds a second.
-    const auto first = display.ShownFrames().front().time_ms;
-    const auto last = display.ShownFrames().back().time_ms;
+    const auto first = frames.front().time_ms;
+    const auto last = frames.back().time_ms;
     EXPECT_GE(last - first, 19000u);
 }
 
