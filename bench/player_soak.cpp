@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/large_blocks.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
@@ -371,6 +372,8 @@ int Soak::Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the player does.
+    app::GiveLargeBlocksBackToTheSystem();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
