@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/large_blocks.h"
 #include "app/main_view/main_view.h"
 #include "app/main_view/player_session.h"
 #include "app/main_view/player_sites.h"
@@ -330,9 +331,10 @@ int Soak::Run() {
         if (baseline == 0 && now - start >= std::chrono::minutes(5)) MemoryKib(baseline, peak);
         if (now >= nextReport) {
             MemoryKib(rss, peak);
-            std::fprintf(stderr, "soak: minute %.0f: RSS %ld MiB, %d actions, %d stalls\n",
+            std::fprintf(stderr,
+                         "soak: minute %.0f: RSS %ld MiB (peak %ld MiB), %d actions, %d stalls\n",
                          std::chrono::duration<double>(now - start).count() / 60, rss / 1024,
-                         m_actions, m_stalls);
+                         peak / 1024, m_actions, m_stalls);
             nextReport += std::chrono::minutes(1);
         }
     }
@@ -370,6 +372,8 @@ int Soak::Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the player does.
+    app::GiveLargeBlocksBackToTheSystem();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,

@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/desktop/desktop_integration.h"
+#include "app/large_blocks.h"
 #include "app/main_window/player_window.h"
 #include "app/shutdown_signals.h"
 #include "base/languages/language.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
     using namespace tarnwell::app;
+    GiveLargeBlocksBackToTheSystem();
     // The help, the version, a usage mistake and a missing display are told before the GUI
     // starts, in the user's language, with no display opened.
     const EarlyAction early = ReadEarlyAction(argc, argv);

@@ -1,6 +1,8 @@
 // Sound only where it belongs, key frames only at the fastest speeds, and the global time
 // jumping over an hour nobody recorded.
 
+#include <set>
+
 #include "playback/speed.h"
 #include "playback_fixture.h"
 
@@ -59,8 +61,10 @@ TEST_F(SiteSoundAndGaps, SoundOnlyAtNormalSpeedForwardUnpausedUnmuted) {
 }
 
 TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
+    // Long enough that the time line at 8x is still inside it when a busy machine has shown the
+    // twentieth picture.
     const std::string path =
-        Recording("k.ssf", "--duration-ms 120000 --fps 10 --gop 10 --audio ulaw --size 176x144");
+        Recording("k.ssf", "--duration-ms 300000 --fps 10 --gop 10 --audio ulaw --size 176x144");
     auto& site = group.Site(0);
     auto& display = displays[0];
     ASSERT_TRUE(site.OpenChannel(Record(path)));
@@ -77,7 +81,7 @@ TEST_F(SiteSoundAndGaps, EightTimesPlaysKeyFramesOnlyAndSilently) {
         if (times.size() >= 2 && times[0] == times[1]) times.erase(times.begin());
         return times;
     };
-    ASSERT_TRUE(WaitUntil([&] { return shownTimes().size() >= 20; }, 15s));
+    ASSERT_TRUE(WaitUntil([&] { return shownTimes().size() >= 20; }, 60s));
     // The site reads key frames only (the window would show nothing else at this speed anyway).
     for (const auto& taken : display.TakenFrames()) {
         EXPECT_TRUE(taken.key) << taken.time_ms;

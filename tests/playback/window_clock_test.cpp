@@ -406,10 +406,15 @@ TEST_F(WindowClock, AReadErrorLeavesTheControlsWorking) {
     EXPECT_TRUE(site.Alive());
     group->Pause();
     group->SeekToTime(At(1));
-    EXPECT_TRUE(WaitUntil([&] { return Shown(0) == 10; }, 30s)) << Shown(0);
+    // The seek takes the text away at once. Reading on from the sought second (also while
+    // paused) meets the cut again and tells it again; how soon is the machine's matter.
     EXPECT_FALSE(w.StatusText().startsWith("File Reading Error"));
+    EXPECT_TRUE(WaitUntil([&] { return Shown(0) == 10; }, 30s)) << Shown(0);
     group->Play();
     EXPECT_TRUE(WaitUntil([&] { return Shown(0) >= 15; }, 30s)) << Shown(0);
+    EXPECT_TRUE(site.Alive());
+    EXPECT_TRUE(WaitUntil([&] { return w.StatusText().startsWith("File Reading Error"); }, 30s))
+        << w.StatusText().toStdString();
 }
 
 }  // namespace

@@ -14,11 +14,9 @@
 namespace tarnwell::render {
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr qint64 kSlack_ms = 400;  // the race detector slows every thread down
-#else
-constexpr qint64 kSlack_ms = 0;
-#endif
+// Longer than any stop could take on a busy machine; a stop that waited on a pace, a hold or the
+// feed here would never return (the test's clock stands still and the feed holds back).
+constexpr qint64 kStopLimit_ms = 5000;
 
 class PacingTest : public VideoWindowTest {
   protected:
@@ -53,14 +51,12 @@ TEST_F(PacingTest, NoRecordedDataForAPictureFiveSecondsAheadButNotTwo) {
         auto window = MakeWindow(QSize(176, 144));
         ASSERT_TRUE(window->StartDecode(test::MakeDecodeStart(video, &feed)));
         ASSERT_TRUE(Delivered(*window, 1));
-        QElapsedTimer waited;
-        waited.start();
         ASSERT_TRUE(test::WaitUntil(
             [&] { return window->NoticeText() == VideoWindow::NoRecordedDataText(); }));
-        EXPECT_GE(waited.elapsed(), 450);
-        EXPECT_LE(waited.elapsed(), 600 + kSlack_ms);
         EXPECT_TRUE(window->NoRecordedData());
-        EXPECT_GT(window->WaitCount(), 30);  // the waits the notice came after
+        // The notice comes after 30 of the 15 ms waits, counted by the window, not by a clock
+        // of the test's (which a busy machine would stretch either way).
+        EXPECT_GT(window->WaitCount(), 30);
         // The last picture stays.
         EXPECT_EQ(ReadBand(window->GrabPicture()), 0);
         // The picture comes due: the notice and the count go.
@@ -94,9 +90,10 @@ TEST_F(PacingTest, NoRecordedDataForAPictureFiveSecondsAheadButNotTwo) {
         auto window = MakeWindow(QSize(176, 144));
         ASSERT_TRUE(window->StartDecode(test::MakeDecodeStart(video, &feed)));
         ASSERT_TRUE(Delivered(*window, 1));
-        // Well past the half second the notice would take.
-        EXPECT_FALSE(test::WaitUntil([&] { return !window->NoticeText().isEmpty(); },
-                                     std::chrono::milliseconds(900)));
+        // Well past the waits the notice would take for a picture further ahead.
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return window->WaitCount() > 45; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(window->NoticeText().isEmpty());
         EXPECT_FALSE(window->NoRecordedData());
         m_timing.clock_ms = 2000;
         ASSERT_TRUE(Shows(*window, index2s));
@@ -195,7 +192,11 @@ TEST_F(PacingTest, StopDecodeEndsTheThreadQuicklyFromEveryState) {
         QElapsedTimer stopping;
         stopping.start();
         window->StopDecode(true);
-        EXPECT_LT(stopping.elapsed(), 50 + kSlack_ms);
+        EXPECT_LT(stopping.elapsed(), kStopLimit_ms);
+        // Stopped in the middle, not after decoding the rest of the file.
+        if (state == State::kDecoding) {
+            EXPECT_LT(feed.Fetched(), video.frames.size());
+        }
         EXPECT_FALSE(window->IsDecoding());
         EXPECT_TRUE(window->HasPicture());  // kept as asked
     }

@@ -173,6 +173,29 @@ bool HasPreamble(const std::uint8_t* data, std::size_t size) {
     return size >= 5 && std::memcmp(data, "ZEMPA", 5) == 0;
 }
 
+bool IsKnownChunkTag(std::uint32_t tag) {
+    switch (tag) {
+        case kTagFileInfo:
+        case kTagVideoInfo:
+        case kTagAudioInfo:
+        case kTagIndexPointer:
+        case kTagFFF5:
+        case kTagDataLength:
+        case kTagPassword:
+        case kTagFFF9:
+        case kTagContainer:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::size_t UnknownChunkLength(const std::uint8_t* chunk, std::size_t room) {
+    if (room < 8 || IsKnownChunkTag(LoadU32(chunk))) return 0;
+    const std::uint32_t length = LoadU32(chunk + 4);
+    return length >= 8 && length <= room ? length : 0;
+}
+
 int SsfHeader::Version() const {
     return fileInfo ? fileInfo->version : kDefaultVersion;
 }
@@ -217,9 +240,9 @@ SsfHeader ParseHeader(const std::uint8_t* data, std::size_t size) {
                 ok = ParsePassword(chunk, length, h.password.emplace());
                 break;
             default:
-                h.status = HeaderStatus::kUnknownTag;
-                h.unknownTag = tag;
-                return h;
+                // Passed over by its length (which lies inside the container, as checked).
+                if (h.unknownTag == 0) h.unknownTag = tag;
+                break;
         }
         if (!ok) return h;
         pos += length;

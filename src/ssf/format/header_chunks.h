@@ -108,9 +108,17 @@ bool ParsePassword(const std::uint8_t* chunk, std::size_t size, PasswordChunk& o
 
 enum class [[nodiscard]] HeaderStatus{
     kOk,
-    kCorrupted,   // no container head, or the chunks do not fit inside L
-    kUnknownTag,  // interpretation stopped at a chunk it does not know
+    kCorrupted,  // no container head, or the chunks do not fit inside L
 };
+
+// True for the tags of the chunks a header may hold (the container head and data length too).
+bool IsKnownChunkTag(std::uint32_t tag);
+
+// Inside a header every item is a chunk, so one whose tag this reader does not know (a newer
+// writer's chunk, or a tag damaged in the copy) is passed over by its length. Returns that
+// length when `chunk` holds such a chunk lying within its `room` bytes; 0 when the tag is known
+// or the length does not fit (the header is then broken there).
+std::size_t UnknownChunkLength(const std::uint8_t* chunk, std::size_t room);
 
 struct SsfHeader {
     HeaderStatus status = HeaderStatus::kCorrupted;
@@ -123,7 +131,7 @@ struct SsfHeader {
     std::optional<ChunkFFF5> fff5;
     std::optional<ChunkFFF9> fff9;
     std::optional<PasswordChunk> password;
-    std::uint32_t unknownTag = 0;  // with kUnknownTag
+    std::uint32_t unknownTag = 0;  // the first chunk tag passed over as unknown; 0 when none
 
     // Format version; the default when no file information was seen.
     int Version() const;

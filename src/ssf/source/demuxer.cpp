@@ -1,5 +1,6 @@
 #include "ssf/source/demuxer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -192,9 +193,17 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
     bool recordSeen = false;
     bool headSeen = false;
     std::size_t consumed = 0;
+    std::size_t chunksEnd = 0;  // end of the chunks of a container head in this delivery
     while (consumed < length) {
         std::uint8_t* at = cursor + consumed;
         const std::size_t available = length - consumed;
+        if (consumed < chunksEnd) {
+            if (const std::size_t skip =
+                    UnknownChunkLength(at, std::min(chunksEnd, length) - consumed)) {
+                consumed += skip;
+                continue;
+            }
+        }
         const std::uint32_t kind = m_parser.ParseChunk(at, available);
         const std::size_t advance = m_parser.LastLength();
         switch (kind) {
@@ -237,6 +246,8 @@ DemuxResult Demuxer::Parse(std::uint8_t* buffer, std::size_t length, std::uint8_
                 }
                 break;
             case kTagContainer:
+                // Its length counts its own head and the chunks behind it.
+                chunksEnd = consumed + m_parser.Container().length;
                 headSeen = true;
                 m_firstRecordPending = true;
                 m_awaitingKeyFrame = true;

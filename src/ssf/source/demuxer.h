@@ -1,6 +1,7 @@
 #pragma once
 // Turns the deliveries of a file source (first the header, then frame records) into frames: it
-// interprets the header chunks, deciphers and reassembles records, and routes them by stream
+// interprets the header chunks (passing over, by its length, a chunk inside a header whose tag
+// it does not know), deciphers and reassembles records, and routes them by stream
 // into the video queue, the point-of-sale queue and the audio sink, keeping the time marks that
 // the playback clock reads.
 //

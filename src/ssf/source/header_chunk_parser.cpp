@@ -100,6 +100,10 @@ bool HeaderChunkParser::ParseHeader(std::uint8_t* bytes, std::size_t length, boo
     }
     std::size_t consumed = 0;
     while (consumed < length) {
+        if (const std::size_t skip = UnknownChunkLength(bytes + consumed, length - consumed)) {
+            consumed += skip;
+            continue;
+        }
         const std::uint32_t kind = ParseChunk(bytes + consumed, length - consumed);
         if (kind == kTagFrameRecord || kind == kTagUnknown) return false;
         consumed += m_lastLength;

@@ -34,7 +34,8 @@ class HeaderChunkParser {
     std::uint32_t ParseChunk(std::uint8_t* bytes, std::size_t available);
 
     // Parses a whole header: skips a 32-byte preamble when asked and present, then chunk after
-    // chunk until `length` bytes are used. False at a frame record or an unknown tag.
+    // chunk until `length` bytes are used, passing over a chunk of an unknown tag by its length.
+    // False at a known chunk that does not parse or a length that does not fit.
     [[nodiscard]] bool ParseHeader(std::uint8_t* bytes, std::size_t length, bool skipPreamble);
 
     // The length the last ParseChunk consumed (8 for the container head and data length).

@@ -27,6 +27,8 @@
 #include "app/main_view/player_sites.h"
 #include "controls/search_slider.h"
 #include "damaged_copy.h"
+#include "ssf/format/bytes.h"
+#include "ssf/format/container_layout.h"
 #include "ssf/search/search_trees.h"
 #include "support/cli_runner.h"
 #include "support/frame_band.h"
@@ -304,6 +306,42 @@ TEST_P(DamagedFilesTest, PlaysSeeksStepsAndClosesWithoutHarm) {
               << (inHour ? "in the hour" : "single file") << ": " << copy->what << " -> " << outcome
               << std::endl;
     RecordProperty("outcome", outcome);
+}
+
+// One flipped bit in a header chunk's tag (here the chunk behind the video information) leaves
+// a chunk this reader does not know; it is passed over by its length, so the file still plays.
+class DamagedChunkTagTest : public DamagedFilesTest {};
+
+TEST_F(DamagedChunkTagTest, FilePlaysPastAChunkWithAFlippedTag) {
+    const std::filesystem::path folder = MakeSet();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path damaged = folder / kDamagedName;
+    std::vector<std::uint8_t> bytes = ReadAll(damaged);
+    ASSERT_GT(bytes.size(), ssf::kFirstChunkOffset);
+    std::size_t at = ssf::kFirstChunkOffset;
+    while (at + 8 <= bytes.size() && ssf::LoadU32(bytes.data() + at) != ssf::kTagVideoInfo) {
+        at += ssf::LoadU32(bytes.data() + at + 4);
+    }
+    ASSERT_LE(at + 8, bytes.size()) << "no video information";
+    at += ssf::LoadU32(bytes.data() + at + 4);
+    ASSERT_LT(at + 8, ssf::kPreambleSize + ssf::LoadU32(bytes.data() + 36)) << "nothing behind it";
+    bytes[at + 3] ^= 0x01;  // 0xFFFn0000 becomes 0xFEFn0000
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    Build();
+    m_watchdog.Run("open the file",
+                   [&] { m_session->OpenSingleFile(QString::fromStdString(damaged.string())); });
+    const std::vector<int> cells{kSingleWindow};
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return m_sites->VideoWindowAt(kSingleWindow).HasPicture(); }, 30s))
+        << "no picture of the file";
+    const std::vector<int> before = Bands(cells);
+    EXPECT_GE(before[0], 0) << "the picture carries no frame number";
+    Act("play", kIdPlay);
+    ExpectMoving(cells, before, true, "while playing");
+    EXPECT_TRUE(m_sites->IsOpen(kSingleWindow));
+    Act("close", kIdMultiChannel);
 }
 
 std::string RowName(const ::testing::TestParamInfo<std::tuple<Row, OpenMode>>& info) {

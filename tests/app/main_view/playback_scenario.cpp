@@ -172,6 +172,7 @@ void Scenario::StepBackward() {
 }
 
 void Scenario::SetSpeedPosition(int position) {
+    if (position > kNormalSpeedPosition) m_fasterThanRealTime = true;
     auto* slider = static_cast<controls::SearchSlider*>(m_view->Control(kIdSpeedSlider));
     slider->setValue(position);
     emit slider->moveFinished(position);

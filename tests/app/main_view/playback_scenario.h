@@ -91,6 +91,8 @@ class Scenario {
     Sample ExpectStepped(const std::string& what, const Sample& before, int delta);
 
     void Fail(const std::string& what) { m_failures.push_back(what); }
+    // A speed above 1x was asked for: the cells then decode faster than real time.
+    bool AskedFasterThanRealTime() const { return m_fasterThanRealTime; }
     const std::vector<std::string>& Failures() const { return m_failures; }
 
     PlayerSites& Sites() { return *m_sites; }
@@ -116,6 +118,7 @@ class Scenario {
     std::int64_t m_hourStart_s = 0;
     std::vector<int> m_cells;
     std::vector<std::string> m_failures;
+    bool m_fasterThanRealTime = false;
 };
 
 }  // namespace tarnwell::app::scenario

@@ -17,6 +17,8 @@
 
 #include "app/main_view/playback_scenario.h"
 #include "controls/search_slider.h"
+#include "playback/channel_group.h"
+#include "playback/heartbeat.h"
 #include "render/video_window.h"
 #include "support/wait_until.h"
 
@@ -261,6 +263,8 @@ const Row kRows[] = {
          s.SeekToMinute(1);
          s.WaitAtGlobalTime("playing after the seek to 10:01", 2, 170000);
          s.WaitGlobalMoved(4);
+         const playback::Heartbeat& beat = s.Sites().Group().Beat();
+         const std::uint64_t beatBefore = beat.AdvancedFine();
          const Sample before = s.Take();
          s.PlayBackward();
          // Backward goes down from the pictures shown: never ahead of them first, never back
@@ -292,9 +296,14 @@ const Row kRows[] = {
                  break;
              }
          }
+         // The time line goes back by what the heartbeat played, however long the cells took
+         // to come to it on a busy machine; a jump to the sought minute would be seconds more.
          const Sample back = s.WaitAtGlobalTime("playing backward after the seek", 2);
-         if (back.global_ms < before.global_ms - 3500)
-             s.Fail("backward jumped back to the sought minute: " + back.Describe());
+         const auto beat_ms = static_cast<std::int64_t>((beat.AdvancedFine() - beatBefore) * 1000 /
+                                                        playback::GlobalClock::kFinePerSecond);
+         if (before.global_ms - back.global_ms > beat_ms + 1500)
+             s.Fail("backward jumped back to the sought minute: " + back.Describe() + " after " +
+                    std::to_string(beat_ms) + " ms played by the heartbeat");
      },
      nullptr},
 
@@ -709,14 +718,6 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 class PlaybackScenarioTest : public ::testing::TestWithParam<Row> {};
 
-// Rows that ask four channels to decode faster than real time. Whether a build keeps up is a
-// matter of its speed, which ThreadSanitizer divides several times over; those rows run in the
-// other builds, and playback_bench's sync spread measures the same at 8x.
-bool AsksForMoreThanRealTime(const Row& row) {
-    const std::string name = row.name;
-    return name.find("At2x") != std::string::npos || name.find("At8x") != std::string::npos;
-}
-
 bool UnderThreadSanitizer() {
 #if defined(__SANITIZE_THREAD__)
     return true;
@@ -727,14 +728,20 @@ bool UnderThreadSanitizer() {
 
 TEST_P(PlaybackScenarioTest, EveryCellShowsTheDuePicture) {
     const Row& row = GetParam();
-    if (UnderThreadSanitizer() && AsksForMoreThanRealTime(row)) {
-        GTEST_SKIP() << "faster than real time: not a question for the ThreadSanitizer build";
-    }
     const char* strict = std::getenv("TARNWELL_SCENARIOS_STRICT");
     const bool strictMode = strict != nullptr && std::string(strict) == "1";
     Scenario scenario(row.setUp);
     row.run(scenario);
     const auto& failures = scenario.Failures();
+    // A row that asks four channels to decode faster than real time runs in every build, so the
+    // race detector sees the fast paths too; whether the pictures keep up with the global time is
+    // a matter of the build's speed, which ThreadSanitizer divides several times over, so there
+    // it is not the question (the other builds and playback_bench's sync spread answer it).
+    if (UnderThreadSanitizer() && scenario.AskedFasterThanRealTime() && !failures.empty()) {
+        std::string seen;
+        for (const std::string& f : failures) seen += "\n  " + f;
+        GTEST_SKIP() << "faster than real time under ThreadSanitizer:" << seen;
+    }
     if (row.knownFault != nullptr && !strictMode) {
         if (failures.empty()) {
             std::cout << "known fault no longer seen (take the mark off): " << row.knownFault

@@ -157,16 +157,61 @@ TEST(Header, PasswordChunkWithoutFieldsAndUnknownTags) {
     ASSERT_EQ(h.status, HeaderStatus::kOk);
     ASSERT_TRUE(h.password);
     EXPECT_FALSE(h.password->present);
+}
 
-    // Rename the video chunk's tag: interpretation stops there, the file information stays.
-    const std::size_t videoAt = kFirstChunkOffset + LoadU32(bytes.data() + kFirstChunkOffset + 4);
-    ASSERT_EQ(LoadU32(bytes.data() + videoAt), kTagVideoInfo);
+// Every header chunk, its tag changed to one this reader does not know (a tag of the chunks'
+// form, and tags one bit away from the written one), is passed over by its length: the chunks
+// behind it are still read, and only that chunk is missing.
+TEST(Header, UnknownChunkTagsArePassedOverByTheirLength) {
+    FileHeaderSpec spec = SmallSpec(30);
+    spec.withFFF5 = true;
+    spec.withFFF9 = true;
+    spec.password = ssfgen::PasswordInfo{};
+    const auto good = SsfWriter(spec).Finish();
+    const auto present = [](const SsfHeader& h) {
+        return std::vector<bool>{h.fileInfo.has_value(),    h.videoInfo.has_value(),
+                                 h.audioInfo.has_value(),   h.fff5.has_value(),
+                                 h.fff9.has_value(),        h.password.has_value(),
+                                 h.indexPointer.has_value()};
+    };
+    const SsfHeader whole = ParseHeader(good.data(), good.size());
+    ASSERT_EQ(whole.status, HeaderStatus::kOk);
+    ASSERT_EQ(present(whole), std::vector<bool>(7, true));
+    EXPECT_EQ(whole.unknownTag, 0u);
+    const std::uint32_t changes[] = {0, 0x01000000, 0x00000008, 0x80000000, 0x00010000 << 3};
+    std::size_t at = kFirstChunkOffset;
+    for (std::size_t chunk = 0; chunk < 7; ++chunk) {
+        const std::uint32_t tag = LoadU32(good.data() + at);
+        for (std::uint32_t change : changes) {
+            auto bytes = good;
+            // No change: a tag of the chunks' form that no chunk has.
+            const std::uint32_t renamed = change == 0 ? 0xFFFC0000 : tag ^ change;
+            if (IsKnownChunkTag(renamed)) continue;
+            StoreU32(bytes.data() + at, renamed);
+            const SsfHeader h = ParseHeader(bytes.data(), bytes.size());
+            SCOPED_TRACE(testing::Message() << std::hex << tag << " as " << renamed);
+            EXPECT_EQ(h.status, HeaderStatus::kOk);
+            EXPECT_EQ(h.unknownTag, renamed);
+            std::vector<bool> expected(7, true);
+            expected[chunk] = false;
+            EXPECT_EQ(present(h), expected);
+            if (chunk != 1) {
+                ASSERT_TRUE(h.videoInfo);
+                EXPECT_EQ(h.videoInfo->width, 352);
+            }
+            if (chunk != 0) {
+                ASSERT_TRUE(h.fileInfo);
+                EXPECT_EQ(h.fileInfo->title, ".Lobby");
+            }
+        }
+        at += LoadU32(good.data() + at + 4);
+    }
+    // A length that runs past the container still breaks the header.
+    auto bytes = good;
+    const std::size_t videoAt = kFirstChunkOffset + LoadU32(good.data() + kFirstChunkOffset + 4);
     StoreU32(bytes.data() + videoAt, 0xFFFC0000);
-    h = ParseHeader(bytes.data(), bytes.size());
-    EXPECT_EQ(h.status, HeaderStatus::kUnknownTag);
-    EXPECT_EQ(h.unknownTag, 0xFFFC0000u);
-    EXPECT_TRUE(h.fileInfo);
-    EXPECT_FALSE(h.videoInfo);
+    StoreU32(bytes.data() + videoAt + 4, 0x10000);
+    EXPECT_EQ(ParseHeader(bytes.data(), bytes.size()).status, HeaderStatus::kCorrupted);
 }
 
 TEST(Header, BrokenContainersAreCorrupted) {

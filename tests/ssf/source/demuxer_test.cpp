@@ -475,6 +475,68 @@ TEST_F(DemuxTest, EncipheredKeyFramesComeOutPlain) {
     EXPECT_EQ(PopVideo(), frame);
 }
 
+// A header chunk whose tag is damaged (one bit flipped: out of the chunks' form, or with a low
+// half that reads as a record length) or unknown is passed over by its length: the header is
+// still complete, the chunks behind it count, and the records after it are routed. The same for
+// the chunk parser's whole-header reading that the export uses.
+TEST_F(DemuxTest, UnknownChunkInsideTheHeaderIsPassedOver) {
+    FileHeaderSpec spec = Spec();
+    spec.withFFF5 = true;
+    SsfWriter w(spec);
+    w.AddUnit(0, 0, true, {1, 2, 3, 4});
+    const auto good = w.Finish();
+    // The chunks in file order: file, video, audio information, FFF5, index pointer.
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = kFirstChunkOffset; at < kPreambleSize + LoadU32(good.data() + 36);
+         at += LoadU32(good.data() + at + 4)) {
+        offsets.push_back(at);
+    }
+    ASSERT_EQ(offsets.size(), 5u);
+    for (std::size_t chunk = 1; chunk < offsets.size(); ++chunk) {
+        for (std::uint32_t change : {0x01000000u, 0x00000008u, 0x00001000u}) {
+            auto bytes = good;
+            const std::uint32_t tag = LoadU32(bytes.data() + offsets[chunk]);
+            StoreU32(bytes.data() + offsets[chunk], tag ^ change);
+            SCOPED_TRACE(testing::Message() << std::hex << tag << " as " << (tag ^ change));
+            auto d = Split(bytes, 30);
+            ASSERT_EQ(d.records.size(), 1u);
+            // A new demultiplexer: the stream numbers are not set back by Init.
+            Demuxer fresh;
+            fresh.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+            int queued = 0;
+            EXPECT_EQ(fresh.Parse(d.header.data(), d.header.size(), nullptr, queued),
+                      DemuxResult::kHeadOnly);
+            EXPECT_TRUE(fresh.HeaderComplete());
+            EXPECT_EQ(fresh.Title(), "Gate");
+            EXPECT_EQ(fresh.AudioStream(), chunk == 2 ? 255 : 1);
+            EXPECT_EQ(fresh.VideoStream(), chunk == 1 ? 255 : 0);
+            auto* block = new std::uint8_t[d.records[0].size()];
+            std::memcpy(block, d.records[0].data(), d.records[0].size());
+            EXPECT_EQ(fresh.Parse(block, d.records[0].size(), block, queued),
+                      DemuxResult::kRecordSeen);
+            if (chunk != 1) {
+                ASSERT_EQ(video.Count(), 1);
+                EXPECT_EQ(PopVideo(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+            }
+            video.Clear();
+
+            HeaderChunkParser parser;
+            EXPECT_TRUE(parser.ParseHeader(d.header.data() + kPreambleSize,
+                                           d.header.size() - kPreambleSize - 8, false));
+            EXPECT_EQ(parser.SeenVideoInfo(), chunk != 1);
+        }
+    }
+    // A damaged tag whose length runs past the header stops it there.
+    auto bytes = good;
+    StoreU32(bytes.data() + offsets[2], 0xFEF30000);
+    StoreU32(bytes.data() + offsets[2] + 4, 0x1000);
+    auto d = Split(bytes, 30);
+    demux.Reset();
+    demux.Init(&video, &pos, &sink, &videoTime, &audioTime, &posTime);
+    EXPECT_EQ(ParseHeader(d.header), DemuxResult::kUnknownTag);
+    EXPECT_FALSE(demux.HeaderComplete());
+}
+
 TEST_F(DemuxTest, UnknownTagStopsAndBrokenRecordsAreRefused) {
     std::vector<std::uint8_t> chunk(16, 0);
     StoreU32(chunk.data(), 0xFFFC0000);
