@@ -416,7 +416,7 @@ const Row kRows[] = {
                         " at " + sought.Describe());
          }
      },
-     "\"First of File\" stays on the pictures after a seek"},
+     nullptr},
 
     {"GapShowsNoDataThenResumesAtTheGlobalTime", SetUp::kGap,
      [](Scenario& s) {

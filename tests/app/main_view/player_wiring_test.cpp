@@ -65,6 +65,39 @@ class PlayerWiringTest : public ::testing::Test {
         m_window->show();
     }
 
+    // A two-channel set of hour 10, searched into the multi-channel tree of a new player, whose
+    // hour is then opened as a user does: a click and a double-click on it. Returns the tree.
+    QTreeView* OpenTwoChannelHourByMouse() {
+        const test::CommandResult made =
+            test::RunTool(SSFGEN_PATH,
+                          "set " + test::ShellQuoted((m_dir / "set").string()) +
+                              " --channels 2 --hours 10 --minutes-per-file 1 --size 176x120",
+                          m_dir);
+        EXPECT_EQ(made.status, 0) << made.err;
+        Build();
+        QSignalSpy found(&m_window->Session(), &PlayerSession::searchFinished);
+        m_window->Session().SearchFolder(QString::fromStdString((m_dir / "set").string()));
+        if (!test::WaitUntil([&] { return found.count() == 1; }, 30s)) {
+            ADD_FAILURE() << "the search did not finish";
+            return nullptr;
+        }
+        auto* tree = qobject_cast<QTreeView*>(View().Control(kIdMultiTree));
+        if (tree == nullptr) return nullptr;
+        QModelIndex hour;
+        for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
+            if (!tree->model()->hasChildren(at)) hour = at;
+        }
+        if (!hour.isValid()) {
+            ADD_FAILURE() << "no hour in the tree";
+            return nullptr;
+        }
+        tree->scrollTo(hour);
+        const QPoint point = tree->visualRect(hour).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+        return tree;
+    }
+
     MainView& View() { return m_window->View(); }
     render::VideoWindow& Cell(int cell) { return m_window->Sites().VideoWindowAt(cell); }
 
@@ -210,28 +243,8 @@ TEST_F(PlayerWiringTest, AboutAndWatermarkButtonsOpenWhatTheyName) {
 // After the usual double-click on an hour the tree has the focus; the player's keys still act on
 // the player (Space pauses, "1" shows one cell), and F1 lists them.
 TEST_F(PlayerWiringTest, KeysWorkWithTheFocusInTheTree) {
-    const test::CommandResult made =
-        test::RunTool(SSFGEN_PATH,
-                      "set " + test::ShellQuoted((m_dir / "set").string()) +
-                          " --channels 2 --hours 10 --minutes-per-file 1 --size 176x120",
-                      m_dir);
-    ASSERT_EQ(made.status, 0) << made.err;
-    Build();
-    QSignalSpy found(&m_window->Session(), &PlayerSession::searchFinished);
-    m_window->Session().SearchFolder(QString::fromStdString((m_dir / "set").string()));
-    ASSERT_TRUE(test::WaitUntil([&] { return found.count() == 1; }, 30s));
-
-    auto* tree = qobject_cast<QTreeView*>(View().Control(kIdMultiTree));
+    QTreeView* tree = OpenTwoChannelHourByMouse();
     ASSERT_NE(tree, nullptr);
-    QModelIndex hour;
-    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
-        if (!tree->model()->hasChildren(at)) hour = at;
-    }
-    ASSERT_TRUE(hour.isValid());
-    tree->scrollTo(hour);
-    const QPoint point = tree->visualRect(hour).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
     ASSERT_TRUE(test::WaitUntil([&] { return m_window->Sites().IsPlaying(0); }, 20s));
     ASSERT_TRUE(PlaysOn(0, 300));
     ASSERT_EQ(View().PlayState(), 1);
@@ -604,26 +617,8 @@ TEST_F(PlayerWiringTest, BufTimeAndShowLastFrameReachTheCells) {
 // slider is lit from its low end up to its thumb, not beyond.
 TEST_F(PlayerWiringTest, TheSelectedChannelIsHeardFromItsOpenAndMMutesIt) {
     // Channel 1 of the set carries sound.
-    const test::CommandResult made =
-        test::RunTool(SSFGEN_PATH,
-                      "set " + test::ShellQuoted((m_dir / "set").string()) +
-                          " --channels 2 --hours 10 --minutes-per-file 1 --size 176x120",
-                      m_dir);
-    ASSERT_EQ(made.status, 0) << made.err;
-    Build();
-    QSignalSpy found(&m_window->Session(), &PlayerSession::searchFinished);
-    m_window->Session().SearchFolder(QString::fromStdString((m_dir / "set").string()));
-    ASSERT_TRUE(test::WaitUntil([&] { return found.count() == 1; }, 30s));
-    auto* tree = qobject_cast<QTreeView*>(View().Control(kIdMultiTree));
-    QModelIndex hour;
-    for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at)) {
-        if (!tree->model()->hasChildren(at)) hour = at;
-    }
-    ASSERT_TRUE(hour.isValid());
-    tree->scrollTo(hour);
-    const QPoint point = tree->visualRect(hour).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTreeView* tree = OpenTwoChannelHourByMouse();
+    ASSERT_NE(tree, nullptr);
     playback::ChannelSite& cell = m_window->Sites().Site(0);
     EXPECT_TRUE(test::WaitUntil([&] { return cell.AudioPlaying(); }, 20s))
         << "cell 1, selected, opened silent";

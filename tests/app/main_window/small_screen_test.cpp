@@ -14,6 +14,7 @@
 
 #include "app/main_window/player_window.h"
 #include "base/settings/settings_store.h"
+#include "support/app_test_run.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 
@@ -40,24 +41,7 @@ TEST(SmallScreen, ThePlayerWindowFitsTheScreen) {
 }  // namespace tarnwell::app
 
 int main(int argc, char** argv) {
-    std::string home = (std::filesystem::temp_directory_path() / "tarnwell-home-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) return 2;
-    const std::string config = home + "/screens.json";
-    std::ofstream(config) << R"({"windowFrameMargins": false, "screens": [
+    return tarnwell::test::RunAppTests(argc, argv, R"({"windowFrameMargins": false, "screens": [
         {"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600,
-         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    const std::string platform = "offscreen:configfile=" + config;
-    qputenv("QT_QPA_PLATFORM", platform.c_str());
-    qputenv("TARNWELL_NO_DESKTOP_INTEGRATION", "1");
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return result;
+         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
 }
