@@ -117,6 +117,10 @@ void VideoDecodeWorker::RequestReset() {
     // A picture waiting to be let through or to fall due is stale now.
     m_wake.notify_all();
     PokePacing();
+    // A picture being handed over (past its last look at the reset) is drawn before this
+    // returns: every picture drawn later comes after the reset, and so a mark set after it
+    // (DrawNextAtOnce) is for one of those.
+    std::lock_guard deliver(m_deliverLock);
 }
 
 void VideoDecodeWorker::SetCommand(int command) {
@@ -376,16 +380,21 @@ int VideoDecodeWorker::DeinterlaceFor(int width, int height) const {
     return mode;
 }
 
-bool VideoDecodeWorker::WaitForHoldSignal() {
+VideoDecodeWorker::HoldEnd VideoDecodeWorker::WaitForHoldSignal() {
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] {
         return m_holdPermits > 0 || State() != DecodeState::kHolding || Stopping() ||
                m_resetRequested.load();
     });
-    if (m_resetRequested.load()) return false;  // the permit stays for the next picture
-    if (Stopping()) return false;
-    if (m_holdPermits > 0 && State() == DecodeState::kHolding) --m_holdPermits;
-    return true;
+    if (m_resetRequested.load()) return HoldEnd::kDropped;  // the permit stays for the next picture
+    if (Stopping()) return HoldEnd::kDropped;
+    // Decided here, under the lock steps are counted under: a Hold right after a Release finds
+    // no permit, so the released picture is paced (and held again), never drawn as a step.
+    if (m_holdPermits > 0 && State() == DecodeState::kHolding) {
+        --m_holdPermits;
+        return HoldEnd::kStepped;
+    }
+    return HoldEnd::kReleased;
 }
 
 void VideoDecodeWorker::SleepStep(std::chrono::milliseconds step) {
@@ -417,9 +426,10 @@ void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_
                 // Due on the stopped clock and not drawn yet: it belongs before the step.
                 stepped = true;
             } else {
-                if (!WaitForHoldSignal()) return;
+                const HoldEnd end = WaitForHoldSignal();
+                if (end == HoldEnd::kDropped) return;
                 // Let through by a step: drawn at once. Released: paced as usual.
-                stepped = State() == DecodeState::kHolding;
+                stepped = end == HoldEnd::kStepped;
             }
         }
         if (!stepped) {
@@ -438,6 +448,9 @@ void VideoDecodeWorker::DeliverPicture(const I420View& view, std::uint32_t time_
         picture.view = view;
         picture.time_ms = time_ms;
         picture.deinterlace = DeinterlaceFor(view.width, view.height);
+        // The at-once mark is for the first picture drawn after it was set, paced or let through
+        // by a step: used up here, so the picture after this one is paced.
+        m_drawAtOnce.store(false);
         if (m_hooks.deliver) m_hooks.deliver(picture);
         if (m_start.feed != nullptr) m_start.feed->PictureShown(time_ms);
         return;
@@ -459,7 +472,9 @@ bool VideoDecodeWorker::SleepUntilDue(std::uint32_t time_ms) {
 }
 
 VideoDecodeWorker::Wait VideoDecodeWorker::WaitUntilDue(std::uint32_t time_ms) {
-    if (m_drawAtOnce.exchange(false)) return Stopping() ? Wait::kStopped : Wait::kDue;
+    // The mark stays until a picture is drawn (DeliverPicture): one held or dropped on the way
+    // leaves it for the picture that is.
+    if (m_drawAtOnce.load()) return Stopping() ? Wait::kStopped : Wait::kDue;
     const auto start = std::chrono::steady_clock::now();
     int waits = 0;
     bool marked = false;

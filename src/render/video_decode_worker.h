@@ -13,7 +13,11 @@
 //
 // Hold: Hold stops pictures after the one in hand; Step lets exactly one more through and holds
 // again (steps are counted, so quick steps are not merged); Release lets them flow. A held picture
-// is drawn at once when let through.
+// is drawn at once when let through by a step; one released is paced (a Hold right after the
+// Release holds it again).
+//
+// At once: DrawNextAtOnce marks the next picture drawn, however it comes (paced or let through by
+// a step), to be drawn without pacing; that picture uses the mark up, so the one after it is paced.
 //
 // Steps: pictures before the ShowFrom time are decoded (the decoder needs them) but dropped
 // before the hold and the pacing. While a step command is set, a held picture that is already
@@ -22,8 +26,9 @@
 //
 // Reset: a reset asked for while a picture waits (held or paced) makes that picture stale (it
 // came before a seek or a change of direction): it is dropped and the thread goes back to the
-// feed, which has the flush to do before new frames can come. H.264 and motion JPEG decoders are
-// made afresh on the next key frame.
+// feed, which has the flush to do before new frames can come. A picture already being handed over
+// when the reset comes is drawn before RequestReset returns; none from before it arrives later.
+// H.264 and motion JPEG decoders are made afresh on the next key frame.
 //
 // Threads: Start/Stop and the controls are called on the GUI thread; the thread itself never
 // touches a widget and never waits for the GUI thread: it hands pictures out through
@@ -98,6 +103,7 @@ class VideoDecodeWorker {
     void SetCommand(int command);
     int Command() const { return m_command.load(); }
     void RequestReset();
+    // The next picture drawn, paced or let through by a step, is drawn without pacing.
     void DrawNextAtOnce() { m_drawAtOnce.store(true); }
     // Pictures before `time_ms` are dropped unseen until the next RequestReset (see
     // ChannelDisplay::ShowFrom).
@@ -127,7 +133,10 @@ class VideoDecodeWorker {
     Wait WaitUntilDue(std::uint32_t time_ms);
     // The picture at `time_ms` is due on the channel clock in the play direction.
     bool DueNow(std::uint32_t time_ms) const;
-    bool WaitForHoldSignal();
+    // How a held picture's wait ended: a step let it through, a release did (it is paced now),
+    // or it is dropped (stop or reset).
+    enum class HoldEnd { kStepped, kReleased, kDropped };
+    HoldEnd WaitForHoldSignal();
     int DeinterlaceFor(int width, int height) const;
     void SleepStep(std::chrono::milliseconds step);
     // Sleeps until the clock may have made the picture at `time_ms` due (see WaitUntilDue); true
@@ -167,9 +176,9 @@ class VideoDecodeWorker {
     Ready m_ready = Ready::kWaiting;
     bool m_startAnswered = false;  // Start stopped waiting (answer given or timed out)
 
-    // Held by the decode thread while it hands a picture over; Hold takes it once, so that a
-    // picture that fell due before the hold has arrived when Hold returns. Never held while
-    // waiting on anything.
+    // Held by the decode thread while it hands a picture over; Hold and RequestReset take it
+    // once, so that a picture that fell due before them has arrived when they return. Never held
+    // while waiting on anything.
     std::mutex m_deliverLock;
 
     std::vector<std::uint8_t> m_frame;

@@ -149,8 +149,7 @@ const Row kRows[] = {
          c.Clock(c.TimeOf(50));
          c.PaceForward(c.TimeOf(50), 6500, 25, 50, 50, "after the seek");
      },
-     "the picture after the sought one is drawn at once, before it is due: the seek's "
-     "draw-at-once mark outlives the picture the step let through"},
+     nullptr},
 
     // A seek while paused shows the sought picture and stays on it; a step shows the next; Play
     // paces on from the clock.
@@ -172,8 +171,7 @@ const Row kRows[] = {
          c.Clock(c.TimeOf(51));
          c.PaceForward(c.TimeOf(51), 6500, 25, 51, 51, "Play after the seek");
      },
-     "the picture after the step is drawn at once on Play, before it is due: the seek's "
-     "draw-at-once mark outlives the pictures the steps let through"},
+     nullptr},
 
     // A flush in the middle of a group of pictures: the paced picture is dropped, and the frames
     // up to the next key frame are not shown (they cannot be decoded without their group).
