@@ -122,6 +122,33 @@ TEST(CommandLineConventions, HelpVersionMistakesAndFileErrorsOfBothPrograms) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.wav"));
 }
 
+// The generator of test recordings: asked for help it shows it; an option where the output
+// path belongs is a mistake, never a folder or file of that name.
+TEST(CommandLineConventions, SsfgenHelpAndAnOptionInPlaceOfThePath) {
+    TempDir dir;
+    const struct {
+        std::string arguments;
+        int status;
+        Stream stream;
+    } cases[] = {
+        {"--help", 0, Stream::kOut},
+        {"set --help", 0, Stream::kOut},
+        {"file -h", 0, Stream::kOut},
+        {"set --channels 2", 2, Stream::kErr},
+        {"file --codec h264", 2, Stream::kErr},
+        {"set", 2, Stream::kErr},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = RunWithoutDisplay(SSFGEN_PATH, c.arguments, dir);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.out << r.err;
+        const std::string& shown = c.stream == Stream::kOut ? r.out : r.err;
+        EXPECT_EQ(Lines(shown).front(), "usage:") << c.arguments;
+    }
+    for (const char* name : {"--help", "-h", "--channels", "--codec"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << "ssfgen made " << name;
+    }
+}
+
 TEST(CommandLineConventions, EveryCommandTheHelpListsHasItsOwnHelp) {
     TempDir dir;
     const CommandResult help = RunWithoutDisplay(CLI_PATH, "--help", dir);

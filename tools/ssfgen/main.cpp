@@ -234,7 +234,15 @@ int CommandSet(const std::string& dir, const Options& o, bool demo) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc < 3) {
+        const auto asksHelp = [&](int i) {
+            return i < argc && (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h");
+        };
+        if (asksHelp(1) || asksHelp(2)) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        // An option where the path belongs is a mistake, not a folder to create.
+        if (argc < 3 || argv[2][0] == '-') {
             std::fputs(kUsage, stderr);
             return 2;
         }
