@@ -89,6 +89,14 @@ class WindowClock : public ::testing::Test {
         const std::uint64_t until = group->Beat().TickCount() + ticks;
         ASSERT_TRUE(WaitUntil([&] { return group->Beat().TickCount() >= until; }, 30s));
     }
+    // Every cell shows `pictures` pictures past what it showed in `before`.
+    static void ExpectMovedBy(const std::array<int, kCells>& now,
+                              const std::array<int, kCells>& before, int pictures) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i], before[i] + pictures) << "cell " << i;
+        }
+    }
+
     // What every cell shows once nothing changes over a second of heartbeats.
     std::array<int, kCells> Settled() {
         std::array<int, kCells> now{};
@@ -127,18 +135,11 @@ TEST_F(WindowClock, StepsAfterAPauseShowOnePictureEachInEveryCell) {
                 << "cell " << i << " shows " << Shown(i) << ", not " << want;
         }
         const auto after = Settled();
-        for (int i = 0; i < kCells; ++i) {
-            EXPECT_EQ(after[static_cast<std::size_t>(i)],
-                      paused[static_cast<std::size_t>(i)] + step)
-                << "cell " << i;
-        }
+        ExpectMovedBy(after, paused, step);
     }
     group->Pause();
     const auto end = Settled();
-    for (int i = 0; i < kCells; ++i) {
-        EXPECT_EQ(end[static_cast<std::size_t>(i)], paused[static_cast<std::size_t>(i)] + 3)
-            << "cell " << i;
-    }
+    ExpectMovedBy(end, paused, 3);
 }
 
 // A step forward while paused in backward play turns the channel forward from the picture shown
@@ -173,10 +174,7 @@ TEST_F(WindowClock, AStepForwardOutOfBackwardPlayShowsOnePictureThenTheNext) {
             << "cell " << i << " shows " << Shown(i) << ", not " << want;
     }
     const auto second = Settled();
-    for (int i = 0; i < kCells; ++i) {
-        EXPECT_EQ(second[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)] + 1)
-            << "cell " << i;
-    }
+    ExpectMovedBy(second, first, 1);
 }
 
 // A seek while paused shows the sought picture in every cell at once, reads no further than the

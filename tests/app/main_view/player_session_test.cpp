@@ -87,6 +87,18 @@ class PlayerSessionTest : public ::testing::Test {
         ASSERT_TRUE(finished.at(0).at(0).toBool());
     }
 
+    // A four-channel set searched and its first hour opened, every cell showing a picture.
+    void OpenFourChannelHourShowing() {
+        MakeSet();
+        Build();
+        SearchAndWait(*m_session, m_dir / "set");
+        OpenFirstHour(*m_session);
+        for (int cell = 0; cell < 4; ++cell) {
+            ASSERT_TRUE(
+                test::WaitUntil([&] { return m_sites->VideoWindowAt(cell).HasPicture(); }, 20s));
+        }
+    }
+
     void OpenFirstHour(PlayerSession& session) {
         const ssf::TreeNode* hour = FirstHour(m_view->SearchTrees().MultiTree().root);
         ASSERT_NE(hour, nullptr);
@@ -178,14 +190,7 @@ TEST_F(PlayerSessionTest, UnreadableFilesOfCellTwoAreToldOnceAndTheOtherCellsPla
 // The search slider's thumb follows the pictures shown: a step back on the hour's first picture
 // leaves it at minute 0 (the time line then stands a second before the hour).
 TEST_F(PlayerSessionTest, TheSearchSliderFollowsThePicturesShown) {
-    MakeSet();
-    Build();
-    SearchAndWait(*m_session, m_dir / "set");
-    OpenFirstHour(*m_session);
-    for (int cell = 0; cell < 4; ++cell) {
-        ASSERT_TRUE(
-            test::WaitUntil([&] { return m_sites->VideoWindowAt(cell).HasPicture(); }, 20s));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenFourChannelHourShowing());
     ASSERT_TRUE(m_view->Trigger(kIdPause));
     auto* slider = static_cast<controls::SearchSlider*>(m_view->Control(kIdSearchSlider));
     ASSERT_NE(slider, nullptr);
@@ -249,14 +254,7 @@ TEST_F(PlayerSessionTest, AFileDroppedOnACellReplacesThatCellsList) {
 
 // The debug panel over the real sites and windows of a playing four-channel hour.
 TEST_F(PlayerSessionTest, TheDebugPanelShowsThePlayingChannels) {
-    MakeSet();
-    Build();
-    SearchAndWait(*m_session, m_dir / "set");
-    OpenFirstHour(*m_session);
-    for (int cell = 0; cell < 4; ++cell) {
-        ASSERT_TRUE(
-            test::WaitUntil([&] { return m_sites->VideoWindowAt(cell).HasPicture(); }, 20s));
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenFourChannelHourShowing());
     PlayerDebugSource source(*m_sites, *m_view);
     DebugPanel panel(source);
     QTest::qWait(3000);
